@@ -1,0 +1,29 @@
+# Our own code builds with warnings as errors; third-party headers come in as system includes.
+function(orlinde_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Werror
+    -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# A GoogleTest executable of ours, registered with ctest. GUI tests get a QApplication
+# on the offscreen platform; the others a QCoreApplication.
+function(orlinde_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  orlinde_warnings(${name})
+  if(T_GUI)
+    set(main orlinde_gui_test_main)
+  else()
+    set(main orlinde_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    ORLINDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    ORLINDE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/files")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class TfrxReport;
+class TDesignerTables;
+class TComponent;
+class Exception;
+
+// What the data module needs from the desktop, kept behind an interface so that the
+// data module's logic runs and is tested without a window.
+class IDesignerPlatform {
+public:
+    virtual ~IDesignerPlatform() = default;
+
+    // Runs the designer on the report, modally; returns when the user has closed it.
+    virtual void DesignReport(TfrxReport* Report) = 0;
+    // Asks the application to end once control returns to its loop.
+    virtual void Terminate() = 0;
+
+    // The screen cursor: remembered, set to the hourglass, restored.
+    virtual int ScreenCursor() const = 0;
+    virtual void SetScreenCursor(int Cursor) = 0;
+
+    // The application's default error display.
+    virtual void ShowException(const QString& Message) = 0;
+    // The platform's simple message box: no icon, an OK button, the application title.
+    virtual void ShowMessage(const QString& Text) = 0;
+    // Shows the table editor modally on the registry; the editor is owned by Owner.
+    virtual void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
+};
+
+inline constexpr int crDefault = 0;
+inline constexpr int crHourGlass = -11;

@@ -1,0 +1,34 @@
+#include "DesignerDataSet.h"
+
+#include "report/Exception.h"
+
+void TFieldDictionary::Add(const QString& Name, std::uint16_t TypeCode) {
+    if (FIndex.contains(Name)) throw EListError(QStringLiteral("Duplicates not allowed"));
+    FIndex.insert(Name, TypeCode);
+    FNames.append(Name);
+}
+
+std::uint16_t TFieldDictionary::Item(const QString& Name) const {
+    auto it = FIndex.constFind(Name);
+    if (it == FIndex.constEnd()) throw EListError(QStringLiteral("Item not found"));
+    return it.value();
+}
+
+TDataRow* TDesignerDataSet::AddDataRow() {
+    FData.push_back(std::make_unique<TDataRow>());
+    return FData.back().get();
+}
+
+QVariant TDesignerDataSet::GetValue(const QString& VarName) const {
+    if (CurrentRow < 0 || CurrentRow >= static_cast<int>(FData.size())) return QVariant();
+    const TDataRow& row = *FData[static_cast<size_t>(CurrentRow)];
+    auto it = row.constFind(VarName);
+    if (it == row.constEnd()) return QVariant();
+    const std::uint16_t type = FFields.Item(VarName);
+    switch (type) {
+    case 3: return QVariant(it.value().toInt());      // varInteger
+    case 5: return QVariant(it.value().toDouble());   // varDouble
+    case 11: return QVariant(it.value() == QStringLiteral("True")); // varBoolean
+    default: return QVariant(it.value());             // varUString and the rest: text
+    }
+}
