@@ -24,6 +24,13 @@ function(orlinde_test name)
   target_compile_definitions(${name} PRIVATE
     ORLINDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORLINDE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/files")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The environment lives on the tests, so that any ctest run (preset or not) gets it.
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${env}")
 endfunction()
