@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Single-byte ANSI code pages that real templates were written in. Bytes that have no
+// character in a code page decode to their own code point (a C1 control) and encode back.
+inline constexpr int kDefaultAnsiCodePage = 1250;
+
+bool IsSupportedCodePage(int CodePage);
+
+// Every byte through the code page: one character per byte.
+QString DecodeCodePage(QByteArrayView Bytes, int CodePage = kDefaultAnsiCodePage);
+
+// Bytes that form a complete, valid UTF-8 sequence are read as UTF-8 (overlong forms,
+// surrogates and code points above U+10FFFF are not valid); every other byte through the
+// code page. Real templates mix the two under one declaration.
+QString DecodeTolerant(QByteArrayView Bytes, int CodePage = kDefaultAnsiCodePage);
+
+// The text in the code page; characters that do not fit become '?' and clear *AllFit.
+QByteArray EncodeCodePage(const QString& Text, int CodePage, bool* AllFit = nullptr);
+
+bool IsValidUtf8(QByteArrayView Bytes);
+
+// Length of the valid UTF-8 sequence starting at P (1 for ASCII), or 0 when the bytes
+// there do not begin a complete, valid sequence.
+int Utf8SequenceLength(const unsigned char* P, const unsigned char* End);
