@@ -1,0 +1,142 @@
+#include "ReportText.h"
+
+#include "CodePage.h"
+#include "ReportTextRepair.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct HighByte {
+    char16_t Char;
+    unsigned char Utf8Length;
+    char Utf8[3];
+};
+
+// What each byte from 80 up stands for when it does not begin a valid UTF-8 sequence.
+const std::array<HighByte, 128>& highBytes() {
+    static const std::array<HighByte, 128> table = [] {
+        std::array<HighByte, 128> t{};
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString s = DecodeCodePage(QByteArrayView(&byte, 1), 1250);
+            const QByteArray u = s.toUtf8();
+            HighByte& h = t[static_cast<std::size_t>(b - 0x80)];
+            h.Char = s.at(0).unicode();
+            h.Utf8Length = static_cast<unsigned char>(u.size());
+            std::memcpy(h.Utf8, u.constData(), static_cast<std::size_t>(u.size()));
+        }
+        return t;
+    }();
+    return table;
+}
+
+char* putUtf8(char* d, char16_t c) {
+    if (c < 0x80) {
+        *d++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *d++ = static_cast<char>(0xC0 | (c >> 6));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *d++ = static_cast<char>(0xE0 | (c >> 12));
+        *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *d++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return d;
+}
+
+// One character of the tolerant decoding at P: its code point when it is in the BMP (the
+// repair only looks at BMP characters; anything else reads as 0xFFFF here) and its length in
+// bytes. Raw tells whether the bytes are already its UTF-8 form.
+struct Decoded {
+    char16_t Char;
+    int Length;
+    bool Raw;
+};
+
+Decoded decodeAt(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = *p;
+    if (c < 0x80) return {c, 1, true};
+    switch (Utf8SequenceLength(p, end)) {
+    case 2:
+        return {static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
+    case 3:
+        return {static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)), 3, true};
+    case 4:
+        return {0xFFFF, 4, true};
+    default:
+        return {highBytes()[c - 0x80u].Char, 1, false};
+    }
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes is '&' or has its high bit set.
+inline bool needsAttention(std::uint64_t w) {
+    const std::uint64_t amp = w ^ (kOnes * '&');
+    return ((w | ((amp - kOnes) & ~amp)) & kHighs) != 0;
+}
+
+} // namespace
+
+TReportText TReportText::Decode(std::string_view Bytes) {
+    TReportText text;
+    // A byte grows to at most three UTF-8 bytes (a Windows-1250 character from U+0800 up).
+    text.FData.reset(new char[Bytes.size() * 3 + 1]);
+    char* d = text.FData.get();
+    const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const auto* const end = p + Bytes.size();
+    const auto& high = highBytes();
+
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (needsAttention(w)) break;
+            std::memcpy(d, p, 8);
+            d += 8;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c == '&' && end - p >= 5 && std::memcmp(p + 1, "#34;", 4) == 0) {
+                *d++ = '"';
+                p += 5;
+            } else {
+                *d++ = static_cast<char>(c);
+                ++p;
+            }
+            continue;
+        }
+        const Decoded first = decodeAt(p, end);
+        if (first.Char == ReportTextRepair::kLacuteL || first.Char == ReportTextRepair::kAdiaeresis) {
+            if (p + first.Length < end) {
+                const Decoded second = decodeAt(p + first.Length, end);
+                if (const char16_t pair = ReportTextRepair::RepairPair(first.Char, second.Char)) {
+                    d = putUtf8(d, pair);
+                    p += first.Length + second.Length;
+                    continue;
+                }
+            }
+            d = putUtf8(d, first.Char == ReportTextRepair::kAdiaeresis ? ReportTextRepair::kDStroke
+                                                                       : first.Char);
+            p += first.Length;
+            continue;
+        }
+        if (first.Raw) {
+            std::memcpy(d, p, static_cast<std::size_t>(first.Length));
+            d += first.Length;
+        } else {
+            const HighByte& h = high[c - 0x80u];
+            std::memcpy(d, h.Utf8, h.Utf8Length);
+            d += h.Utf8Length;
+        }
+        p += first.Length;
+    }
+    text.FSize = static_cast<std::size_t>(d - text.FData.get());
+    return text;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+// A report's saved bytes as the scanner's patterns read them: decoded tolerantly (valid UTF-8
+// as UTF-8, every other byte as Windows-1250), repaired as FixReportText does, and held as
+// UTF-8. One pass over the bytes; the result equals
+// FixReportText(DecodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
+class TReportText {
+public:
+    static TReportText Decode(std::string_view Bytes);
+
+    TReportText() = default;
+    std::string_view View() const { return {FData.get(), FSize}; }
+
+private:
+    // Uninitialised storage: only the bytes written are touched.
+    std::unique_ptr<char[]> FData;
+    std::size_t FSize = 0;
+};

@@ -1,0 +1,208 @@
+#include "ScanPatterns.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Word characters: ASCII letters, digits, "_" and the Latin-1 letters; nothing from U+0100 up.
+#define WORD_CLASS "[0-9A-Z_a-z\\x{AA}\\x{B5}\\x{BA}\\x{C0}-\\x{D6}\\x{D8}-\\x{F6}\\x{F8}-\\x{FF}]"
+
+constexpr const char kDataSetPattern[] =
+    "[Dd][Aa][Tt][Aa][Ss][Ee][Tt][Nn][Aa][Mm][Ee]=\"([A-Za-z]" WORD_CLASS "{0,50})\"";
+constexpr const char kFieldPattern[] = "([A-Za-z]" WORD_CLASS "{0,50})\\.\"(" WORD_CLASS "[^\"\\r\\n]*)\"";
+constexpr const char kExtraFieldsPattern[] =
+    "^([0-9A-Z_a-z]" WORD_CLASS "*)\\.[Ee][Xx][Tt][Rr][Aa][Ff][Ii][Ee][Ll][Dd][Ss]"
+    "[\\t\\n\\x0B\\f\\r ]*=[\\t\\n\\x0B\\f\\r ]*(.+)";
+
+#undef WORD_CLASS
+
+// The longest table name a field match can have before its dot, in characters.
+constexpr int kMaxTableChars = 51;
+
+pcre2_code* compile(const char* pattern) {
+    pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(ctx, PCRE2_NEWLINE_ANY);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF,
+                                     &error, &offset, ctx);
+    pcre2_compile_context_free(ctx);
+    if (!code) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(error, message, sizeof message);
+        throw std::logic_error(std::string("scanner pattern: ") + reinterpret_cast<const char*>(message));
+    }
+    // Without JIT the interpreter runs the same classes with the same results.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    return code;
+}
+
+struct MatchData {
+    explicit MatchData(const pcre2_code* code) : Data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+    ~MatchData() { pcre2_match_data_free(Data); }
+    MatchData(const MatchData&) = delete;
+    MatchData& operator=(const MatchData&) = delete;
+    pcre2_match_data* Data;
+};
+
+std::string_view group(std::string_view subject, const PCRE2_SIZE* ov, int n) {
+    return subject.substr(ov[2 * n], ov[2 * n + 1] - ov[2 * n]);
+}
+
+// The '.' of the first `."` at or after P, or End.
+const char* findDotQuote(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i dot = _mm_set1_epi8('.');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 17) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, dot), _mm_cmpeq_epi8(b, quote)));
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (end - p >= 2) {
+        const void* hit = std::memchr(p, '.', static_cast<std::size_t>(end - p - 1));
+        if (!hit) return end;
+        p = static_cast<const char*>(hit);
+        if (p[1] == '"') return p;
+        ++p;
+    }
+    return end;
+}
+
+bool isAsciiLetter(unsigned char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+bool isAsciiWord(unsigned char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_';
+}
+// The second byte of a two-byte Latin-1 letter after its lead byte.
+bool isLatin1Letter(unsigned char lead, unsigned char second) {
+    if (lead == 0xC2) return second == 0xAA || second == 0xB5 || second == 0xBA;
+    if (lead == 0xC3) return second >= 0x80 && second <= 0xBF && second != 0x97 && second != 0xB7;
+    return false;
+}
+
+// The leftmost position from which an ASCII letter and at most 50 further word characters
+// reach Dot, not before Low; null when there is none.
+const char* tableStart(const char* low, const char* dot) {
+    const char* start = nullptr;
+    const char* q = dot;
+    for (int chars = 0; chars < kMaxTableChars && q > low; ++chars) {
+        const auto c = static_cast<unsigned char>(q[-1]);
+        if (c < 0x80) {
+            if (!isAsciiWord(c)) break;
+            --q;
+            if (isAsciiLetter(c)) start = q;
+        } else if (q - low >= 2 && isLatin1Letter(static_cast<unsigned char>(q[-2]), c)) {
+            q -= 2;
+        } else {
+            break;
+        }
+    }
+    return start;
+}
+
+} // namespace
+
+struct TScanPatterns::Compiled {
+    explicit Compiled(const char* pattern) : Code(compile(pattern)) {}
+    ~Compiled() { pcre2_code_free(Code); }
+    pcre2_code* Code;
+};
+
+const TScanPatterns& TScanPatterns::Instance() {
+    static const TScanPatterns patterns;
+    return patterns;
+}
+
+TScanPatterns::TScanPatterns()
+    : FDataSet(new Compiled(kDataSetPattern)), FField(new Compiled(kFieldPattern)),
+      FExtraFields(new Compiled(kExtraFieldsPattern)) {}
+
+TScanPatterns::~TScanPatterns() {
+    delete FDataSet;
+    delete FField;
+    delete FExtraFields;
+}
+
+namespace {
+// Every match from left to right, each search continuing at the end of the previous match.
+// None of the patterns can match the empty string.
+template <typename OnMatch> void findAll(const pcre2_code* code, std::string_view text, OnMatch&& onMatch) {
+    MatchData md(code);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    PCRE2_SIZE offset = 0;
+    while (offset < text.size()) {
+        const int rc = pcre2_match(code, subject, text.size(), offset, PCRE2_NO_UTF_CHECK, md.Data, nullptr);
+        if (rc < 0) break;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+        onMatch(ov);
+        offset = ov[1];
+    }
+}
+} // namespace
+
+void TScanPatterns::ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const {
+    findAll(FDataSet->Code, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
+}
+
+void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const {
+    findAll(FField->Code, Text,
+            [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
+}
+
+// A field match is a table name that runs without a break up to `."`, so the match that the
+// plain find-all would find next belongs to the next `."` whose table name has an ASCII letter
+// within reach; it starts at the leftmost such letter, and whether the rest matches does not
+// depend on where the name starts. PCRE2, anchored there, decides it.
+void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const {
+    MatchData md(FField->Code);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(Text.data());
+    const char* const begin = Text.data();
+    const char* const end = begin + Text.size();
+    const char* low = begin; // no match starts before the end of the previous one
+    const char* from = begin;
+    while (from < end) {
+        const char* dot = findDotQuote(from, end);
+        if (dot == end) break;
+        if (const char* start = tableStart(low, dot)) {
+            const int rc =
+                pcre2_match(FField->Code, subject, Text.size(), static_cast<PCRE2_SIZE>(start - begin),
+                            PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, md.Data, nullptr);
+            if (rc >= 0) {
+                const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+                OnMatch(group(Text, ov, 1), group(Text, ov, 2));
+                low = from = begin + ov[1];
+                continue;
+            }
+        }
+        from = dot + 1;
+    }
+}
+
+bool TScanPatterns::MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const {
+    const QByteArray utf8 = Line.toUtf8();
+    MatchData md(FExtraFields->Code);
+    const int rc = pcre2_match(FExtraFields->Code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
+                               static_cast<PCRE2_SIZE>(utf8.size()), 0, 0, md.Data, nullptr);
+    if (rc < 0) return false;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+    const std::string_view subject(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const std::string_view table = group(subject, ov, 1);
+    const std::string_view fields = group(subject, ov, 2);
+    if (Table) *Table = QString::fromUtf8(table.data(), static_cast<qsizetype>(table.size()));
+    if (Fields) *Fields = QString::fromUtf8(fields.data(), static_cast<qsizetype>(fields.size()));
+    return true;
+}

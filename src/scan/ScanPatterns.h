@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string_view>
+
+// The scanner's three patterns, compiled once with PCRE2 (8-bit, UTF, JIT when available).
+//
+// Their character classes are spelled out instead of coming from caseless matching, \w and
+// character tables, because PCRE2 would otherwise also accept U+017F and U+212A for ASCII
+// letters, and its interpreter and JIT disagree on Latin-1 letters in \w repeats:
+// - a word character is an ASCII letter or digit, "_", or one of the Latin-1 letters U+00AA,
+//   U+00B5, U+00BA, U+00C0-U+00D6, U+00D8-U+00F6, U+00F8-U+00FF; nothing from U+0100 up;
+// - "[A-Z]" accepts a to z too, and keywords match in any ASCII letter case;
+// - the first character of the memo table name is ASCII only;
+// - white space around "=" in a memo line is TAB, LF, VT, FF, CR or space (ASCII only);
+// - "." stops at any line end (CR, LF, VT, FF, NEL, U+2028, U+2029).
+//
+// Subjects handed to the find-all passes must be valid UTF-8 (TReportText is); they are not
+// validated again, which would make every find-all quadratic.
+class TScanPatterns {
+public:
+    using TDataSetMatch = std::function<void(std::string_view Name)>;
+    using TFieldMatch = std::function<void(std::string_view Table, std::string_view Field)>;
+
+    static const TScanPatterns& Instance();
+
+    // Group 1 of every match of DataSetName="([A-Z]\w{0,50})", left to right.
+    void ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const;
+    // Groups 1 and 2 of every match of ([A-Z]\w{0,50})\."(\w[^"\r\n]*)", left to right.
+    // Looks for the `."` every match holds first and lets PCRE2 decide each match from there.
+    void ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const;
+    // The same matches from a plain PCRE2 find-all over the whole text; the reference the
+    // fast form is checked against.
+    void ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const;
+
+    // ^(\w+)\.ExtraFields\s*=\s*(.+) against one memo line.
+    bool MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const;
+
+    TScanPatterns(const TScanPatterns&) = delete;
+    TScanPatterns& operator=(const TScanPatterns&) = delete;
+
+private:
+    TScanPatterns();
+    ~TScanPatterns();
+
+    struct Compiled;
+    Compiled* FDataSet;
+    Compiled* FField;
+    Compiled* FExtraFields;
+};
