@@ -18,7 +18,8 @@ TComponent::~TComponent() {
         c->Notification(this, TOperation::opRemove);
     }
     // Owned components go first, last created first.
-    while (!FComponents.empty()) delete FComponents.back();
+    while (!FComponents.empty())
+        delete FComponents.back();
     if (FOwner) FOwner->RemoveComponent(this);
 }
 
@@ -36,7 +37,8 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
     AComponent->FOwner = nullptr;
     if (FDestroying) return;
     const auto others = FComponents;
-    for (TComponent* c : others) c->Notification(AComponent, TOperation::opRemove);
+    for (TComponent* c : others)
+        c->Notification(AComponent, TOperation::opRemove);
     Notification(AComponent, TOperation::opRemove);
 }
 

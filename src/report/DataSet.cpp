@@ -22,7 +22,9 @@ void TfrxDataSet::SetName(const QString& NewName) {
     if (FUserName.isEmpty()) FUserName = NewName;
 }
 
-const std::vector<TfrxDataSet*>& frxDataSetList() { return processDataSets(); }
+const std::vector<TfrxDataSet*>& frxDataSetList() {
+    return processDataSets();
+}
 
 TfrxDataSet* frxFindDataSet(const QString& AUserName) {
     for (TfrxDataSet* ds : processDataSets())

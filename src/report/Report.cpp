@@ -1,16 +1,501 @@
 #include "Report.h"
 
-TfrxReport::TfrxReport(TComponent* AOwner) : TComponent(AOwner) {}
-TfrxReport::~TfrxReport() = default;
-bool TfrxReport::LoadFromStream(QIODevice&) { return false; }
-bool TfrxReport::LoadFromFile(const QString&, bool) { return false; }
-void TfrxReport::SaveToStream(QIODevice&, bool, bool, bool) {}
-void TfrxReport::SaveToFile(const QString&) {}
-std::vector<TfrxDataSetItem>& TfrxReport::DataSets() { return FDataSets; }
-int TfrxReport::PagesCount() const { return 0; }
-TfrxPage* TfrxReport::Pages(int) const { return nullptr; }
-QStringList& TfrxReport::Errors() { return FErrors; }
-TfrxFR2Events& frxFR2Events() {
-    static TfrxFR2Events events;
-    return events;
+#include "AttributeCodec.h"
+#include "Exception.h"
+#include "Fr3Reader.h"
+#include "Fr3Writer.h"
+#include "PropData.h"
+#include "ReportStorage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// The settings a new report starts with, as the file holds them.
+constexpr std::pair<const char*, const char*> kNewReportAttributes[] = {
+    {"Version", "4.10.1"},
+    {"DotMatrixReport", "False"},
+    {"IniFile", "\\Software\\Fast Reports"},
+    {"PreviewOptions.Buttons", "4095"},
+    {"PreviewOptions.Zoom", "1"},
+    {"PrintOptions.Printer", "Default"},
+    {"PrintOptions.PrintOnSheet", "0"},
+    {"ReportOptions.CreateDate", "41239.4398138773"},
+    {"ReportOptions.Description.Text", ""},
+    {"ReportOptions.LastChange", "41239.4398138773"},
+    {"ScriptLanguage", "PascalScript"},
+    {"ScriptText.Text", "begin&#13;&#10;&#13;&#10;end."},
+};
+
+void addRaw(TfrxComponent& c, const char* name, const QByteArray& raw) {
+    // Written as given: these are already in the file's escaped form.
+    c.SetProp(QString::fromLatin1(name), frxDecodeAttribute(raw, 1250));
+}
+
+std::unique_ptr<TfrxComponent> newDataPage() {
+    auto page = std::make_unique<TfrxDataPage>();
+    page->SetProp(QStringLiteral("Name"), QStringLiteral("Data"));
+    page->SetProp(QStringLiteral("Height"), QStringLiteral("1000"));
+    page->SetProp(QStringLiteral("Left"), QStringLiteral("0"));
+    page->SetProp(QStringLiteral("Top"), QStringLiteral("0"));
+    page->SetProp(QStringLiteral("Width"), QStringLiteral("1000"));
+    return page;
+}
+
+bool isVersion5OrLater(const QString& version) {
+    const int dot = version.indexOf(u'.');
+    bool ok = false;
+    const int major = version.left(dot < 0 ? version.size() : dot).toInt(&ok);
+    return ok && major >= 5;
+}
+
+QString exceptionText(const std::exception& e) {
+    if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TfrxReport::TfrxReport(TComponent* AOwner) : TComponent(AOwner) {
+    Clear();
+}
+
+TfrxReport::~TfrxReport() {
+    if (FRoot) FRoot->FOwnerReport = nullptr;
+}
+
+void TfrxReport::Clear() {
+    for (const TfrxDataSetItem& item : FDataSets)
+        if (item.DataSet) RemoveFreeNotification(item.DataSet);
+    FDataSets.clear();
+    FDataSetsAsRead.clear();
+    FRoot = std::make_unique<TfrxComponent>(QByteArrayLiteral("TfrxReport"));
+    FRoot->FOwnerReport = this;
+    for (const auto& [name, value] : kNewReportAttributes)
+        addRaw(*FRoot, name, value);
+    FRoot->SetProp(QStringLiteral("PropData"),
+                   QString::fromLatin1(TfrxPropData::ToHex(TfrxPropData::EmptyLists())));
+    FRoot->AddObject(newDataPage());
+    FPassword.clear();
+    FAnsiStrings = false;
+    FAnsiMemos = false;
+    FDecimalComma = false;
+    FLineEnd = "\n";
+    FProlog.clear();
+    FEpilog = "\n";
+    FIndent = 2;
+}
+
+void TfrxReport::EnsureDesignPages(const TfrxNewPageDefaults& Defaults) {
+    bool hasData = false, hasReportPage = false;
+    for (int i = 0; i < PagesCount(); ++i) {
+        hasData = hasData || dynamic_cast<TfrxDataPage*>(Pages(i));
+        hasReportPage = hasReportPage || dynamic_cast<TfrxReportPage*>(Pages(i));
+    }
+    if (!hasData) {
+        int at = 0;
+        while (at < FRoot->ObjectCount() && !dynamic_cast<TfrxPage*>(FRoot->Objects(at)))
+            ++at;
+        FRoot->InsertObject(at, newDataPage());
+    }
+    if (!hasReportPage) {
+        auto page = std::make_unique<TfrxReportPage>();
+        page->SetName(QStringLiteral("Page1"));
+        page->SetPaperWidth(Defaults.PaperWidth);
+        page->SetPaperHeight(Defaults.PaperHeight);
+        page->SetPaperSize(Defaults.PaperSize);
+        page->SetLeftMargin(Defaults.LeftMargin);
+        page->SetRightMargin(Defaults.RightMargin);
+        page->SetTopMargin(Defaults.TopMargin);
+        page->SetBottomMargin(Defaults.BottomMargin);
+        page->SetOrientation(Defaults.Orientation);
+        FRoot->AddObject(std::move(page));
+    }
+}
+
+int TfrxReport::PagesCount() const {
+    int n = 0;
+    for (int i = 0; i < FRoot->ObjectCount(); ++i)
+        if (dynamic_cast<TfrxPage*>(FRoot->Objects(i))) ++n;
+    return n;
+}
+
+TfrxPage* TfrxReport::Pages(int Index) const {
+    for (int i = 0; i < FRoot->ObjectCount(); ++i)
+        if (auto* p = dynamic_cast<TfrxPage*>(FRoot->Objects(i)); p && Index-- == 0) return p;
+    return nullptr;
+}
+
+TfrxComponent* TfrxReport::FindObject(const QString& AName) const {
+    for (int i = 0; i < PagesCount(); ++i)
+        if (TfrxComponent* c = Pages(i)->FindObject(AName)) return c;
+    return nullptr;
+}
+
+// Data sets ------------------------------------------------------------------------------
+
+void TfrxReport::Bind(TfrxDataSet* DataSet) {
+    if (DataSet) FreeNotification(DataSet);
+}
+
+void TfrxReport::AddDataSet(TfrxDataSet* DataSet) {
+    if (!DataSet || IndexOfDataSet(DataSet) >= 0) return;
+    FDataSets.push_back(TfrxDataSetItem{DataSet, DataSet->UserName(), DataSet->Name()});
+    Bind(DataSet);
+}
+
+void TfrxReport::RemoveDataSet(int Index) {
+    if (Index < 0 || Index >= static_cast<int>(FDataSets.size())) return;
+    FDataSets.erase(FDataSets.begin() + Index);
+}
+
+void TfrxReport::ClearDataSets() {
+    FDataSets.clear();
+}
+
+int TfrxReport::IndexOfDataSet(const TfrxDataSet* DataSet) const {
+    for (size_t i = 0; i < FDataSets.size(); ++i)
+        if (FDataSets[i].DataSet == DataSet) return static_cast<int>(i);
+    return -1;
+}
+
+void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == TOperation::opRemove) DropDataSet(AComponent);
+}
+
+void TfrxReport::DropDataSet(const TComponent* DataSet) {
+    // Only the address is compared: the dataset may be half destroyed by now.
+    std::erase_if(FDataSets, [DataSet](const TfrxDataSetItem& item) {
+        return static_cast<const TComponent*>(item.DataSet) == DataSet;
+    });
+    auto unbind = [DataSet](TfrxComponent* o) {
+        if (static_cast<const TComponent*>(o->FDataSet) == DataSet) o->FDataSet = nullptr;
+        return true;
+    };
+    unbind(FRoot.get());
+    FRoot->ForEachDescendant(unbind);
+}
+
+void TfrxReport::BindAll() {
+    for (TfrxDataSetItem& item : FDataSets) {
+        item.DataSet = frxFindDataSet(item.StoredName);
+        Bind(item.DataSet);
+    }
+    bool decimalKnown = false;
+    auto bind = [&](TfrxComponent* o) {
+        for (const TfrxAttribute& a : o->FAttributes) {
+            if (!decimalKnown &&
+                (a.Name == "Left" || a.Name == "Top" || a.Name == "Width" || a.Name == "Height")) {
+                if (a.Raw.contains(','))
+                    decimalKnown = true, FDecimalComma = true;
+                else if (a.Raw.contains('.'))
+                    decimalKnown = true;
+            }
+            if (qstricmp(a.Name.constData(), "DataSetName") == 0) {
+                o->FDataSet = frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()));
+                Bind(o->FDataSet);
+            }
+        }
+        return true;
+    };
+    bind(FRoot.get());
+    FRoot->ForEachDescendant(bind);
+}
+
+void TfrxReport::LoadDataSetList() {
+    FDataSets.clear();
+    for (int i = 0; i < FRoot->ObjectCount(); ++i) {
+        TfrxComponent* c = FRoot->Objects(i);
+        if (c->RawElementName() != "Datasets") continue;
+        for (int j = 0; j < c->ObjectCount(); ++j) {
+            const TfrxComponent* item = c->Objects(j);
+            QString name = item->Prop(u"DataSetName");
+            const QString ds = item->Prop(u"DataSet");
+            if (name.isEmpty()) name = ds;
+            FDataSets.push_back(TfrxDataSetItem{nullptr, name, ds});
+        }
+    }
+    if (FRoot->HasProp(u"PropData")) {
+        const TfrxAttribute& a = FRoot->FAttributes[static_cast<size_t>(FRoot->FindAttribute(u"PropData"))];
+        const auto bytes = TfrxPropData::FromHex(a.Modified ? a.Value.toLatin1() : a.Raw);
+        QString error = QStringLiteral("The report's PropData is not hex text");
+        const auto list =
+            bytes ? TfrxPropData::ReadDataSets(*bytes, frxAnsiCodePage(), &error) : std::nullopt;
+        if (!list)
+            FErrors << error;
+        else
+            for (const TfrxPropData::Entry& e : *list)
+                FDataSets.push_back(TfrxDataSetItem{nullptr, e.DataSetName, e.DataSet});
+    }
+    FDataSetsAsRead = FDataSets;
+}
+
+void TfrxReport::StoreDataSetList() {
+    auto same = [](const std::vector<TfrxDataSetItem>& a, const std::vector<TfrxDataSetItem>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].DataSetName() != b[i].DataSetName() || a[i].StoredDataSet != b[i].StoredDataSet)
+                return false;
+        return true;
+    };
+    if (same(FDataSets, FDataSetsAsRead)) return;
+    std::vector<TfrxPropData::Entry> entries;
+    for (const TfrxDataSetItem& item : FDataSets) {
+        QString ds = item.StoredDataSet;
+        if (item.DataSet && (ds.isEmpty() || item.DataSet->UserName() != item.StoredName))
+            ds = item.DataSet->Name();
+        entries.push_back({ds, item.DataSetName()});
+    }
+    TfrxComponent* list = nullptr;
+    for (int i = 0; i < FRoot->ObjectCount() && !list; ++i)
+        if (FRoot->Objects(i)->RawElementName() == "Datasets") list = FRoot->Objects(i);
+    const bool usePropData = FRoot->HasProp(u"PropData") || (!list && !isVersion5OrLater(Version()));
+    if (usePropData) {
+        QByteArray stream;
+        if (FRoot->HasProp(u"PropData")) {
+            const auto bytes = TfrxPropData::FromHex(FRoot->Prop(u"PropData").toLatin1());
+            if (bytes) stream = *bytes;
+        }
+        auto written = TfrxPropData::WriteDataSets(stream, entries, FAnsiStrings, frxAnsiCodePage());
+        // An unreadable stream cannot be patched; a fresh one keeps at least the list.
+        if (!written)
+            written = TfrxPropData::WriteDataSets(TfrxPropData::EmptyLists(), entries, FAnsiStrings,
+                                                  frxAnsiCodePage());
+        const int at = FRoot->FindAttribute(u"PropData");
+        const QString attrName = at >= 0
+                                     ? QString::fromLatin1(FRoot->FAttributes[static_cast<size_t>(at)].Name)
+                                     : QStringLiteral("PropData");
+        FRoot->SetProp(attrName, QString::fromLatin1(TfrxPropData::ToHex(*written)));
+    } else {
+        if (!list)
+            list = FRoot->InsertObject(0, std::make_unique<TfrxComponent>(QByteArrayLiteral("Datasets")));
+        // Keep the items that still match, in the new order.
+        std::vector<std::unique_ptr<TfrxComponent>> old;
+        while (list->ObjectCount() > 0)
+            old.push_back(list->TakeObject(0));
+        for (const TfrxPropData::Entry& e : entries) {
+            std::unique_ptr<TfrxComponent> item;
+            for (auto& o : old)
+                if (o && o->Prop(u"DataSetName") == e.DataSetName && o->Prop(u"DataSet") == e.DataSet) {
+                    item = std::move(o);
+                    break;
+                }
+            if (!item) {
+                item = std::make_unique<TfrxComponent>(QByteArrayLiteral("item"));
+                if (!e.DataSet.isEmpty()) item->SetProp(QStringLiteral("DataSet"), e.DataSet);
+                item->SetProp(QStringLiteral("DataSetName"), e.DataSetName);
+            }
+            list->AddObject(std::move(item));
+        }
+    }
+    FDataSetsAsRead = FDataSets;
+}
+
+// Passwords ------------------------------------------------------------------------------
+
+bool TfrxReport::HasPassword() const {
+    return !FPassword.isEmpty() || !FRoot->Prop(u"ReportOptions.Password").isEmpty();
+}
+
+void TfrxReport::SetPassword(const QString& Value) {
+    FPassword = Value;
+    if (Value.isEmpty())
+        FRoot->RemoveProp(u"ReportOptions.Password");
+    else
+        FRoot->SetProp(QStringLiteral("ReportOptions.Password"), TfrxReportStorage::HashPassword(Value));
+}
+
+bool TfrxReport::CheckPassword(const QString& Candidate) const {
+    const QString stored = FRoot->Prop(u"ReportOptions.Password");
+    if (stored.isEmpty()) return true;
+    return TfrxReportStorage::VerifyPassword(stored, Candidate);
+}
+
+void TfrxReport::SetCompressed(bool Value) {
+    if (Value)
+        FRoot->SetPropBool(QStringLiteral("ReportOptions.Compressed"), true);
+    else
+        FRoot->RemoveProp(u"ReportOptions.Compressed");
+}
+
+// Loading --------------------------------------------------------------------------------
+
+void TfrxReport::ReportLoadErrors() {
+    if (!FErrors.isEmpty() && frxLoadErrorReporter()) frxLoadErrorReporter()(*this, FErrors);
+}
+
+void TfrxReport::ReadPlain(const QByteArray& Bytes) {
+    TFr3Layout layout;
+    QString error;
+    std::unique_ptr<TfrxComponent> root = TFr3Reader::Read(Bytes, layout, &error);
+    if (!root) {
+        FErrors << error;
+        return;
+    }
+    FRoot = std::move(root);
+    FRoot->FOwnerReport = this;
+    FProlog = layout.Prolog;
+    FEpilog = layout.Epilog;
+    FLineEnd = layout.LineEnd;
+    FIndent = layout.Indent;
+    FAnsiStrings = FProlog.contains("<?xml") && !FProlog.contains("standalone");
+    const QString version = Version();
+    FAnsiMemos = FAnsiStrings && (version.isEmpty() || version.startsWith(u"3."));
+    LoadDataSetList();
+    // Templates from before the data page get one; saving writes it (a deliberate change).
+    bool hasData = false;
+    for (int i = 0; i < PagesCount() && !hasData; ++i)
+        hasData = dynamic_cast<TfrxDataPage*>(Pages(i));
+    if (!hasData) {
+        int at = 0;
+        while (at < FRoot->ObjectCount() && !dynamic_cast<TfrxPage*>(FRoot->Objects(at)))
+            ++at;
+        FRoot->InsertObject(at, newDataPage());
+    }
+}
+
+bool TfrxReport::LoadFromStream(QIODevice& Stream) {
+    FErrors.clear();
+    QByteArray bytes = Stream.readAll();
+    QString password;
+    if (TfrxReportStorage::IsEncrypted(bytes)) {
+        const auto prompt = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
+        QByteArray plain;
+        const auto result = prompt ? TfrxReportStorage::Decrypt(bytes, *prompt, plain)
+                                   : TfrxReportStorage::TDecryptResult::InvalidPassword;
+        if (result != TfrxReportStorage::TDecryptResult::Ok) {
+            FErrors << (result == TfrxReportStorage::TDecryptResult::InvalidPassword
+                            ? QStringLiteral("Invalid password")
+                            : QStringLiteral("The encrypted report is damaged or truncated"));
+            ReportLoadErrors();
+            return false;
+        }
+        password = *prompt;
+        bytes = std::move(plain);
+    }
+    if (TfrxReportStorage::IsCompressed(bytes)) {
+        QString error;
+        auto plain = TfrxReportStorage::Decompress(bytes, &error);
+        if (!plain) {
+            FErrors << error;
+            ReportLoadErrors();
+            return false;
+        }
+        bytes = std::move(*plain);
+    }
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (const auto& onLoad = frxFR2Events().OnLoad) {
+        try {
+            if (onLoad(this, buffer)) return true;
+        } catch (const std::exception& e) {
+            FErrors << exceptionText(e);
+            ReportLoadErrors();
+            return false;
+        }
+    }
+    Clear();
+    // From where the handler left the stream.
+    const QByteArray rest = buffer.pos() == 0 ? bytes : buffer.readAll();
+    buffer.close();
+    ReadPlain(rest);
+    if (FErrors.isEmpty()) {
+        const QString stored = FRoot->Prop(u"ReportOptions.Password");
+        if (!stored.isEmpty()) {
+            std::optional<QString> candidate;
+            if (!password.isEmpty() && CheckPassword(password))
+                candidate = password;
+            else if (frxPasswordPrompt())
+                candidate = frxPasswordPrompt()(*this);
+            if (!candidate || !CheckPassword(*candidate)) {
+                Clear();
+                FErrors << QStringLiteral("Invalid password");
+            } else {
+                FPassword = *candidate;
+            }
+        }
+    }
+    BindAll();
+    ReportLoadErrors();
+    return FErrors.isEmpty();
+}
+
+bool TfrxReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) {
+    Clear();
+    FErrors.clear();
+    QFile file(FileName);
+    if (!QFileInfo(file).isFile()) {
+        if (ExceptionIfNotFound) throw Exception(QStringLiteral("File %1 not found").arg(FileName));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        FErrors << QStringLiteral("Cannot open file %1: %2").arg(FileName, file.errorString());
+        ReportLoadErrors();
+        return false;
+    }
+    FFileName = FileName;
+    return LoadFromStream(file);
+}
+
+// Saving ---------------------------------------------------------------------------------
+
+QByteArray TfrxReport::SavePlain(bool SaveChildren) {
+    StoreDataSetList();
+    // A clear password (as older files hold it) is replaced by a salted hash.
+    const QString stored = FRoot->Prop(u"ReportOptions.Password");
+    if (!stored.isEmpty() && !TfrxReportStorage::IsPasswordHash(stored))
+        FRoot->SetProp(QStringLiteral("ReportOptions.Password"), TfrxReportStorage::HashPassword(stored));
+    TFr3Layout layout;
+    layout.Prolog = FProlog;
+    layout.Epilog = FEpilog;
+    layout.LineEnd = FLineEnd;
+    layout.Indent = FIndent;
+    TFr3Encoding encoding;
+    encoding.AnsiStrings = FAnsiStrings;
+    encoding.AnsiMemos = FAnsiMemos;
+    encoding.CodePage = frxAnsiCodePage();
+    return TFr3Writer::Write(*FRoot, layout, encoding, SaveChildren);
+}
+
+void TfrxReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDefaultValues,
+                              bool UseGetAncestor) {
+    // What was read is written back as it was: there are no defaults or ancestors to leave out.
+    Q_UNUSED(SaveDefaultValues);
+    Q_UNUSED(UseGetAncestor);
+    QByteArray bytes;
+    try {
+        bytes = SavePlain(SaveChildren);
+        if (Compressed()) bytes = TfrxReportStorage::Compress(bytes);
+        if (!FPassword.isEmpty()) bytes = TfrxReportStorage::Encrypt(bytes, FPassword);
+    } catch (const std::runtime_error& e) {
+        throw Exception(QString::fromUtf8(e.what()));
+    }
+    if (Stream.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Cannot write the report: %1").arg(Stream.errorString()));
+}
+
+void TfrxReport::SavePlainToStream(QIODevice& Stream) {
+    QByteArray bytes;
+    try {
+        bytes = SavePlain();
+    } catch (const std::runtime_error& e) {
+        throw Exception(QString::fromUtf8(e.what()));
+    }
+    if (Stream.write(bytes) != bytes.size())
+        throw Exception(QStringLiteral("Cannot write the report: %1").arg(Stream.errorString()));
+}
+
+void TfrxReport::SaveToFile(const QString& FileName) {
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
+    SaveToStream(file);
+    if (!file.commit())
+        throw Exception(QStringLiteral("Cannot save file %1: %2").arg(FileName, file.errorString()));
+    FFileName = FileName;
 }

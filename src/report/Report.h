@@ -1,23 +1,23 @@
 #pragma once
 
-// PROVISIONAL public surface of the report object; the report layer fills it in.
-
+#include "Band.h"
 #include "Component.h"
 #include "DataSet.h"
+#include "Page.h"
+#include "ReportComponent.h"
+#include "ReportHooks.h"
+#include "View.h"
 
 #include <QIODevice>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class TfrxReport;
-class TfrxPage;
-
 // One entry of a report's data-set list.
 struct TfrxDataSetItem {
-    TfrxDataSet* DataSet = nullptr;  // bound dataset, or null
-    QString StoredName;              // the name as read, kept when unbound
+    TfrxDataSet* DataSet = nullptr; // bound dataset, or null
+    QString StoredName;             // the DataSetName as read, kept while unbound
+    QString StoredDataSet;          // the DataSet (component name) as read, may be empty
     QString DataSetName() const { return DataSet ? DataSet->UserName() : StoredName; }
 };
 
@@ -28,35 +28,117 @@ public:
     virtual void UpdateDataTree() = 0;
 };
 
+// Settings a new report page gets (those of the designer's defaults).
+struct TfrxNewPageDefaults {
+    int PaperSize = 9; // A4
+    double PaperWidth = 210, PaperHeight = 297;
+    double LeftMargin = 10, RightMargin = 10, TopMargin = 10, BottomMargin = 10;
+    TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
+};
+
+// A report template: the root element's attributes and children, the pages among them and
+// the data-set list. Reading keeps the file's bytes, so that saving an unchanged report
+// writes the same file and a changed one differs only where it was changed.
 class TfrxReport : public TComponent {
 public:
     explicit TfrxReport(TComponent* AOwner = nullptr);
     ~TfrxReport() override;
 
-    // Raises the process-wide load event, then reads the report; errors go to Errors().
+    // Reads from the stream's current position. Compressed and encrypted content is
+    // unpacked first, then the load event is raised with the plain bytes. Errors go to
+    // Errors() and to the load-error reporter; returns true for a load without errors.
     bool LoadFromStream(QIODevice& Stream);
+    // Clears the report first. A missing file throws when ExceptionIfNotFound, else leaves
+    // the report empty and reports nothing.
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = true);
+    // Writes the template; compressed and/or encrypted when the report's options ask.
+    // Throws Exception when the stream cannot be written.
     void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
                       bool UseGetAncestor = false);
+    // Writes the template as plain XML, whatever storage the report's options ask for
+    // (the Scan command reads its own copy). Throws Exception when the stream cannot be written.
+    void SavePlainToStream(QIODevice& Stream);
+    // Writes a temporary file and renames it over the old one: a failed save leaves the old
+    // file as it was. Throws Exception with the reason.
     void SaveToFile(const QString& FileName);
 
-    std::vector<TfrxDataSetItem>& DataSets();
+    // The empty new report: default settings and one empty data page.
+    void Clear();
+    // Gives a report without a data page one at index 0 ("Data"), and a report without
+    // a report page one named "Page1".
+    void EnsureDesignPages(const TfrxNewPageDefaults& Defaults = {});
+
+    const std::vector<TfrxDataSetItem>& DataSets() const { return FDataSets; }
+    void AddDataSet(TfrxDataSet* DataSet);
+    void RemoveDataSet(int Index);
+    void ClearDataSets();
+    // The entry bound to DataSet, or -1.
+    int IndexOfDataSet(const TfrxDataSet* DataSet) const;
+
     int PagesCount() const;
     TfrxPage* Pages(int Index) const;
-    QStringList& Errors();
+    // The first object of any page, depth first, with that name.
+    TfrxComponent* FindObject(const QString& AName) const;
+
+    // The root element ("TfrxReport", or "inherited"): its attributes are the report's
+    // settings; its children are, in file order, the data-set and variable lists, the
+    // styles and the pages.
+    TfrxComponent* Root() const { return FRoot.get(); }
+
+    QStringList& Errors() { return FErrors; }
+    const QStringList& Errors() const { return FErrors; }
+
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
 
     IReportDesigner* Designer() const { return FDesigner; }
     void SetDesigner(IReportDesigner* D) { FDesigner = D; }
 
-private:
-    IReportDesigner* FDesigner = nullptr;
-    std::vector<TfrxDataSetItem> FDataSets;
-    QStringList FErrors;
-};
+    // ReportOptions.
+    QString Version() const { return FRoot->Prop(u"Version"); }
+    bool Compressed() const { return FRoot->PropBool(u"ReportOptions.Compressed"); }
+    void SetCompressed(bool Value);
+    // The password the report is protected and encrypted with. Saved files hold a salted
+    // hash of it, never the password; it stays in memory for the next save.
+    bool HasPassword() const;
+    void SetPassword(const QString& Value);
+    // Whether Candidate opens the report (clear passwords of existing files and our hashes).
+    bool CheckPassword(const QString& Candidate) const;
 
-// The process-wide load event.
-class TfrxFR2Events {
-public:
-    std::function<bool(TfrxReport* Sender, QIODevice& Stream)> OnLoad;
+    // True when the file used the short XML declaration: its non-memo strings are in the
+    // ANSI code page (and in 3.x and version-less files the memo text too).
+    bool AnsiStrings() const { return FAnsiStrings; }
+    bool AnsiMemos() const { return FAnsiMemos; }
+    // Whether the file wrote numbers with a decimal comma; changed numbers follow it.
+    bool DecimalComma() const { return FDecimalComma; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TfrxComponent;
+    void ReadPlain(const QByteArray& Bytes);
+    void BindAll();
+    void Bind(TfrxDataSet* DataSet);
+    void DropDataSet(const TComponent* DataSet);
+    void LoadDataSetList();
+    void StoreDataSetList();
+    void ReportLoadErrors();
+    QByteArray SavePlain(bool SaveChildren = true);
+
+    std::unique_ptr<TfrxComponent> FRoot;
+    std::vector<TfrxDataSetItem> FDataSets;
+    // The list as read, to write it back unchanged when nobody changed it.
+    std::vector<TfrxDataSetItem> FDataSetsAsRead;
+    QStringList FErrors;
+    QString FFileName;
+    IReportDesigner* FDesigner = nullptr;
+    QString FPassword;
+    bool FAnsiStrings = false;
+    bool FAnsiMemos = false;
+    QByteArray FLineEnd = "\n";
+    QByteArray FProlog; // declaration and whitespace before the root
+    QByteArray FEpilog; // whatever follows the root's end tag
+    int FIndent = 2;
+    bool FDecimalComma = false;
 };
-TfrxFR2Events& frxFR2Events();

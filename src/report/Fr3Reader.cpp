@@ -1,0 +1,278 @@
+#include "Fr3Reader.h"
+
+#include "Band.h"
+#include "Page.h"
+#include "View.h"
+
+#include <cstring>
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           c == '_' || c == '.' || c == ':' || c == '-';
+}
+
+} // namespace
+
+// Objects of an inherited report name no class; their kind follows from where they sit.
+static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* parent, int depth,
+                                                      const std::vector<TfrxAttribute>& attrs) {
+    auto has = [&](const char* name) {
+        for (const TfrxAttribute& a : attrs)
+            if (qstricmp(a.Name.constData(), name) == 0) return true;
+        return false;
+    };
+    auto nameIs = [&](const char* value) {
+        for (const TfrxAttribute& a : attrs)
+            if (a.Name == "Name") return qstricmp(QByteArray(a.Raw).constData(), value) == 0;
+        return false;
+    };
+    const QByteArray n = QByteArrayLiteral("inherited");
+    if (depth == 1) {
+        if (nameIs("Data") && !has("PaperWidth")) return std::make_unique<TfrxDataPage>(n);
+        if (has("ClientHeight") || has("ClientWidth")) return std::make_unique<TfrxDialogPage>(n);
+        return std::make_unique<TfrxReportPage>(n);
+    }
+    if (has("Text") || has("Memo.Text")) return std::make_unique<TfrxMemoView>(n);
+    if (dynamic_cast<const TfrxBand*>(parent)) return std::make_unique<TfrxView>(n);
+    if (dynamic_cast<const TfrxReportPage*>(parent))
+        return (has("DataSetName") || has("RowCount")) ? std::make_unique<TfrxDataBand>(n)
+                                                       : std::make_unique<TfrxBand>(n);
+    return std::make_unique<TfrxComponent>(n);
+}
+
+class TFr3Reader::Parser {
+public:
+    explicit Parser(const QByteArray& bytes) : src(bytes), b(bytes.constData()), n(bytes.size()) {}
+
+    std::unique_ptr<TfrxComponent> run(TFr3Layout& layout, QString* error) {
+        std::unique_ptr<TfrxComponent> root;
+        if (!prolog()) return fail(error);
+        layout.Prolog = src.left(p);
+        std::vector<TfrxComponent*> open;
+        qsizetype lastEnd = p;
+        for (;;) {
+            const qsizetype ws = p;
+            while (p < n && isSpace(b[p]))
+                ++p;
+            if (p >= n) {
+                if (open.empty() && !root) return fail(error, "the file holds no report");
+                if (!open.empty()) {
+                    err = QStringLiteral("the file ends inside the element <%1>")
+                              .arg(QString::fromLatin1(open.back()->RawElementName()));
+                    return fail(error);
+                }
+                break;
+            }
+            if (b[p] != '<') return fail(error, "text between elements");
+            if (startsWith("<!--")) {
+                if (!skipPast("-->")) return fail(error, "unterminated comment");
+                continue;
+            }
+            if (startsWith("<?")) {
+                if (!skipPast("?>")) return fail(error, "unterminated processing instruction");
+                continue;
+            }
+            if (startsWith("<!")) return fail(error, "CDATA or a document type where elements were expected");
+            if (startsWith("</")) {
+                if (open.empty()) return fail(error, "an end tag without a start tag");
+                const qsizetype tagStart = p;
+                p += 2;
+                const qsizetype nameStart = p;
+                while (p < n && isNameChar(b[p]))
+                    ++p;
+                TfrxComponent* top = open.back();
+                if (QByteArrayView(b + nameStart, p - nameStart) != QByteArrayView(top->RawElementName())) {
+                    err = QStringLiteral("the end tag does not match the element <%1>")
+                              .arg(QString::fromLatin1(top->RawElementName()));
+                    return fail(error);
+                }
+                while (p < n && isSpace(b[p]))
+                    ++p;
+                if (p >= n || b[p] != '>') return fail(error, "an unterminated end tag");
+                ++p;
+                top->FEndLead = slice(ws, tagStart - ws);
+                top->FEndTag = slice(tagStart, p - tagStart);
+                open.pop_back();
+                lastEnd = p;
+                if (open.empty()) break;
+                continue;
+            }
+            const qsizetype tagPos = p;
+            bool selfClosing = false;
+            std::unique_ptr<TfrxComponent> obj =
+                startTag(open.empty() ? nullptr : open.back(), static_cast<int>(open.size()), selfClosing);
+            if (!obj) return fail(error);
+            TfrxComponent* raw = obj.get();
+            if (open.empty()) {
+                root = std::move(obj);
+            } else {
+                raw->FLead = slice(ws, tagPos - ws);
+                raw->FParent = open.back();
+                open.back()->FObjects.push_back(std::move(obj));
+            }
+            lastEnd = p;
+            if (!selfClosing)
+                open.push_back(raw);
+            else if (open.empty())
+                break; // a self-closing root
+        }
+        // After the root: whitespace, comments and processing instructions only.
+        for (qsizetype q = lastEnd; q < n;) {
+            if (isSpace(b[q])) {
+                ++q;
+                continue;
+            }
+            p = q;
+            if (startsWith("<!--") ? skipPast("-->") : startsWith("<?") ? skipPast("?>") : false) {
+                q = p;
+                continue;
+            }
+            return fail(error, "content after the end of the report");
+        }
+        layout.Epilog = src.mid(lastEnd);
+        const qsizetype nl = src.indexOf('\n');
+        layout.LineEnd = nl > 0 && b[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+        layout.Indent = firstIndent(*root);
+        return root;
+    }
+
+private:
+    bool prolog() {
+        if (n >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0) p = 3;
+        for (;;) {
+            while (p < n && isSpace(b[p]))
+                ++p;
+            if (p >= n) {
+                err =
+                    n == 0 ? QStringLiteral("the file is empty") : QStringLiteral("the file holds no report");
+                return false;
+            }
+            if (startsWith("<?")) {
+                if (!skipPast("?>")) return setErr("unterminated XML declaration");
+                continue;
+            }
+            if (startsWith("<!--")) {
+                if (!skipPast("-->")) return setErr("unterminated comment");
+                continue;
+            }
+            if (b[p] == '<' && p + 1 < n && isNameChar(b[p + 1])) {
+                // The root's leading whitespace stays in the prolog.
+                return true;
+            }
+            return setErr("not an XML report");
+        }
+    }
+
+    std::unique_ptr<TfrxComponent> startTag(const TfrxComponent* parent, int depth, bool& selfClosing) {
+        const qsizetype tagStart = p++;
+        const qsizetype nameStart = p;
+        while (p < n && isNameChar(b[p]))
+            ++p;
+        if (p == nameStart) return errNull("an element without a name");
+        QByteArray name = slice(nameStart, p - nameStart);
+        std::vector<TfrxAttribute> attrs;
+        for (;;) {
+            while (p < n && isSpace(b[p]))
+                ++p;
+            if (p >= n) return errNull("the file ends inside a start tag");
+            if (b[p] == '>') {
+                ++p;
+                break;
+            }
+            if (b[p] == '/') {
+                if (p + 1 >= n || b[p + 1] != '>') return errNull("a stray '/' in a start tag");
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            const qsizetype an = p;
+            while (p < n && isNameChar(b[p]))
+                ++p;
+            if (p == an) return errNull("a malformed attribute");
+            const qsizetype anEnd = p;
+            while (p < n && isSpace(b[p]))
+                ++p;
+            if (p >= n || b[p] != '=') return errNull("an attribute without a value");
+            ++p;
+            while (p < n && isSpace(b[p]))
+                ++p;
+            if (p >= n || (b[p] != '"' && b[p] != '\'')) return errNull("an unquoted attribute value");
+            const char quote = b[p++];
+            const qsizetype vs = p;
+            const void* q = std::memchr(b + p, quote, static_cast<size_t>(n - p));
+            if (!q) return errNull("the file ends inside an attribute value");
+            p = static_cast<const char*>(q) - b;
+            attrs.push_back(TfrxAttribute{slice(an, anEnd - an), slice(vs, p - vs), {}, false});
+            ++p;
+        }
+        std::unique_ptr<TfrxComponent> obj =
+            name == "inherited" ? inheritedObject(parent, depth, attrs) : frxCreateObject(name);
+        obj->FElement = std::move(name);
+        obj->FAttributes = std::move(attrs);
+        obj->FSource = src;
+        obj->FStartTag = slice(tagStart, p - tagStart);
+        obj->FChanged = false;
+        return obj;
+    }
+
+    static int firstIndent(const TfrxComponent& root) {
+        if (root.FObjects.empty()) return 2;
+        const QByteArray& lead = root.FObjects.front()->FLead;
+        const qsizetype nl = lead.lastIndexOf('\n');
+        int spaces = 0;
+        for (qsizetype i = nl + 1; i < lead.size(); ++i)
+            if (lead[i] == ' ') ++spaces;
+        return spaces;
+    }
+
+    QByteArray slice(qsizetype off, qsizetype len) const { return QByteArray::fromRawData(b + off, len); }
+    bool startsWith(const char* s) const {
+        const auto len = static_cast<qsizetype>(std::strlen(s));
+        return n - p >= len && std::memcmp(b + p, s, static_cast<size_t>(len)) == 0;
+    }
+    bool skipPast(const char* s) {
+        const qsizetype i = src.indexOf(s, p);
+        if (i < 0) return false;
+        p = i + static_cast<qsizetype>(std::strlen(s));
+        return true;
+    }
+    bool setErr(const char* what) {
+        err = QString::fromLatin1(what);
+        return false;
+    }
+    std::unique_ptr<TfrxComponent> errNull(const char* what) {
+        err = QString::fromLatin1(what);
+        return nullptr;
+    }
+    std::unique_ptr<TfrxComponent> fail(QString* error, const char* what = nullptr) {
+        if (what) err = QString::fromLatin1(what);
+        qsizetype line = 1, lineStart = 0;
+        const qsizetype at = std::min(p, n);
+        for (qsizetype i = 0; i < at; ++i)
+            if (b[i] == '\n') ++line, lineStart = i + 1;
+        if (error)
+            *error = QStringLiteral("Invalid report file: %1 (line %2, column %3)")
+                         .arg(err)
+                         .arg(line)
+                         .arg(at - lineStart + 1);
+        return nullptr;
+    }
+
+    const QByteArray& src;
+    const char* b;
+    qsizetype n;
+    qsizetype p = 0;
+    QString err;
+};
+
+std::unique_ptr<TfrxComponent> TFr3Reader::Read(const QByteArray& Bytes, TFr3Layout& Layout, QString* Error) {
+    Parser parser(Bytes);
+    return parser.run(Layout, Error);
+}

@@ -1,0 +1,92 @@
+#include "Fr3Writer.h"
+
+#include "AttributeCodec.h"
+#include "View.h"
+
+namespace {
+
+bool isMemoText(const TfrxComponent& c, const QByteArray& name) {
+    if (qstricmp(name.constData(), "Text") != 0 && qstricmp(name.constData(), "Memo.Text") != 0) return false;
+    return dynamic_cast<const TfrxCustomMemoView*>(&c) != nullptr;
+}
+
+void newLine(QByteArray& out, const TFr3Layout& layout, int depth) {
+    out += layout.LineEnd;
+    out.append(static_cast<qsizetype>(depth) * layout.Indent, ' ');
+}
+
+} // namespace
+
+void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
+                               const TFr3Encoding& Encoding) {
+    const bool raw = !C.FChanged && !C.FStartTag.isEmpty() && C.FStartTag.endsWith("/>") == SelfClosing;
+    if (raw) {
+        Out += C.FStartTag;
+        return;
+    }
+    Out += '<';
+    Out += C.FElement;
+    for (const TfrxAttribute& a : C.FAttributes) {
+        Out += ' ';
+        Out += a.Name;
+        Out += "=\"";
+        if (a.Modified) {
+            const bool ansi = isMemoText(C, a.Name) ? Encoding.AnsiMemos : Encoding.AnsiStrings;
+            Out += frxEncodeAttribute(a.Value, ansi, Encoding.CodePage);
+        } else {
+            Out += a.Raw;
+        }
+        Out += '"';
+    }
+    Out += SelfClosing ? "/>" : ">";
+}
+
+QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout,
+                             const TFr3Encoding& Encoding, bool SaveChildren) {
+    QByteArray out;
+    out.reserve(Root.FSource.size() + 4096);
+    if (Layout.Prolog.isEmpty()) {
+        out += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+        out += Layout.LineEnd;
+    } else {
+        out += Layout.Prolog;
+    }
+    struct Frame {
+        const TfrxComponent* C;
+        size_t Next;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](const TfrxComponent& c, int depth) {
+        const bool hasChildren = SaveChildren && !c.FObjects.empty();
+        if (depth > 0) {
+            if (!c.FLead.isEmpty())
+                out += c.FLead;
+            else
+                newLine(out, Layout, depth);
+        }
+        WriteStartTag(out, c, !hasChildren, Encoding);
+        if (hasChildren) stack.push_back({&c, 0});
+    };
+    open(Root, 0);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const int depth = static_cast<int>(stack.size());
+        if (f.Next < f.C->FObjects.size()) {
+            const TfrxComponent& child = *f.C->FObjects[f.Next++];
+            open(child, depth);
+            continue;
+        }
+        const TfrxComponent& c = *f.C;
+        stack.pop_back();
+        if (!c.FEndLead.isEmpty())
+            out += c.FEndLead;
+        else
+            newLine(out, Layout, depth - 1);
+        if (!c.FEndTag.isEmpty())
+            out += c.FEndTag;
+        else
+            out += "</" + c.FElement + ">";
+    }
+    out += Layout.Epilog;
+    return out;
+}

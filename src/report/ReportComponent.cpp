@@ -1,0 +1,255 @@
+#include "ReportComponent.h"
+
+#include "AttributeCodec.h"
+#include "Band.h"
+#include "Page.h"
+#include "Report.h"
+#include "ReportHooks.h"
+#include "View.h"
+
+#include <utility>
+
+TfrxComponent::TfrxComponent(QByteArray ElementName) : FElement(std::move(ElementName)) {}
+
+TfrxComponent::~TfrxComponent() {
+    // Flatten first: a chain of unique_ptr destructors would recurse once per level.
+    std::vector<std::unique_ptr<TfrxComponent>> pending = std::move(FObjects);
+    while (!pending.empty()) {
+        std::unique_ptr<TfrxComponent> obj = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : obj->FObjects)
+            pending.push_back(std::move(child));
+        obj->FObjects.clear();
+    }
+}
+
+int TfrxComponent::FindAttribute(QAnyStringView Name) const {
+    for (size_t i = 0; i < FAttributes.size(); ++i)
+        if (QAnyStringView::compare(QUtf8StringView(FAttributes[i].Name), Name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString TfrxComponent::Prop(QAnyStringView Name, const QString& Default) const {
+    const int i = FindAttribute(Name);
+    if (i < 0) return Default;
+    const TfrxAttribute& a = FAttributes[static_cast<size_t>(i)];
+    return a.Modified ? a.Value : frxDecodeAttribute(a.Raw, frxAnsiCodePage());
+}
+
+double TfrxComponent::PropDouble(QAnyStringView Name, double Default) const {
+    if (!HasProp(Name)) return Default;
+    return frxParseNumber(Prop(Name)).value_or(Default);
+}
+
+int TfrxComponent::PropInt(QAnyStringView Name, int Default) const {
+    if (!HasProp(Name)) return Default;
+    const auto v = frxParseNumber(Prop(Name));
+    if (!v || *v < -2147483648.0 || *v > 2147483647.0) return Default;
+    return static_cast<int>(*v);
+}
+
+bool TfrxComponent::PropBool(QAnyStringView Name, bool Default) const {
+    if (!HasProp(Name)) return Default;
+    const QString v = Prop(Name).trimmed();
+    if (v.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+    if (v.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    if (const auto n = frxParseNumber(v)) return *n != 0;
+    return Default;
+}
+
+void TfrxComponent::SetProp(const QString& Name, const QString& Value) {
+    const int i = FindAttribute(Name);
+    if (i >= 0) {
+        TfrxAttribute& a = FAttributes[static_cast<size_t>(i)];
+        if (!a.Modified && frxDecodeAttribute(a.Raw, frxAnsiCodePage()) == Value) return;
+        if (a.Modified && a.Value == Value) return;
+        a.Value = Value;
+        a.Modified = true;
+        a.Raw.clear();
+    } else {
+        FAttributes.push_back(TfrxAttribute{Name.toUtf8(), {}, Value, true});
+    }
+    Touch();
+}
+
+void TfrxComponent::SetPropDouble(const QString& Name, double Value) {
+    const TfrxReport* r = Report();
+    SetProp(Name, frxFormatNumber(Value, r && r->DecimalComma()));
+}
+
+void TfrxComponent::SetPropInt(const QString& Name, int Value) {
+    SetProp(Name, QString::number(Value));
+}
+
+void TfrxComponent::SetPropBool(const QString& Name, bool Value) {
+    SetProp(Name, Value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+bool TfrxComponent::RemoveProp(QAnyStringView Name) {
+    const int i = FindAttribute(Name);
+    if (i < 0) return false;
+    FAttributes.erase(FAttributes.begin() + i);
+    Touch();
+    return true;
+}
+
+void TfrxComponent::Touch() {
+    FChanged = true;
+}
+
+int TfrxComponent::IndexOfObject(const TfrxComponent* Child) const {
+    for (size_t i = 0; i < FObjects.size(); ++i)
+        if (FObjects[i].get() == Child) return static_cast<int>(i);
+    return -1;
+}
+
+TfrxComponent* TfrxComponent::AddObject(std::unique_ptr<TfrxComponent> Child) {
+    return InsertObject(ObjectCount(), std::move(Child));
+}
+
+TfrxComponent* TfrxComponent::InsertObject(int Index, std::unique_ptr<TfrxComponent> Child) {
+    if (!Child) return nullptr;
+    Index = std::clamp(Index, 0, ObjectCount());
+    TfrxComponent* c = Child.get();
+    c->FParent = this;
+    FObjects.insert(FObjects.begin() + Index, std::move(Child));
+    // Layout taken from elsewhere does not fit here; let the writer indent it.
+    c->FLead.clear();
+    c->FEndLead.clear();
+    if (TfrxReport* r = Report()) {
+        auto bind = [r](TfrxComponent* o) {
+            if (o->FDataSet) r->Bind(o->FDataSet);
+            return true;
+        };
+        bind(c);
+        c->ForEachDescendant(bind);
+    }
+    Touch();
+    return c;
+}
+
+std::unique_ptr<TfrxComponent> TfrxComponent::TakeObject(int Index) {
+    if (Index < 0 || Index >= ObjectCount()) return nullptr;
+    std::unique_ptr<TfrxComponent> c = std::move(FObjects[static_cast<size_t>(Index)]);
+    FObjects.erase(FObjects.begin() + Index);
+    c->FParent = nullptr;
+    Touch();
+    return c;
+}
+
+std::unique_ptr<TfrxComponent> TfrxComponent::TakeObject(TfrxComponent* Child) {
+    return TakeObject(IndexOfObject(Child));
+}
+
+void TfrxComponent::MoveObject(int From, int To) {
+    if (From < 0 || From >= ObjectCount() || To < 0 || To >= ObjectCount() || From == To) return;
+    auto c = std::move(FObjects[static_cast<size_t>(From)]);
+    FObjects.erase(FObjects.begin() + From);
+    FObjects.insert(FObjects.begin() + To, std::move(c));
+}
+
+TfrxReport* TfrxComponent::Report() const {
+    const TfrxComponent* c = this;
+    while (c->FParent)
+        c = c->FParent;
+    return c->FOwnerReport;
+}
+
+void TfrxComponent::ForEachDescendant(const std::function<bool(TfrxComponent*)>& Visit) const {
+    // Explicit stack of (parent, next child index).
+    std::vector<std::pair<const TfrxComponent*, size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        auto& [parent, next] = stack.back();
+        if (next >= parent->FObjects.size()) {
+            stack.pop_back();
+            continue;
+        }
+        TfrxComponent* child = parent->FObjects[next++].get();
+        if (!Visit(child)) return;
+        if (!child->FObjects.empty()) stack.emplace_back(child, 0);
+    }
+}
+
+TfrxComponent* TfrxComponent::FindObject(const QString& AName) const {
+    TfrxComponent* found = nullptr;
+    ForEachDescendant([&](TfrxComponent* o) {
+        if (SameTextAscii(o->Name(), AName)) {
+            found = o;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+QString TfrxComponent::DataSetName() const {
+    return FDataSet ? FDataSet->UserName() : Prop(u"DataSetName");
+}
+
+void TfrxComponent::SetDataSet(TfrxDataSet* Value) {
+    FDataSet = Value;
+    if (Value) {
+        SetProp(QStringLiteral("DataSet"), Value->Name());
+        SetProp(QStringLiteral("DataSetName"), Value->UserName());
+        if (TfrxReport* r = Report()) r->Bind(Value);
+    } else {
+        RemoveProp(u"DataSet");
+        RemoveProp(u"DataSetName");
+    }
+}
+
+std::unique_ptr<TfrxComponent> TfrxComponent::Clone() const {
+    auto copyOne = [](const TfrxComponent* src) {
+        std::unique_ptr<TfrxComponent> dst = frxCreateObject(src->FElement);
+        dst->FAttributes = src->FAttributes;
+        dst->FDataSet = src->FDataSet;
+        dst->FSource = src->FSource;
+        dst->FStartTag = src->FStartTag;
+        dst->FEndTag = src->FEndTag;
+        dst->FChanged = src->FChanged;
+        return dst;
+    };
+    std::unique_ptr<TfrxComponent> root = copyOne(this);
+    std::vector<std::pair<const TfrxComponent*, TfrxComponent*>> stack{{this, root.get()}};
+    while (!stack.empty()) {
+        auto [src, dst] = stack.back();
+        stack.pop_back();
+        for (const auto& child : src->FObjects) {
+            std::unique_ptr<TfrxComponent> c = copyOne(child.get());
+            c->FParent = dst;
+            stack.emplace_back(child.get(), c.get());
+            dst->FObjects.push_back(std::move(c));
+        }
+    }
+    return root;
+}
+
+namespace {
+
+bool isOneOf(const QByteArray& name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<TfrxComponent> frxCreateObject(const QByteArray& ElementName) {
+    const QByteArray& n = ElementName;
+    if (n == "TfrxMemoView") return std::make_unique<TfrxMemoView>(n);
+    if (n == "TfrxDataPage") return std::make_unique<TfrxDataPage>(n);
+    if (isOneOf(n, {"TfrxReportPage", "TfrxDMPPage"})) return std::make_unique<TfrxReportPage>(n);
+    if (n == "TfrxDialogPage") return std::make_unique<TfrxDialogPage>(n);
+    if (isOneOf(n, {"TfrxSysMemoView", "TfrxDMPMemoView"})) return std::make_unique<TfrxCustomMemoView>(n);
+    if (isOneOf(n, {"TfrxMasterData", "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4", "TfrxDataBand5",
+                    "TfrxDataBand6"}))
+        return std::make_unique<TfrxDataBand>(n);
+    if (isOneOf(n, {"TfrxReportTitle", "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter",
+                    "TfrxColumnHeader", "TfrxColumnFooter", "TfrxHeader", "TfrxFooter", "TfrxGroupHeader",
+                    "TfrxGroupFooter", "TfrxChild", "TfrxOverlay", "TfrxNullBand"}))
+        return std::make_unique<TfrxBand>(n);
+    if (n.startsWith('T') && (n.endsWith("View") || isOneOf(n, {"TfrxSubreport", "TfrxQRcode"})))
+        return std::make_unique<TfrxView>(n);
+    return std::make_unique<TfrxComponent>(n);
+}

@@ -1,0 +1,61 @@
+#include "Page.h"
+#include "Report.h"
+#include "View.h"
+
+TPrinterOrientation TfrxReportPage::Orientation() const {
+    return Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0
+               ? TPrinterOrientation::poLandscape
+               : TPrinterOrientation::poPortrait;
+}
+
+void TfrxReportPage::SetOrientation(TPrinterOrientation V) {
+    if (V == TPrinterOrientation::poLandscape)
+        SetProp(QStringLiteral("Orientation"), QStringLiteral("poLandscape"));
+    else if (HasProp(u"Orientation"))
+        SetProp(QStringLiteral("Orientation"), QStringLiteral("poPortrait"));
+}
+
+QStringList frxSplitLines(const QString& Text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(Text.mid(start));
+    return lines;
+}
+
+QString TfrxCustomMemoView::MemoAttributeName() const {
+    for (const char16_t* name : {u"Text", u"Memo.Text"})
+        if (HasProp(QStringView(name))) {
+            // Keep the spelling the file uses.
+            for (const TfrxAttribute& a : Attributes())
+                if (QAnyStringView::compare(QUtf8StringView(a.Name), QStringView(name),
+                                            Qt::CaseInsensitive) == 0)
+                    return QString::fromLatin1(a.Name);
+        }
+    const TfrxReport* r = Report();
+    return r && r->AnsiMemos() ? QStringLiteral("Memo.Text") : QStringLiteral("Text");
+}
+
+QString TfrxCustomMemoView::Text() const {
+    if (HasProp(u"Text")) return Prop(u"Text");
+    return Prop(u"Memo.Text");
+}
+
+QStringList TfrxCustomMemoView::Memo() const {
+    return frxSplitLines(Text());
+}
+
+void TfrxCustomMemoView::SetText(const QString& Value) {
+    SetProp(MemoAttributeName(), Value);
+}
+
+void TfrxCustomMemoView::SetMemo(const QStringList& Lines) {
+    SetText(Lines.join(QStringLiteral("\r\n")));
+}

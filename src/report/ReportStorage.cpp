@@ -1,0 +1,198 @@
+#include "ReportStorage.h"
+
+#include <sodium.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void ensureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium could not be initialised");
+}
+
+// Container layout, all integers little-endian:
+//   magic[8] "ORLFR3E1" | alg u8 (1) | opslimit u32 | memlimit KiB u32 | salt[16] | nonce[24]
+//   | key check[16] | ciphertext with tag
+constexpr char kMagic[8] = {'O', 'R', 'L', 'F', 'R', '3', 'E', '1'};
+constexpr unsigned char kAlgArgon2idXChaCha = 1;
+constexpr qsizetype kSaltSize = crypto_pwhash_SALTBYTES;
+constexpr qsizetype kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr qsizetype kCheckSize = 16;
+constexpr qsizetype kHeaderSize = 8 + 1 + 4 + 4 + kSaltSize + kNonceSize + kCheckSize;
+// What a header may ask for: more would let a crafted file tie up the machine.
+constexpr quint32 kMaxOpsLimit = 16;
+constexpr quint32 kMaxMemLimitKiB = 1024 * 1024;
+
+static_assert(kSaltSize == 16);
+
+void putU32(unsigned char* p, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+quint32 getU32(const unsigned char* p) {
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+bool deriveKey(const QString& password, const unsigned char* salt, quint32 ops, quint32 memKiB,
+               unsigned char* key, unsigned char* check) {
+    const QByteArray pw = password.toUtf8();
+    unsigned char material[crypto_aead_xchacha20poly1305_ietf_KEYBYTES + kCheckSize];
+    if (crypto_pwhash(material, sizeof material, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                      salt, ops, static_cast<size_t>(memKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return false;
+    std::memcpy(key, material, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+    std::memcpy(check, material + crypto_aead_xchacha20poly1305_ietf_KEYBYTES, kCheckSize);
+    sodium_memzero(material, sizeof material);
+    return true;
+}
+
+} // namespace
+
+bool TfrxReportStorage::IsCompressed(QByteArrayView Bytes) {
+    return Bytes.size() >= 2 && static_cast<unsigned char>(Bytes[0]) == 0x1F &&
+           static_cast<unsigned char>(Bytes[1]) == 0x8B;
+}
+
+QByteArray TfrxReportStorage::Compress(QByteArrayView Plain) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib could not be initialised");
+    QByteArray out;
+    out.resize(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(Plain.size()))));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Plain.data()));
+    zs.avail_in = static_cast<uInt>(Plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    out.resize(static_cast<qsizetype>(zs.total_out));
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("the report could not be compressed");
+    return out;
+}
+
+std::optional<QByteArray> TfrxReportStorage::Decompress(QByteArrayView Packed, QString* Error) {
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+        if (Error) *Error = QStringLiteral("The compressed report cannot be read");
+        return std::nullopt;
+    }
+    QByteArray out;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data()));
+    zs.avail_in = static_cast<uInt>(Packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (out.size() >= kMaxInflatedSize) break;
+        const qsizetype chunk =
+            std::max<qsizetype>(64 * 1024, std::min(out.size(), kMaxInflatedSize - out.size()));
+        const qsizetype before = out.size();
+        out.resize(before + chunk);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+        zs.avail_out = static_cast<uInt>(chunk);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(before + chunk - static_cast<qsizetype>(zs.avail_out));
+        if (rc == Z_BUF_ERROR && zs.avail_in > 0 && zs.avail_out == 0) rc = Z_OK;
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        if (Error)
+            *Error = out.size() >= kMaxInflatedSize
+                         ? QStringLiteral("The compressed report is too large")
+                         : QStringLiteral("The compressed report is damaged or truncated");
+        return std::nullopt;
+    }
+    return out;
+}
+
+bool TfrxReportStorage::IsEncrypted(QByteArrayView Bytes) {
+    return Bytes.size() >= 8 && std::memcmp(Bytes.data(), kMagic, 8) == 0;
+}
+
+QByteArray TfrxReportStorage::Encrypt(QByteArrayView Plain, const QString& Password) {
+    ensureSodium();
+    QByteArray out(kHeaderSize + Plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    auto* h = reinterpret_cast<unsigned char*>(out.data());
+    std::memcpy(h, kMagic, 8);
+    h[8] = kAlgArgon2idXChaCha;
+    const auto ops = static_cast<quint32>(crypto_pwhash_OPSLIMIT_INTERACTIVE);
+    const auto memKiB = static_cast<quint32>(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
+    putU32(h + 9, ops);
+    putU32(h + 13, memKiB);
+    unsigned char* salt = h + 17;
+    unsigned char* nonce = salt + kSaltSize;
+    unsigned char* check = nonce + kNonceSize;
+    randombytes_buf(salt, kSaltSize);
+    randombytes_buf(nonce, kNonceSize);
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    if (!deriveKey(Password, salt, ops, memKiB, key, check))
+        throw std::runtime_error("not enough memory to derive the report key");
+    unsigned long long sealed = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        h + kHeaderSize, &sealed, reinterpret_cast<const unsigned char*>(Plain.data()),
+        static_cast<unsigned long long>(Plain.size()), h, kHeaderSize, nullptr, nonce, key);
+    sodium_memzero(key, sizeof key);
+    out.resize(kHeaderSize + static_cast<qsizetype>(sealed));
+    return out;
+}
+
+TfrxReportStorage::TDecryptResult TfrxReportStorage::Decrypt(QByteArrayView Sealed, const QString& Password,
+                                                             QByteArray& Plain) {
+    ensureSodium();
+    if (Sealed.size() < kHeaderSize + static_cast<qsizetype>(crypto_aead_xchacha20poly1305_ietf_ABYTES))
+        return TDecryptResult::Damaged;
+    const auto* h = reinterpret_cast<const unsigned char*>(Sealed.data());
+    const quint32 ops = getU32(h + 9), memKiB = getU32(h + 13);
+    if (!IsEncrypted(Sealed) || h[8] != kAlgArgon2idXChaCha || ops < crypto_pwhash_OPSLIMIT_MIN ||
+        ops > kMaxOpsLimit || memKiB < crypto_pwhash_MEMLIMIT_MIN / 1024 || memKiB > kMaxMemLimitKiB)
+        return TDecryptResult::Damaged;
+    const unsigned char* salt = h + 17;
+    const unsigned char* nonce = salt + kSaltSize;
+    const unsigned char* check = nonce + kNonceSize;
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
+    unsigned char expected[kCheckSize];
+    if (!deriveKey(Password, salt, ops, memKiB, key, expected)) return TDecryptResult::Damaged;
+    if (sodium_memcmp(expected, check, kCheckSize) != 0) {
+        sodium_memzero(key, sizeof key);
+        return TDecryptResult::InvalidPassword;
+    }
+    const qsizetype bodySize = Sealed.size() - kHeaderSize;
+    QByteArray plain(bodySize, '\0');
+    unsigned long long plainSize = 0;
+    const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
+        reinterpret_cast<unsigned char*>(plain.data()), &plainSize, nullptr, h + kHeaderSize,
+        static_cast<unsigned long long>(bodySize), h, kHeaderSize, nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) return TDecryptResult::Damaged;
+    plain.resize(static_cast<qsizetype>(plainSize));
+    Plain = std::move(plain);
+    return TDecryptResult::Ok;
+}
+
+QString TfrxReportStorage::HashPassword(const QString& Password) {
+    ensureSodium();
+    const QByteArray pw = Password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("not enough memory to hash the report password");
+    return QString::fromLatin1(out);
+}
+
+bool TfrxReportStorage::IsPasswordHash(const QString& Stored) {
+    return Stored.startsWith(u"$argon2id$");
+}
+
+bool TfrxReportStorage::VerifyPassword(const QString& Stored, const QString& Candidate) {
+    if (!IsPasswordHash(Stored)) {
+        const QByteArray a = Stored.toUtf8(), b = Candidate.toUtf8();
+        return a.size() == b.size() &&
+               sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    }
+    ensureSodium();
+    const QByteArray stored = Stored.toLatin1(), pw = Candidate.toUtf8();
+    if (stored.size() >= crypto_pwhash_STRBYTES) return false;
+    return crypto_pwhash_str_verify(stored.constData(), pw.constData(),
+                                    static_cast<unsigned long long>(pw.size())) == 0;
+}
