@@ -1,0 +1,234 @@
+#include "ui/DataEditorUnit.h"
+
+#include "data/DesignerTables.h"
+#include "report/Exception.h"
+#include "ui/DefaultErrorDisplay.h"
+#include "ui/GridDataController.h"
+#include "ui/GridTableView.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+// Sets a flag for the span of a scope, whatever way the scope ends.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~TFlagScope() { FFlag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+};
+
+// Column 0 of the focused row; no focused row or no value reads as empty.
+QString FocusedName(const TGridDataController* View) {
+    const int record = View->FocusedRecordIndex();
+    if (record < 0) return QString();
+    const QVariant value = View->Value(record, 0);
+    return value.isNull() ? QString() : value.toString();
+}
+
+// A form takes its class's name; a second one in the same owner gets a numbered one.
+QString UniqueFormName(const TComponent* Owner) {
+    const QString base = QStringLiteral("DataEditorForm");
+    if (!Owner || !Owner->FindComponent(base)) return base;
+    for (int i = 1;; ++i) {
+        const QString name = base + QStringLiteral("_%1").arg(i);
+        if (!Owner->FindComponent(name)) return name;
+    }
+}
+
+} // namespace
+
+TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(Parent), TComponent(AOwner) {
+    SetName(UniqueFormName(AOwner));
+    setWindowTitle(QStringLiteral("DataEditorForm"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    tvTables = new TGridDataController(this);
+    TGridColumn table;
+    table.Caption = QStringLiteral("Table");
+    table.Width = 179;
+    tvTablesNames = tvTables->AddColumn(table);
+
+    tvFields = new TGridDataController(this);
+    TGridColumn name;
+    name.Caption = QStringLiteral("Name");
+    name.Width = 170;
+    name.Compare = TGridSortCompare::LocaleCaseSensitive;
+    tvFieldsName = tvFields->AddColumn(name);
+    TGridColumn type;
+    type.Caption = QStringLiteral("Type");
+    type.Width = 100;
+    type.Editor = TGridEditorKind::FixedList;
+    type.Items = QStringList{QStringLiteral("string"), QStringLiteral("date"), QStringLiteral("float"),
+                             QStringLiteral("integer")};
+    type.Compare = TGridSortCompare::LocaleCaseSensitive;
+    tvFieldsType = tvFields->AddColumn(type);
+    // Carries no data; kept for the column layout, not shown.
+    TGridColumn column1;
+    column1.Width = 60;
+    column1.Visible = false;
+    column1.Compare = TGridSortCompare::LocaleCaseSensitive;
+    tvFieldsColumn1 = tvFields->AddColumn(column1);
+
+    Panel2 = new QWidget(this);
+    grTables = new TGridTableView(tvTables, Panel2);
+    grTables->setObjectName(QStringLiteral("grTables"));
+    grTables->setFixedWidth(250);
+    cxGrid = new TGridTableView(tvFields, Panel2);
+    cxGrid->setObjectName(QStringLiteral("cxGrid"));
+    cxGrid->SetIncSearch(true);
+
+    auto* panelLayout = new QHBoxLayout(Panel2);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+    panelLayout->addWidget(grTables);
+    panelLayout->addWidget(cxGrid, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel2);
+    resize(613, 323);
+
+    tvTables->OnFocusedRecordChanged = [this] { tvTablesFocusedRecordChanged(); };
+    tvTables->OnBeforePost = [this] { tvTablesDataControllerBeforePost(); };
+    grTables->OnExit = [this] { grTablesExit(); };
+    tvFields->OnNewRecord = [this](int RecordIndex) { tvFieldsDataControllerNewRecord(RecordIndex); };
+    tvFields->OnBeforePost = [this] { tvFieldsDataControllerBeforePost(); };
+    cxGrid->OnExit = [this] { cxGridExit(); };
+}
+
+TDataEditorForm::~TDataEditorForm() {
+    // The grids' handlers must not reach a half-destroyed form.
+    tvTables->OnFocusedRecordChanged = nullptr;
+    tvTables->OnBeforePost = nullptr;
+    grTables->OnExit = nullptr;
+    tvFields->OnNewRecord = nullptr;
+    tvFields->OnBeforePost = nullptr;
+    cxGrid->OnExit = nullptr;
+}
+
+void TDataEditorForm::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    if (FShown) return;
+    FShown = true;
+    RunGuarded(this, [this] { FormShow(); });
+}
+
+void TDataEditorForm::FormShow() {
+    TFlagScope initializing(FInitializing);
+    tvTables->BeginUpdate();
+    try {
+        if (FTables)
+            for (const TDesignerTables::TEntry& e : FTables->Entries()) {
+                const int record = tvTables->AppendRecord();
+                tvTables->SetValue(record, tvTablesNames, e.Key->UserName());
+            }
+    } catch (...) {
+        tvTables->EndUpdate();
+        throw;
+    }
+    tvTables->EndUpdate();
+}
+
+void TDataEditorForm::tvTablesFocusedRecordChanged() {
+    TFlagScope initializing(FInitializingFields);
+    tvFields->SetRecordCount(0);
+    const QString name = FocusedName(tvTables);
+    if (name.isEmpty() || !FTables) return;
+    TDesignerDataSet* table = FTables->Item(FTables->frxUserDataSetByName(name));
+    tvFields->BeginUpdate();
+    try {
+        for (const QString& field : table->Fields().Keys()) {
+            const int record = tvFields->AppendRecord();
+            tvFields->SetValue(record, tvFieldsName, field);
+            // Every field is offered as text, whatever type it is stored with.
+            tvFields->SetValue(record, tvFieldsType, QStringLiteral("string"));
+        }
+    } catch (...) {
+        tvFields->EndUpdate();
+        throw;
+    }
+    tvFields->EndUpdate();
+}
+
+void TDataEditorForm::tvTablesDataControllerBeforePost() {
+    if (FInitializing) return;
+    const QString name = FocusedName(tvTables);
+    if (name.isEmpty()) throw EAbort();
+    if (!TComponent::IsValidIdent(name))
+        throw Exception(QStringLiteral("Neispravno ime tablice '%1'").arg(name));
+    if (FTables->frxUserDataSetByName(name))
+        throw Exception(QStringLiteral("Već postoji tablica imena '%1'").arg(name));
+    FTables->GetfrxUserDataSetByName(name, Owner());
+}
+
+void TDataEditorForm::grTablesExit() {
+    tvTables->Post(true);
+}
+
+void TDataEditorForm::cxGridExit() {
+    // A typed field would otherwise be lost when the user goes to the table list.
+    tvFields->Post();
+}
+
+void TDataEditorForm::tvFieldsDataControllerNewRecord(int RecordIndex) {
+    tvFields->SetValue(RecordIndex, tvFieldsType, QStringLiteral("string"));
+}
+
+void TDataEditorForm::tvFieldsDataControllerBeforePost() {
+    if (FInitializingFields) return;
+    const QString field = FocusedName(tvFields);
+    if (field.isEmpty()) throw EAbort();
+    const QString tableName = FocusedName(tvTables);
+    TfrxUserDataSet* table = FTables->frxUserDataSetByName(tableName);
+    TDesignerDataSet* fields = FTables->Item(table);
+    if (fields->Fields().ContainsKey(field))
+        throw Exception(QStringLiteral("Tablica '%1' već sadrži polje '%2'").arg(tableName, field));
+    // The Type column is not read: every field is stored as a Unicode string.
+    TDesignerTables::AddField(table, fields, field);
+}
+
+void TDataEditorForm::closeEvent(QCloseEvent* Event) {
+    // Closing is the only way to finish, so what was typed is posted rather than lost;
+    // a refused row keeps the dialog open.
+    grTables->CommitEditor();
+    cxGrid->CommitEditor();
+    if (!RunGuarded(this, [this] { tvTables->Post(true); })) {
+        grTables->setFocus();
+        Event->ignore();
+        return;
+    }
+    if (!RunGuarded(this, [this] { tvFields->Post(); })) {
+        cxGrid->setFocus();
+        Event->ignore();
+        return;
+    }
+    QDialog::closeEvent(Event);
+}
+
+void TDataEditorForm::keyPressEvent(QKeyEvent* Event) {
+    // No Cancel button: Esc belongs to the grids and never closes the dialog.
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void ShowDataEditor(TDesignerTables* Tables, TComponent* Owner, QWidget* Parent) {
+    auto form = std::make_unique<TDataEditorForm>(Owner, Parent);
+    QPointer<TDataEditorForm> alive(form.get());
+    form->SetTables(Tables);
+    form->exec();
+    // Destroyed with a parent that went away while it was open: nothing left to free.
+    if (!alive) (void)form.release();
+}

@@ -1,0 +1,428 @@
+#include "ui/GridDataController.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+QString TextOf(const QVariant& Value) {
+    return Value.isNull() ? QString() : Value.toString();
+}
+
+} // namespace
+
+TGridDataController::TGridDataController(QObject* Parent) : QAbstractTableModel(Parent) {}
+
+TGridDataController::~TGridDataController() = default;
+
+int TGridDataController::AddColumn(const TGridColumn& Column) {
+    const int item = ItemCount();
+    beginInsertColumns(QModelIndex(), item, item);
+    FColumns.push_back(Column);
+    FFilters.emplace_back();
+    for (auto& r : FRecords)
+        r->Values.resize(ItemCount());
+    if (IsEditing()) FBuffer.resize(ItemCount());
+    endInsertColumns();
+    return item;
+}
+
+// ---- records -------------------------------------------------------------------------
+
+int TGridDataController::IndexOf(const TRecord* Record) const {
+    for (size_t i = 0; i < FRecords.size(); ++i)
+        if (FRecords[i].get() == Record) return static_cast<int>(i);
+    return -1;
+}
+
+int TGridDataController::RowOf(const TRecord* Record) const {
+    if (!Record) return -1;
+    auto it = std::find(FRows.begin(), FRows.end(), Record);
+    return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
+}
+
+void TGridDataController::SetRecordCount(int Count) {
+    Count = std::max(Count, 0);
+    TRecord* previous = FFocused;
+    if (IsEditing() && IndexOf(FFocused) >= Count) {
+        // The pending row goes without being posted.
+        TRecord* pending = FFocused;
+        const bool inserted = FState == TGridEditState::Insert;
+        EndEditing();
+        if (inserted) RemoveRecord(pending);
+    }
+    while (RecordCount() > Count)
+        RemoveRecord(FRecords.back().get());
+    while (RecordCount() < Count)
+        AppendRecord();
+    if (FFocused != previous) FocusedChanged(previous);
+}
+
+int TGridDataController::AppendRecord() {
+    auto record = std::make_unique<TRecord>();
+    record->Values.resize(ItemCount());
+    TRecord* r = record.get();
+    FRecords.push_back(std::move(record));
+    if (FUpdateCount == 0) beginInsertRows(QModelIndex(), RowCount(), RowCount());
+    FRows.push_back(r);
+    if (FUpdateCount == 0) endInsertRows();
+    if (FSortItem >= 0 || Filtered()) Rearrange();
+    return RecordCount() - 1;
+}
+
+QVariant TGridDataController::Value(int RecordIndex, int ItemIndex) const {
+    if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount())
+        return QVariant();
+    const TRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
+    if (r == FFocused && IsEditing()) return FBuffer.value(ItemIndex);
+    return r->Values.value(ItemIndex);
+}
+
+void TGridDataController::SetValue(int RecordIndex, int ItemIndex, const QVariant& Value) {
+    if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
+    TRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
+    if (r == FFocused && IsEditing())
+        FBuffer[ItemIndex] = Value;
+    else
+        r->Values[ItemIndex] = Value;
+    if (FUpdateCount > 0) return;
+    const int row = RowOf(r);
+    if (row >= 0) emit dataChanged(index(row, ItemIndex), index(row, ItemIndex));
+    if (ItemIndex == FSortItem || FFilters[static_cast<size_t>(ItemIndex)].Active()) Rearrange();
+}
+
+void TGridDataController::BeginUpdate() {
+    if (FUpdateCount++ == 0) beginResetModel();
+}
+
+void TGridDataController::EndUpdate() {
+    if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+    endResetModel();
+    FRearrangePending = true;
+    Rearrange();
+    emit FocusedRowMoved();
+}
+
+void TGridDataController::RemoveRecord(TRecord* Record) {
+    const int row = RowOf(Record);
+    if (row >= 0) {
+        if (FUpdateCount == 0) beginRemoveRows(QModelIndex(), row, row);
+        FRows.erase(FRows.begin() + row);
+        if (FUpdateCount == 0) endRemoveRows();
+    }
+    if (Record == FFocused) FFocused = nullptr;
+    if (Record == FFocusBeforeInsert) FFocusBeforeInsert = nullptr;
+    const int i = IndexOf(Record);
+    if (i >= 0) FRecords.erase(FRecords.begin() + i);
+}
+
+// ---- rows and focus ------------------------------------------------------------------
+
+int TGridDataController::RowToRecord(int RowIndex) const {
+    if (RowIndex < 0 || RowIndex >= RowCount()) return -1;
+    return IndexOf(FRows[static_cast<size_t>(RowIndex)]);
+}
+
+int TGridDataController::RecordToRow(int RecordIndex) const {
+    if (RecordIndex < 0 || RecordIndex >= RecordCount()) return -1;
+    return RowOf(FRecords[static_cast<size_t>(RecordIndex)].get());
+}
+
+int TGridDataController::FocusedRowIndex() const {
+    return RowOf(FFocused);
+}
+int TGridDataController::FocusedRecordIndex() const {
+    return FFocused ? IndexOf(FFocused) : -1;
+}
+
+void TGridDataController::SetFocusedRowIndex(int RowIndex) {
+    TRecord* target = RowIndex >= 0 && RowIndex < RowCount() ? FRows[static_cast<size_t>(RowIndex)] : nullptr;
+    if (target == FFocused) return;
+    TRecord* previous = FFocused;
+    PostPending(false);
+    FocusRecord(target);
+    FocusedChanged(previous);
+}
+
+void TGridDataController::FocusRecord(TRecord* Record) {
+    FFocused = Record;
+    emit FocusedRowMoved();
+}
+
+void TGridDataController::FocusedChanged(TRecord* Previous) {
+    emit FocusedRowMoved();
+    if (Previous != FFocused && OnFocusedRecordChanged) OnFocusedRecordChanged();
+}
+
+// ---- editing -------------------------------------------------------------------------
+
+void TGridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
+    if (!FFocused || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
+    const QVariant current = IsEditing() ? FBuffer.value(ItemIndex) : FFocused->Values.value(ItemIndex);
+    // Typing the text a cell already has changes nothing.
+    if (TextOf(current) == TextOf(Value)) return;
+    if (!IsEditing()) {
+        FState = TGridEditState::Edit;
+        FBuffer = FFocused->Values;
+        emit StateChanged();
+    }
+    FBuffer[ItemIndex] = Value;
+    FModified = true;
+    const int row = FocusedRowIndex();
+    emit dataChanged(index(row, ItemIndex), index(row, ItemIndex));
+}
+
+void TGridDataController::Insert() {
+    const int oldRow = FocusedRowIndex();
+    TRecord* previous = FFocused;
+    TRecord* before = FFocusBeforeInsert;
+    const TPostResult posted = PostPending(false);
+    int row;
+    if (posted == TPostResult::Dropped) {
+        // The untouched new row made way for this one, at the same place.
+        row = std::min(oldRow, RowCount());
+    } else {
+        before = FFocused;
+        row = FFocused ? FocusedRowIndex() : RowCount();
+        if (row < 0) row = std::min(std::max(oldRow, 0), RowCount());
+    }
+    auto record = std::make_unique<TRecord>();
+    record->Values.resize(ItemCount());
+    TRecord* r = record.get();
+    const int at = row < RowCount() ? IndexOf(FRows[static_cast<size_t>(row)]) : RecordCount();
+    FRecords.insert(FRecords.begin() + at, std::move(record));
+    beginInsertRows(QModelIndex(), row, row);
+    FRows.insert(FRows.begin() + row, r);
+    endInsertRows();
+
+    FFocusBeforeInsert = before;
+    FFocused = r;
+    FState = TGridEditState::Insert;
+    FBuffer = QVector<QVariant>(ItemCount());
+    FModified = false;
+    emit StateChanged();
+    if (OnNewRecord) OnNewRecord(at);
+    FocusedChanged(previous);
+}
+
+TGridDataController::TPostResult TGridDataController::PostPending(bool Forced) {
+    if (!FFocused || !IsEditing()) return TPostResult::Nothing;
+    if (FState == TGridEditState::Insert && !FModified) {
+        TRecord* dropped = FFocused;
+        EndEditing();
+        RemoveRecord(dropped);
+        return TPostResult::Dropped;
+    }
+    if (FState == TGridEditState::Edit && !FModified && !Forced) {
+        EndEditing();
+        return TPostResult::Nothing;
+    }
+    // May throw: the row then stays as the user left it.
+    if (OnBeforePost) OnBeforePost();
+    TRecord* posted = FFocused;
+    posted->Values = FBuffer;
+    // The posted values may put the row elsewhere in a sorted or filtered view.
+    if (FSortItem >= 0 || Filtered()) FRearrangePending = true;
+    EndEditing();
+    const int row = RowOf(posted);
+    if (row >= 0) emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
+    return TPostResult::Posted;
+}
+
+void TGridDataController::Post(bool Forced) {
+    TRecord* previous = FFocused;
+    TRecord* before = FFocusBeforeInsert;
+    if (PostPending(Forced) == TPostResult::Dropped) {
+        FFocused = before;
+        FocusedChanged(previous);
+    }
+}
+
+void TGridDataController::Cancel() {
+    if (!FFocused || !IsEditing()) return;
+    TRecord* previous = FFocused;
+    if (FState == TGridEditState::Insert) {
+        TRecord* before = FFocusBeforeInsert;
+        EndEditing();
+        RemoveRecord(previous);
+        FFocused = before;
+        FocusedChanged(previous);
+        return;
+    }
+    EndEditing();
+    const int row = FocusedRowIndex();
+    emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
+}
+
+void TGridDataController::DeleteFocused() {
+    if (!FFocused) return;
+    if (FState == TGridEditState::Insert) {
+        Cancel();
+        return;
+    }
+    TRecord* previous = FFocused;
+    const int row = FocusedRowIndex();
+    if (IsEditing()) EndEditing();
+    RemoveRecord(previous);
+    FFocused = RowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::min(row, RowCount() - 1))];
+    FocusedChanged(previous);
+}
+
+void TGridDataController::EndEditing() {
+    FState = TGridEditState::Browse;
+    FModified = false;
+    FBuffer.clear();
+    emit StateChanged();
+    if (FRearrangePending) Rearrange();
+}
+
+// ---- sorting and filtering -------------------------------------------------------------
+
+void TGridDataController::SetSorting(int ItemIndex, Qt::SortOrder Order) {
+    Post();
+    FSortItem = ItemIndex >= 0 && ItemIndex < ItemCount() ? ItemIndex : -1;
+    FSortOrder = Order;
+    FRearrangePending = true;
+    Rearrange();
+    emit SortingChanged();
+}
+
+void TGridDataController::ClearSorting() {
+    SetSorting(-1, Qt::AscendingOrder);
+}
+
+void TGridDataController::SetFilter(int ItemIndex, const TGridFilter& Filter) {
+    if (ItemIndex < 0 || ItemIndex >= ItemCount()) return;
+    Post();
+    FFilters[static_cast<size_t>(ItemIndex)] = Filter;
+    FRearrangePending = true;
+    Rearrange();
+    emit FilterChanged();
+}
+
+const TGridFilter& TGridDataController::Filter(int ItemIndex) const {
+    return FFilters.at(static_cast<size_t>(ItemIndex));
+}
+
+bool TGridDataController::Filtered() const {
+    return std::any_of(FFilters.begin(), FFilters.end(), [](const TGridFilter& f) { return f.Active(); });
+}
+
+bool TGridDataController::Passes(const TRecord* Record) const {
+    for (size_t i = 0; i < FFilters.size(); ++i)
+        if (!FFilters[i].Accepts(TextOf(Record->Values.value(static_cast<int>(i))))) return false;
+    return true;
+}
+
+int TGridDataController::CompareTexts(int ItemIndex, const QString& A, const QString& B) const {
+    if (Column(ItemIndex).Compare == TGridSortCompare::LocaleCaseSensitive) {
+        if (!FCollator) {
+            FCollator = std::make_unique<QCollator>(QLocale());
+            FCollator->setCaseSensitivity(Qt::CaseSensitive);
+        }
+        return FCollator->compare(A, B);
+    }
+    return A.compare(B, Qt::CaseSensitive);
+}
+
+void TGridDataController::Rearrange() {
+    if (FUpdateCount > 0 || IsEditing()) {
+        FRearrangePending = true;
+        return;
+    }
+    FRearrangePending = false;
+    std::vector<TRecord*> rows;
+    rows.reserve(FRecords.size());
+    for (const auto& r : FRecords)
+        if (Passes(r.get())) rows.push_back(r.get());
+    if (FSortItem >= 0) {
+        const int item = FSortItem;
+        const bool descending = FSortOrder == Qt::DescendingOrder;
+        std::stable_sort(rows.begin(), rows.end(), [&](const TRecord* a, const TRecord* b) {
+            const int c = CompareTexts(item, TextOf(a->Values.value(item)), TextOf(b->Values.value(item)));
+            return descending ? c > 0 : c < 0;
+        });
+    }
+    if (rows == FRows) return;
+
+    TRecord* previous = FFocused;
+    const int focusedRow = FocusedRowIndex();
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TRecord*> oldRows = FRows;
+    FRows = std::move(rows);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        const int row =
+            i.row() < static_cast<int>(oldRows.size()) ? RowOf(oldRows[static_cast<size_t>(i.row())]) : -1;
+        after << (row >= 0 ? index(row, i.column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+
+    // A focused record that the filter now hides hands the focus to the row in its place.
+    if (FFocused && RowOf(FFocused) < 0)
+        FFocused =
+            RowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::clamp(focusedRow, 0, RowCount() - 1))];
+    FocusedChanged(previous);
+}
+
+QStringList TGridDataController::DistinctTexts(int ItemIndex) const {
+    QStringList texts;
+    if (ItemIndex < 0 || ItemIndex >= ItemCount()) return texts;
+    for (int i = 0; i < RecordCount(); ++i) {
+        const QString t = TextOf(FRecords[static_cast<size_t>(i)]->Values.value(ItemIndex));
+        if (!texts.contains(t)) texts << t;
+    }
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const QString& a, const QString& b) { return CompareTexts(ItemIndex, a, b) < 0; });
+    return texts;
+}
+
+int TGridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix, int StartRow) const {
+    const int n = RowCount();
+    if (n == 0 || Prefix.isEmpty()) return -1;
+    StartRow = std::clamp(StartRow, 0, n - 1);
+    for (int k = 0; k < n; ++k) {
+        const int row = (StartRow + k) % n;
+        if (TextOf(Value(RowToRecord(row), ItemIndex)).startsWith(Prefix, Qt::CaseInsensitive)) return row;
+    }
+    return -1;
+}
+
+// ---- the model ---------------------------------------------------------------------------
+
+int TGridDataController::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : RowCount();
+}
+
+int TGridDataController::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ItemCount();
+}
+
+QVariant TGridDataController::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || Index.row() >= RowCount()) return QVariant();
+    if (Role != Qt::DisplayRole && Role != Qt::EditRole) return QVariant();
+    const TRecord* r = FRows[static_cast<size_t>(Index.row())];
+    if (r == FFocused && IsEditing()) return FBuffer.value(Index.column());
+    return r->Values.value(Index.column());
+}
+
+bool TGridDataController::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+    if (Role != Qt::EditRole || !Index.isValid() || Index.row() != FocusedRowIndex()) return false;
+    SetEditValue(Index.column(), Value);
+    return true;
+}
+
+QVariant TGridDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < ItemCount())
+        return Column(Section).Caption;
+    return QAbstractTableModel::headerData(Section, Orientation, Role);
+}
+
+Qt::ItemFlags TGridDataController::flags(const QModelIndex& Index) const {
+    if (!Index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}

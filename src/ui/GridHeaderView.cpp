@@ -1,0 +1,118 @@
+#include "ui/GridHeaderView.h"
+
+#include "ui/GridDataController.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kMargin = 4;
+constexpr int kButtonWidth = 14;
+constexpr int kArrowWidth = 10;
+} // namespace
+
+TGridHeaderView::TGridHeaderView(TGridDataController* Controller, QWidget* Parent)
+    : QHeaderView(Qt::Horizontal, Parent), FController(Controller) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setStretchLastSection(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setMinimumSectionSize(24);
+    connect(FController, &TGridDataController::SortingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(FController, &TGridDataController::FilterChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+QRect TGridHeaderView::TextRect(const QRect& Section) const {
+    return Section.adjusted(kMargin, 2, -(kMargin + kButtonWidth + kArrowWidth), -2);
+}
+
+QRect TGridHeaderView::FilterButtonRect(int LogicalIndex) const {
+    const int x = sectionViewportPosition(LogicalIndex);
+    const int w = sectionSize(LogicalIndex);
+    return QRect(x + w - kButtonWidth - 2, 0, kButtonWidth, height());
+}
+
+QSize TGridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
+    QSize size = QHeaderView::sectionSizeFromContents(LogicalIndex);
+    const QString caption = model() ? model()->headerData(LogicalIndex, orientation()).toString() : QString();
+    const int width = std::max(TextRect(QRect(0, 0, sectionSize(LogicalIndex), 100)).width(), 8);
+    const QRect needed =
+        fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignLeft | Qt::TextWordWrap, caption);
+    size.setHeight(std::max(size.height(), needed.height() + 8));
+    return size;
+}
+
+QSize TGridHeaderView::sizeHint() const {
+    // Not cached: the height follows the wrapped captions at the current widths.
+    QSize hint = QHeaderView::sizeHint();
+    int height = fontMetrics().height() + 8;
+    for (int i = 0; i < count(); ++i)
+        if (!isSectionHidden(i)) height = std::max(height, sectionSizeFromContents(i).height());
+    hint.setHeight(height);
+    return hint;
+}
+
+void TGridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const {
+    if (!Rect.isValid()) return;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = Rect;
+    opt.section = LogicalIndex;
+    opt.text.clear();
+    opt.sortIndicator = QStyleOptionHeader::None;
+    Painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, Painter, this);
+    Painter->restore();
+
+    const QString caption = model()->headerData(LogicalIndex, orientation()).toString();
+    Painter->save();
+    Painter->setPen(palette().color(QPalette::ButtonText));
+    Painter->drawText(TextRect(Rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+    Painter->setRenderHint(QPainter::Antialiasing);
+
+    // The sort direction: a small triangle, point up for ascending.
+    if (FController->SortItem() == LogicalIndex) {
+        const QRect a(Rect.right() - kButtonWidth - kArrowWidth - 2, Rect.center().y() - 3, 8, 6);
+        QPainterPath p;
+        if (FController->SortOrder() == Qt::AscendingOrder) {
+            p.moveTo(a.left(), a.bottom());
+            p.lineTo(a.right(), a.bottom());
+            p.lineTo(a.center().x() + 0.5, a.top());
+        } else {
+            p.moveTo(a.left(), a.top());
+            p.lineTo(a.right(), a.top());
+            p.lineTo(a.center().x() + 0.5, a.bottom());
+        }
+        p.closeSubpath();
+        Painter->fillPath(p, palette().color(QPalette::ButtonText));
+    }
+
+    // The filter button: a funnel, drawn strong while the column filters the rows.
+    const bool filtered = FController->Filter(LogicalIndex).Active();
+    const QRect b = QRect(Rect.right() - kButtonWidth - 1, Rect.center().y() - 4, 9, 8);
+    QPainterPath funnel;
+    funnel.moveTo(b.left(), b.top());
+    funnel.lineTo(b.right(), b.top());
+    funnel.lineTo(b.center().x() + 1.5, b.top() + 4);
+    funnel.lineTo(b.center().x() + 1.5, b.bottom());
+    funnel.lineTo(b.center().x() - 0.5, b.bottom() - 1);
+    funnel.lineTo(b.center().x() - 0.5, b.top() + 4);
+    funnel.closeSubpath();
+    QColor colour = filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    Painter->fillPath(funnel, colour);
+    Painter->restore();
+}
+
+void TGridHeaderView::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton) {
+        const int section = logicalIndexAt(Event->position().toPoint());
+        if (section >= 0 && FilterButtonRect(section).contains(Event->position().toPoint())) {
+            emit FilterButtonClicked(section);
+            Event->accept();
+            return;
+        }
+    }
+    QHeaderView::mousePressEvent(Event);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHeaderView>
+
+class TGridDataController;
+
+// Column headers of a grid: captions wrap onto more lines when a column is narrow, the
+// sorted column shows its direction and every column has a filter button at its right.
+class TGridHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    TGridHeaderView(TGridDataController* Controller, QWidget* Parent = nullptr);
+
+    // Where the filter button of a column is, in header coordinates.
+    QRect FilterButtonRect(int LogicalIndex) const;
+    QSize sizeHint() const override;
+
+signals:
+    void FilterButtonClicked(int LogicalIndex);
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+    QSize sectionSizeFromContents(int LogicalIndex) const override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    QRect TextRect(const QRect& Section) const;
+
+    TGridDataController* FController;
+};

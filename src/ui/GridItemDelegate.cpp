@@ -1,0 +1,91 @@
+#include "ui/GridItemDelegate.h"
+
+#include "ui/GridDataController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+
+TGridItemDelegate::TGridItemDelegate(TGridDataController* Controller, QObject* Parent)
+    : QStyledItemDelegate(Parent), FController(Controller) {}
+
+void TGridItemDelegate::SetSearchMatch(int Row, int Column, int Length) {
+    FSearchRow = Row;
+    FSearchColumn = Column;
+    FSearchLength = Length;
+}
+
+QWidget* TGridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                                         const QModelIndex& Index) const {
+    QWidget* editor = nullptr;
+    const TGridColumn& column = FController->Column(Index.column());
+    if (column.Editor == TGridEditorKind::FixedList) {
+        auto* box = new QComboBox(Parent);
+        box->setEditable(false);
+        box->addItems(column.Items);
+        // Picking an item is typing: it reaches the row at once.
+        connect(box, &QComboBox::activated, this,
+                [this, box] { emit const_cast<TGridItemDelegate*>(this)->commitData(box); });
+        editor = box;
+    } else {
+        auto* line = new QLineEdit(Parent);
+        line->setFrame(false);
+        editor = line;
+    }
+    (void)Option;
+    if (OnEditorCreated) OnEditorCreated(editor);
+    return editor;
+}
+
+void TGridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
+    const QString text = Index.data(Qt::EditRole).toString();
+    if (auto* box = qobject_cast<QComboBox*>(Editor)) {
+        box->setCurrentIndex(box->findText(text));
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(Editor)) line->setText(text);
+}
+
+void TGridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                                     const QModelIndex& Index) const {
+    if (auto* box = qobject_cast<QComboBox*>(Editor)) {
+        if (box->currentIndex() >= 0) Model->setData(Index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(Editor)) Model->setData(Index, line->text(), Qt::EditRole);
+}
+
+void TGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const {
+    if (Index.row() != FSearchRow || Index.column() != FSearchColumn || FSearchLength <= 0) {
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        return;
+    }
+    QStyleOptionViewItem opt(Option);
+    initStyleOption(&opt, Index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, Painter, widget);
+
+    // The matched part stands out, the way a search field marks what was found.
+    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    r.adjust(margin, 0, -margin, 0);
+    const QString matched = text.left(FSearchLength);
+    const QString rest = text.mid(FSearchLength);
+    const QFontMetrics fm(opt.font);
+    const int w = fm.horizontalAdvance(matched);
+    Painter->save();
+    Painter->setFont(opt.font);
+    Painter->fillRect(QRect(r.left(), r.top() + 1, w, r.height() - 2), QColor(0xFF, 0xD8, 0x60));
+    Painter->setPen(Qt::black);
+    Painter->drawText(QRect(r.left(), r.top(), w, r.height()), Qt::AlignLeft | Qt::AlignVCenter, matched);
+    const bool selected = opt.state & QStyle::State_Selected;
+    Painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    Painter->drawText(QRect(r.left() + w, r.top(), r.width() - w, r.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(rest, Qt::ElideRight, r.width() - w));
+    Painter->restore();
+}

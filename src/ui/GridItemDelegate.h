@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+class TGridDataController;
+
+// Cell editors of a grid (a line edit, or a fixed drop-down list) and the painting of the
+// incremental-search match.
+class TGridItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TGridItemDelegate(TGridDataController* Controller, QObject* Parent = nullptr);
+
+    // Told of every editor the grid opens, so that the grid can commit it when the user moves on.
+    std::function<void(QWidget* Editor)> OnEditorCreated;
+
+    // The cell whose first Length characters match the incremental search; Row -1 for none.
+    void SetSearchMatch(int Row, int Column, int Length);
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const override;
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
+
+private:
+    TGridDataController* FController;
+    int FSearchRow = -1;
+    int FSearchColumn = -1;
+    int FSearchLength = 0;
+};

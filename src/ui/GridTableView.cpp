@@ -1,0 +1,406 @@
+#include "ui/GridTableView.h"
+
+#include "ui/DefaultErrorDisplay.h"
+#include "ui/GridDataController.h"
+#include "ui/GridHeaderView.h"
+#include "ui/GridItemDelegate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
+    : QTableView(Parent), FController(Controller) {
+    setModel(FController);
+    FHeader = new TGridHeaderView(FController, this);
+    setHorizontalHeader(FHeader);
+    FDelegate = new TGridItemDelegate(FController, this);
+    FDelegate->OnEditorCreated = [this](QWidget* Editor) { FEditor = Editor; };
+    setItemDelegate(FDelegate);
+    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* Editor) {
+        if (Editor == FEditor) FEditor = nullptr;
+    });
+
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Tab goes on to the next control, as in any dialog.
+    setTabKeyNavigation(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWordWrap(false);
+
+    connect(FController, &TGridDataController::FocusedRowMoved, this, [this] { SyncCurrent(); });
+    connect(FController, &QAbstractItemModel::modelReset, this, [this] { SyncCurrent(); });
+    connect(FController, &QAbstractItemModel::layoutChanged, this, [this] { SyncCurrent(); });
+    connect(FController, &QAbstractItemModel::rowsRemoved, this, [this] { SyncCurrent(); });
+    connect(FController, &TGridDataController::StateChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(FHeader, &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
+    connect(FHeader, &TGridHeaderView::FilterButtonClicked, this, &TGridTableView::ShowFilterMenu);
+    connect(FHeader, &QHeaderView::sectionResized, this, [this](int Section) {
+        if (!FFitting) FitColumns(Section);
+        updateGeometries();
+    });
+    connect(qApp, &QApplication::focusChanged, this, &TGridTableView::FocusChanged);
+}
+
+bool TGridTableView::Guarded(const std::function<void()>& Body) {
+    return RunGuarded(this, Body);
+}
+
+int TGridTableView::FirstVisibleColumn() const {
+    for (int i = 0; i < FHeader->count(); ++i) {
+        const int logical = FHeader->logicalIndex(i);
+        if (!isColumnHidden(logical)) return logical;
+    }
+    return 0;
+}
+
+void TGridTableView::SyncCurrent() {
+    if (FSyncing) return;
+    FSyncing = true;
+    const int row = FController->FocusedRowIndex();
+    if (row < 0) {
+        if (currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    } else {
+        int column = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+        if (isColumnHidden(column)) column = FirstVisibleColumn();
+        const QModelIndex index = model()->index(row, column);
+        if (index != currentIndex() || !selectionModel()->isRowSelected(row, QModelIndex()))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+        scrollTo(index);
+    }
+    FSyncing = false;
+    viewport()->update();
+}
+
+bool TGridTableView::FocusRow(int Row, int Column) {
+    CommitEditor();
+    const bool moved = Guarded([&] { FController->SetFocusedRowIndex(Row); });
+    const int row = FController->FocusedRowIndex();
+    if (row >= 0 && Column >= 0 && !isColumnHidden(Column)) {
+        FSyncing = true;
+        selectionModel()->setCurrentIndex(model()->index(row, Column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        FSyncing = false;
+    }
+    SyncCurrent();
+    return moved;
+}
+
+void TGridTableView::CommitEditor() {
+    QWidget* editor = FEditor;
+    if (!editor) return;
+    FEditor = nullptr;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TGridTableView::DeleteFocusedWithConfirmation() {
+    if (FController->FocusedRowIndex() < 0) return;
+    ClearSearch();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.setDefaultButton(QMessageBox::Ok);
+    if (box.exec() != QMessageBox::Ok) return;
+    Guarded([&] { FController->DeleteFocused(); });
+    SyncCurrent();
+}
+
+// ---- keyboard ----------------------------------------------------------------------------
+
+void TGridTableView::keyPressEvent(QKeyEvent* Event) {
+    const int key = Event->key();
+    const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
+
+    if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
+        ClearSearch();
+        CommitEditor();
+        Guarded([&] { FController->Insert(); });
+        FocusRow(FController->FocusedRowIndex(), FirstVisibleColumn());
+        Event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+        if (!FEditor) DeleteFocusedWithConfirmation();
+        Event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (!FSearchText.isEmpty()) {
+            ClearSearch();
+        } else if (FController->IsEditing()) {
+            if (QWidget* editor = FEditor) {
+                FEditor = nullptr;
+                closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            }
+            Guarded([&] { FController->Cancel(); });
+            SyncCurrent();
+        } else {
+            // Nothing to cancel: the key is the window's.
+            Event->ignore();
+            return;
+        }
+        Event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !FEditor && currentIndex().isValid()) {
+        ClearSearch();
+        QTableView::edit(currentIndex());
+        Event->accept();
+        return;
+    }
+    const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (FIncSearch && plain && !FEditor && !FController->IsEditing()) {
+        if (key == Qt::Key_Backspace) {
+            if (!FSearchText.isEmpty()) {
+                const QString shorter = FSearchText.chopped(1);
+                ClearSearch();
+                if (!shorter.isEmpty()) Search(shorter);
+            }
+            Event->accept();
+            return;
+        }
+        const QString text = Event->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            Search(text);
+            Event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(Event);
+}
+
+void TGridTableView::keyboardSearch(const QString&) {
+    // Our own incremental search replaces the item view's.
+}
+
+QModelIndex TGridTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
+    const QModelIndex target = QTableView::moveCursor(Action, Modifiers);
+    if (FSyncing || !target.isValid()) return target;
+    ClearSearch();
+    if (target.row() == FController->FocusedRowIndex()) return target;
+    if (!FocusRow(target.row(), target.column())) return currentIndex();
+    const int row = FController->FocusedRowIndex();
+    return row < 0 ? QModelIndex() : model()->index(row, target.column());
+}
+
+bool TGridTableView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+    if (!Index.isValid()) return false;
+    if (Index.row() != FController->FocusedRowIndex() && !FocusRow(Index.row(), Index.column())) return false;
+    const QModelIndex index = model()->index(FController->FocusedRowIndex(), Index.column());
+    return QTableView::edit(index, Trigger, Event);
+}
+
+void TGridTableView::Search(const QString& Text) {
+    int column = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
+    const QString candidate = FSearchText + Text;
+    const int start = std::max(FController->FocusedRowIndex(), 0);
+    const int row = FController->FindRowByPrefix(column, candidate, start);
+    // A character that matches nothing is not taken.
+    if (row < 0) return;
+    if (row != FController->FocusedRowIndex()) {
+        const QString kept = FSearchText;
+        if (!FocusRow(row, column)) return;
+        FSearchText = kept;
+    }
+    FSearchText = candidate;
+    FDelegate->SetSearchMatch(FController->FocusedRowIndex(), column, static_cast<int>(candidate.size()));
+    viewport()->update();
+}
+
+void TGridTableView::ClearSearch() {
+    if (FSearchText.isEmpty()) return;
+    FSearchText.clear();
+    FDelegate->SetSearchMatch(-1, -1, 0);
+    viewport()->update();
+}
+
+// ---- mouse and focus -------------------------------------------------------------------
+
+void TGridTableView::mousePressEvent(QMouseEvent* Event) {
+    // The click that brought the focus here was refused by the control it left.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus) && focus->window() == window()) {
+        Event->accept();
+        return;
+    }
+    ClearSearch();
+    const QModelIndex index = indexAt(Event->position().toPoint());
+    if (!index.isValid()) {
+        Event->accept();
+        return;
+    }
+    if (index.row() != FController->FocusedRowIndex()) {
+        FocusRow(index.row(), index.column());
+        Event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(Event);
+}
+
+void TGridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {
+    const QModelIndex index = indexAt(Event->position().toPoint());
+    if (!index.isValid() || index.row() != FController->FocusedRowIndex()) {
+        mousePressEvent(Event);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(Event);
+}
+
+void TGridTableView::focusInEvent(QFocusEvent* Event) {
+    // Unlike a plain item view, getting the focus does not focus the first row: the
+    // focused row is what the user picks.
+    QWidget::focusInEvent(Event);
+    viewport()->update();
+}
+
+void TGridTableView::focusOutEvent(QFocusEvent* Event) {
+    if (Event->reason() != Qt::PopupFocusReason) ClearSearch();
+    QTableView::focusOutEvent(Event);
+}
+
+void TGridTableView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
+    QTableView::currentChanged(Current, Previous);
+    // The controller's focus is the truth; anything else that moved the current index
+    // (the selection model following removed rows) is put back.
+    if (!FSyncing && Current.row() != FController->FocusedRowIndex())
+        QMetaObject::invokeMethod(
+            this, [this] { SyncCurrent(); }, Qt::QueuedConnection);
+}
+
+void TGridTableView::FocusChanged(QWidget* Old, QWidget* Now) {
+    if (!OnExit || FInExit || !Old || !Now) return;
+    const bool wasInside = Old == this || isAncestorOf(Old);
+    const bool isInside = Now == this || isAncestorOf(Now);
+    if (!wasInside || isInside || Now->window() != window()) return;
+    ClearSearch();
+    FInExit = true;
+    const bool ok = Guarded(OnExit);
+    FInExit = false;
+    if (!ok) setFocus(Qt::OtherFocusReason);
+}
+
+// ---- headers -------------------------------------------------------------------------------
+
+void TGridTableView::HeaderClicked(int Section) {
+    ClearSearch();
+    CommitEditor();
+    const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    Guarded([&] {
+        if (control) {
+            if (FController->SortItem() == Section) FController->ClearSorting();
+            return;
+        }
+        const bool ascending =
+            FController->SortItem() != Section || FController->SortOrder() == Qt::DescendingOrder;
+        FController->SetSorting(Section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    SyncCurrent();
+}
+
+void TGridTableView::ShowFilterMenu(int Section) {
+    ClearSearch();
+    CommitEditor();
+    const TGridFilter& current = FController->Filter(Section);
+    QMenu menu(this);
+    QAction* all = menu.addAction(QStringLiteral("(All)"));
+    QAction* blanks = menu.addAction(QStringLiteral("(Blanks)"));
+    QAction* nonBlanks = menu.addAction(QStringLiteral("(Non blanks)"));
+    blanks->setCheckable(true);
+    blanks->setChecked(current.Kind == TGridFilter::TKind::Blanks);
+    nonBlanks->setCheckable(true);
+    nonBlanks->setChecked(current.Kind == TGridFilter::TKind::NonBlanks);
+    menu.addSeparator();
+    for (const QString& text : FController->DistinctTexts(Section)) {
+        if (text.isEmpty()) continue;
+        QString label = text;
+        QAction* a = menu.addAction(label.replace(u'&', QStringLiteral("&&")));
+        a->setData(text);
+        a->setCheckable(true);
+        a->setChecked(current.Kind == TGridFilter::TKind::Values && current.Values.contains(text));
+    }
+    const QRect button = FHeader->FilterButtonRect(Section);
+    QAction* chosen = menu.exec(FHeader->mapToGlobal(button.bottomLeft()));
+    if (!chosen) return;
+    TGridFilter filter;
+    if (chosen == blanks)
+        filter.Kind = TGridFilter::TKind::Blanks;
+    else if (chosen == nonBlanks)
+        filter.Kind = TGridFilter::TKind::NonBlanks;
+    else if (chosen != all) {
+        filter.Kind = TGridFilter::TKind::Values;
+        filter.Values << chosen->data().toString();
+    }
+    Guarded([&] { FController->SetFilter(Section, filter); });
+    SyncCurrent();
+}
+
+// ---- column widths --------------------------------------------------------------------------
+
+bool TGridTableView::viewportEvent(QEvent* Event) {
+    const bool result = QTableView::viewportEvent(Event);
+    if (Event->type() == QEvent::Resize) FitColumns();
+    return result;
+}
+
+void TGridTableView::FitColumns(int Fixed) {
+    if (FFitting) return;
+    const int available = viewport()->width();
+    if (available <= 0) return;
+    std::vector<int> sections;
+    for (int i = 0; i < FHeader->count(); ++i) {
+        const int logical = FHeader->logicalIndex(i);
+        if (!isColumnHidden(logical)) sections.push_back(logical);
+    }
+    if (sections.empty()) return;
+    const int minimum = FHeader->minimumSectionSize();
+    auto base = [&](int logical) {
+        return FSized ? std::max(FHeader->sectionSize(logical), 1)
+                      : std::max(FController->Column(logical).Width, 1);
+    };
+    std::vector<int> sizes(sections.size());
+    size_t from = 0;
+    int room = available;
+    const auto fixedAt = std::find(sections.begin(), sections.end(), Fixed);
+    if (FSized && fixedAt != sections.end()) {
+        from = static_cast<size_t>(fixedAt - sections.begin()) + 1;
+        for (size_t i = 0; i < from; ++i) {
+            sizes[i] = FHeader->sectionSize(sections[i]);
+            room -= sizes[i];
+        }
+        if (from == sections.size()) {
+            // The last column was dragged: it still ends at the right edge.
+            sizes.back() = std::max(sizes.back() + room, minimum);
+            from = sections.size();
+            room = 0;
+        }
+    }
+    long total = 0;
+    for (size_t i = from; i < sections.size(); ++i)
+        total += base(sections[i]);
+    int used = 0;
+    for (size_t i = from; i < sections.size(); ++i) {
+        int w = i + 1 == sections.size()
+                    ? room - used
+                    : static_cast<int>(static_cast<long>(room) * base(sections[i]) / total);
+        w = std::max(w, minimum);
+        sizes[i] = w;
+        used += w;
+    }
+    FFitting = true;
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (FHeader->sectionSize(sections[i]) != sizes[i]) FHeader->resizeSection(sections[i], sizes[i]);
+    FFitting = false;
+    FSized = true;
+    updateGeometries();
+}
