@@ -1,0 +1,421 @@
+#include "ObjectPainter.h"
+
+#include "DelphiColor.h"
+#include "PictureDecoder.h"
+#include "report/Report.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace canvas {
+
+ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
+    ObjectAppearance a;
+    a.object = object;
+    a.kind = kindOf(object);
+    a.elementClass = object->RawElementName();
+    a.name = object->Name();
+    a.style = styleOf(object);
+    a.style.font.setHintingPreference(QFont::PreferNoHinting);
+    switch (a.kind) {
+    case ObjectKind::Band: a.dataSet = object->DataSetName(); break;
+    case ObjectKind::Shape:
+        a.shape = enumOrdinal(object->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                                      "skDiamond", "skDiagonal1", "skDiagonal2"});
+        break;
+    case ObjectKind::Line: a.diagonal = object->PropBool(u"Diagonal"); break;
+    case ObjectKind::CheckBox: a.checked = object->PropBool(u"Checked", true); break;
+    case ObjectKind::Gradient: {
+        const bool argb = reportUsesArgb(object);
+        a.gradientBegin = colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
+        a.gradientEnd = colorFromDelphi(object->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
+        a.gradientStyle = enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic",
+                                                               "gsRectangle", "gsVertCenter", "gsHorizCenter"});
+        break;
+    }
+    case ObjectKind::Picture:
+        a.stretched = object->PropBool(u"Stretched", true);
+        a.keepAspect = object->PropBool(u"KeepAspectRatio", true);
+        a.center = object->PropBool(u"Center");
+        break;
+    case ObjectKind::Subreport: a.text = object->Prop(u"Page"); break;
+    default: break;
+    }
+    if (a.kind == ObjectKind::Memo || a.kind == ObjectKind::DialogControl || a.kind == ObjectKind::Barcode ||
+        a.kind == ObjectKind::CheckBox)
+        a.text = displayTextOf(object);
+    return a;
+}
+
+QColor bandTint(const QByteArray& cls) {
+    if (isDataBandClass(cls)) return QColor(226, 238, 252);
+    if (cls == "TfrxGroupHeader" || cls == "TfrxGroupFooter") return QColor(232, 246, 232);
+    if (cls == "TfrxPageHeader" || cls == "TfrxPageFooter" || cls == "TfrxColumnHeader" ||
+        cls == "TfrxColumnFooter")
+        return QColor(246, 240, 226);
+    if (cls == "TfrxReportTitle" || cls == "TfrxReportSummary") return QColor(244, 234, 248);
+    return QColor(238, 238, 238);
+}
+
+QString bandCaption(const ObjectAppearance& look) {
+    QString caption = look.name.isEmpty() ? shortClassName(look.elementClass) : look.name;
+    if (!look.dataSet.isEmpty()) caption += QStringLiteral(": ") + look.dataSet;
+    return caption;
+}
+
+namespace {
+
+QPen framePen(const FrameStyle& f) {
+    QPen pen(f.color, f.width, f.penStyle, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+void paintFrame(QPainter& p, const FrameStyle& f, const QRectF& r) {
+    if (f.shadow && f.shadowWidth > 0) {
+        const double s = f.shadowWidth;
+        p.fillRect(QRectF(r.right(), r.top() + s, s, r.height()), f.shadowColor);
+        p.fillRect(QRectF(r.left() + s, r.bottom(), r.width(), s), f.shadowColor);
+    }
+    if (!f.any()) return;
+    p.setBrush(Qt::NoBrush);
+    auto draw = [&](double off) {
+        const QRectF q = r.adjusted(off, off, -off, -off);
+        p.setPen(framePen(f));
+        if (f.left) p.drawLine(q.topLeft(), q.bottomLeft());
+        if (f.right) p.drawLine(q.topRight(), q.bottomRight());
+        if (f.top) p.drawLine(q.topLeft(), q.topRight());
+        if (f.bottom) p.drawLine(q.bottomLeft(), q.bottomRight());
+    };
+    if (f.doubleLine) {
+        draw(-f.width);
+        draw(f.width);
+    } else {
+        draw(0);
+    }
+}
+
+void paintDesignOutline(QPainter& p, const QRectF& r) {
+    QPen pen(QColor(150, 150, 150), 0, Qt::DotLine);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+void paintText(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    if (a.text.isEmpty()) return;
+    const ObjectStyle& s = a.style;
+    QRectF box = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    const int rot = ((s.rotation % 360) + 360) % 360;
+    if (rot == 90 || rot == 270) {
+        p.translate(r.center());
+        p.rotate(rot == 90 ? -90 : 90);
+        box = QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width());
+    }
+    p.setFont(s.font);
+    p.setPen(s.fontColor);
+    QTextOption opt;
+    opt.setAlignment(s.justify ? (Qt::AlignJustify | (s.alignment & Qt::AlignVertical_Mask)) : s.alignment);
+    opt.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // drawText with a QTextOption ignores vertical alignment; place the block ourselves.
+    if (!(s.alignment & Qt::AlignTop)) {
+        const int flags = (s.wordWrap ? Qt::TextWordWrap : 0);
+        const QRectF need = p.boundingRect(QRectF(box.left(), 0, box.width(), 1e6), flags, a.text);
+        const double dy = box.height() - need.height();
+        if (s.alignment & Qt::AlignBottom) box.setTop(box.top() + dy);
+        else box.setTop(box.top() + dy / 2);
+    }
+    p.drawText(box, a.text, opt);
+    p.restore();
+}
+
+void paintLabelBox(QPainter& p, const ObjectAppearance& a, const QRectF& r, const QString& label) {
+    p.save();
+    p.setPen(QPen(QColor(120, 130, 150), 0));
+    p.setBrush(QColor(240, 243, 248));
+    p.drawRect(r);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    p.setFont(f);
+    p.setPen(QColor(60, 70, 90));
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap,
+               label.isEmpty() ? shortClassName(a.elementClass) + QLatin1Char('\n') + a.name : label);
+    p.restore();
+}
+
+void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const PaintOptions& o) {
+    const DecodedPicture pic = pictureOf(a.object);
+    if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
+    if (pic.image.isNull()) {
+        if (o.design)
+            paintLabelBox(p, a, r,
+                          QStringLiteral("Picture\n") + a.name +
+                              (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
+    } else {
+        const QSizeF img = pic.image.deviceIndependentSize();
+        QRectF target = r;
+        if (!a.stretched) {
+            target = QRectF(r.topLeft(), img);
+            if (a.center) target.moveCenter(r.center());
+        } else if (a.keepAspect) {
+            const QSizeF fit = img.scaled(r.size(), Qt::KeepAspectRatio);
+            target = QRectF(r.topLeft(), fit);
+            if (a.center) target.moveCenter(r.center());
+        }
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, pic.image);
+        p.restore();
+    }
+    paintFrame(p, a.style.frame, r);
+}
+
+void paintShape(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    FrameStyle f = a.style.frame;
+    QPen pen = framePen(f);
+    p.setPen(pen);
+    p.setBrush(a.style.fill.isValid() ? QBrush(a.style.fill) : Qt::NoBrush);
+    switch (a.shape) {
+    case 1: {
+        const double c = std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, c, c);
+        break;
+    }
+    case 2: p.drawEllipse(r); break;
+    case 3: {
+        const QPointF pts[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
+        p.drawPolygon(pts, 3);
+        break;
+    }
+    case 4: {
+        const QPointF pts[] = {{r.center().x(), r.top()}, {r.right(), r.center().y()}, {r.center().x(), r.bottom()},
+                               {r.left(), r.center().y()}};
+        p.drawPolygon(pts, 4);
+        break;
+    }
+    case 5: p.drawLine(r.topLeft(), r.bottomRight()); break;
+    case 6: p.drawLine(r.bottomLeft(), r.topRight()); break;
+    default: p.drawRect(r); break;
+    }
+}
+
+void paintGradient(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    QLinearGradient g;
+    switch (a.gradientStyle) {
+    case 1: g = QLinearGradient(r.topLeft(), r.topRight()); break;
+    case 4:
+        g = QLinearGradient(r.topLeft(), r.topRight());
+        g.setColorAt(0.5, a.gradientEnd);
+        g.setColorAt(0, a.gradientBegin);
+        g.setColorAt(1, a.gradientBegin);
+        p.fillRect(r, g);
+        paintFrame(p, a.style.frame, r);
+        return;
+    default: g = QLinearGradient(r.topLeft(), r.bottomLeft()); break;
+    }
+    g.setColorAt(0, a.gradientBegin);
+    g.setColorAt(1, a.gradientEnd);
+    if (a.gradientStyle == 2 || a.gradientStyle == 3) {
+        QRadialGradient rg(r.center(), std::max(r.width(), r.height()) / 2);
+        rg.setColorAt(0, a.gradientBegin);
+        rg.setColorAt(1, a.gradientEnd);
+        p.fillRect(r, rg);
+    } else {
+        p.fillRect(r, g);
+    }
+    paintFrame(p, a.style.frame, r);
+}
+
+void paintCheckBox(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
+    const double side = std::min(r.width(), r.height()) * 0.8;
+    const QRectF box(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(box);
+    if (a.checked) {
+        QPen pen(Qt::black, std::max(1.0, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        const QPointF pts[] = {{box.left() + side * 0.2, box.top() + side * 0.55},
+                               {box.left() + side * 0.42, box.top() + side * 0.78},
+                               {box.left() + side * 0.82, box.top() + side * 0.25}};
+        p.drawPolyline(pts, 3);
+    }
+    paintFrame(p, a.style.frame, r);
+}
+
+void paintBarcode(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
+    const bool twoD = a.elementClass == "TfrxBarcode2DView" || a.elementClass == "TfrxQRcode";
+    const QString label = a.text.isEmpty() ? a.name : a.text;
+    // A pattern derived from the expression: it looks like a code without claiming to be one.
+    const size_t seed = qHash(label);
+    if (twoD) {
+        const double side = std::min(r.width(), r.height());
+        const int cells = 21;
+        const double c = side / cells;
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x) {
+                const bool finder = (x < 7 && y < 7) || (x >= cells - 7 && y < 7) || (x < 7 && y >= cells - 7);
+                const bool on = finder ? (x % 6 == 0 || y % 6 == 0 || (x % 7 >= 2 && x % 7 <= 4 && y % 7 >= 2 &&
+                                                                        y % 7 <= 4) ||
+                                          x == cells - 1 || y == cells - 1 || x == cells - 7 || y == cells - 7)
+                                       : ((seed >> ((x * 7 + y * 13) % 60)) & 1) != 0;
+                if (on) p.fillRect(QRectF(r.left() + x * c, r.top() + y * c, c, c), Qt::black);
+            }
+    } else {
+        const double textH = std::min(14.0, r.height() / 3);
+        const QRectF bars(r.left(), r.top(), r.width(), r.height() - textH);
+        const int modules = 95;
+        const double w = bars.width() / modules;
+        for (int i = 0; i < modules; ++i) {
+            const bool guard = i < 3 || i > modules - 4 || (i >= 46 && i <= 48);
+            const bool on = guard ? (i % 2 == 0) : (((seed >> (i % 61)) ^ (i * 2654435761u >> 7)) & 1) != 0;
+            if (on) p.fillRect(QRectF(bars.left() + i * w, bars.top(), w, bars.height()), Qt::black);
+        }
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(std::max(6, static_cast<int>(textH - 2)));
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(r.left(), bars.bottom(), r.width(), textH), Qt::AlignCenter, label);
+    }
+    paintFrame(p, a.style.frame, r);
+}
+
+void paintControl(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
+    const QByteArray& c = a.elementClass;
+    const QColor face(240, 240, 240), border(122, 122, 122);
+    p.setFont(a.style.font);
+    auto caption = [&](const QRectF& box, Qt::Alignment al) {
+        p.setPen(a.style.fontColor);
+        p.drawText(box, static_cast<int>(al) | Qt::TextSingleLine, a.text.isEmpty() ? a.name : a.text);
+    };
+    if (c == "TfrxButtonControl" || c == "TfrxBitBtnControl") {
+        p.setPen(QPen(border, 1));
+        p.setBrush(QColor(225, 225, 225));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        QRectF textBox = r;
+        if (c == "TfrxBitBtnControl") {
+            const DecodedPicture g = pictureOf(a.object, u"Glyph.PropData");
+            if (!g.image.isNull()) {
+                const QSizeF gs = g.image.deviceIndependentSize();
+                // A bitmap button's glyph often holds several states side by side; show the first.
+                const double w = gs.width() >= 2 * gs.height() ? gs.height() : gs.width();
+                const QRectF src(0, 0, w, gs.height());
+                const QRectF dst(r.left() + 6, r.center().y() - gs.height() / 2, w, gs.height());
+                p.drawImage(dst, g.image, src);
+                textBox.setLeft(dst.right() + 2);
+            }
+        }
+        caption(textBox, Qt::AlignCenter);
+    } else if (c == "TfrxLabelControl") {
+        if (a.style.fill.isValid() && a.style.fill != face) p.fillRect(r, a.style.fill);
+        p.setPen(a.style.fontColor);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, a.text.isEmpty() ? a.name : a.text);
+    } else if (c == "TfrxCheckBoxControl" || c == "TfrxRadioButtonControl") {
+        const double s = std::min(13.0, r.height());
+        const QRectF box(r.left(), r.center().y() - s / 2, s, s);
+        p.setPen(QPen(border, 1));
+        p.setBrush(Qt::white);
+        if (c == "TfrxRadioButtonControl") p.drawEllipse(box);
+        else p.drawRect(box);
+        caption(r.adjusted(s + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter);
+    } else if (c == "TfrxGroupBoxControl" || c == "TfrxPanelControl") {
+        p.setPen(QPen(QColor(200, 200, 200), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0.5, 7.5, -0.5, -0.5));
+        const QRectF cap(r.left() + 8, r.top(), std::min(r.width() - 16, 200.0), 15);
+        p.fillRect(cap, face);
+        caption(cap, Qt::AlignLeft | Qt::AlignVCenter);
+    } else {
+        // Edits, combo boxes, date edits, lists, memos: a white field with a border.
+        p.setPen(QPen(border, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        QRectF textBox = r.adjusted(4, 0, -4, 0);
+        if (c == "TfrxComboBoxControl" || c == "TfrxDateEditControl" || c == "TfrxDBLookupComboBoxControl" ||
+            c == "TfrxDBLookupComboBox") {
+            const QRectF button(r.right() - 17, r.top() + 1, 16, r.height() - 2);
+            p.fillRect(button, QColor(230, 230, 230));
+            p.setPen(QPen(Qt::black, 1));
+            const QPointF arrow[] = {{button.center().x() - 4, button.center().y() - 2},
+                                     {button.center().x() + 4, button.center().y() - 2},
+                                     {button.center().x(), button.center().y() + 2}};
+            p.setBrush(Qt::black);
+            p.drawPolygon(arrow, 3);
+            textBox.setRight(button.left() - 2);
+        }
+        p.save();
+        p.setClipRect(r);
+        caption(textBox, (c == "TfrxMemoControl" || c == "TfrxListBoxControl" ? Qt::AlignTop : Qt::AlignVCenter) |
+                             Qt::AlignLeft);
+        p.restore();
+    }
+}
+
+}  // namespace
+
+void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, const PaintOptions& o) {
+    const QRectF r = rect.normalized();
+    p.save();
+    switch (a.kind) {
+    case ObjectKind::Band: {
+        if (o.design) {
+            p.fillRect(r, bandTint(a.elementClass));
+            QPen edge(bandTint(a.elementClass).darker(135), 0);
+            edge.setCosmetic(true);
+            p.setPen(edge);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topLeft(), r.topRight());
+            QFont f(QStringLiteral("Arial"));
+            f.setPixelSize(10);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            p.setFont(f);
+            p.setPen(bandTint(a.elementClass).darker(260));
+            const QRectF cap(r.left() + 3, r.top(), r.width() - 6, std::min(kBandCaptionHeight, r.height()));
+            p.drawText(cap, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, bandCaption(a));
+        }
+        if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
+        paintFrame(p, a.style.frame, r);
+        break;
+    }
+    case ObjectKind::Memo:
+        if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
+        if (o.design && !a.style.frame.any()) paintDesignOutline(p, r);
+        paintText(p, a, r);
+        paintFrame(p, a.style.frame, r);
+        break;
+    case ObjectKind::Line: {
+        p.setPen(framePen(a.style.frame));
+        if (a.diagonal) p.drawLine(rect.topLeft(), rect.bottomRight());
+        else if (std::abs(rect.width()) >= std::abs(rect.height()))
+            p.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
+        else
+            p.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), rect.bottom()));
+        break;
+    }
+    case ObjectKind::Shape: paintShape(p, a, r); break;
+    case ObjectKind::Picture: paintPicture(p, a, r, o); break;
+    case ObjectKind::Gradient: paintGradient(p, a, r); break;
+    case ObjectKind::CheckBox: paintCheckBox(p, a, r); break;
+    case ObjectKind::Barcode: paintBarcode(p, a, r); break;
+    case ObjectKind::DialogControl: paintControl(p, a, r); break;
+    case ObjectKind::Subreport:
+        paintLabelBox(p, a, r, QStringLiteral("Subreport ") + a.name + QStringLiteral("\n→ ") + a.text);
+        break;
+    default:
+        if (o.design || a.kind == ObjectKind::Other) paintLabelBox(p, a, r, {});
+        break;
+    }
+    p.restore();
+}
+
+}  // namespace canvas

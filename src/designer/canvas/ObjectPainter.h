@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ObjectCatalog.h"
+#include "ObjectStyle.h"
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class TfrxComponent;
+
+namespace canvas {
+
+// What an object looks like, read from its attributes once; painting it then needs no
+// attribute parsing. The designer keeps one per object, the page renderer makes them as
+// it goes.
+struct ObjectAppearance {
+    ObjectKind kind = ObjectKind::Other;
+    QByteArray elementClass;
+    QString name;
+    QString text;      // memo lines, caption, expression
+    QString dataSet;   // a band's bound data set
+    ObjectStyle style;
+    int shape = 0;     // shapes: rectangle, round rectangle, ellipse, triangle, diamond, diagonals
+    bool diagonal = false;
+    bool checked = true;
+    QColor gradientBegin = Qt::white, gradientEnd = Qt::black;
+    int gradientStyle = 0;
+    bool stretched = true, keepAspect = true, center = false;
+    const TfrxComponent* object = nullptr;
+
+    static ObjectAppearance of(const TfrxComponent* object);
+};
+
+struct PaintOptions {
+    // The designer's extras: band strips and captions, outlines of empty objects.
+    bool design = true;
+};
+
+// Draws one object into rect, the object's own box in page pixels.
+void paintObject(QPainter& painter, const ObjectAppearance& look, const QRectF& rect, const PaintOptions& options);
+
+// The colour a band strip is tinted with, by band class.
+QColor bandTint(const QByteArray& elementClass);
+// The caption of a band strip: "MasterData1: Orders".
+QString bandCaption(const ObjectAppearance& look);
+// Height of the caption tab drawn at a band's top.
+inline constexpr double kBandCaptionHeight = 14.0;
+
+}  // namespace canvas

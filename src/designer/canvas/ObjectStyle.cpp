@@ -1,0 +1,167 @@
+#include "ObjectStyle.h"
+
+#include "DelphiColor.h"
+#include "report/Report.h"
+
+#include <cmath>
+
+namespace canvas {
+
+namespace {
+
+// The nearest object (this one, then parents while the font is inherited) that says Name.
+const TfrxComponent* fontSource(const TfrxComponent* object, QAnyStringView name) {
+    for (const TfrxComponent* o = object; o; o = o->Parent()) {
+        if (o->HasProp(name)) return o;
+        if (o->HasProp(u"ParentFont") && !o->PropBool(u"ParentFont", true)) return nullptr;
+    }
+    return nullptr;
+}
+
+const TfrxComponent* rootOf(const TfrxComponent* object) {
+    const TfrxComponent* o = object;
+    while (o && o->Parent()) o = o->Parent();
+    return o;
+}
+
+}  // namespace
+
+bool reportUsesArgb(const TfrxComponent* object) {
+    const TfrxComponent* root = rootOf(object);
+    return root && root->PropBool(u"ReportOptions.IsFMXReport");
+}
+
+int enumOrdinal(const QString& value, std::initializer_list<const char*> identifiers, int fallback) {
+    const QString v = value.trimmed();
+    if (v.isEmpty()) return fallback;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (ok) return n;
+    int i = 0;
+    for (const char* id : identifiers) {
+        if (v.compare(QLatin1String(id), Qt::CaseInsensitive) == 0) return i;
+        ++i;
+    }
+    return fallback;
+}
+
+QFont fontOf(const TfrxComponent* object) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    if (const TfrxComponent* s = fontSource(object, u"Font.Name")) {
+        const QString name = s->Prop(u"Font.Name").trimmed();
+        if (!name.isEmpty()) font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    }
+    if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {
+        const double h = std::abs(s->PropDouble(u"Font.Height", -13));
+        if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(h)));
+    } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
+        const double pt = sz->PropDouble(u"Font.Size", 10);
+        if (pt >= 1) font.setPixelSize(static_cast<int>(std::lround(pt * 96.0 / 72.0)));
+    }
+    if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
+        const int style = s->PropInt(u"Font.Style");
+        font.setBold(style & 1);
+        font.setItalic(style & 2);
+        font.setUnderline(style & 4);
+        font.setStrikeOut(style & 8);
+    }
+    return font;
+}
+
+QColor fontColorOf(const TfrxComponent* object) {
+    if (const TfrxComponent* s = fontSource(object, u"Font.Color")) {
+        const QColor c = colorFromDelphi(s->Prop(u"Font.Color"), reportUsesArgb(object), Qt::black);
+        return c.isValid() ? c : QColor(Qt::black);
+    }
+    return Qt::black;
+}
+
+QColor fillOf(const TfrxComponent* object) {
+    const bool argb = reportUsesArgb(object);
+    // Newer files describe the fill as a brush; older ones give a plain Color.
+    if (object->HasProp(u"Fill.BackColor")) return colorFromDelphi(object->Prop(u"Fill.BackColor"), argb);
+    if (object->HasProp(u"Color")) return colorFromDelphi(object->Prop(u"Color"), argb);
+    return {};
+}
+
+FrameStyle frameOf(const TfrxComponent* object) {
+    FrameStyle f;
+    const QString typ = object->Prop(u"Frame.Typ").trimmed();
+    bool numeric = false;
+    int mask = typ.toInt(&numeric);
+    if (!numeric) {
+        // A set written out by name: "ftLeft, ftRight".
+        mask = 0;
+        if (typ.contains(u"ftLeft", Qt::CaseInsensitive)) mask |= 1;
+        if (typ.contains(u"ftRight", Qt::CaseInsensitive)) mask |= 2;
+        if (typ.contains(u"ftTop", Qt::CaseInsensitive)) mask |= 4;
+        if (typ.contains(u"ftBottom", Qt::CaseInsensitive)) mask |= 8;
+    }
+    f.left = mask & 1;
+    f.right = mask & 2;
+    f.top = mask & 4;
+    f.bottom = mask & 8;
+    f.width = object->PropDouble(u"Frame.Width", 1);
+    if (f.width <= 0) f.width = 1;
+    const QColor c = colorFromDelphi(object->Prop(u"Frame.Color", QStringLiteral("0")), reportUsesArgb(object));
+    f.color = c.isValid() ? c : QColor(Qt::black);
+    switch (enumOrdinal(object->Prop(u"Frame.Style"),
+                        {"fsSolid", "fsDash", "fsDot", "fsDashDot", "fsDashDotDot", "fsDouble", "fsAltDot",
+                         "fsSquare"})) {
+    case 1: f.penStyle = Qt::DashLine; break;
+    case 2: case 6: case 7: f.penStyle = Qt::DotLine; break;
+    case 3: f.penStyle = Qt::DashDotLine; break;
+    case 4: f.penStyle = Qt::DashDotDotLine; break;
+    case 5: f.doubleLine = true; break;
+    default: break;
+    }
+    f.shadow = object->PropBool(u"Frame.DropShadow");
+    f.shadowWidth = object->PropDouble(u"Frame.ShadowWidth", 4);
+    const QColor sc = colorFromDelphi(object->Prop(u"Frame.ShadowColor", QStringLiteral("0")), false);
+    f.shadowColor = sc.isValid() ? sc : QColor(Qt::black);
+    return f;
+}
+
+ObjectStyle styleOf(const TfrxComponent* object) {
+    ObjectStyle s;
+    s.font = fontOf(object);
+    s.fontColor = fontColorOf(object);
+    s.fill = fillOf(object);
+    s.frame = frameOf(object);
+    Qt::Alignment h = Qt::AlignLeft;
+    switch (enumOrdinal(object->Prop(u"HAlign"), {"haLeft", "haRight", "haCenter", "haBlock"})) {
+    case 1: h = Qt::AlignRight; break;
+    case 2: h = Qt::AlignHCenter; break;
+    case 3: s.justify = true; break;
+    default: break;
+    }
+    Qt::Alignment v = Qt::AlignTop;
+    switch (enumOrdinal(object->Prop(u"VAlign"), {"vaTop", "vaBottom", "vaCenter"})) {
+    case 1: v = Qt::AlignBottom; break;
+    case 2: v = Qt::AlignVCenter; break;
+    default: break;
+    }
+    s.alignment = h | v;
+    s.wordWrap = object->PropBool(u"WordWrap", true);
+    s.gapX = object->PropDouble(u"GapX", 2);
+    s.gapY = object->PropDouble(u"GapY", 1);
+    s.rotation = object->PropInt(u"Rotation");
+    return s;
+}
+
+QString displayTextOf(const TfrxComponent* object) {
+    for (auto name : {u"Text", u"Memo.Text", u"Caption", u"Expression", u"Items.Text"}) {
+        if (object->HasProp(name)) {
+            QString t = object->Prop(name);
+            // Lines are joined with CR LF; older writers end every line with one.
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            t.replace(u'\r', u'\n');
+            if (t.endsWith(u'\n')) t.chop(1);
+            return t;
+        }
+    }
+    return {};
+}
+
+}  // namespace canvas

@@ -1,0 +1,375 @@
+#include "PageCanvas.h"
+
+#include "ObjectClipboard.h"
+#include "ObjectItem.h"
+#include "PageScene.h"
+#include "PageView.h"
+#include "Ruler.h"
+#include "report/Report.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+#include <QSet>
+#include <QTimer>
+
+using namespace canvas;
+
+PageCanvas::PageCanvas(QWidget* parent) : QWidget(parent) {
+    m_scene = new PageScene(this);
+    m_view = new PageView(m_scene, this);
+    m_hRuler = new Ruler(Qt::Horizontal, m_view, this);
+    m_vRuler = new Ruler(Qt::Vertical, m_view, this);
+    auto* corner = new QWidget(this);
+    corner->setFixedSize(Ruler::kThickness, Ruler::kThickness);
+    corner->setAutoFillBackground(true);
+    QPalette pal = corner->palette();
+    pal.setColor(QPalette::Window, QColor(246, 247, 249));
+    corner->setPalette(pal);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(m_hRuler, 0, 1);
+    grid->addWidget(m_vRuler, 1, 0);
+    grid->addWidget(m_view, 1, 1);
+    setFocusProxy(m_view);
+
+    m_scene->setGrid(m_view->gridStep(), true);
+
+    connect(m_view, &PageView::edited, this, &PageCanvas::afterEdit);
+    connect(m_view, &PageView::selectionChanged, this, [this] {
+        updateRulers();
+        emit selectionChanged();
+    });
+    connect(m_view, &PageView::zoomChanged, this, &PageCanvas::zoomChanged);
+    connect(m_view, &PageView::viewportMoved, this, &PageCanvas::updateRulers);
+    connect(m_view, &PageView::cursorMoved, this, [this](const QPointF& p) {
+        m_hRuler->setCursorPos(p.x());
+        m_vRuler->setCursorPos(p.y());
+    });
+    connect(m_view, &PageView::insertRequested, this,
+            [this](const QByteArray& cls, const QRectF& r) { insertAt(QString::fromLatin1(cls), r); });
+    connect(m_view, &PageView::editTextRequested, this, [this](TfrxComponent* o) { editText(o); });
+    connect(m_view, &PageView::deleteRequested, this, &PageCanvas::deleteSelection);
+    connect(m_view, &PageView::dropRequested, this, &PageCanvas::dropDataField);
+}
+
+PageCanvas::~PageCanvas() = default;
+
+void PageCanvas::setPage(TfrxReport* report, TfrxPage* page) {
+    // Same page again (after undo/redo): keep what was selected, by name.
+    QStringList keep;
+    if (m_page && page && m_page != page && m_page->Name() == page->Name())
+        for (TfrxComponent* o : m_view->selection()) keep.append(o->Name());
+    const bool samePage = m_page == page;
+    QList<TfrxComponent*> same = samePage ? m_view->selection() : QList<TfrxComponent*>();
+    m_report = report;
+    m_page = page;
+    m_view->setSelection({});
+    m_scene->setPage(page);
+    QList<TfrxComponent*> restore;
+    if (page) {
+        for (const QString& name : keep)
+            if (TfrxComponent* o = page->FindObject(name)) restore.append(o);
+        for (TfrxComponent* o : same)
+            if (m_scene->itemFor(o)) restore.append(o);
+    }
+    m_view->setSelection(restore);
+    updateRulers();
+    emit selectionChanged();
+}
+
+int PageCanvas::drawnObjectCount() const { return m_scene->objectItemCount(); }
+
+double PageCanvas::zoom() const { return m_view->zoom(); }
+
+void PageCanvas::setZoom(double zoom) { m_view->setZoom(zoom); }
+
+void PageCanvas::fitPage() {
+    if (!m_page) return;
+    const QSizeF paper = m_scene->geometry().paper;
+    const QSize vp = m_view->viewport()->size();
+    const double z = std::min((vp.width() - 24) / paper.width(), (vp.height() - 24) / paper.height());
+    m_view->setZoom(z);
+    m_view->centerOn(QRectF(QPointF(0, 0), paper).center());
+}
+
+void PageCanvas::fitWidth() {
+    if (!m_page) return;
+    const QSizeF paper = m_scene->geometry().paper;
+    const int scrollBar = m_view->verticalScrollBar()->sizeHint().width();
+    m_view->setZoom((m_view->viewport()->width() - 24 - scrollBar) / paper.width());
+    m_view->ensureVisible(QRectF(0, 0, paper.width(), 1), 12, 12);
+}
+
+void PageCanvas::zoomIn() { m_view->setZoom(m_view->zoom() * 1.25); }
+
+void PageCanvas::zoomOut() { m_view->setZoom(m_view->zoom() / 1.25); }
+
+QList<TfrxComponent*> PageCanvas::selectedObjects() const { return m_view->selection(); }
+
+void PageCanvas::setSelectedObjects(const QList<TfrxComponent*>& objects) { m_view->setSelection(objects); }
+
+bool PageCanvas::hasSelection() const { return !m_view->selection().isEmpty(); }
+
+bool PageCanvas::canPaste() const { return m_page && !ObjectClipboard::instance().isEmpty(); }
+
+void PageCanvas::selectAll() {
+    // The objects of the page; bands only when there is nothing else.
+    QList<TfrxComponent*> views, bands;
+    if (m_page)
+        m_page->ForEachDescendant([&](TfrxComponent* o) {
+            if (!m_scene->itemFor(o)) return true;
+            (kindOf(o) == ObjectKind::Band ? bands : views).append(o);
+            return true;
+        });
+    m_view->setSelection(views.isEmpty() ? bands : views);
+}
+
+void PageCanvas::copy() {
+    if (!hasSelection()) return;
+    ObjectClipboard::instance().copy(edit::outermost(m_view->selection()));
+}
+
+void PageCanvas::cut() {
+    if (!hasSelection()) return;
+    copy();
+    const QList<TfrxComponent*> doomed = edit::outermost(m_view->selection());
+    m_view->setSelection({});
+    if (edit::remove(doomed)) afterEdit(tr("Cut"));
+}
+
+void PageCanvas::deleteSelection() {
+    const QList<TfrxComponent*> doomed = edit::outermost(m_view->selection());
+    if (doomed.isEmpty()) return;
+    m_view->setSelection({});
+    if (edit::remove(doomed)) afterEdit(tr("Delete"));
+}
+
+TfrxComponent* PageCanvas::pasteTarget(bool forBands) const {
+    if (forBands || pageKindOf(m_page) != PageKind::Report) return m_page;
+    for (TfrxComponent* o : m_view->selection()) {
+        if (kindOf(o) == ObjectKind::Band) return o;
+        if (o->Parent() && kindOf(o->Parent()) == ObjectKind::Band) return o->Parent();
+    }
+    return nullptr;
+}
+
+void PageCanvas::paste() {
+    if (!m_page || ObjectClipboard::instance().isEmpty()) return;
+    std::vector<std::unique_ptr<TfrxComponent>> copies = ObjectClipboard::instance().takeCopies();
+    QList<TfrxComponent*> pasted;
+    for (auto& c : copies) {
+        const bool band = kindOf(c.get()) == ObjectKind::Band;
+        TfrxComponent* target = pasteTarget(band);
+        if (!target) {
+            // No band chosen: the first band, else the page itself.
+            const QList<ObjectItem*> bands = m_scene->bands();
+            target = bands.isEmpty() ? static_cast<TfrxComponent*>(m_page) : bands.first()->object();
+        }
+        // Names stay unique in the report; the copy of an object that is still there
+        // moves a little, so that both can be seen.
+        auto rename = [this](TfrxComponent* o) {
+            if (!isReportObject(o)) return true;
+            const QString name = o->Name();
+            if (m_page->Report() ? m_page->Report()->FindObject(name) != nullptr : m_page->FindObject(name) != nullptr) {
+                const PaletteEntry* e = paletteEntry(o->RawElementName());
+                o->SetName(edit::uniqueName(m_page, e ? e->namePrefix : shortClassName(o->RawElementName())));
+            }
+            return true;
+        };
+        rename(c.get());
+        c->ForEachDescendant(rename);
+        bool overlaps = false;
+        for (int i = 0; i < target->ObjectCount(); ++i) {
+            const TfrxComponent* s = target->Objects(i);
+            overlaps |= s->RawElementName() == c->RawElementName() && std::abs(s->Left() - c->Left()) < 0.01 &&
+                        std::abs(s->Top() - c->Top()) < 0.01;
+        }
+        TfrxComponent* added = nullptr;
+        if (band) {
+            const QList<ObjectItem*> bands = m_scene->bands();
+            double bottom = 0;
+            for (ObjectItem* b : bands) bottom = std::max(bottom, b->object()->Top() + b->object()->Height());
+            added = target->AddObject(std::move(c));
+            edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + 11.33859, added->Width(),
+                                       added->Height()));
+        } else {
+            added = target->AddObject(std::move(c));
+            if (overlaps)
+                edit::setBox(added, QRectF(added->Left() + 7.55906, added->Top() + 7.55906, added->Width(),
+                                           added->Height()));
+        }
+        // Rebind by name where this run has the data set.
+        auto rebind = [](TfrxComponent* o) {
+            const QString name = o->Prop(u"DataSetName");
+            if (!name.isEmpty() && !o->DataSet())
+                if (TfrxReport* r = o->Report())
+                    for (const TfrxDataSetItem& item : r->DataSets())
+                        if (item.DataSet && SameText(item.DataSet->UserName(), name)) {
+                            const QString dsAttr = o->Prop(u"DataSet");
+                            o->SetDataSet(item.DataSet);
+                            if (!dsAttr.isEmpty()) o->SetProp(QStringLiteral("DataSet"), dsAttr);
+                            break;
+                        }
+            return true;
+        };
+        rebind(added);
+        added->ForEachDescendant(rebind);
+        pasted.append(added);
+    }
+    afterEdit(tr("Paste"));
+    m_view->setSelection(pasted);
+}
+
+void PageCanvas::beginInsert(const QString& elementClass) { m_view->beginInsert(elementClass.toLatin1()); }
+
+void PageCanvas::cancelInsert() { m_view->cancelInsert(); }
+
+QString PageCanvas::pendingInsert() const { return QString::fromLatin1(m_view->pendingInsert()); }
+
+void PageCanvas::setSnapToGrid(bool on) { m_view->setSnapToGrid(on); }
+
+bool PageCanvas::snapToGrid() const { return m_view->snapToGrid(); }
+
+void PageCanvas::setGridVisible(bool on) { m_scene->setGrid(m_view->gridStep(), on); }
+
+void PageCanvas::alignSelection(edit::Alignment how) {
+    if (edit::align(m_view->selection(), how)) afterEdit(tr("Align"));
+}
+
+void PageCanvas::matchSelectionSize(edit::SizeMatch how) {
+    if (edit::matchSize(m_view->selection(), how)) afterEdit(tr("Same Size"));
+}
+
+void PageCanvas::bringToFront() {
+    if (edit::bringToFront(m_view->selection())) afterEdit(tr("Bring to Front"));
+}
+
+void PageCanvas::sendToBack() {
+    if (edit::sendToBack(m_view->selection())) afterEdit(tr("Send to Back"));
+}
+
+void PageCanvas::moveBandUp() {
+    const QList<TfrxComponent*> s = m_view->selection();
+    if (s.size() == 1 && kindOf(s.first()) == ObjectKind::Band && edit::moveBand(s.first(), true))
+        afterEdit(tr("Move Band Up"));
+}
+
+void PageCanvas::moveBandDown() {
+    const QList<TfrxComponent*> s = m_view->selection();
+    if (s.size() == 1 && kindOf(s.first()) == ObjectKind::Band && edit::moveBand(s.first(), false))
+        afterEdit(tr("Move Band Down"));
+}
+
+void PageCanvas::nudgeSelection(double dx, double dy) { m_view->nudge(dx, dy); }
+
+bool PageCanvas::editText(TfrxComponent* object) {
+    if (!object) return false;
+    MemoEditorDialog dialog(this);
+    dialog.setTargetName(object->Name());
+    dialog.setText(edit::memoText(object));
+    dialog.setFieldProvider(m_fieldProvider);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!edit::setMemoText(object, dialog.text())) return false;
+    afterEdit(tr("Edit Text"));
+    return true;
+}
+
+TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& sceneRect) {
+    if (!m_page) return nullptr;
+    const QByteArray cls = elementClass.toLatin1();
+    const PageKind kind = pageKindOf(m_page);
+    TfrxComponent* added = nullptr;
+    if (isBandClass(cls)) {
+        if (kind != PageKind::Report) return nullptr;
+        added = edit::insertBand(m_page, cls);
+    } else {
+        const PaletteEntry* entry = paletteEntry(cls);
+        if (entry && entry->dialogControl != (kind == PageKind::Dialog)) return nullptr;
+        if (kind == PageKind::Data) return nullptr;
+        QSizeF size = sceneRect.size();
+        if (size.width() < 4 && size.height() < 4)
+            size = entry ? entry->defaultSize : QSizeF(94.48825, 18.89765);
+        const double grid = m_view->snapToGrid() ? m_view->gridStep() : 0;
+        auto snapped = [grid](double v) { return grid > 0 ? std::round(v / grid) * grid : v; };
+        // Into the band under the point; objects outside every band go onto the page.
+        TfrxComponent* container = m_page;
+        QPointF origin = m_scene->geometry().printable.topLeft();
+        if (kind == PageKind::Report)
+            if (ObjectItem* band = m_scene->bandAt(sceneRect.topLeft())) {
+                container = band->object();
+                origin = band->scenePos();
+            }
+        const QPointF at = sceneRect.topLeft() - origin;
+        added = edit::insertObject(container, cls,
+                                   QRectF(snapped(at.x()), snapped(at.y()), size.width(), size.height()));
+    }
+    if (!added) return nullptr;
+    const PaletteEntry* e = paletteEntry(cls);
+    afterEdit(tr("Insert %1").arg(e ? e->caption : shortClassName(cls)));
+    m_view->setSelection({added});
+    return added;
+}
+
+bool PageCanvas::dropDataField(const QByteArray& payload, const QPointF& scenePos) {
+    if (!m_page || pageKindOf(m_page) != PageKind::Report) return false;
+    const QString text = QString::fromUtf8(payload);
+    const qsizetype nl = text.indexOf(u'\n');
+    const QString table = (nl < 0 ? text : text.left(nl)).trimmed();
+    const QString field = nl < 0 ? QString() : text.mid(nl + 1).trimmed();
+    if (table.isEmpty()) return false;
+    TfrxComponent* added = nullptr;
+    if (field.isEmpty()) {
+        added = edit::dropTable(m_page, table);
+    } else {
+        TfrxComponent* container = m_page;
+        QPointF origin = m_scene->geometry().printable.topLeft();
+        if (ObjectItem* band = m_scene->bandAt(scenePos)) {
+            container = band->object();
+            origin = band->scenePos();
+        }
+        QPointF at = scenePos - origin;
+        if (m_view->snapToGrid()) {
+            const double g = m_view->gridStep();
+            at = QPointF(std::round(at.x() / g) * g, std::round(at.y() / g) * g);
+        }
+        added = edit::dropField(container, table, field, at);
+    }
+    if (!added) return false;
+    afterEdit(field.isEmpty() ? tr("Insert Data Band") : tr("Insert Field"));
+    m_view->setSelection({added});
+    return true;
+}
+
+QPointF PageCanvas::sceneToViewport(const QPointF& scenePos) const { return m_view->mapFromScene(scenePos); }
+
+void PageCanvas::afterEdit(const QString& undoText) {
+    // The model changed: rebuild the items, keeping the selection that still exists.
+    QList<TfrxComponent*> keep;
+    QSet<const TfrxComponent*> alive;
+    if (m_page)
+        m_page->ForEachDescendant([&alive](TfrxComponent* o) {
+            alive.insert(o);
+            return true;
+        });
+    for (TfrxComponent* o : m_view->selection())
+        if (alive.contains(o)) keep.append(o);
+    m_view->setSelection({});
+    m_scene->rebuild();
+    m_view->setSelection(keep);
+    updateRulers();
+    emit modelChanged(undoText);
+}
+
+void PageCanvas::updateRulers() {
+    const QPointF origin = m_scene->geometry().printable.topLeft();
+    m_hRuler->setOrigin(origin.x());
+    m_vRuler->setOrigin(origin.y());
+    QRectF extent;
+    for (TfrxComponent* o : m_view->selection())
+        if (ObjectItem* item = m_scene->itemFor(o)) extent |= item->mapRectToScene(item->objectRect().normalized());
+    m_hRuler->setHighlight(extent.left(), extent.isNull() ? extent.left() : extent.right());
+    m_vRuler->setHighlight(extent.top(), extent.isNull() ? extent.top() : extent.bottom());
+}

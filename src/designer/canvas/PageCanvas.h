@@ -1,0 +1,106 @@
+#pragma once
+
+#include "EditOperations.h"
+#include "MemoEditorDialog.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class TfrxComponent;
+class TfrxPage;
+class TfrxReport;
+
+namespace canvas {
+class PageScene;
+class PageView;
+class Ruler;
+}  // namespace canvas
+
+// One page of a report, drawn at its paper size with rulers, and edited in place. Every
+// user edit changes the report objects first and then emits modelChanged once.
+class PageCanvas : public QWidget {
+    Q_OBJECT
+public:
+    // Drag payload of a data tree entry: UTF-8 "Table\nField", or "Table" for a table.
+    static constexpr const char* kDataFieldMimeType = "application/x-orlinde-datafield";
+
+    explicit PageCanvas(QWidget* parent = nullptr);
+    ~PageCanvas() override;
+
+    // Shows the page (rebuilding everything). The same page name as before keeps the
+    // selection (by object names), so that undo and redo do not lose it.
+    void setPage(TfrxReport* report, TfrxPage* page);
+    TfrxPage* page() const { return m_page; }
+    TfrxReport* report() const { return m_report; }
+    // Report objects drawn for the page: bands and views, every named object below it.
+    int drawnObjectCount() const;
+
+    double zoom() const;
+    void setZoom(double zoom);
+    void fitPage();
+    void fitWidth();
+    void zoomIn();
+    void zoomOut();
+
+    void cut();
+    void copy();
+    void paste();
+    void deleteSelection();
+    void selectAll();
+    bool hasSelection() const;
+    bool canPaste() const;
+    QList<TfrxComponent*> selectedObjects() const;
+    void setSelectedObjects(const QList<TfrxComponent*>& objects);
+
+    // The next click (or drag, for a size) on the page places an object of the class;
+    // bands take their place in print order wherever the click is.
+    void beginInsert(const QString& elementClass);
+    void cancelInsert();
+    QString pendingInsert() const;
+
+    void setSnapToGrid(bool on);
+    bool snapToGrid() const;
+    void setGridVisible(bool on);
+
+    void alignSelection(canvas::edit::Alignment how);
+    void matchSelectionSize(canvas::edit::SizeMatch how);
+    void bringToFront();
+    void sendToBack();
+    void moveBandUp();
+    void moveBandDown();
+    // Moves the selection by pixels, as the arrow keys do.
+    void nudgeSelection(double dx, double dy);
+
+    // Opens the text editor for a text object; true when the text changed.
+    bool editText(TfrxComponent* object);
+    void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+
+    // What the insert and drop gestures end in, callable directly. Scene coordinates are
+    // page pixels from the paper's corner.
+    TfrxComponent* insertAt(const QString& elementClass, const QRectF& sceneRect);
+    bool dropDataField(const QByteArray& payload, const QPointF& scenePos);
+    // The scene point shown at a point of the view's viewport, and back.
+    QPointF sceneToViewport(const QPointF& scenePos) const;
+
+    canvas::PageView* view() const { return m_view; }
+    canvas::PageScene* scene() const { return m_scene; }
+
+signals:
+    void modelChanged(const QString& undoText);
+    void selectionChanged();
+    void zoomChanged(double zoom);
+
+private:
+    void afterEdit(const QString& undoText);
+    void updateRulers();
+    TfrxComponent* pasteTarget(bool forBands) const;
+
+    TfrxReport* m_report = nullptr;
+    TfrxPage* m_page = nullptr;
+    canvas::PageScene* m_scene;
+    canvas::PageView* m_view;
+    canvas::Ruler* m_hRuler;
+    canvas::Ruler* m_vRuler;
+    MemoEditorDialog::FieldProvider m_fieldProvider;
+};

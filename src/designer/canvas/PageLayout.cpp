@@ -1,0 +1,83 @@
+#include "PageLayout.h"
+
+#include "CanvasUnits.h"
+#include "report/Report.h"
+
+namespace canvas {
+
+bool isPageObject(const TfrxComponent* object) {
+    if (!object) return false;
+    if (dynamic_cast<const TfrxPage*>(object)) return true;
+    // Pages of an inherited report are <inherited> children of the root.
+    return object->IsInherited() && object->Parent() && !object->Parent()->Parent();
+}
+
+const TfrxComponent* pageOf(const TfrxComponent* object) {
+    for (const TfrxComponent* o = object ? object->Parent() : nullptr; o; o = o->Parent())
+        if (isPageObject(o)) return o;
+    return nullptr;
+}
+
+PageGeometry pageGeometry(const TfrxComponent* page) {
+    PageGeometry g;
+    g.kind = pageKindOf(page);
+    switch (g.kind) {
+    case PageKind::Report: {
+        const double w = page->PropDouble(u"PaperWidth", 210), h = page->PropDouble(u"PaperHeight", 297);
+        g.paper = QSizeF(mmToPx(w > 1 ? w : 210), mmToPx(h > 1 ? h : 297));
+        const double l = mmToPx(page->PropDouble(u"LeftMargin", 10)), t = mmToPx(page->PropDouble(u"TopMargin", 10));
+        const double r = mmToPx(page->PropDouble(u"RightMargin", 10)),
+                     b = mmToPx(page->PropDouble(u"BottomMargin", 10));
+        g.printable = QRectF(l, t, std::max(1.0, g.paper.width() - l - r), std::max(1.0, g.paper.height() - t - b));
+        break;
+    }
+    case PageKind::Dialog: {
+        const double cw = page->PropDouble(u"ClientWidth", page->PropDouble(u"Width", 300) - 16);
+        const double ch = page->PropDouble(u"ClientHeight", page->PropDouble(u"Height", 200) - 38);
+        const double border = 4, caption = 26;
+        g.paper = QSizeF(cw + 2 * border, ch + caption + border);
+        g.printable = QRectF(border, caption, cw, ch);
+        g.title = page->Prop(u"Caption", page->Name());
+        break;
+    }
+    default: {
+        const double w = page->PropDouble(u"Width", 1000), h = page->PropDouble(u"Height", 1000);
+        g.paper = QSizeF(w > 100 ? w : 1000, h > 100 ? h : 1000);
+        g.printable = QRectF(QPointF(0, 0), g.paper);
+        break;
+    }
+    }
+    return g;
+}
+
+QRectF localRect(const TfrxComponent* object) {
+    const TfrxComponent* parent = object->Parent();
+    const bool onDataPage = parent && isPageObject(parent) && pageKindOf(parent) == PageKind::Data;
+    if (onDataPage && !object->HasProp(u"Width") && !object->HasProp(u"Height")) {
+        // Datasets and queries keep their designer position inside PropData; give them a row.
+        int index = 0;
+        for (int i = 0; i < parent->ObjectCount() && parent->Objects(i) != object; ++i)
+            if (isReportObject(parent->Objects(i))) ++index;
+        return QRectF(16 + (index % 6) * 150, 16 + (index / 6) * 60, 136, 44);
+    }
+    QRectF r(object->Left(), object->Top(), object->Width(), object->Height());
+    if (kindOf(object) == ObjectKind::Band && parent && isPageObject(parent)) {
+        // A band spans the printable width when it does not say otherwise.
+        if (r.width() <= 0) r.setWidth(pageGeometry(parent).printable.width());
+    }
+    return r;
+}
+
+QRectF pageRect(const TfrxComponent* object) {
+    QRectF r = localRect(object);
+    for (const TfrxComponent* p = object->Parent(); p; p = p->Parent()) {
+        if (isPageObject(p)) {
+            r.translate(pageGeometry(p).printable.topLeft());
+            break;
+        }
+        r.translate(localRect(p).topLeft());
+    }
+    return r;
+}
+
+}  // namespace canvas

@@ -1,0 +1,121 @@
+#include "PictureDecoder.h"
+
+#include "report/Report.h"
+
+#include <QCache>
+#include <QtEndian>
+
+namespace canvas {
+
+namespace {
+
+// Picks the image out of a stored graphic: the class name, maybe a size, then the file.
+DecodedPicture imageFromGraphic(const QByteArray& data) {
+    DecodedPicture out;
+    qsizetype pos = 0;
+    if (!data.isEmpty()) {
+        const auto n = static_cast<unsigned char>(data.at(0));
+        if (n > 0 && n < 64 && 1 + n <= data.size()) {
+            const QByteArray cls = data.mid(1, n);
+            bool ascii = true;
+            for (char c : cls) ascii = ascii && c > 32 && c < 127;
+            if (ascii) {
+                out.className = QString::fromLatin1(cls);
+                pos = 1 + n;
+            }
+        }
+    }
+    static const QByteArray signatures[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                            QByteArray("BM", 2), QByteArray("GIF8", 4)};
+    for (qsizetype skip = 0; skip <= 8 && pos + skip < data.size(); ++skip) {
+        for (const QByteArray& sig : signatures) {
+            if (data.mid(pos + skip, sig.size()) == sig) {
+                out.image.loadFromData(QByteArrayView(data).sliced(pos + skip));
+                if (!out.image.isNull()) return out;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DecodedPicture decodePicturePropData(const QByteArray& hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    qsizetype p = 0;
+    DecodedPicture fallback;
+    while (p < bytes.size()) {
+        const auto nameLen = static_cast<unsigned char>(bytes.at(p));
+        if (nameLen == 0 || p + 1 + nameLen + 1 > bytes.size()) break;
+        const QByteArray name = bytes.mid(p + 1, nameLen);
+        p += 1 + nameLen;
+        const auto tag = static_cast<unsigned char>(bytes.at(p++));
+        if (tag != 0x0A || p + 4 > bytes.size()) break;  // only binary values are expected here
+        const quint32 len = qFromLittleEndian<quint32>(bytes.constData() + p);
+        p += 4;
+        if (len > static_cast<quint32>(bytes.size() - p)) break;
+        const QByteArray data = bytes.mid(p, len);
+        p += len;
+        if (name == "PNG") {
+            DecodedPicture d;
+            d.className = QStringLiteral("PNG");
+            d.image.loadFromData(data, "PNG");
+            return d;
+        }
+        if (name == "Data") {
+            DecodedPicture d = imageFromGraphic(data);
+            if (!d.image.isNull()) return d;
+            if (d.image.isNull() && data.size() > 4) {
+                // Glyphs store a size first, then the bitmap.
+                DecodedPicture g = imageFromGraphic(data.mid(4));
+                if (!g.image.isNull()) return g;
+            }
+            fallback = d;
+        }
+    }
+    return fallback;
+}
+
+namespace {
+
+struct CachedPicture {
+    QByteArray source;  // holds the attribute bytes, so their address is not reused
+    DecodedPicture picture;
+};
+
+QCache<const char*, CachedPicture>& cache() {
+    static QCache<const char*, CachedPicture> c(64 * 1024 * 1024);
+    return c;
+}
+
+}  // namespace
+
+DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) {
+    const TfrxAttribute* attr = nullptr;
+    for (const TfrxAttribute& a : object->Attributes()) {
+        if (QAnyStringView::compare(QAnyStringView(a.Name), attribute, Qt::CaseInsensitive) == 0) {
+            attr = &a;
+            break;
+        }
+    }
+    if (!attr || attr->Raw.isEmpty()) return {};
+    const char* key = attr->Raw.constData();
+    if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size()) return hit->picture;
+
+    auto entry = std::make_unique<CachedPicture>();
+    entry->source = attr->Raw;
+    entry->picture = decodePicturePropData(attr->Raw);
+    QImage& img = entry->picture.image;
+    // Enough pixels for a sharp picture at 400 % of its size on the page.
+    const QSize limit = QSizeF(std::max(object->Width(), 8.0) * 4, std::max(object->Height(), 8.0) * 4).toSize();
+    if (!img.isNull() && (img.width() > limit.width() * 2 || img.height() > limit.height() * 2))
+        img = img.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)
+        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const DecodedPicture result = entry->picture;
+    const qsizetype cost = std::max<qsizetype>(1, img.sizeInBytes());
+    cache().insert(key, entry.release(), cost);
+    return result;
+}
+
+}  // namespace canvas
