@@ -25,12 +25,12 @@ static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* paren
                                                       const std::vector<TfrxAttribute>& attrs) {
     auto has = [&](const char* name) {
         for (const TfrxAttribute& a : attrs)
-            if (qstricmp(a.Name.constData(), name) == 0) return true;
+            if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return true;
         return false;
     };
     auto nameIs = [&](const char* value) {
         for (const TfrxAttribute& a : attrs)
-            if (a.Name == "Name") return qstricmp(QByteArray(a.Raw).constData(), value) == 0;
+            if (a.Name == "Name") return a.Raw.compare(value, Qt::CaseInsensitive) == 0;
         return false;
     };
     const QByteArray n = QByteArrayLiteral("inherited");

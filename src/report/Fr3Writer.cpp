@@ -6,7 +6,8 @@
 namespace {
 
 bool isMemoText(const TfrxComponent& c, const QByteArray& name) {
-    if (qstricmp(name.constData(), "Text") != 0 && qstricmp(name.constData(), "Memo.Text") != 0) return false;
+    if (name.compare("Text", Qt::CaseInsensitive) != 0 && name.compare("Memo.Text", Qt::CaseInsensitive) != 0)
+        return false;
     return dynamic_cast<const TfrxCustomMemoView*>(&c) != nullptr;
 }
 
@@ -42,15 +43,10 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
 }
 
 QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout,
-                             const TFr3Encoding& Encoding, bool SaveChildren) {
+                             const TFr3Encoding& Encoding, bool SaveChildren, const TfrxComponent* Omit) {
     QByteArray out;
     out.reserve(Root.FSource.size() + 4096);
-    if (Layout.Prolog.isEmpty()) {
-        out += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
-        out += Layout.LineEnd;
-    } else {
-        out += Layout.Prolog;
-    }
+    out += Layout.Prolog;
     struct Frame {
         const TfrxComponent* C;
         size_t Next;
@@ -73,7 +69,7 @@ QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout
         const int depth = static_cast<int>(stack.size());
         if (f.Next < f.C->FObjects.size()) {
             const TfrxComponent& child = *f.C->FObjects[f.Next++];
-            open(child, depth);
+            if (&child != Omit) open(child, depth);
             continue;
         }
         const TfrxComponent& c = *f.C;

@@ -15,11 +15,12 @@ struct TFr3Encoding {
 
 // Writes objects back as template XML: one element per line in the file's own layout.
 // An object that was not changed is written from the bytes it was read from; a changed
-// one gets a new start tag, with unchanged values still copied byte for byte.
+// one gets a new start tag, with unchanged values still copied byte for byte. Omit, when
+// given, is left out with its children.
 class TFr3Writer {
 public:
     static QByteArray Write(const TfrxComponent& Root, const TFr3Layout& Layout, const TFr3Encoding& Encoding,
-                            bool SaveChildren = true);
+                            bool SaveChildren = true, const TfrxComponent* Omit = nullptr);
 
 private:
     static void WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,

@@ -84,9 +84,10 @@ void TfrxReport::Clear() {
     FAnsiMemos = false;
     FDecimalComma = false;
     FLineEnd = "\n";
-    FProlog.clear();
+    FProlog = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
     FEpilog = "\n";
     FIndent = 2;
+    FAddedDataPage = nullptr;
 }
 
 void TfrxReport::EnsureDesignPages(const TfrxNewPageDefaults& Defaults) {
@@ -195,7 +196,7 @@ void TfrxReport::BindAll() {
                 else if (a.Raw.contains('.'))
                     decimalKnown = true;
             }
-            if (qstricmp(a.Name.constData(), "DataSetName") == 0) {
+            if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
                 o->FDataSet = frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()));
                 Bind(o->FDataSet);
             }
@@ -354,7 +355,7 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
         int at = 0;
         while (at < FRoot->ObjectCount() && !dynamic_cast<TfrxPage*>(FRoot->Objects(at)))
             ++at;
-        FRoot->InsertObject(at, newDataPage());
+        FAddedDataPage = FRoot->InsertObject(at, newDataPage());
     }
 }
 
@@ -459,7 +460,16 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
     encoding.AnsiStrings = FAnsiStrings;
     encoding.AnsiMemos = FAnsiMemos;
     encoding.CodePage = frxAnsiCodePage();
-    return TFr3Writer::Write(*FRoot, layout, encoding, SaveChildren);
+    const TfrxComponent* omit = nullptr;
+    if (FAddedDataPage && FRoot->IndexOfObject(FAddedDataPage) >= 0 && FAddedDataPage->ObjectCount() == 0) {
+        const std::unique_ptr<TfrxComponent> fresh = newDataPage();
+        bool same = fresh->Attributes().size() == FAddedDataPage->Attributes().size();
+        for (size_t i = 0; same && i < fresh->Attributes().size(); ++i)
+            same = fresh->Attributes()[i].Name == FAddedDataPage->Attributes()[i].Name &&
+                   fresh->Attributes()[i].Value == FAddedDataPage->Attributes()[i].Value;
+        if (same) omit = FAddedDataPage;
+    }
+    return TFr3Writer::Write(*FRoot, layout, encoding, SaveChildren, omit);
 }
 
 void TfrxReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDefaultValues,

@@ -140,5 +140,8 @@ private:
     QByteArray FProlog; // declaration and whitespace before the root
     QByteArray FEpilog; // whatever follows the root's end tag
     int FIndent = 2;
+    // The data page a template without one got when read: not written while it is empty
+    // and untouched, so that such files save as they were.
+    const TfrxComponent* FAddedDataPage = nullptr;
     bool FDecimalComma = false;
 };

@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the report reader: plain, compressed or encrypted input must end
+// in a loaded report or an error in the list, and a loaded report must save.
+#include "report/Report.h"
+#include "report/ReportStorage.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    static const bool setUp = [] {
+        // No password prompt: encrypted input stops at "Invalid password" without deriving keys.
+        frxPasswordPrompt() = nullptr;
+        return true;
+    }();
+    (void)setUp;
+    QByteArray bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TfrxReport report;
+    if (report.LoadFromStream(in)) {
+        for (int i = 0; i < report.PagesCount(); ++i)
+            report.Pages(i)->FindObject(QStringLiteral("definicija"));
+        for (const TfrxDataSetItem& item : report.DataSets())
+            (void)item.DataSetName();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        report.SavePlainToStream(out);
+        // What was read comes back as it was, short of what the reader drops on purpose
+        // (comments, processing instructions) and clear passwords, which are hashed.
+        const bool verbatim = !bytes.contains("<!--") && bytes.count("<?") <= 1 &&
+                              !bytes.contains("assword") && !TfrxReportStorage::IsCompressed(bytes) &&
+                              !TfrxReportStorage::IsEncrypted(bytes);
+        if (verbatim && out.data() != bytes) __builtin_trap();
+    }
+    return 0;
+}
