@@ -2,8 +2,25 @@
 
 #include "DesignerPlatform.h"
 #include "report/Exception.h"
+#include "scan/ScanForDataSets.h"
+
+#include <QBuffer>
+#include <memory>
 
 namespace {
+// Sends what escapes an event handler to the default error display, as the event loop would;
+// a silent abort shows nothing.
+void runHandler(IDesignerPlatform* platform, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        platform->ShowException(e.Message());
+    } catch (const std::exception& e) {
+        platform->ShowException(QString::fromUtf8(e.what()));
+    }
+}
+
 template <typename T, typename... Args>
 T* make(TComponent* owner, const char* name, Args&&... args) {
     auto* c = new T(owner, std::forward<Args>(args)...);
@@ -30,9 +47,9 @@ TDesignerDM::TDesignerDM(IDesignerPlatform* Platform, QStringList Arguments)
     aiTablice->Caption = QStringLiteral("Tablice...");
     aiSkeniranje->Caption = QStringLiteral("Skeniranje");
     aiAbout->Caption = QStringLiteral("About Orlinde...");
-    aiTablice->OnExecute = [this](TComponent*) { aiTabliceExecute(); };
-    aiSkeniranje->OnExecute = [this](TComponent*) { aiSkeniranjeExecute(); };
-    aiAbout->OnExecute = [this](TComponent*) { aiAboutExecute(); };
+    aiTablice->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiTabliceExecute(); }); };
+    aiSkeniranje->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiSkeniranjeExecute(); }); };
+    aiAbout->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiAboutExecute(); }); };
 }
 
 TDesignerDM::~TDesignerDM() {
@@ -56,8 +73,47 @@ void TDesignerDM::DataModuleDestroy() {
     delete t;
 }
 
-bool TDesignerDM::ReportLoadHook(TfrxReport*, QIODevice&) { return false; }
-void TDesignerDM::aiSkeniranjeExecute() {}
+// Every report load in the process comes here first, the scanner's own temporary copy too.
+bool TDesignerDM::ReportLoadHook(TfrxReport*, QIODevice& Stream) {
+    if (FScanningReport) return false;
+    FScanningReport = true;
+    struct ClearFlag {
+        bool& Flag;
+        ~ClearFlag() { Flag = false; }
+    } clearFlag{FScanningReport};
+    tables->Clear();
+    ScanForDataSets(Stream, *tables, this);
+    if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
+    Stream.seek(0);
+    return false;
+}
+
+// Scans the report as it stands in the designer and adds what it finds. The copy is saved as
+// plain XML whatever storage the report asks for: compressed or encrypted bytes would hide
+// every reference from the text passes.
+void TDesignerDM::aiSkeniranjeExecute() {
+    const int savedCursor = FPlatform->ScreenCursor();
+    FPlatform->SetScreenCursor(crHourGlass);
+    bool flagSet = false;
+    std::unique_ptr<QBuffer> stream;
+    try {
+        stream = std::make_unique<QBuffer>();
+        stream->open(QIODevice::ReadWrite);
+        Report->SavePlainToStream(*stream);
+        FScanningReport = true;
+        flagSet = true;
+        ScanForDataSets(*stream, *tables, this);
+        if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
+    } catch (...) {
+        if (flagSet) FScanningReport = false;
+        stream.reset();
+        FPlatform->SetScreenCursor(savedCursor);
+        throw;
+    }
+    FScanningReport = false;
+    stream.reset();
+    FPlatform->SetScreenCursor(savedCursor);
+}
 
 void TDesignerDM::aiTabliceExecute() {
     FPlatform->ShowTablesEditor(tables, this);

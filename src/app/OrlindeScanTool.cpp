@@ -1,0 +1,199 @@
+#include "OrlindeScanTool.h"
+
+#include "DesignerDM.h"
+#include "DesignerPlatform.h"
+#include "OrlindeScanJson.h"
+#include "report/Exception.h"
+
+#include <QFile>
+#include <vector>
+
+namespace {
+
+// No designer, no boxes: the tool reports through its output instead.
+class HeadlessPlatform : public IDesignerPlatform {
+public:
+    void DesignReport(TfrxReport*) override {}
+    void Terminate() override {}
+    int ScreenCursor() const override { return crDefault; }
+    void SetScreenCursor(int) override {}
+    void ShowException(const QString&) override {}
+    void ShowMessage(const QString&) override {}
+    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
+};
+
+struct Options {
+    QString PasswordFile;
+    QString SaveAs;
+    QStringList Files;
+};
+
+// Puts the process-wide report hooks back as they were, also when a load throws.
+class HookScope {
+public:
+    HookScope(TfrxLoadErrorReporter Reporter, TfrxPasswordPrompt Prompt)
+        : FReporter(std::exchange(frxLoadErrorReporter(), std::move(Reporter))),
+          FPrompt(std::exchange(frxPasswordPrompt(), std::move(Prompt))) {}
+    ~HookScope() {
+        frxLoadErrorReporter() = std::move(FReporter);
+        frxPasswordPrompt() = std::move(FPrompt);
+    }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    TfrxLoadErrorReporter FReporter;
+    TfrxPasswordPrompt FPrompt;
+};
+
+std::optional<QString> readPasswordFile(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the password file %1: %2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+std::vector<TScanResultTable> registryTables(const TDesignerTables& tables) {
+    std::vector<TScanResultTable> out;
+    for (const auto& e : tables.Entries())
+        out.push_back({e.Key->UserName(), e.Key->Fields()});
+    return out;
+}
+
+} // namespace
+
+QString OrlindeScanHelp() {
+    return QStringLiteral(
+        "Usage: orlinde-scan [--password-file PATH] [--save-as OUT] FILE...\n"
+        "\n"
+        "Loads each report template FILE the way the Orlinde designer does, without a window:\n"
+        "the load empties the table registry, scans the report for its data sets, its\n"
+        "definition memo, its DataSetName attributes and its Table.\"Field\" references, and\n"
+        "then reads the report. For each FILE, in order, one JSON object is printed on its\n"
+        "own line:\n"
+        "\n"
+        "  {\"file\": \"<FILE as given>\", \"tables\": [{\"name\": \"<table>\", \"fields\": [\"<field>\", "
+        "...]}, ...],\n"
+        "   \"errors\": [\"<message>\", ...]}\n"
+        "\n"
+        "\"tables\" is the registry after the load, in the order the tables were made; each\n"
+        "table's fields in the order they were found. \"errors\" lists what the designer's\n"
+        "load-error box would show for that load (the scanner's copy and the real load), and\n"
+        "is empty for a clean load. When the scan stops at a table name that cannot be used,\n"
+        "its error is listed and \"tables\" holds what the scan had made before it.\n"
+        "\n"
+        "Options:\n"
+        "  --password-file PATH  read the password of protected or encrypted reports from\n"
+        "                        the first line of PATH; without it, the password is asked\n"
+        "                        for on the terminal. Passwords are never taken from the\n"
+        "                        command line.\n"
+        "  --save-as OUT         with exactly one FILE: after a clean load, save the report\n"
+        "                        to OUT with the storage (compression, encryption) the\n"
+        "                        report asks for. Nothing is written when the load had errors.\n"
+        "  --help                show this text.\n"
+        "\n"
+        "Exit status: 0 when every FILE loaded without errors; 1 when any had errors or\n"
+        "could not be read (its line is still printed); 2 for a usage error.\n");
+}
+
+int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
+    Options options;
+    auto usage = [&](const QString& message) {
+        Io.Err(QStringLiteral("orlinde-scan: %1\nTry 'orlinde-scan --help'.\n").arg(message).toUtf8());
+        return kScanExitUsage;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < Arguments.size(); ++i) {
+        const QString& a = Arguments.at(i);
+        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            options.Files << a;
+        } else if (a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            Io.Out(OrlindeScanHelp().toUtf8());
+            return kScanExitClean;
+        } else if (a == QLatin1String("--password-file") || a == QLatin1String("--save-as")) {
+            if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
+            (a == QLatin1String("--save-as") ? options.SaveAs : options.PasswordFile) = Arguments.at(++i);
+        } else if (a.startsWith(QLatin1String("--password-file=")) ||
+                   a.startsWith(QLatin1String("--save-as="))) {
+            const qsizetype eq = a.indexOf(QLatin1Char('='));
+            (a.startsWith(QLatin1String("--save-as")) ? options.SaveAs : options.PasswordFile) =
+                a.mid(eq + 1);
+        } else if (a.startsWith(QLatin1String("--password"))) {
+            return usage(
+                QStringLiteral("passwords are not taken from the command line; use --password-file"));
+        } else {
+            return usage(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    if (options.Files.isEmpty()) return usage(QStringLiteral("no report file given"));
+    if (!options.SaveAs.isNull() && options.Files.size() != 1)
+        return usage(QStringLiteral("--save-as takes exactly one FILE"));
+    if (!options.PasswordFile.isNull() && options.PasswordFile.isEmpty())
+        return usage(QStringLiteral("--password-file needs a value"));
+    if (!options.SaveAs.isNull() && options.SaveAs.isEmpty())
+        return usage(QStringLiteral("--save-as needs a value"));
+
+    std::optional<QString> filePassword;
+    if (!options.PasswordFile.isNull()) {
+        QString error;
+        filePassword = readPasswordFile(options.PasswordFile, &error);
+        if (!filePassword) return usage(error);
+    }
+
+    QStringList errors;
+    QString currentFile;
+    std::optional<std::optional<QString>> askedPassword; // asked once per file
+    HookScope hooks([&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
+                    [&](TfrxReport&) -> std::optional<QString> {
+                        if (filePassword) return filePassword;
+                        if (!askedPassword)
+                            askedPassword = Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
+                        return *askedPassword;
+                    });
+
+    HeadlessPlatform platform;
+    TDesignerDM dm(&platform, {});
+    dm.DataModuleCreate();
+
+    int status = kScanExitClean;
+    for (const QString& file : options.Files) {
+        currentFile = file;
+        askedPassword.reset();
+        errors.clear();
+        // A file that cannot be read never reaches the hook; it must not show the last one's tables.
+        dm.tables->Clear();
+        try {
+            dm.Report->LoadFromFile(file, true);
+        } catch (const Exception& e) {
+            errors << e.Message();
+        } catch (const std::exception& e) {
+            errors << QString::fromUtf8(e.what());
+        }
+        Io.Out(ScanResultLine(file, registryTables(*dm.tables), errors) + '\n');
+        if (!errors.isEmpty()) status = kScanExitErrors;
+    }
+
+    if (!options.SaveAs.isNull()) {
+        if (status != kScanExitClean) {
+            Io.Err(QStringLiteral("orlinde-scan: not saving %1: the load had errors\n")
+                       .arg(options.SaveAs)
+                       .toUtf8());
+        } else {
+            try {
+                dm.Report->SaveToFile(options.SaveAs);
+            } catch (const Exception& e) {
+                Io.Err(QStringLiteral("orlinde-scan: %1\n").arg(e.Message()).toUtf8());
+                status = kScanExitErrors;
+            }
+        }
+    }
+    dm.DataModuleDestroy();
+    return status;
+}

@@ -1,0 +1,207 @@
+#include "../scan/Fr3Fixture.h"
+#include "app/OrlindeScanJson.h"
+#include "app/OrlindeScanTool.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OrlindeScanJson, EscapesWhatJsonRequires) {
+    struct Case {
+        QString text;
+        QByteArray json;
+    } cases[] = {
+        {"", "\"\""},
+        {"plain", "\"plain\""},
+        {"a\"b\\c/", "\"a\\\"b\\\\c/\""},
+        {"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
+        {QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F), "\"\\u0001\\u001f\x7F\""},
+        {QString::fromUtf8("Čvor €"), "\"\xC4\x8Cvor \xE2\x82\xAC\""},
+        {QString::fromUcs4(U"\U0001F600"), "\"\xF0\x9F\x98\x80\""},
+        {QString(QChar(0xD800)) + "x" + QChar(0xDC00), "\"\xEF\xBF\xBDx\xEF\xBF\xBD\""},
+        {QString(QChar(0x2028)), "\"\xE2\x80\xA8\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonString(c.text), c.json) << c.text.toStdString();
+    EXPECT_EQ(
+        ScanResultLine("f", {{"T", {"a", "b"}}, {"U", {}}}, {"e"}),
+        QByteArray(
+            R"({"file": "f", "tables": [{"name": "T", "fields": ["a", "b"]}, {"name": "U", "fields": []}], "errors": ["e"]})"));
+}
+
+struct ToolRun {
+    int status = -1;
+    QList<QJsonObject> lines;
+    QByteArray out, err;
+};
+
+ToolRun scan(const QStringList& args, std::optional<QString> terminalPassword = std::nullopt) {
+    ToolRun r;
+    TOrlindeScanIo io;
+    io.Out = [&](const QByteArray& b) { r.out += b; };
+    io.Err = [&](const QByteArray& b) { r.err += b; };
+    io.AskPassword = [=](const QString&) { return terminalPassword; };
+    r.status = RunOrlindeScan(args, io);
+    if (r.out.startsWith("Usage")) return r;
+    for (const QByteArray& line : r.out.split('\n')) {
+        if (line.isEmpty()) continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        r.lines << doc.object();
+    }
+    return r;
+}
+
+// Tables and fields of one output line, for comparing two scans.
+QString tablesOf(const QJsonObject& line) {
+    return QString::fromUtf8(QJsonDocument(line.value("tables").toArray()).toJson(QJsonDocument::Compact));
+}
+
+struct Tool : ::testing::Test {
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
+    Fr3Fixture good;
+    good.DataSets = {"Customers"};
+    good.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"] [Orders.\"Total\"]"})};
+    Fr3Fixture bad;
+    bad.DataSets = {"First", "Order Lines"};
+    const QString a = write("a.fr3", good.Bytes());
+    const QString b = write("b \"quoted\".fr3", bad.Bytes());
+    const QString missing = dir.filePath("missing.fr3");
+
+    ToolRun clean = scan({a});
+    EXPECT_EQ(clean.status, kScanExitClean);
+    ASSERT_EQ(clean.lines.size(), 1);
+    EXPECT_EQ(clean.lines[0].value("file").toString(), a);
+    EXPECT_EQ(tablesOf(clean.lines[0]),
+              R"([{"fields":["City"],"name":"Customers"},{"fields":["Total"],"name":"Orders"}])");
+    EXPECT_TRUE(clean.lines[0].value("errors").toArray().isEmpty());
+
+    ToolRun mixed = scan({b, missing, a});
+    EXPECT_EQ(mixed.status, kScanExitErrors);
+    ASSERT_EQ(mixed.lines.size(), 3);
+    EXPECT_EQ(mixed.lines[0].value("file").toString(), b);
+    // The naming error stops the hook's scan; the tables made before it stay.
+    EXPECT_EQ(mixed.lines[0].value("errors").toArray(),
+              QJsonArray({"''Order Lines'' is not a valid component name"}));
+    EXPECT_EQ(tablesOf(mixed.lines[0]), R"([{"fields":[],"name":"First"}])");
+    EXPECT_EQ(mixed.lines[1].value("file").toString(), missing);
+    EXPECT_FALSE(mixed.lines[1].value("errors").toArray().isEmpty());
+    EXPECT_EQ(tablesOf(mixed.lines[1]), "[]");
+    EXPECT_EQ(tablesOf(mixed.lines[2]), tablesOf(clean.lines[0]));
+}
+
+TEST_F(Tool, UsageErrors) {
+    const QString a = write("a.fr3", Fr3Fixture{}.Bytes());
+    const QStringList cases[] = {
+        {},
+        {"--save-as"},
+        {"--save-as", "out.fr3", a, a},
+        {"--password", "x", a},
+        {"--password=x", a},
+        {"--frobnicate", a},
+        {"--password-file", dir.filePath("no-such-file"), a},
+    };
+    for (const QStringList& args : cases) {
+        const ToolRun r = scan(args);
+        EXPECT_EQ(r.status, kScanExitUsage) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+    const ToolRun help = scan({"--help"});
+    EXPECT_EQ(help.status, kScanExitClean);
+    EXPECT_TRUE(help.out.contains("--password-file"));
+    EXPECT_TRUE(help.out.contains("Exit status"));
+}
+
+TEST_F(Tool, SaveAsWritesOnlyAfterACleanLoad) {
+    Fr3Fixture f;
+    f.DataSets = {"Customers"};
+    f.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"]"})};
+    const QString in = write("in.fr3", f.Bytes());
+    const QString out = dir.filePath("out.fr3");
+    EXPECT_EQ(scan({"--save-as", out, in}).status, kScanExitClean);
+    EXPECT_EQ(tablesOf(scan({out}).lines.value(0)), tablesOf(scan({in}).lines.value(0)));
+
+    f.DataSets << "Order Lines";
+    const QString bad = write("bad.fr3", f.Bytes());
+    const QString refused = dir.filePath("refused.fr3");
+    const ToolRun r = scan({"--save-as", refused, bad});
+    EXPECT_EQ(r.status, kScanExitErrors);
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_TRUE(r.err.contains("not saving"));
+}
+
+TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
+    Fr3Fixture f;
+    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    const QString plain = write("plain.fr3", f.Bytes());
+    const QString locked = dir.filePath("locked.fr3");
+    {
+        TfrxReport report;
+        ASSERT_TRUE(report.LoadFromFile(plain));
+        report.SetPassword("geheim");
+        report.SaveToFile(locked);
+    }
+    const QString rightFile = write("right.txt", "geheim\n");
+    const QString wrongFile = write("wrong.txt", "nope\n");
+    const QString expected = R"([{"fields":["Total"],"name":"Orders"}])";
+
+    ToolRun r = scan({"--password-file", rightFile, locked});
+    EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
+    EXPECT_EQ(tablesOf(r.lines.value(0)), expected);
+
+    r = scan({locked}, QStringLiteral("geheim"));
+    EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
+    EXPECT_EQ(tablesOf(r.lines.value(0)), expected);
+
+    for (const ToolRun& failed : {scan({"--password-file", wrongFile, locked}), scan({locked})}) {
+        EXPECT_EQ(failed.status, kScanExitErrors);
+        EXPECT_TRUE(failed.lines.value(0).value("errors").toArray().contains("Invalid password"))
+            << failed.out.toStdString();
+    }
+}
+
+// Every real template: valid JSON lines, the contract's exit status, and a clean load saved
+// with --save-as scans to the same tables and fields.
+TEST_F(Tool, Corpus) {
+    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
+    QStringList files;
+    for (const QString& n : corpus.entryList({QStringLiteral("*.fr3")}))
+        files << corpus.filePath(n);
+    ASSERT_FALSE(files.isEmpty());
+    const ToolRun all = scan(files);
+    ASSERT_EQ(all.lines.size(), files.size());
+    bool anyErrors = false;
+    for (int i = 0; i < files.size(); ++i) {
+        const QJsonObject& line = all.lines[i];
+        EXPECT_EQ(line.value("file").toString(), files[i]);
+        const bool errors = !line.value("errors").toArray().isEmpty();
+        anyErrors = anyErrors || errors;
+        if (errors) continue;
+        const QString out = dir.filePath(QStringLiteral("saved%1.fr3").arg(i));
+        const ToolRun saved = scan({"--save-as", out, files[i]});
+        ASSERT_EQ(saved.status, kScanExitClean) << files[i].toStdString();
+        const ToolRun again = scan({out});
+        EXPECT_EQ(again.status, kScanExitClean) << files[i].toStdString();
+        EXPECT_EQ(tablesOf(again.lines.value(0)), tablesOf(line)) << files[i].toStdString();
+    }
+    EXPECT_EQ(all.status, anyErrors ? kScanExitErrors : kScanExitClean);
+}
+
+} // namespace

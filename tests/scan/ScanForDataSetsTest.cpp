@@ -1,0 +1,203 @@
+#include "scan/ScanForDataSets.h"
+#include "Fr3Fixture.h"
+#include "data/DesignerTables.h"
+#include "report/Exception.h"
+#include "report/Report.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Scanner : ::testing::Test {
+    TComponent owner; // stands in for the data module
+    TDesignerTables tables;
+    Scanner() {
+        for (const char* n : {"MainDesigner", "Report", "aiTablice"})
+            (new TComponent(&owner))->SetName(n);
+    }
+    ~Scanner() override { tables.Clear(); }
+
+    void scan(const QByteArray& bytes, qint64 startAt = 0) {
+        QByteArray copy = bytes;
+        QBuffer stream(&copy);
+        stream.open(QIODevice::ReadOnly);
+        stream.seek(startAt);
+        ScanForDataSets(stream, tables, &owner);
+        EXPECT_TRUE(stream.atEnd());
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const auto& e : tables.Entries())
+            out << e.Key->UserName();
+        return out;
+    }
+    QStringList fieldsOf(const QString& table) const {
+        TfrxUserDataSet* t = tables.frxUserDataSetByName(table);
+        if (!t) return {QStringLiteral("<no table %1>").arg(table)};
+        EXPECT_EQ(tables.Item(t)->Fields().Keys(), t->Fields());
+        return t->Fields();
+    }
+};
+
+TEST_F(Scanner, ListedDataSetWithFieldsInFirstOccurrenceOrder) {
+    Fr3Fixture f;
+    f.DataSets = {"Customers"};
+    f.ReportPages = {
+        QStringLiteral(
+            "    <TfrxMasterData Name=\"MasterData1\" DataSet=\"Customers\" DataSetName=\"Customers\">\n") +
+        Fr3Memo("Memo1", {"[Customers.\"City\"]"}) +
+        Fr3Memo("Memo2", {"[Customers.\"Name\"] [Customers.\"City\"]"}) +
+        Fr3Memo("Memo3", {"[Customers.\"Company Name\"]", "[customers.\"City\"]"}) +
+        QStringLiteral("    </TfrxMasterData>\n")};
+    scan(f.Bytes());
+    EXPECT_EQ(names(), QStringList({"Customers"}));
+    EXPECT_EQ(fieldsOf("Customers"), QStringList({"City", "Name", "Company Name"}));
+}
+
+// Tables come from the four sources in this order: the data-set list, the definition memo,
+// DataSetName attributes, then Table."Field" references, wherever each occurs in the text.
+TEST_F(Scanner, SourcesInOrder) {
+    Fr3Fixture f;
+    f.DataSets = {"Listed"};
+    f.DataPageObjects = Fr3Memo("definicija", {"Declared.ExtraFields = Extra"});
+    f.ReportPages = {Fr3Memo("Memo1", {"[Referenced.\"Field\"]"}) +
+                     Fr3Memo("Memo2", {"x"}, "DataSetName=\"Bound\"")};
+    scan(f.Bytes());
+    EXPECT_EQ(names(), QStringList({"Listed", "Declared", "Bound", "Referenced"}));
+    EXPECT_EQ(fieldsOf("Declared"), QStringList({"Extra"}));
+    EXPECT_EQ(fieldsOf("Referenced"), QStringList({"Field"}));
+    EXPECT_EQ(fieldsOf("Listed"), QStringList());
+}
+
+TEST_F(Scanner, DefinitionMemoOnlyOnTheDataPageOfAReportWithTwoPages) {
+    const QString memo = Fr3Memo("definicija", {"Orders.ExtraFields = Paid;Discount  # note", "bad line"});
+    struct Case {
+        const char* what;
+        QString dataPage;
+        QStringList pages;
+        QStringList tables;
+    } cases[] = {
+        {"data page and a report page", memo, {QString()}, {"Orders"}},
+        {"name in any ASCII case",
+         Fr3Memo("DEFINICIJA", {"Orders.ExtraFields = Paid"}),
+         {QString()},
+         {"Orders"}},
+        {"only the data page", memo, {}, {}},
+        {"on a report page", QString(), {memo}, {}},
+        {"not a memo view",
+         QStringLiteral("    <TfrxLineView Name=\"definicija\" Text=\"Orders.ExtraFields = Paid\"/>\n"),
+         {QString()},
+         {}},
+    };
+    for (const auto& c : cases) {
+        tables.Clear();
+        Fr3Fixture f;
+        f.DataPageObjects = c.dataPage;
+        f.ReportPages = c.pages;
+        scan(f.Bytes());
+        EXPECT_EQ(names(), c.tables) << c.what;
+    }
+}
+
+TEST_F(Scanner, TextPassesOnTheHardCases) {
+    Fr3Fixture f;
+    f.ReportPages = {
+        Fr3Memo("M1", {"[Orders.\"Total]"}) + Fr3Memo("M2", {"[Orders.Total] [Orders.\"Šifra\"]"}) +
+        Fr3Memo("M3", {"[Računi.\"Iznos\"]"}) + Fr3Memo("M4", {"x"}, "DataSetName=\"Order Lines\"") +
+        Fr3Memo("M5", {"x"}, "DataSetName=\"Računi\"")};
+    scan(f.Bytes());
+    EXPECT_EQ(names(), QStringList({"Orders", "uni"}));
+    EXPECT_EQ(fieldsOf("Orders"), QStringList({"Total]"}));
+    EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
+}
+
+// Non-ASCII letters come out as typed, whether the bytes are UTF-8 or old ANSI.
+TEST_F(Scanner, DecodesUtf8AndAnsiBytes) {
+    Fr3Fixture f;
+    f.ReportPages = {
+        Fr3Memo("M1", {"[Kupci.\"Grüße\"] [Kupci.\"Émile\"] [Kupci.\"xĐy\"] [Kupci.\"Cijena čća\"]"})};
+    QByteArray bytes = f.Bytes();
+    // An ANSI (Windows-1250) reference in the same file: C8 = "Č", E6 = "ć".
+    bytes.insert(bytes.indexOf("</TfrxReportPage>"),
+                 "    <TfrxMemoView Name=\"M2\" Text=\"[Kupci.&#34;A\xC8\xE6&#34;]\"/>\n");
+    scan(bytes);
+    EXPECT_EQ(fieldsOf("Kupci"),
+              QStringList({"Grüße", "Émile", "xĐy", "Cijena čća", QString::fromUtf8("A\xC4\x8C\xC4\x87")}));
+}
+
+TEST_F(Scanner, NamingErrorStopsTheScanKeepingWhatWasAdded) {
+    struct Case {
+        const char* what;
+        Fr3Fixture fixture;
+        QString error;
+        QStringList tables;
+    } cases[] = {
+        {"data-set list",
+         {{"First", "Order Lines", "Later"}, {}, {QString()}, {}},
+         "''Order Lines'' is not a valid component name",
+         {"First"}},
+        {"memo",
+         {{"First"}, Fr3Memo("definicija", {"A.ExtraFields = x", "Report.ExtraFields = y"}), {QString()}, {}},
+         "A component named Report already exists",
+         {"First", "A"}},
+        {"data-set pass",
+         {{},
+          {},
+          {Fr3Memo("M1", {"[Before.\"x\"]"}, "DataSetName=\"Early\"") +
+           Fr3Memo("M2", {"y"}, "DataSetName=\"report\"")},
+          {}},
+         "A component named report already exists",
+         {"Early"}},
+        {"field pass",
+         {{}, {}, {Fr3Memo("M1", {"[A.\"x\"] [aiTablice.\"y\"] [B.\"z\"]"})}, {}},
+         "A component named aiTablice already exists",
+         {"A"}},
+    };
+    for (const auto& c : cases) {
+        tables.Clear();
+        try {
+            scan(c.fixture.Bytes());
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EComponentError& e) {
+            EXPECT_EQ(e.Message(), c.error) << c.what;
+        }
+        EXPECT_EQ(names(), c.tables) << c.what;
+    }
+}
+
+TEST_F(Scanner, OnlyAddsAndReadsFromTheStart) {
+    auto* hand = tables.GetfrxUserDataSetByName("ByHand", &owner);
+    TDesignerTables::AddFieldIfMissing(hand, tables.Item(hand), "Kept");
+    auto* orders = tables.GetfrxUserDataSetByName("ORDERS", &owner);
+    TDesignerTables::AddFieldIfMissing(orders, tables.Item(orders), "Old");
+    Fr3Fixture f;
+    f.ReportPages = {Fr3Memo("M1", {"[orders.\"New\"] [orders.\"Old\"]"})};
+    const QByteArray bytes = f.Bytes();
+    scan(bytes, bytes.size() / 2); // any starting position
+    scan(bytes);
+    EXPECT_EQ(names(), QStringList({"ByHand", "ORDERS"}));
+    EXPECT_EQ(fieldsOf("ByHand"), QStringList({"Kept"}));
+    EXPECT_EQ(fieldsOf("Orders"), QStringList({"Old", "New"}));
+}
+
+TEST_F(Scanner, BytesThatAreNoReportStillGoThroughTheTextPasses) {
+    scan(QByteArray("not a report at all, but [T.\"F\"] and DataSetName=\"D\"\x00\xFF", 52));
+    EXPECT_EQ(names(), QStringList({"D", "T"}));
+    tables.Clear();
+    scan(QByteArray());
+    EXPECT_TRUE(names().isEmpty());
+}
+
+// The temporary copy binds to the registry's datasets like any report, and is gone afterwards.
+TEST_F(Scanner, TemporaryReportLeavesNothingBehind) {
+    Fr3Fixture f;
+    f.DataSets = {"Customers"};
+    const auto datasetsBefore = frxDataSetList().size();
+    scan(f.Bytes());
+    scan(f.Bytes());
+    EXPECT_EQ(frxDataSetList().size(), datasetsBefore + 1);
+    EXPECT_EQ(owner.ComponentCount(), 4);
+}
+
+} // namespace
