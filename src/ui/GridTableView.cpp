@@ -28,8 +28,10 @@ TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A click on the focused cell opens its editor at once (see mouseReleaseEvent): the item
+    // view's own delayed editing would swallow keys typed right after the click.
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+                    QAbstractItemView::AnyKeyPressed);
     // Tab goes on to the next control, as in any dialog.
     setTabKeyNavigation(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,7 +48,23 @@ TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
         if (!FFitting) FitColumns(Section);
         updateGeometries();
     });
-    connect(qApp, &QApplication::focusChanged, this, &TGridTableView::FocusChanged);
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, &TGridTableView::FocusChanged);
+    connect(FController, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumnVisibility(); });
+    ApplyColumnVisibility();
+}
+
+TGridTableView::~TGridTableView() {
+    // The item view's own teardown moves the focus and the current index; none of that
+    // may reach this half-destroyed grid.
+    disconnect(FFocusConnection);
+    if (FController) disconnect(FController, nullptr, this, nullptr);
+    disconnect(FHeader, nullptr, this, nullptr);
+    FDelegate->OnEditorCreated = nullptr;
+}
+
+void TGridTableView::ApplyColumnVisibility() {
+    for (int i = 0; i < FController->ItemCount(); ++i)
+        setColumnHidden(i, !FController->Column(i).Visible);
 }
 
 bool TGridTableView::Guarded(const std::function<void()>& Body) {
@@ -180,6 +198,19 @@ void TGridTableView::keyPressEvent(QKeyEvent* Event) {
     QTableView::keyPressEvent(Event);
 }
 
+void TGridTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
+    if (Editor == FEditor) FEditor = nullptr;
+    const bool tab =
+        Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!tab || tabKeyNavigation()) {
+        QTableView::closeEditor(Editor, Hint);
+        return;
+    }
+    // Tab in a cell editor leaves the grid like Tab anywhere else in it.
+    QTableView::closeEditor(Editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(Hint == QAbstractItemDelegate::EditNextItem);
+}
+
 void TGridTableView::keyboardSearch(const QString&) {
     // Our own incremental search replaces the item view's.
 }
@@ -245,7 +276,16 @@ void TGridTableView::mousePressEvent(QMouseEvent* Event) {
         Event->accept();
         return;
     }
+    FPressedOnCurrent = Event->button() == Qt::LeftButton && index == currentIndex() && !FEditor;
     QTableView::mousePressEvent(Event);
+}
+
+void TGridTableView::mouseReleaseEvent(QMouseEvent* Event) {
+    const bool open = FPressedOnCurrent && Event->button() == Qt::LeftButton &&
+                      indexAt(Event->position().toPoint()) == currentIndex() && !FEditor;
+    FPressedOnCurrent = false;
+    QTableView::mouseReleaseEvent(Event);
+    if (open) QTableView::edit(currentIndex());
 }
 
 void TGridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {

@@ -18,6 +18,7 @@ class TGridTableView : public QTableView {
     Q_OBJECT
 public:
     explicit TGridTableView(TGridDataController* Controller, QWidget* Parent = nullptr);
+    ~TGridTableView() override;
 
     TGridDataController* DataController() const { return FController; }
     TGridHeaderView* Header() const { return FHeader; }
@@ -40,6 +41,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
@@ -48,6 +50,7 @@ protected:
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
     void keyboardSearch(const QString& Search) override;
+    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
 
 private:
     // Moves the focus to another row the way the user does; false when the row being
@@ -64,15 +67,18 @@ private:
     // Column widths that fill the viewport: in proportion to the current widths, or with
     // Fixed kept as the user dragged it and the columns after it sharing the rest.
     void FitColumns(int Fixed = -1);
+    void ApplyColumnVisibility();
 
-    TGridDataController* FController;
+    QPointer<TGridDataController> FController;
     TGridHeaderView* FHeader;
     TGridItemDelegate* FDelegate;
     QPointer<QWidget> FEditor;
+    QMetaObject::Connection FFocusConnection;
     bool FIncSearch = false;
     QString FSearchText;
     bool FSyncing = false;
     bool FFitting = false;
     bool FInExit = false;
     bool FSized = false;
+    bool FPressedOnCurrent = false;
 };
