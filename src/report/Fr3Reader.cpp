@@ -111,9 +111,11 @@ public:
             if (!obj) return fail(error);
             TfrxComponent* raw = obj.get();
             if (open.empty()) {
+                raw->FLaidOut = true;
                 root = std::move(obj);
             } else {
                 raw->FLead = slice(ws, tagPos - ws);
+                raw->FLaidOut = true;
                 raw->FParent = open.back();
                 open.back()->FObjects.push_back(std::move(obj));
             }

@@ -54,14 +54,16 @@ QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout
     std::vector<Frame> stack;
     auto open = [&](const TfrxComponent& c, int depth) {
         const bool hasChildren = SaveChildren && !c.FObjects.empty();
+        // An element read as <X ...></X> stays so while untouched.
+        const bool keepOpen = hasChildren || (!c.FChanged && !c.FChildrenRemoved && !c.FEndTag.isEmpty());
         if (depth > 0) {
-            if (!c.FLead.isEmpty())
+            if (c.FLaidOut)
                 out += c.FLead;
             else
                 newLine(out, Layout, depth);
         }
-        WriteStartTag(out, c, !hasChildren, Encoding);
-        if (hasChildren) stack.push_back({&c, 0});
+        WriteStartTag(out, c, !keepOpen, Encoding);
+        if (keepOpen) stack.push_back({&c, hasChildren ? size_t(0) : c.FObjects.size()});
     };
     open(Root, 0);
     while (!stack.empty()) {
@@ -74,7 +76,7 @@ QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout
         }
         const TfrxComponent& c = *f.C;
         stack.pop_back();
-        if (!c.FEndLead.isEmpty())
+        if (c.FLaidOut && !c.FEndTag.isEmpty())
             out += c.FEndLead;
         else
             newLine(out, Layout, depth - 1);

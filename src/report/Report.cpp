@@ -82,6 +82,7 @@ void TfrxReport::Clear() {
     FPassword.clear();
     FAnsiStrings = false;
     FAnsiMemos = false;
+    FOldMemoLayout = false;
     FDecimalComma = false;
     FLineEnd = "\n";
     FProlog = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
@@ -345,7 +346,8 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
     FIndent = layout.Indent;
     FAnsiStrings = FProlog.contains("<?xml") && !FProlog.contains("standalone");
     const QString version = Version();
-    FAnsiMemos = FAnsiStrings && (version.isEmpty() || version.startsWith(u"3."));
+    FOldMemoLayout = version.isEmpty() || version.startsWith(u"3.");
+    FAnsiMemos = FAnsiStrings && FOldMemoLayout;
     LoadDataSetList();
     // Templates from before the data page get one; saving writes it (a deliberate change).
     bool hasData = false;

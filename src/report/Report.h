@@ -109,6 +109,8 @@ public:
     // ANSI code page (and in 3.x and version-less files the memo text too).
     bool AnsiStrings() const { return FAnsiStrings; }
     bool AnsiMemos() const { return FAnsiMemos; }
+    // 3.x and version-less files keep memo lines in Memo.Text rather than Text.
+    bool OldMemoLayout() const { return FOldMemoLayout; }
     // Whether the file wrote numbers with a decimal comma; changed numbers follow it.
     bool DecimalComma() const { return FDecimalComma; }
 
@@ -136,6 +138,7 @@ private:
     QString FPassword;
     bool FAnsiStrings = false;
     bool FAnsiMemos = false;
+    bool FOldMemoLayout = false;
     QByteArray FLineEnd = "\n";
     QByteArray FProlog; // declaration and whitespace before the root
     QByteArray FEpilog; // whatever follows the root's end tag

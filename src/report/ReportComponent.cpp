@@ -115,17 +115,19 @@ TfrxComponent* TfrxComponent::InsertObject(int Index, std::unique_ptr<TfrxCompon
     c->FParent = this;
     FObjects.insert(FObjects.begin() + Index, std::move(Child));
     // Layout taken from elsewhere does not fit here; let the writer indent it.
-    c->FLead.clear();
-    c->FEndLead.clear();
+    c->FLaidOut = false;
     if (TfrxReport* r = Report()) {
         auto bind = [r](TfrxComponent* o) {
             if (o->FDataSet) r->Bind(o->FDataSet);
+            // New memos made apart from the report take the memo attribute old files use.
+            if (r->OldMemoLayout() && dynamic_cast<TfrxCustomMemoView*>(o) && !o->HasProp(u"Memo.Text"))
+                if (const int i = o->FindAttribute(u"Text"); i >= 0 && o->FAttributes[size_t(i)].Modified)
+                    o->FAttributes[size_t(i)].Name = QByteArrayLiteral("Memo.Text");
             return true;
         };
         bind(c);
         c->ForEachDescendant(bind);
     }
-    Touch();
     return c;
 }
 
@@ -134,7 +136,8 @@ std::unique_ptr<TfrxComponent> TfrxComponent::TakeObject(int Index) {
     std::unique_ptr<TfrxComponent> c = std::move(FObjects[static_cast<size_t>(Index)]);
     FObjects.erase(FObjects.begin() + Index);
     c->FParent = nullptr;
-    Touch();
+    // Left without children, the element is written self-closing.
+    FChildrenRemoved = true;
     return c;
 }
 
@@ -208,6 +211,9 @@ std::unique_ptr<TfrxComponent> TfrxComponent::Clone() const {
         dst->FStartTag = src->FStartTag;
         dst->FEndTag = src->FEndTag;
         dst->FChanged = src->FChanged;
+        dst->FLaidOut = src->FLaidOut;
+        dst->FLead = src->FLead;
+        dst->FEndLead = src->FEndLead;
         return dst;
     };
     std::unique_ptr<TfrxComponent> root = copyOne(this);

@@ -125,6 +125,8 @@ private:
     QByteArray FEndLead;  // whitespace before the end tag
     QByteArray FEndTag;   // "</Name>" as read, empty when self-closing
     bool FChanged = true; // start tag must be rebuilt
+    bool FChildrenRemoved = false;
+    bool FLaidOut = false; // FLead and FEndLead are the file's (possibly empty) whitespace
 };
 
 // Creates the object kind for an element name: pages, bands, views and memos get their

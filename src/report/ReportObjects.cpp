@@ -40,7 +40,7 @@ QString TfrxCustomMemoView::MemoAttributeName() const {
                     return QString::fromLatin1(a.Name);
         }
     const TfrxReport* r = Report();
-    return r && r->AnsiMemos() ? QStringLiteral("Memo.Text") : QStringLiteral("Text");
+    return r && r->OldMemoLayout() ? QStringLiteral("Memo.Text") : QStringLiteral("Text");
 }
 
 QString TfrxCustomMemoView::Text() const {

@@ -33,17 +33,18 @@ TEST(Component, NameRules) {
     } cases[] = {
         {"Orders", ""},
         {"_x1", ""},
-        {"Računi", ""},       // letters in the Unicode sense
+        {"Računi", ""}, // letters in the Unicode sense
         {"Müller", ""},
-        {"", ""},             // the empty name is allowed
+        {"", ""}, // the empty name is allowed
         {"2024", "''2024'' is not a valid component name"},
         {"Order Lines", "''Order Lines'' is not a valid component name"},
         {"a-b", "''a-b'' is not a valid component name"},
         {"x.y", "''x.y'' is not a valid component name"},
         {QString::fromUtf8("\u0663x"), QString::fromUtf8("''\u0663x'' is not a valid component name")},
-        {QString::fromUtf8("x\u0663"), ""},  // digits in the Unicode sense after the first
+        {QString::fromUtf8("x\u0663"), ""}, // digits in the Unicode sense after the first
     };
-    for (const auto& c : cases) EXPECT_EQ(nameError(c.name), c.error) << c.name.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(nameError(c.name), c.error) << c.name.toStdString();
 }
 
 TEST(Component, DuplicateNamesComparedWithoutAsciiCase) {
@@ -79,7 +80,7 @@ TEST(Component, OwnerDestroysOwnedAndTellsSiblings) {
     EXPECT_EQ(probe->seen.back().first, victim);
     EXPECT_EQ(probe->seen.back().second, TOperation::opRemove);
     EXPECT_EQ(owner->ComponentCount(), 1);
-    delete owner;  // destroys the probe too (ASan would catch a leak or double free)
+    delete owner; // destroys the probe too (ASan would catch a leak or double free)
 }
 
 TEST(Component, FreeNotificationAcrossOwners) {
@@ -104,10 +105,12 @@ TEST(UserDataSet, ProcessListAndUserName) {
     EXPECT_EQ(frxDataSetList().size(), before + 1);
     ds->SetName("Orders");
     EXPECT_EQ(ds->UserName(), "Orders");
-    ds->SetName("Orders2");  // a user name once set stays
+    ds->SetName("Orders2"); // a user name once set stays
     EXPECT_EQ(ds->UserName(), "Orders");
     EXPECT_EQ(frxFindDataSet("ORDERS"), ds);
-    ds->Fields() << "b" << "a" << "b";
+    ds->Fields() << "b"
+                 << "a"
+                 << "b";
     EXPECT_EQ(ds->Fields(), QStringList({"b", "a", "b"}));
     delete ds;
     EXPECT_EQ(frxDataSetList().size(), before);
