@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -286,6 +287,29 @@ void TGridTableView::mouseReleaseEvent(QMouseEvent* Event) {
     FPressedOnCurrent = false;
     QTableView::mouseReleaseEvent(Event);
     if (open) QTableView::edit(currentIndex());
+}
+
+void TGridTableView::contextMenuEvent(QContextMenuEvent* Event) {
+    // The keys, offered where a user looks for them.
+    const QModelIndex index = indexAt(Event->pos());
+    if (Event->reason() == QContextMenuEvent::Mouse && index.isValid() &&
+        index.row() != FController->FocusedRowIndex() && !FocusRow(index.row(), index.column()))
+        return;
+    CommitEditor();
+    QMenu menu(this);
+    QAction* insert = menu.addAction(QStringLiteral("Insert record"));
+    insert->setShortcut(QKeySequence(Qt::Key_Insert));
+    QAction* remove = menu.addAction(QStringLiteral("Delete record"));
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(FController->FocusedRowIndex() >= 0);
+    QAction* chosen = menu.exec(Event->globalPos());
+    if (chosen == insert) {
+        ClearSearch();
+        Guarded([&] { FController->Insert(); });
+        FocusRow(FController->FocusedRowIndex(), FirstVisibleColumn());
+    } else if (chosen == remove) {
+        DeleteFocusedWithConfirmation();
+    }
 }
 
 void TGridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {

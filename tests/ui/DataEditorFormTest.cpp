@@ -524,35 +524,54 @@ TEST_F(DataEditorFormTest, DeleteAsksAndTakesTheRowOffTheListOnly) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
+// Chooses an item of the next popup menu that comes up.
+void ChooseFromPopup(QObject* owner, const QString& text) {
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll->stop();
+        poll->deleteLater();
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        ADD_FAILURE() << "no " << text.toStdString();
+        menu->close();
+    });
+    poll->start(5);
+}
+
+TEST_F(DataEditorFormTest, ContextMenuInsertsARow) {
+    Open();
+    ChooseFromPopup(form.get(), QStringLiteral("Insert record"));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                              form->grTables->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(form->grTables->viewport(), &menuKey);
+    EXPECT_EQ(form->tvTables->State(), TGridEditState::Insert);
+    Type(QStringLiteral("Orders"));
+    TabToFields();
+    EXPECT_NE(dm.tables->frxUserDataSetByName(QStringLiteral("Orders")), nullptr);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 TEST_F(DataEditorFormTest, HeaderFilterShowsOnlyTheChosenValue) {
     AddTable(QStringLiteral("Orders"));
     AddTable(QStringLiteral("Customers"));
     AddTable(QStringLiteral("Articles"));
     Open();
     Click(form->grTables, 1);
-    auto choose = [](const QString& text) {
-        QTimer::singleShot(0, [text] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* a : menu->actions())
-                if (a->text() == text) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            ADD_FAILURE() << "no " << text.toStdString();
-            menu->close();
-        });
-    };
     TGridHeaderView* header = form->grTables->Header();
     const QPoint button = header->FilterButtonRect(0).center();
-    choose(QStringLiteral("Articles"));
+    ChooseFromPopup(form.get(), QStringLiteral("Articles"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, button);
     EXPECT_EQ(TableRows(), QStringList{"Articles"});
     EXPECT_TRUE(form->tvTables->Filter(0).Active());
     // The focused table was filtered away: the focus is on what is left.
     EXPECT_EQ(form->tvTables->FocusedRowIndex(), 0);
-    choose(QStringLiteral("(All)"));
+    ChooseFromPopup(form.get(), QStringLiteral("(All)"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, button);
     EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers", "Articles"}));
     EXPECT_FALSE(form->tvTables->Filter(0).Active());
@@ -701,6 +720,47 @@ TEST_F(DataEditorFormTest, NewFieldOfABoundTableShowsInTheDataTreeAfterClosing) 
     EXPECT_EQ(dm.FindComponent(QStringLiteral("DataEditorForm")), nullptr);
     EXPECT_EQ(RegistryFields(QStringLiteral("Unbound")), QStringList{"Note"});
     dm.Report->SetDesigner(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Run by hand (--gtest_also_run_disabled_tests) to look at the dialog: writes
+// data-editor.png and data-editor-error.png into the working directory.
+TEST_F(DataEditorFormTest, DISABLED_Screenshot) {
+    AddTable(QStringLiteral("Narudzbe"),
+             {QStringLiteral("Broj"), QStringLiteral("Datum"), QStringLiteral("Kupac"),
+              QStringLiteral("Iznos"), QStringLiteral("Napomena")});
+    AddTable(QStringLiteral("Kupci"),
+             {QStringLiteral("Sifra"), QStringLiteral("Naziv"), QStringLiteral("OIB")});
+    AddTable(QStringLiteral("Artikli"),
+             {QStringLiteral("Sifra"), QStringLiteral("Naziv"), QStringLiteral("Cijena")});
+    AddTable(QStringLiteral("Stavke"));
+    Open();
+    Click(form->grTables, 0);
+    TGridHeaderView* header = form->cxGrid->Header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
+    Click(form->cxGrid, 0);
+    Key(Qt::Key_Insert);
+    Type(QStringLiteral("Rok"));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Right);
+    Type(QStringLiteral("k"));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor.png")));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+    Click(form->cxGrid, 1);
+    Type(QStringLiteral("na"));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor-search.png")));
+    std::unique_ptr<QMessageBox> box(
+        CreateDefaultErrorBox(form.get(), QStringLiteral("Neispravno ime tablice '2024'")));
+    box->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->grab().save(QStringLiteral("data-editor-error.png")));
 }
 
 } // namespace
