@@ -1,0 +1,170 @@
+// The scanner's speed on generated templates of 1, 10 and 50 MB and on a 10 MB one that is
+// 85% picture data, with the baselines measured in the same run: one pugixml parse, one plain
+// PCRE2-JIT find-all of the field pattern, one memchr-class scan for `."`.
+#include "ReportGenerator.h"
+#include "app/DesignerDM.h"
+#include "app/DesignerPlatform.h"
+#include "data/DesignerTables.h"
+#include "scan/ReportText.h"
+#include "scan/ScanForDataSets.h"
+#include "scan/ScanPatterns.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <map>
+#include <pugixml.hpp>
+
+namespace {
+
+struct Input {
+    const char* Name;
+    std::int64_t Bytes;
+    double PictureShare;
+};
+constexpr Input kInputs[] = {
+    {"text1MB", 1 << 20, 0.0},
+    {"text10MB", 10 << 20, 0.0},
+    {"text50MB", 50 << 20, 0.0},
+    {"picture10MB", 10 << 20, 0.85},
+};
+
+const QByteArray& report(int index) {
+    static std::map<int, QByteArray> cache;
+    auto it = cache.find(index);
+    if (it == cache.end())
+        it = cache.emplace(index, GenerateReport(kInputs[index].Bytes, kInputs[index].PictureShare, 2026))
+                 .first;
+    return it->second;
+}
+
+std::string_view view(const QByteArray& b) {
+    return {b.constData(), static_cast<size_t>(b.size())};
+}
+
+void setBytes(benchmark::State& state, const QByteArray& bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.size());
+    state.SetLabel(kInputs[state.range(0)].Name);
+}
+
+class NoDesktop : public IDesignerPlatform {
+public:
+    void DesignReport(TfrxReport*) override {}
+    void Terminate() override {}
+    int ScreenCursor() const override { return crDefault; }
+    void SetScreenCursor(int) override {}
+    void ShowException(const QString&) override {}
+    void ShowMessage(const QString&) override {}
+    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
+};
+
+void BM_ScanForDataSets(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    TComponent owner;
+    for (auto _ : state) {
+        TDesignerTables tables;
+        QByteArray copy = bytes;
+        QBuffer stream(&copy);
+        stream.open(QIODevice::ReadOnly);
+        ScanForDataSets(stream, tables, &owner);
+        benchmark::DoNotOptimize(tables.Count());
+    }
+    setBytes(state, bytes);
+}
+
+// Decode + repair + both patterns: what the scan does after its temporary report.
+void BM_TextPasses(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const TScanPatterns& patterns = TScanPatterns::Instance();
+    for (auto _ : state) {
+        const TReportText text = TReportText::Decode(view(bytes));
+        std::size_t n = 0;
+        patterns.ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
+        patterns.ForEachFieldReference(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+    setBytes(state, bytes);
+}
+
+// The whole load path: the hook empties the registry and scans, then the real load reads.
+void BM_LoadPath(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    NoDesktop platform;
+    TDesignerDM dm(&platform, {});
+    dm.DataModuleCreate();
+    for (auto _ : state) {
+        QByteArray copy = bytes;
+        QBuffer stream(&copy);
+        stream.open(QIODevice::ReadOnly);
+        if (!dm.Report->LoadFromStream(stream)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(dm.tables->Count());
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Baseline_PugixmlParse(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        const auto result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (!result) state.SkipWithError("pugixml parse failed");
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    setBytes(state, bytes);
+}
+
+// The field pattern as a plain PCRE2-JIT find-all over the already decoded text.
+void BM_Baseline_FieldFindAllPlain(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const TReportText text = TReportText::Decode(view(bytes));
+    const TScanPatterns& patterns = TScanPatterns::Instance();
+    for (auto _ : state) {
+        std::size_t n = 0;
+        patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Baseline_MemchrDotQuote(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::size_t n = 0;
+        const char* p = bytes.constData();
+        const char* const end = p + bytes.size();
+        while (p < end) {
+            const void* hit = std::memchr(p, '"', static_cast<size_t>(end - p));
+            if (!hit) break;
+            p = static_cast<const char*>(hit);
+            if (p > bytes.constData() && p[-1] == '.') ++n;
+            ++p;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    setBytes(state, bytes);
+}
+
+void inputs(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < static_cast<int>(std::size(kInputs)); ++i)
+        b->Arg(i);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Baseline_MemchrDotQuote)->Apply(inputs);
+BENCHMARK(BM_Baseline_FieldFindAllPlain)->Apply(inputs);
+BENCHMARK(BM_TextPasses)->Apply(inputs);
+BENCHMARK(BM_Baseline_PugixmlParse)->Apply(inputs);
+BENCHMARK(BM_ScanForDataSets)->Apply(inputs);
+BENCHMARK(BM_LoadPath)->Apply(inputs);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
