@@ -17,4 +17,4 @@ QColor colorFromDelphi(const QString& text, bool argb = false, QColor fallback =
 // The stored value for a colour picked in the editor (always 0x00BBGGRR).
 qint64 delphiFromColor(const QColor& color);
 
-}  // namespace canvas
+} // namespace canvas

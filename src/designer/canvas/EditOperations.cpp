@@ -13,14 +13,19 @@ namespace canvas::edit {
 namespace {
 
 const TfrxComponent* rootOf(const TfrxComponent* o) {
-    while (o && o->Parent()) o = o->Parent();
+    while (o && o->Parent())
+        o = o->Parent();
     return o;
 }
 
 // Coordinates as the designer writes them: a few decimals are plenty at 96 dpi.
-double tidy(double v) { return std::round(v * 100000.0) / 100000.0; }
+double tidy(double v) {
+    return std::round(v * 100000.0) / 100000.0;
+}
 
-bool differs(double a, double b) { return std::abs(a - b) > 1e-6; }
+bool differs(double a, double b) {
+    return std::abs(a - b) > 1e-6;
+}
 
 // Memos of old files keep their lines in Memo.Text; new memos there follow suit.
 QString memoAttributeForNewMemo(const TfrxComponent* anyObject) {
@@ -51,13 +56,14 @@ QList<TfrxComponent*> bandsOf(const TfrxComponent* page) {
     QList<TfrxComponent*> out;
     for (int i = 0; i < page->ObjectCount(); ++i)
         if (kindOf(page->Objects(i)) == ObjectKind::Band) out.append(page->Objects(i));
-    std::stable_sort(out.begin(), out.end(), [](TfrxComponent* a, TfrxComponent* b) { return a->Top() < b->Top(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](TfrxComponent* a, TfrxComponent* b) { return a->Top() < b->Top(); });
     return out;
 }
 
-constexpr double kBandGap = 11.33859;  // 3 mm between band strips
+constexpr double kBandGap = 11.33859; // 3 mm between band strips
 
-}  // namespace
+} // namespace
 
 QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix) {
     const TfrxComponent* root = rootOf(anyObjectOfReport);
@@ -78,7 +84,8 @@ TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementC
     obj->SetWidth(tidy(rect.width()));
     obj->SetHeight(tidy(rect.height()));
     const ObjectKind kind = entry && entry->dialogControl ? ObjectKind::DialogControl : ObjectKind::Other;
-    if (elementClass == "TfrxMemoView" || elementClass == "TfrxSysMemoView" || elementClass == "TfrxRichView") {
+    if (elementClass == "TfrxMemoView" || elementClass == "TfrxSysMemoView" ||
+        elementClass == "TfrxRichView") {
         setDefaultFont(obj.get());
         obj->SetProp(QStringLiteral("ParentFont"), QStringLiteral("False"));
         if (elementClass != "TfrxRichView") obj->SetProp(memoAttributeForNewMemo(container), QString());
@@ -123,8 +130,10 @@ TfrxComponent* insertBand(TfrxComponent* page, const QByteArray& elementClass) {
     int after = -1;
     for (int i = 0; i < bands.size(); ++i)
         if (bandPrintRank(bands[i]->RawElementName()) <= rank) after = i;
-    if (after >= 0) top = bands[after]->Top() + bands[after]->Height() + kBandGap;
-    else if (!bands.isEmpty()) top = std::min(0.0, bands.first()->Top());
+    if (after >= 0)
+        top = bands[after]->Top() + bands[after]->Height() + kBandGap;
+    else if (!bands.isEmpty())
+        top = std::min(0.0, bands.first()->Top());
     // Make room: every band from the insertion point moves down.
     for (int i = after + 1; i < bands.size(); ++i)
         if (bands[i]->Top() < top + height + kBandGap)
@@ -157,7 +166,8 @@ QList<TfrxComponent*> outermost(const QList<TfrxComponent*>& objects) {
     QList<TfrxComponent*> out;
     for (TfrxComponent* o : objects) {
         bool inside = false;
-        for (const TfrxComponent* p = o->Parent(); p && !inside; p = p->Parent()) inside = objects.contains(p);
+        for (const TfrxComponent* p = o->Parent(); p && !inside; p = p->Parent())
+            inside = objects.contains(p);
         if (!inside && !out.contains(o)) out.append(o);
     }
     return out;
@@ -167,7 +177,7 @@ bool remove(const QList<TfrxComponent*>& objects) {
     bool any = false;
     for (TfrxComponent* o : outermost(objects)) {
         if (TfrxComponent* p = o->Parent()) {
-            p->TakeObject(o);  // the returned owner destroys it here
+            p->TakeObject(o); // the returned owner destroys it here
             any = true;
         }
     }
@@ -183,12 +193,24 @@ bool align(const QList<TfrxComponent*>& objects, Alignment how) {
         const QRectF r = pageRect(o);
         double dx = 0, dy = 0;
         switch (how) {
-        case Alignment::Lefts: dx = ref.left() - r.left(); break;
-        case Alignment::Rights: dx = ref.right() - r.right(); break;
-        case Alignment::Tops: dy = ref.top() - r.top(); break;
-        case Alignment::Bottoms: dy = ref.bottom() - r.bottom(); break;
-        case Alignment::HorizontalCentres: dx = ref.center().x() - r.center().x(); break;
-        case Alignment::VerticalCentres: dy = ref.center().y() - r.center().y(); break;
+        case Alignment::Lefts:
+            dx = ref.left() - r.left();
+            break;
+        case Alignment::Rights:
+            dx = ref.right() - r.right();
+            break;
+        case Alignment::Tops:
+            dy = ref.top() - r.top();
+            break;
+        case Alignment::Bottoms:
+            dy = ref.bottom() - r.bottom();
+            break;
+        case Alignment::HorizontalCentres:
+            dx = ref.center().x() - r.center().x();
+            break;
+        case Alignment::VerticalCentres:
+            dy = ref.center().y() - r.center().y();
+            break;
         }
         changed |= setBox(o, QRectF(o->Left() + dx, o->Top() + dy, o->Width(), o->Height()));
     }
@@ -274,7 +296,8 @@ void bindDataSet(TfrxComponent* object, const QString& userName) {
     }
     if (TfrxDataSet* ds = frxFindDataSet(userName)) {
         object->SetDataSet(ds);
-        if (TfrxReport* report = object->Report(); report && report->IndexOfDataSet(ds) < 0) report->AddDataSet(ds);
+        if (TfrxReport* report = object->Report(); report && report->IndexOfDataSet(ds) < 0)
+            report->AddDataSet(ds);
         return;
     }
     // No such data set in this run: keep the name, as a file read without it would.
@@ -282,7 +305,8 @@ void bindDataSet(TfrxComponent* object, const QString& userName) {
     object->SetProp(QStringLiteral("DataSetName"), userName);
 }
 
-TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field, const QPointF& pos) {
+TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field,
+                         const QPointF& pos) {
     if (!container) return nullptr;
     const QString text = fieldReference(table, field);
     TfrxComponent* memo = insertObject(container, "TfrxMemoView", QRectF(pos, QSizeF(94.48825, 18.89765)));
@@ -335,4 +359,4 @@ bool setMemoText(TfrxComponent* object, const QString& text) {
     return true;
 }
 
-}  // namespace canvas::edit
+} // namespace canvas::edit

@@ -46,7 +46,8 @@ bool moveBand(TfrxComponent* band, bool up);
 QString fieldReference(const QString& table, const QString& field);
 // A text object showing [Table."Field"] at pos in the band (or page), sized to its font.
 // An unbound data band takes the table as its data set.
-TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field, const QPointF& pos);
+TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field,
+                         const QPointF& pos);
 // A master data band bound to the table.
 TfrxComponent* dropTable(TfrxComponent* page, const QString& table);
 // Binds a band (or any object) to the data set of the report's list with that user name,
@@ -57,4 +58,4 @@ void bindDataSet(TfrxComponent* object, const QString& userName);
 QString memoText(const TfrxComponent* object);
 bool setMemoText(TfrxComponent* object, const QString& text);
 
-}  // namespace canvas::edit
+} // namespace canvas::edit

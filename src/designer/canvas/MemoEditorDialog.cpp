@@ -68,9 +68,13 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     m_editor->setFocus();
 }
 
-void MemoEditorDialog::setText(const QString& text) { m_editor->setPlainText(text); }
+void MemoEditorDialog::setText(const QString& text) {
+    m_editor->setPlainText(text);
+}
 
-QString MemoEditorDialog::text() const { return m_editor->toPlainText(); }
+QString MemoEditorDialog::text() const {
+    return m_editor->toPlainText();
+}
 
 void MemoEditorDialog::setTargetName(const QString& name) {
     setWindowTitle(tr("Text Editor – %1").arg(name));

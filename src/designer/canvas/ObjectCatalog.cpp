@@ -7,10 +7,10 @@ namespace canvas {
 namespace {
 
 const char* const kBandClasses[] = {
-    "TfrxReportTitle",  "TfrxReportSummary", "TfrxPageHeader",    "TfrxPageFooter",   "TfrxColumnHeader",
-    "TfrxColumnFooter", "TfrxHeader",        "TfrxFooter",        "TfrxMasterData",   "TfrxDetailData",
-    "TfrxSubdetailData", "TfrxDataBand4",    "TfrxDataBand5",     "TfrxDataBand6",    "TfrxGroupHeader",
-    "TfrxGroupFooter",  "TfrxChild",         "TfrxOverlay",       "TfrxNullBand",
+    "TfrxReportTitle",   "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter", "TfrxColumnHeader",
+    "TfrxColumnFooter",  "TfrxHeader",        "TfrxFooter",     "TfrxMasterData", "TfrxDetailData",
+    "TfrxSubdetailData", "TfrxDataBand4",     "TfrxDataBand5",  "TfrxDataBand6",  "TfrxGroupHeader",
+    "TfrxGroupFooter",   "TfrxChild",         "TfrxOverlay",    "TfrxNullBand",
 };
 
 bool oneOf(const QByteArray& name, std::initializer_list<const char*> names) {
@@ -25,7 +25,7 @@ bool hasNamedChild(const TfrxComponent* object) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool isBandClass(const QByteArray& elementClass) {
     for (const char* b : kBandClasses)
@@ -38,7 +38,9 @@ bool isDataBandClass(const QByteArray& elementClass) {
                                 "TfrxDataBand5", "TfrxDataBand6"});
 }
 
-bool isReportObject(const TfrxComponent* object) { return object && object->HasProp(u"Name"); }
+bool isReportObject(const TfrxComponent* object) {
+    return object && object->HasProp(u"Name");
+}
 
 int countReportObjects(const TfrxComponent* page) {
     int n = 0;
@@ -67,7 +69,8 @@ ObjectKind kindOf(const TfrxComponent* object) {
     if (object->IsInherited()) {
         // An ancestor's object: a band holds objects and sits on a report page.
         const TfrxComponent* parent = object->Parent();
-        if (parent && pageKindOf(parent) == PageKind::Report && hasNamedChild(object)) return ObjectKind::Band;
+        if (parent && pageKindOf(parent) == PageKind::Report && hasNamedChild(object))
+            return ObjectKind::Band;
         if (object->HasProp(u"Text") || object->HasProp(u"Memo.Text")) return ObjectKind::Memo;
         return ObjectKind::Other;
     }
@@ -89,19 +92,24 @@ ObjectKind kindOf(const TfrxComponent* object) {
 
 QString shortClassName(const QByteArray& elementClass) {
     QByteArray n = elementClass;
-    if (n.startsWith("Tfrx")) n = n.mid(4);
-    else if (n.startsWith("Tfcx")) n = n.mid(4);
-    else if (n.startsWith('T')) n = n.mid(1);
-    if (n.endsWith("View") && n.size() > 4) n.chop(4);
-    else if (n.endsWith("Control") && n.size() > 7) n.chop(7);
+    if (n.startsWith("Tfrx"))
+        n = n.mid(4);
+    else if (n.startsWith("Tfcx"))
+        n = n.mid(4);
+    else if (n.startsWith('T'))
+        n = n.mid(1);
+    if (n.endsWith("View") && n.size() > 4)
+        n.chop(4);
+    else if (n.endsWith("Control") && n.size() > 7)
+        n.chop(7);
     return QString::fromLatin1(n);
 }
 
 int bandPrintRank(const QByteArray& elementClass) {
     static const char* const order[] = {
-        "TfrxOverlay",     "TfrxReportTitle",   "TfrxPageHeader",  "TfrxColumnHeader", "TfrxHeader",
-        "TfrxGroupHeader", "TfrxMasterData",    "TfrxDetailData",  "TfrxSubdetailData", "TfrxDataBand4",
-        "TfrxDataBand5",   "TfrxDataBand6",     "TfrxGroupFooter", "TfrxFooter",       "TfrxChild",
+        "TfrxOverlay",       "TfrxReportTitle",  "TfrxPageHeader",  "TfrxColumnHeader",  "TfrxHeader",
+        "TfrxGroupHeader",   "TfrxMasterData",   "TfrxDetailData",  "TfrxSubdetailData", "TfrxDataBand4",
+        "TfrxDataBand5",     "TfrxDataBand6",    "TfrxGroupFooter", "TfrxFooter",        "TfrxChild",
         "TfrxReportSummary", "TfrxColumnFooter", "TfrxPageFooter",
     };
     int i = 0;
@@ -116,13 +124,16 @@ const QList<PaletteEntry>& paletteEntries() {
     static const QList<PaletteEntry> entries = [] {
         QList<PaletteEntry> e;
         auto band = [&e](const char* cls, const char* caption, const char* prefix, double h) {
-            e.append({cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(0, h), true, false});
+            e.append(
+                {cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(0, h), true, false});
         };
         auto view = [&e](const char* cls, const char* caption, const char* prefix, double w, double h) {
-            e.append({cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(w, h), false, false});
+            e.append(
+                {cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(w, h), false, false});
         };
         auto control = [&e](const char* cls, const char* caption, const char* prefix, double w, double h) {
-            e.append({cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(w, h), false, true});
+            e.append(
+                {cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(w, h), false, true});
         };
         band("TfrxReportTitle", "Report Title", "ReportTitle", 37.79528);
         band("TfrxPageHeader", "Page Header", "PageHeader", 22.67717);
@@ -174,4 +185,4 @@ const PaletteEntry* paletteEntry(const QByteArray& elementClass) {
     return nullptr;
 }
 
-}  // namespace canvas
+} // namespace canvas

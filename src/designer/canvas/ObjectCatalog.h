@@ -21,7 +21,7 @@ enum class ObjectKind {
     Barcode,
     Subreport,
     DialogControl,
-    DataComponent,  // datasets and queries on the data page
+    DataComponent, // datasets and queries on the data page
     Other,
 };
 
@@ -29,10 +29,10 @@ enum class PageKind { Report, Dialog, Data, Other };
 
 // One entry of the insert palette.
 struct PaletteEntry {
-    QByteArray elementClass;  // e.g. "TfrxMasterData"
-    QString caption;          // what the palette shows
-    QString namePrefix;       // new objects are named prefix + number
-    QSizeF defaultSize;       // pixels; a band's width follows the page
+    QByteArray elementClass; // e.g. "TfrxMasterData"
+    QString caption;         // what the palette shows
+    QString namePrefix;      // new objects are named prefix + number
+    QSizeF defaultSize;      // pixels; a band's width follows the page
     bool band = false;
     bool dialogControl = false;
 };
@@ -55,4 +55,4 @@ int countReportObjects(const TfrxComponent* page);
 const QList<PaletteEntry>& paletteEntries();
 const PaletteEntry* paletteEntry(const QByteArray& elementClass);
 
-}  // namespace canvas
+} // namespace canvas

@@ -21,7 +21,7 @@ void detachDataSets(TfrxComponent* root) {
     root->ForEachDescendant(detach);
 }
 
-}  // namespace
+} // namespace
 
 ObjectClipboard& ObjectClipboard::instance() {
     static ObjectClipboard clipboard;
@@ -39,8 +39,9 @@ void ObjectClipboard::copy(const QList<TfrxComponent*>& objects) {
 
 std::vector<std::unique_ptr<TfrxComponent>> ObjectClipboard::takeCopies() const {
     std::vector<std::unique_ptr<TfrxComponent>> out;
-    for (const auto& o : m_objects) out.push_back(o->Clone());
+    for (const auto& o : m_objects)
+        out.push_back(o->Clone());
     return out;
 }
 
-}  // namespace canvas
+} // namespace canvas

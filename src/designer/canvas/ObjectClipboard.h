@@ -25,4 +25,4 @@ private:
     std::vector<std::unique_ptr<TfrxComponent>> m_objects;
 };
 
-}  // namespace canvas
+} // namespace canvas

@@ -9,7 +9,8 @@
 
 namespace canvas {
 
-ObjectItem::ObjectItem(TfrxComponent* object, QGraphicsItem* parent) : QGraphicsItem(parent), m_object(object) {
+ObjectItem::ObjectItem(TfrxComponent* object, QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_object(object) {
     refresh();
 }
 
@@ -33,11 +34,17 @@ void ObjectItem::setPreviewRect(const QRectF& rect) {
     update();
 }
 
+QRectF ObjectItem::captionRect() const {
+    return isBand() ? bandCaptionRect(m_look, m_rect) : QRectF();
+}
+
 QRectF ObjectItem::boundingRect() const {
     const FrameStyle& f = m_look.style.frame;
     double m = f.width * (f.doubleLine ? 2 : 1) + 1;
     if (f.shadow) m += f.shadowWidth;
-    return m_rect.normalized().adjusted(-m, -m, m, m);
+    QRectF r = m_rect.normalized().adjusted(-m, -m, m, m);
+    if (isBand()) r |= captionRect();
+    return r;
 }
 
 QPainterPath ObjectItem::shape() const {
@@ -47,6 +54,7 @@ QPainterPath ObjectItem::shape() const {
     if (r.height() < 4) r.adjust(0, -3, 0, 3);
     if (r.width() < 4) r.adjust(-3, 0, 3, 0);
     path.addRect(r);
+    if (isBand() && m_look.captionAbove) path.addRect(captionRect());
     return path;
 }
 
@@ -70,7 +78,9 @@ void SheetItem::setGrid(double step, bool visible) {
     update();
 }
 
-QRectF SheetItem::boundingRect() const { return m_sheet.adjusted(-1, -1, 5, 5); }
+QRectF SheetItem::boundingRect() const {
+    return m_sheet.adjusted(-1, -1, 5, 5);
+}
 
 void SheetItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     QPainter& p = *painter;
@@ -81,7 +91,8 @@ void SheetItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     const double lod = option->levelOfDetailFromTransform(p.worldTransform());
     // Dots every step when they are far enough apart, else every fifth step.
     double step = m_gridStep;
-    while (step * lod < 7) step *= 5;
+    while (step * lod < 7)
+        step *= 5;
     const QRectF area = m_printable.intersected(option->exposedRect);
     if (area.isEmpty()) return;
     QPen pen(QColor(160, 170, 190), 0);
@@ -91,8 +102,9 @@ void SheetItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     const double y0 = m_printable.top() + std::ceil((area.top() - m_printable.top()) / step) * step;
     QVector<QPointF> dots;
     for (double y = y0; y <= area.bottom(); y += step)
-        for (double x = x0; x <= area.right(); x += step) dots.append(QPointF(x, y));
+        for (double x = x0; x <= area.right(); x += step)
+            dots.append(QPointF(x, y));
     p.drawPoints(dots.constData(), static_cast<int>(dots.size()));
 }
 
-}  // namespace canvas
+} // namespace canvas

@@ -19,6 +19,8 @@ public:
     TfrxComponent* object() const { return m_object; }
     const ObjectAppearance& appearance() const { return m_look; }
     bool isBand() const { return m_look.kind == ObjectKind::Band; }
+    // A band's caption tab, in item coordinates (empty for other objects).
+    QRectF captionRect() const;
 
     // Re-reads look and geometry from the object.
     void refresh();
@@ -58,4 +60,4 @@ private:
     bool m_gridVisible = true;
 };
 
-}  // namespace canvas
+} // namespace canvas

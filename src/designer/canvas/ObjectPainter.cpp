@@ -1,9 +1,11 @@
 #include "ObjectPainter.h"
 
 #include "DelphiColor.h"
+#include "PageLayout.h"
 #include "PictureDecoder.h"
 #include "report/Report.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -20,19 +22,29 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
     a.style = styleOf(object);
     a.style.font.setHintingPreference(QFont::PreferNoHinting);
     switch (a.kind) {
-    case ObjectKind::Band: a.dataSet = object->DataSetName(); break;
-    case ObjectKind::Shape:
-        a.shape = enumOrdinal(object->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
-                                                      "skDiamond", "skDiagonal1", "skDiagonal2"});
+    case ObjectKind::Band:
+        a.dataSet = object->DataSetName();
+        a.captionAbove = bandCaptionFitsAbove(object);
         break;
-    case ObjectKind::Line: a.diagonal = object->PropBool(u"Diagonal"); break;
-    case ObjectKind::CheckBox: a.checked = object->PropBool(u"Checked", true); break;
+    case ObjectKind::Shape:
+        a.shape =
+            enumOrdinal(object->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                                 "skDiamond", "skDiagonal1", "skDiagonal2"});
+        break;
+    case ObjectKind::Line:
+        a.diagonal = object->PropBool(u"Diagonal");
+        break;
+    case ObjectKind::CheckBox:
+        a.checked = object->PropBool(u"Checked", true);
+        break;
     case ObjectKind::Gradient: {
         const bool argb = reportUsesArgb(object);
-        a.gradientBegin = colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
+        a.gradientBegin =
+            colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
         a.gradientEnd = colorFromDelphi(object->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
-        a.gradientStyle = enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic",
-                                                               "gsRectangle", "gsVertCenter", "gsHorizCenter"});
+        a.gradientStyle =
+            enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
+                                                 "gsVertCenter", "gsHorizCenter"});
         break;
     }
     case ObjectKind::Picture:
@@ -40,8 +52,11 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
         a.keepAspect = object->PropBool(u"KeepAspectRatio", true);
         a.center = object->PropBool(u"Center");
         break;
-    case ObjectKind::Subreport: a.text = object->Prop(u"Page"); break;
-    default: break;
+    case ObjectKind::Subreport:
+        a.text = object->Prop(u"Page");
+        break;
+    default:
+        break;
     }
     if (a.kind == ObjectKind::Memo || a.kind == ObjectKind::DialogControl || a.kind == ObjectKind::Barcode ||
         a.kind == ObjectKind::CheckBox)
@@ -63,6 +78,24 @@ QString bandCaption(const ObjectAppearance& look) {
     QString caption = look.name.isEmpty() ? shortClassName(look.elementClass) : look.name;
     if (!look.dataSet.isEmpty()) caption += QStringLiteral(": ") + look.dataSet;
     return caption;
+}
+
+namespace {
+
+QFont captionFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(10);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+} // namespace
+
+QRectF bandCaptionRect(const ObjectAppearance& look, const QRectF& r) {
+    static const QFontMetricsF fm(captionFont());
+    const double w = std::min(r.width(), fm.horizontalAdvance(bandCaption(look)) + 12);
+    if (look.captionAbove) return QRectF(r.left(), r.top() - kBandCaptionHeight, w, kBandCaptionHeight);
+    return QRectF(r.left(), r.top(), w, std::min(kBandCaptionHeight, r.height()));
 }
 
 namespace {
@@ -127,8 +160,10 @@ void paintText(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         const int flags = (s.wordWrap ? Qt::TextWordWrap : 0);
         const QRectF need = p.boundingRect(QRectF(box.left(), 0, box.width(), 1e6), flags, a.text);
         const double dy = box.height() - need.height();
-        if (s.alignment & Qt::AlignBottom) box.setTop(box.top() + dy);
-        else box.setTop(box.top() + dy / 2);
+        if (s.alignment & Qt::AlignBottom)
+            box.setTop(box.top() + dy);
+        else
+            box.setTop(box.top() + dy / 2);
     }
     p.drawText(box, a.text, opt);
     p.restore();
@@ -155,9 +190,10 @@ void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const
     if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
     if (pic.image.isNull()) {
         if (o.design)
-            paintLabelBox(p, a, r,
-                          QStringLiteral("Picture\n") + a.name +
-                              (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
+            paintLabelBox(
+                p, a, r,
+                QStringLiteral("Picture\n") + a.name +
+                    (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
     } else {
         const QSizeF img = pic.image.deviceIndependentSize();
         QRectF target = r;
@@ -189,28 +225,40 @@ void paintShape(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         p.drawRoundedRect(r, c, c);
         break;
     }
-    case 2: p.drawEllipse(r); break;
+    case 2:
+        p.drawEllipse(r);
+        break;
     case 3: {
         const QPointF pts[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
         p.drawPolygon(pts, 3);
         break;
     }
     case 4: {
-        const QPointF pts[] = {{r.center().x(), r.top()}, {r.right(), r.center().y()}, {r.center().x(), r.bottom()},
+        const QPointF pts[] = {{r.center().x(), r.top()},
+                               {r.right(), r.center().y()},
+                               {r.center().x(), r.bottom()},
                                {r.left(), r.center().y()}};
         p.drawPolygon(pts, 4);
         break;
     }
-    case 5: p.drawLine(r.topLeft(), r.bottomRight()); break;
-    case 6: p.drawLine(r.bottomLeft(), r.topRight()); break;
-    default: p.drawRect(r); break;
+    case 5:
+        p.drawLine(r.topLeft(), r.bottomRight());
+        break;
+    case 6:
+        p.drawLine(r.bottomLeft(), r.topRight());
+        break;
+    default:
+        p.drawRect(r);
+        break;
     }
 }
 
 void paintGradient(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
     QLinearGradient g;
     switch (a.gradientStyle) {
-    case 1: g = QLinearGradient(r.topLeft(), r.topRight()); break;
+    case 1:
+        g = QLinearGradient(r.topLeft(), r.topRight());
+        break;
     case 4:
         g = QLinearGradient(r.topLeft(), r.topRight());
         g.setColorAt(0.5, a.gradientEnd);
@@ -219,7 +267,9 @@ void paintGradient(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         p.fillRect(r, g);
         paintFrame(p, a.style.frame, r);
         return;
-    default: g = QLinearGradient(r.topLeft(), r.bottomLeft()); break;
+    default:
+        g = QLinearGradient(r.topLeft(), r.bottomLeft());
+        break;
     }
     g.setColorAt(0, a.gradientBegin);
     g.setColorAt(1, a.gradientEnd);
@@ -264,11 +314,13 @@ void paintBarcode(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         const double c = side / cells;
         for (int y = 0; y < cells; ++y)
             for (int x = 0; x < cells; ++x) {
-                const bool finder = (x < 7 && y < 7) || (x >= cells - 7 && y < 7) || (x < 7 && y >= cells - 7);
-                const bool on = finder ? (x % 6 == 0 || y % 6 == 0 || (x % 7 >= 2 && x % 7 <= 4 && y % 7 >= 2 &&
-                                                                        y % 7 <= 4) ||
-                                          x == cells - 1 || y == cells - 1 || x == cells - 7 || y == cells - 7)
-                                       : ((seed >> ((x * 7 + y * 13) % 60)) & 1) != 0;
+                const bool finder =
+                    (x < 7 && y < 7) || (x >= cells - 7 && y < 7) || (x < 7 && y >= cells - 7);
+                const bool on = finder
+                                    ? (x % 6 == 0 || y % 6 == 0 ||
+                                       (x % 7 >= 2 && x % 7 <= 4 && y % 7 >= 2 && y % 7 <= 4) ||
+                                       x == cells - 1 || y == cells - 1 || x == cells - 7 || y == cells - 7)
+                                    : ((seed >> ((x * 7 + y * 13) % 60)) & 1) != 0;
                 if (on) p.fillRect(QRectF(r.left() + x * c, r.top() + y * c, c, c), Qt::black);
             }
     } else {
@@ -325,8 +377,10 @@ void paintControl(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         const QRectF box(r.left(), r.center().y() - s / 2, s, s);
         p.setPen(QPen(border, 1));
         p.setBrush(Qt::white);
-        if (c == "TfrxRadioButtonControl") p.drawEllipse(box);
-        else p.drawRect(box);
+        if (c == "TfrxRadioButtonControl")
+            p.drawEllipse(box);
+        else
+            p.drawRect(box);
         caption(r.adjusted(s + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter);
     } else if (c == "TfrxGroupBoxControl" || c == "TfrxPanelControl") {
         p.setPen(QPen(QColor(200, 200, 200), 1));
@@ -355,13 +409,14 @@ void paintControl(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
         }
         p.save();
         p.setClipRect(r);
-        caption(textBox, (c == "TfrxMemoControl" || c == "TfrxListBoxControl" ? Qt::AlignTop : Qt::AlignVCenter) |
-                             Qt::AlignLeft);
+        caption(textBox,
+                (c == "TfrxMemoControl" || c == "TfrxListBoxControl" ? Qt::AlignTop : Qt::AlignVCenter) |
+                    Qt::AlignLeft);
         p.restore();
     }
 }
 
-}  // namespace
+} // namespace
 
 void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, const PaintOptions& o) {
     const QRectF r = rect.normalized();
@@ -375,13 +430,18 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
             p.setPen(edge);
             p.drawLine(r.bottomLeft(), r.bottomRight());
             p.drawLine(r.topLeft(), r.topRight());
-            QFont f(QStringLiteral("Arial"));
-            f.setPixelSize(10);
-            f.setHintingPreference(QFont::PreferNoHinting);
-            p.setFont(f);
-            p.setPen(bandTint(a.elementClass).darker(260));
-            const QRectF cap(r.left() + 3, r.top(), r.width() - 6, std::min(kBandCaptionHeight, r.height()));
-            p.drawText(cap, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, bandCaption(a));
+            const QRectF cap = bandCaptionRect(a, r);
+            if (a.captionAbove) {
+                QPainterPath tab;
+                tab.addRoundedRect(cap, 3, 3);
+                p.fillPath(tab, bandTint(a.elementClass).darker(112));
+                p.fillRect(QRectF(cap.left(), cap.bottom() - 3, cap.width(), 3),
+                           bandTint(a.elementClass).darker(112));
+            }
+            p.setFont(captionFont());
+            p.setPen(bandTint(a.elementClass).darker(280));
+            p.drawText(cap.adjusted(5, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       bandCaption(a));
         }
         if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
         paintFrame(p, a.style.frame, r);
@@ -395,19 +455,32 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
         break;
     case ObjectKind::Line: {
         p.setPen(framePen(a.style.frame));
-        if (a.diagonal) p.drawLine(rect.topLeft(), rect.bottomRight());
+        if (a.diagonal)
+            p.drawLine(rect.topLeft(), rect.bottomRight());
         else if (std::abs(rect.width()) >= std::abs(rect.height()))
             p.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
         else
             p.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), rect.bottom()));
         break;
     }
-    case ObjectKind::Shape: paintShape(p, a, r); break;
-    case ObjectKind::Picture: paintPicture(p, a, r, o); break;
-    case ObjectKind::Gradient: paintGradient(p, a, r); break;
-    case ObjectKind::CheckBox: paintCheckBox(p, a, r); break;
-    case ObjectKind::Barcode: paintBarcode(p, a, r); break;
-    case ObjectKind::DialogControl: paintControl(p, a, r); break;
+    case ObjectKind::Shape:
+        paintShape(p, a, r);
+        break;
+    case ObjectKind::Picture:
+        paintPicture(p, a, r, o);
+        break;
+    case ObjectKind::Gradient:
+        paintGradient(p, a, r);
+        break;
+    case ObjectKind::CheckBox:
+        paintCheckBox(p, a, r);
+        break;
+    case ObjectKind::Barcode:
+        paintBarcode(p, a, r);
+        break;
+    case ObjectKind::DialogControl:
+        paintControl(p, a, r);
+        break;
     case ObjectKind::Subreport:
         paintLabelBox(p, a, r, QStringLiteral("Subreport ") + a.name + QStringLiteral("\n→ ") + a.text);
         break;
@@ -418,4 +491,4 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
     p.restore();
 }
 
-}  // namespace canvas
+} // namespace canvas

@@ -18,11 +18,12 @@ struct ObjectAppearance {
     ObjectKind kind = ObjectKind::Other;
     QByteArray elementClass;
     QString name;
-    QString text;      // memo lines, caption, expression
-    QString dataSet;   // a band's bound data set
+    QString text;    // memo lines, caption, expression
+    QString dataSet; // a band's bound data set
     ObjectStyle style;
-    int shape = 0;     // shapes: rectangle, round rectangle, ellipse, triangle, diamond, diagonals
+    int shape = 0; // shapes: rectangle, round rectangle, ellipse, triangle, diamond, diagonals
     bool diagonal = false;
+    bool captionAbove = false; // bands: caption tab above the strip
     bool checked = true;
     QColor gradientBegin = Qt::white, gradientEnd = Qt::black;
     int gradientStyle = 0;
@@ -38,13 +39,16 @@ struct PaintOptions {
 };
 
 // Draws one object into rect, the object's own box in page pixels.
-void paintObject(QPainter& painter, const ObjectAppearance& look, const QRectF& rect, const PaintOptions& options);
+void paintObject(QPainter& painter, const ObjectAppearance& look, const QRectF& rect,
+                 const PaintOptions& options);
 
 // The colour a band strip is tinted with, by band class.
 QColor bandTint(const QByteArray& elementClass);
 // The caption of a band strip: "MasterData1: Orders".
 QString bandCaption(const ObjectAppearance& look);
-// Height of the caption tab drawn at a band's top.
-inline constexpr double kBandCaptionHeight = 14.0;
+// Height of a band's caption tab, drawn above the strip when there is room, else inside it.
+inline constexpr double kBandCaptionHeight = 13.0;
+// Where the caption tab of a band with this box lies.
+QRectF bandCaptionRect(const ObjectAppearance& look, const QRectF& bandRect);
 
-}  // namespace canvas
+} // namespace canvas

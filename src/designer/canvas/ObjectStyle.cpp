@@ -20,11 +20,12 @@ const TfrxComponent* fontSource(const TfrxComponent* object, QAnyStringView name
 
 const TfrxComponent* rootOf(const TfrxComponent* object) {
     const TfrxComponent* o = object;
-    while (o && o->Parent()) o = o->Parent();
+    while (o && o->Parent())
+        o = o->Parent();
     return o;
 }
 
-}  // namespace
+} // namespace
 
 bool reportUsesArgb(const TfrxComponent* object) {
     const TfrxComponent* root = rootOf(object);
@@ -50,7 +51,8 @@ QFont fontOf(const TfrxComponent* object) {
     font.setPixelSize(13);
     if (const TfrxComponent* s = fontSource(object, u"Font.Name")) {
         const QString name = s->Prop(u"Font.Name").trimmed();
-        if (!name.isEmpty()) font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+        if (!name.isEmpty())
+            font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {
         const double h = std::abs(s->PropDouble(u"Font.Height", -13));
@@ -104,17 +106,30 @@ FrameStyle frameOf(const TfrxComponent* object) {
     f.bottom = mask & 8;
     f.width = object->PropDouble(u"Frame.Width", 1);
     if (f.width <= 0) f.width = 1;
-    const QColor c = colorFromDelphi(object->Prop(u"Frame.Color", QStringLiteral("0")), reportUsesArgb(object));
+    const QColor c =
+        colorFromDelphi(object->Prop(u"Frame.Color", QStringLiteral("0")), reportUsesArgb(object));
     f.color = c.isValid() ? c : QColor(Qt::black);
-    switch (enumOrdinal(object->Prop(u"Frame.Style"),
-                        {"fsSolid", "fsDash", "fsDot", "fsDashDot", "fsDashDotDot", "fsDouble", "fsAltDot",
-                         "fsSquare"})) {
-    case 1: f.penStyle = Qt::DashLine; break;
-    case 2: case 6: case 7: f.penStyle = Qt::DotLine; break;
-    case 3: f.penStyle = Qt::DashDotLine; break;
-    case 4: f.penStyle = Qt::DashDotDotLine; break;
-    case 5: f.doubleLine = true; break;
-    default: break;
+    switch (enumOrdinal(object->Prop(u"Frame.Style"), {"fsSolid", "fsDash", "fsDot", "fsDashDot",
+                                                       "fsDashDotDot", "fsDouble", "fsAltDot", "fsSquare"})) {
+    case 1:
+        f.penStyle = Qt::DashLine;
+        break;
+    case 2:
+    case 6:
+    case 7:
+        f.penStyle = Qt::DotLine;
+        break;
+    case 3:
+        f.penStyle = Qt::DashDotLine;
+        break;
+    case 4:
+        f.penStyle = Qt::DashDotDotLine;
+        break;
+    case 5:
+        f.doubleLine = true;
+        break;
+    default:
+        break;
     }
     f.shadow = object->PropBool(u"Frame.DropShadow");
     f.shadowWidth = object->PropDouble(u"Frame.ShadowWidth", 4);
@@ -131,16 +146,28 @@ ObjectStyle styleOf(const TfrxComponent* object) {
     s.frame = frameOf(object);
     Qt::Alignment h = Qt::AlignLeft;
     switch (enumOrdinal(object->Prop(u"HAlign"), {"haLeft", "haRight", "haCenter", "haBlock"})) {
-    case 1: h = Qt::AlignRight; break;
-    case 2: h = Qt::AlignHCenter; break;
-    case 3: s.justify = true; break;
-    default: break;
+    case 1:
+        h = Qt::AlignRight;
+        break;
+    case 2:
+        h = Qt::AlignHCenter;
+        break;
+    case 3:
+        s.justify = true;
+        break;
+    default:
+        break;
     }
     Qt::Alignment v = Qt::AlignTop;
     switch (enumOrdinal(object->Prop(u"VAlign"), {"vaTop", "vaBottom", "vaCenter"})) {
-    case 1: v = Qt::AlignBottom; break;
-    case 2: v = Qt::AlignVCenter; break;
-    default: break;
+    case 1:
+        v = Qt::AlignBottom;
+        break;
+    case 2:
+        v = Qt::AlignVCenter;
+        break;
+    default:
+        break;
     }
     s.alignment = h | v;
     s.wordWrap = object->PropBool(u"WordWrap", true);
@@ -164,4 +191,4 @@ QString displayTextOf(const TfrxComponent* object) {
     return {};
 }
 
-}  // namespace canvas
+} // namespace canvas

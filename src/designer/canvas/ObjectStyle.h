@@ -25,7 +25,7 @@ struct FrameStyle {
 struct ObjectStyle {
     QFont font;
     QColor fontColor = Qt::black;
-    QColor fill;  // invalid: transparent
+    QColor fill; // invalid: transparent
     FrameStyle frame;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool justify = false;
@@ -51,4 +51,4 @@ int enumOrdinal(const QString& value, std::initializer_list<const char*> identif
 // The text an object shows: memo lines, a control's caption, a bar code's text.
 QString displayTextOf(const TfrxComponent* object);
 
-}  // namespace canvas
+} // namespace canvas

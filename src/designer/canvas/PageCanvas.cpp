@@ -1,6 +1,7 @@
 #include "PageCanvas.h"
 
 #include "ObjectClipboard.h"
+#include "ObjectInspector.h"
 #include "ObjectItem.h"
 #include "PageScene.h"
 #include "PageView.h"
@@ -39,6 +40,7 @@ PageCanvas::PageCanvas(QWidget* parent) : QWidget(parent) {
 
     connect(m_view, &PageView::edited, this, &PageCanvas::afterEdit);
     connect(m_view, &PageView::selectionChanged, this, [this] {
+        rememberSelection();
         updateRulers();
         emit selectionChanged();
     });
@@ -55,36 +57,46 @@ PageCanvas::PageCanvas(QWidget* parent) : QWidget(parent) {
     connect(m_view, &PageView::dropRequested, this, &PageCanvas::dropDataField);
 }
 
-PageCanvas::~PageCanvas() = default;
+PageCanvas::~PageCanvas() {
+    // The view outlives this object's own part while QWidget tears down the children.
+    disconnect(m_view, nullptr, this, nullptr);
+}
 
 void PageCanvas::setPage(TfrxReport* report, TfrxPage* page) {
-    // Same page again (after undo/redo): keep what was selected, by name.
-    QStringList keep;
-    if (m_page && page && m_page != page && m_page->Name() == page->Name())
-        for (TfrxComponent* o : m_view->selection()) keep.append(o->Name());
-    const bool samePage = m_page == page;
-    QList<TfrxComponent*> same = samePage ? m_view->selection() : QList<TfrxComponent*>();
+    // The previous page may already be destroyed (a reload): only names are used here.
+    const QStringList keep = page && page->Name() == m_pageName ? m_selectedNames : QStringList();
     m_report = report;
     m_page = page;
-    m_view->setSelection({});
+    m_view->setSelection({}, false);
     m_scene->setPage(page);
     QList<TfrxComponent*> restore;
-    if (page) {
+    if (page)
         for (const QString& name : keep)
             if (TfrxComponent* o = page->FindObject(name)) restore.append(o);
-        for (TfrxComponent* o : same)
-            if (m_scene->itemFor(o)) restore.append(o);
-    }
-    m_view->setSelection(restore);
+    m_view->setSelection(restore, false);
+    rememberSelection();
     updateRulers();
     emit selectionChanged();
 }
 
-int PageCanvas::drawnObjectCount() const { return m_scene->objectItemCount(); }
+void PageCanvas::rememberSelection() {
+    m_pageName = m_page ? m_page->Name() : QString();
+    m_selectedNames.clear();
+    for (TfrxComponent* o : m_view->selection())
+        m_selectedNames.append(o->Name());
+}
 
-double PageCanvas::zoom() const { return m_view->zoom(); }
+int PageCanvas::drawnObjectCount() const {
+    return m_scene->objectItemCount();
+}
 
-void PageCanvas::setZoom(double zoom) { m_view->setZoom(zoom); }
+double PageCanvas::zoom() const {
+    return m_view->zoom();
+}
+
+void PageCanvas::setZoom(double zoom) {
+    m_view->setZoom(zoom);
+}
 
 void PageCanvas::fitPage() {
     if (!m_page) return;
@@ -103,17 +115,29 @@ void PageCanvas::fitWidth() {
     m_view->ensureVisible(QRectF(0, 0, paper.width(), 1), 12, 12);
 }
 
-void PageCanvas::zoomIn() { m_view->setZoom(m_view->zoom() * 1.25); }
+void PageCanvas::zoomIn() {
+    m_view->setZoom(m_view->zoom() * 1.25);
+}
 
-void PageCanvas::zoomOut() { m_view->setZoom(m_view->zoom() / 1.25); }
+void PageCanvas::zoomOut() {
+    m_view->setZoom(m_view->zoom() / 1.25);
+}
 
-QList<TfrxComponent*> PageCanvas::selectedObjects() const { return m_view->selection(); }
+QList<TfrxComponent*> PageCanvas::selectedObjects() const {
+    return m_view->selection();
+}
 
-void PageCanvas::setSelectedObjects(const QList<TfrxComponent*>& objects) { m_view->setSelection(objects); }
+void PageCanvas::setSelectedObjects(const QList<TfrxComponent*>& objects) {
+    m_view->setSelection(objects);
+}
 
-bool PageCanvas::hasSelection() const { return !m_view->selection().isEmpty(); }
+bool PageCanvas::hasSelection() const {
+    return !m_view->selection().isEmpty();
+}
 
-bool PageCanvas::canPaste() const { return m_page && !ObjectClipboard::instance().isEmpty(); }
+bool PageCanvas::canPaste() const {
+    return m_page && !ObjectClipboard::instance().isEmpty();
+}
 
 void PageCanvas::selectAll() {
     // The objects of the page; bands only when there is nothing else.
@@ -173,7 +197,8 @@ void PageCanvas::paste() {
         auto rename = [this](TfrxComponent* o) {
             if (!isReportObject(o)) return true;
             const QString name = o->Name();
-            if (m_page->Report() ? m_page->Report()->FindObject(name) != nullptr : m_page->FindObject(name) != nullptr) {
+            if (m_page->Report() ? m_page->Report()->FindObject(name) != nullptr
+                                 : m_page->FindObject(name) != nullptr) {
                 const PaletteEntry* e = paletteEntry(o->RawElementName());
                 o->SetName(edit::uniqueName(m_page, e ? e->namePrefix : shortClassName(o->RawElementName())));
             }
@@ -184,14 +209,15 @@ void PageCanvas::paste() {
         bool overlaps = false;
         for (int i = 0; i < target->ObjectCount(); ++i) {
             const TfrxComponent* s = target->Objects(i);
-            overlaps |= s->RawElementName() == c->RawElementName() && std::abs(s->Left() - c->Left()) < 0.01 &&
-                        std::abs(s->Top() - c->Top()) < 0.01;
+            overlaps |= s->RawElementName() == c->RawElementName() &&
+                        std::abs(s->Left() - c->Left()) < 0.01 && std::abs(s->Top() - c->Top()) < 0.01;
         }
         TfrxComponent* added = nullptr;
         if (band) {
             const QList<ObjectItem*> bands = m_scene->bands();
             double bottom = 0;
-            for (ObjectItem* b : bands) bottom = std::max(bottom, b->object()->Top() + b->object()->Height());
+            for (ObjectItem* b : bands)
+                bottom = std::max(bottom, b->object()->Top() + b->object()->Height());
             added = target->AddObject(std::move(c));
             edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + 11.33859, added->Width(),
                                        added->Height()));
@@ -223,17 +249,29 @@ void PageCanvas::paste() {
     m_view->setSelection(pasted);
 }
 
-void PageCanvas::beginInsert(const QString& elementClass) { m_view->beginInsert(elementClass.toLatin1()); }
+void PageCanvas::beginInsert(const QString& elementClass) {
+    m_view->beginInsert(elementClass.toLatin1());
+}
 
-void PageCanvas::cancelInsert() { m_view->cancelInsert(); }
+void PageCanvas::cancelInsert() {
+    m_view->cancelInsert();
+}
 
-QString PageCanvas::pendingInsert() const { return QString::fromLatin1(m_view->pendingInsert()); }
+QString PageCanvas::pendingInsert() const {
+    return QString::fromLatin1(m_view->pendingInsert());
+}
 
-void PageCanvas::setSnapToGrid(bool on) { m_view->setSnapToGrid(on); }
+void PageCanvas::setSnapToGrid(bool on) {
+    m_view->setSnapToGrid(on);
+}
 
-bool PageCanvas::snapToGrid() const { return m_view->snapToGrid(); }
+bool PageCanvas::snapToGrid() const {
+    return m_view->snapToGrid();
+}
 
-void PageCanvas::setGridVisible(bool on) { m_scene->setGrid(m_view->gridStep(), on); }
+void PageCanvas::setGridVisible(bool on) {
+    m_scene->setGrid(m_view->gridStep(), on);
+}
 
 void PageCanvas::alignSelection(edit::Alignment how) {
     if (edit::align(m_view->selection(), how)) afterEdit(tr("Align"));
@@ -263,7 +301,9 @@ void PageCanvas::moveBandDown() {
         afterEdit(tr("Move Band Down"));
 }
 
-void PageCanvas::nudgeSelection(double dx, double dy) { m_view->nudge(dx, dy); }
+void PageCanvas::nudgeSelection(double dx, double dy) {
+    m_view->nudge(dx, dy);
+}
 
 bool PageCanvas::editText(TfrxComponent* object) {
     if (!object) return false;
@@ -343,24 +383,43 @@ bool PageCanvas::dropDataField(const QByteArray& payload, const QPointF& scenePo
     return true;
 }
 
-QPointF PageCanvas::sceneToViewport(const QPointF& scenePos) const { return m_view->mapFromScene(scenePos); }
+QPointF PageCanvas::sceneToViewport(const QPointF& scenePos) const {
+    return m_view->mapFromScene(scenePos);
+}
 
 void PageCanvas::afterEdit(const QString& undoText) {
+    refresh();
+    emit modelChanged(undoText);
+}
+
+void PageCanvas::connectInspector(ObjectInspector* inspector) {
+    auto show = [this, inspector] {
+        QList<TfrxComponent*> objects = selectedObjects();
+        if (objects.isEmpty() && m_page) objects = {m_page};
+        inspector->setObjects(m_report, objects);
+    };
+    connect(this, &PageCanvas::selectionChanged, inspector, show);
+    connect(this, &PageCanvas::modelChanged, inspector, show);
+    connect(inspector, &ObjectInspector::modelChanged, this, &PageCanvas::refresh);
+    show();
+}
+
+void PageCanvas::refresh() {
     // The model changed: rebuild the items, keeping the selection that still exists.
-    QList<TfrxComponent*> keep;
+    const QList<TfrxComponent*> before = m_view->selection();
     QSet<const TfrxComponent*> alive;
     if (m_page)
         m_page->ForEachDescendant([&alive](TfrxComponent* o) {
             alive.insert(o);
             return true;
         });
-    for (TfrxComponent* o : m_view->selection())
+    QList<TfrxComponent*> keep;
+    for (TfrxComponent* o : before)
         if (alive.contains(o)) keep.append(o);
-    m_view->setSelection({});
     m_scene->rebuild();
-    m_view->setSelection(keep);
+    m_view->setSelection(keep, keep != before);
+    rememberSelection();
     updateRulers();
-    emit modelChanged(undoText);
 }
 
 void PageCanvas::updateRulers() {
@@ -369,7 +428,8 @@ void PageCanvas::updateRulers() {
     m_vRuler->setOrigin(origin.y());
     QRectF extent;
     for (TfrxComponent* o : m_view->selection())
-        if (ObjectItem* item = m_scene->itemFor(o)) extent |= item->mapRectToScene(item->objectRect().normalized());
+        if (ObjectItem* item = m_scene->itemFor(o))
+            extent |= item->mapRectToScene(item->objectRect().normalized());
     m_hRuler->setHighlight(extent.left(), extent.isNull() ? extent.left() : extent.right());
     m_vRuler->setHighlight(extent.top(), extent.isNull() ? extent.top() : extent.bottom());
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ObjectInspector;
 class TfrxComponent;
 class TfrxPage;
 class TfrxReport;
@@ -15,7 +16,7 @@ namespace canvas {
 class PageScene;
 class PageView;
 class Ruler;
-}  // namespace canvas
+} // namespace canvas
 
 // One page of a report, drawn at its paper size with rulers, and edited in place. Every
 // user edit changes the report objects first and then emits modelChanged once.
@@ -83,6 +84,12 @@ public:
     // The scene point shown at a point of the view's viewport, and back.
     QPointF sceneToViewport(const QPointF& scenePos) const;
 
+    // Redraws after the objects were changed elsewhere (the inspector), keeping the selection.
+    void refresh();
+    // Shows the selection (or the page, when nothing is selected) in the inspector and
+    // redraws after the inspector's changes.
+    void connectInspector(ObjectInspector* inspector);
+
     canvas::PageView* view() const { return m_view; }
     canvas::PageScene* scene() const { return m_scene; }
 
@@ -93,9 +100,14 @@ signals:
 
 private:
     void afterEdit(const QString& undoText);
+    void rememberSelection();
     void updateRulers();
     TfrxComponent* pasteTarget(bool forBands) const;
 
+    // Names of the selected objects and their page, taken while the objects exist: after
+    // an undo the old objects are gone before setPage is called.
+    QStringList m_selectedNames;
+    QString m_pageName;
     TfrxReport* m_report = nullptr;
     TfrxPage* m_page = nullptr;
     canvas::PageScene* m_scene;

@@ -25,10 +25,12 @@ PageGeometry pageGeometry(const TfrxComponent* page) {
     case PageKind::Report: {
         const double w = page->PropDouble(u"PaperWidth", 210), h = page->PropDouble(u"PaperHeight", 297);
         g.paper = QSizeF(mmToPx(w > 1 ? w : 210), mmToPx(h > 1 ? h : 297));
-        const double l = mmToPx(page->PropDouble(u"LeftMargin", 10)), t = mmToPx(page->PropDouble(u"TopMargin", 10));
+        const double l = mmToPx(page->PropDouble(u"LeftMargin", 10)),
+                     t = mmToPx(page->PropDouble(u"TopMargin", 10));
         const double r = mmToPx(page->PropDouble(u"RightMargin", 10)),
                      b = mmToPx(page->PropDouble(u"BottomMargin", 10));
-        g.printable = QRectF(l, t, std::max(1.0, g.paper.width() - l - r), std::max(1.0, g.paper.height() - t - b));
+        g.printable =
+            QRectF(l, t, std::max(1.0, g.paper.width() - l - r), std::max(1.0, g.paper.height() - t - b));
         break;
     }
     case PageKind::Dialog: {
@@ -68,6 +70,20 @@ QRectF localRect(const TfrxComponent* object) {
     return r;
 }
 
+bool bandCaptionFitsAbove(const TfrxComponent* band) {
+    const TfrxComponent* page = band->Parent();
+    if (!page || !isPageObject(page)) return false;
+    const PageGeometry g = pageGeometry(page);
+    double above = -g.printable.top(); // the paper's edge
+    const double top = band->Top();
+    for (int i = 0; i < page->ObjectCount(); ++i) {
+        const TfrxComponent* other = page->Objects(i);
+        if (other == band || kindOf(other) != ObjectKind::Band) continue;
+        if (other->Top() <= top) above = std::max(above, other->Top() + other->Height());
+    }
+    return top - above >= 13.0;
+}
+
 QRectF pageRect(const TfrxComponent* object) {
     QRectF r = localRect(object);
     for (const TfrxComponent* p = object->Parent(); p; p = p->Parent()) {
@@ -80,4 +96,4 @@ QRectF pageRect(const TfrxComponent* object) {
     return r;
 }
 
-}  // namespace canvas
+} // namespace canvas

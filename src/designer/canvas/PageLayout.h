@@ -15,9 +15,9 @@ namespace canvas {
 // client area).
 struct PageGeometry {
     PageKind kind = PageKind::Other;
-    QSizeF paper;          // whole sheet, or dialog window, or data page area
-    QRectF printable;      // inside the margins / the client area
-    QString title;         // a dialog's caption
+    QSizeF paper;     // whole sheet, or dialog window, or data page area
+    QRectF printable; // inside the margins / the client area
+    QString title;    // a dialog's caption
 };
 
 PageGeometry pageGeometry(const TfrxComponent* page);
@@ -29,8 +29,12 @@ QRectF localRect(const TfrxComponent* object);
 // The box in page pixels.
 QRectF pageRect(const TfrxComponent* object);
 
+// Whether a band's caption fits into the free space above its strip (where the
+// designer that wrote the file left room for it) rather than over its objects.
+bool bandCaptionFitsAbove(const TfrxComponent* band);
+
 // The page an object is on (the nearest page ancestor), or null.
 const TfrxComponent* pageOf(const TfrxComponent* object);
 bool isPageObject(const TfrxComponent* object);
 
-}  // namespace canvas
+} // namespace canvas

@@ -7,9 +7,13 @@
 
 using namespace canvas;
 
-QSizeF PageRenderer::pageSize(const TfrxComponent* page) { return pageGeometry(page).paper; }
+QSizeF PageRenderer::pageSize(const TfrxComponent* page) {
+    return pageGeometry(page).paper;
+}
 
-int PageRenderer::objectCount(const TfrxComponent* page) { return countReportObjects(page); }
+int PageRenderer::objectCount(const TfrxComponent* page) {
+    return countReportObjects(page);
+}
 
 void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool design) {
     const PageGeometry g = pageGeometry(page);

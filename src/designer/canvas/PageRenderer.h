@@ -15,7 +15,7 @@ struct RenderOptions {
     bool design = false;
     bool paperBackground = true;
 };
-}  // namespace canvas
+} // namespace canvas
 
 using RenderOptions = canvas::RenderOptions;
 

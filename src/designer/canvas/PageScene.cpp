@@ -30,7 +30,8 @@ void PageScene::rebuild() {
     addItems(m_page, nullptr);
     // Room around the sheet, and for objects that lie outside it.
     QRectF bounds = QRectF(QPointF(0, 0), m_geometry.paper);
-    for (ObjectItem* item : std::as_const(m_items)) bounds |= item->sceneBoundingRect();
+    for (ObjectItem* item : std::as_const(m_items))
+        bounds |= item->sceneBoundingRect();
     setSceneRect(bounds.adjusted(-40, -40, 40, 40));
 }
 
@@ -74,8 +75,9 @@ QList<ObjectItem*> PageScene::bands() const {
     QList<ObjectItem*> out;
     for (ObjectItem* item : m_items)
         if (item->isBand()) out.append(item);
-    std::sort(out.begin(), out.end(), [](ObjectItem* a, ObjectItem* b) { return a->scenePos().y() < b->scenePos().y(); });
+    std::sort(out.begin(), out.end(),
+              [](ObjectItem* a, ObjectItem* b) { return a->scenePos().y() < b->scenePos().y(); });
     return out;
 }
 
-}  // namespace canvas
+} // namespace canvas

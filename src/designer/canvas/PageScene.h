@@ -44,4 +44,4 @@ private:
     bool m_gridVisible = true;
 };
 
-}  // namespace canvas
+} // namespace canvas

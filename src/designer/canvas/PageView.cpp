@@ -17,8 +17,8 @@ namespace canvas {
 
 namespace {
 
-constexpr double kHandleSize = 7;     // device pixels
-constexpr int kDragThreshold = 3;     // device pixels before a press becomes a drag
+constexpr double kHandleSize = 7; // device pixels
+constexpr int kDragThreshold = 3; // device pixels before a press becomes a drag
 constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
 const char kFieldMime[] = "application/x-orlinde-datafield";
 
@@ -27,7 +27,7 @@ bool isMemoLike(const ObjectItem* item) {
     return k == ObjectKind::Memo || k == ObjectKind::DialogControl || k == ObjectKind::Barcode;
 }
 
-}  // namespace
+} // namespace
 
 PageView::PageView(PageScene* scene, QWidget* parent) : QGraphicsView(scene, parent), m_scene(scene) {
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -48,13 +48,19 @@ QPointF PageView::modelPosOf(const ObjectItem* item, const QPointF& itemPos) {
     return scene ? itemPos - scene->geometry().printable.topLeft() : itemPos;
 }
 
-void PageView::setSelection(const QList<TfrxComponent*>& objects) {
+void PageView::setSelection(const QList<TfrxComponent*>& objects, bool notify) {
     QList<TfrxComponent*> valid;
     for (TfrxComponent* o : objects)
         if (m_scene->itemFor(o) && !valid.contains(o)) valid.append(o);
-    if (valid == m_selection) return;
+    if (valid == m_selection) {
+        viewport()->update();
+        return;
+    }
     m_selection = valid;
-    emitSelectionChanged();
+    if (notify)
+        emitSelectionChanged();
+    else
+        viewport()->update();
 }
 
 void PageView::emitSelectionChanged() {
@@ -83,9 +89,13 @@ void PageView::beginInsert(const QByteArray& elementClass) {
     viewport()->setCursor(elementClass.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
 }
 
-void PageView::cancelInsert() { beginInsert({}); }
+void PageView::cancelInsert() {
+    beginInsert({});
+}
 
-double PageView::snap(double v) const { return m_snap ? std::round(v / m_gridStep) * m_gridStep : v; }
+double PageView::snap(double v) const {
+    return m_snap ? std::round(v / m_gridStep) * m_gridStep : v;
+}
 
 QRectF PageView::selectionBox(const ObjectItem* item) const {
     return item->mapRectToScene(item->objectRect().normalized());
@@ -95,14 +105,30 @@ QRectF PageView::handleRect(const QRectF& box, int handle) const {
     const double s = kHandleSize / m_zoom;
     QPointF c;
     switch (handle) {
-    case 0: c = box.topLeft(); break;
-    case 1: c = QPointF(box.center().x(), box.top()); break;
-    case 2: c = box.topRight(); break;
-    case 3: c = QPointF(box.right(), box.center().y()); break;
-    case 4: c = box.bottomRight(); break;
-    case 5: c = QPointF(box.center().x(), box.bottom()); break;
-    case 6: c = box.bottomLeft(); break;
-    default: c = QPointF(box.left(), box.center().y()); break;
+    case 0:
+        c = box.topLeft();
+        break;
+    case 1:
+        c = QPointF(box.center().x(), box.top());
+        break;
+    case 2:
+        c = box.topRight();
+        break;
+    case 3:
+        c = QPointF(box.right(), box.center().y());
+        break;
+    case 4:
+        c = box.bottomRight();
+        break;
+    case 5:
+        c = QPointF(box.center().x(), box.bottom());
+        break;
+    case 6:
+        c = box.bottomLeft();
+        break;
+    default:
+        c = QPointF(box.left(), box.center().y());
+        break;
     }
     return QRectF(c.x() - s / 2, c.y() - s / 2, s, s);
 }
@@ -114,8 +140,9 @@ int PageView::handleAt(const QPoint& viewportPos) const {
     const QPointF p = mapToScene(viewportPos);
     const QRectF box = selectionBox(item);
     for (int h = 0; h < 8; ++h) {
-        if (item->isBand() && h != 5) continue;  // a band only grows or shrinks downwards
-        if (handleRect(box, h).adjusted(-2 / m_zoom, -2 / m_zoom, 2 / m_zoom, 2 / m_zoom).contains(p)) return h;
+        if (item->isBand() && h != 5) continue; // a band only grows or shrinks downwards
+        if (handleRect(box, h).adjusted(-2 / m_zoom, -2 / m_zoom, 2 / m_zoom, 2 / m_zoom).contains(p))
+            return h;
     }
     return -1;
 }
@@ -125,7 +152,7 @@ void PageView::updateCursor(const QPoint& viewportPos) {
         viewport()->setCursor(Qt::CrossCursor);
         return;
     }
-    static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+    static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
                                              Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     const int h = handleAt(viewportPos);
@@ -164,7 +191,7 @@ void PageView::mousePressEvent(QMouseEvent* event) {
     const bool additive = m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier);
     if (item && item->isBand()) {
         const QPointF local = item->mapFromScene(m_pressScene);
-        if (local.y() > kBandCaptionHeight && !m_selection.contains(item->object())) {
+        if (!item->captionRect().contains(local) && !m_selection.contains(item->object())) {
             // The body of a band starts a rubber band; a plain click selects the band.
             m_pressItem = item;
             m_pressOnBandBody = true;
@@ -176,8 +203,10 @@ void PageView::mousePressEvent(QMouseEvent* event) {
         m_pressItem = item;
         TfrxComponent* o = item->object();
         if (additive) {
-            if (m_selection.contains(o)) m_selection.removeAll(o);
-            else m_selection.append(o);
+            if (m_selection.contains(o))
+                m_selection.removeAll(o);
+            else
+                m_selection.append(o);
             emitSelectionChanged();
         } else if (!m_selection.contains(o)) {
             m_selection = {o};
@@ -243,8 +272,11 @@ void PageView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     case Gesture::Rubber:
-    case Gesture::Insert: viewport()->update(); return;
-    case Gesture::None: return;
+    case Gesture::Insert:
+        viewport()->update();
+        return;
+    case Gesture::None:
+        return;
     }
 }
 
@@ -256,16 +288,23 @@ void PageView::mouseReleaseEvent(QMouseEvent* event) {
     const Gesture g = std::exchange(m_gesture, Gesture::None);
     const bool dragged = (event->position().toPoint() - m_pressViewport).manhattanLength() >= kDragThreshold;
     switch (g) {
-    case Gesture::Move: finishMove(); break;
-    case Gesture::Resize: finishResize(); break;
+    case Gesture::Move:
+        finishMove();
+        break;
+    case Gesture::Resize:
+        finishResize();
+        break;
     case Gesture::Rubber:
         if (dragged) {
             finishRubber(m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier));
         } else if (m_pressOnBandBody && m_pressItem) {
-            if (m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier)) m_selection.append(m_pressItem->object());
-            else m_selection = {m_pressItem->object()};
+            if (m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+                m_selection.append(m_pressItem->object());
+            else
+                m_selection = {m_pressItem->object()};
             emitSelectionChanged();
-        } else if (!(m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && !m_selection.isEmpty()) {
+        } else if (!(m_pressModifiers & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+                   !m_selection.isEmpty()) {
             m_selection.clear();
             emitSelectionChanged();
         }
@@ -279,7 +318,8 @@ void PageView::mouseReleaseEvent(QMouseEvent* event) {
         emit insertRequested(cls, r);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     m_moving.clear();
     m_resizeItem = nullptr;
@@ -313,9 +353,11 @@ void PageView::finishMove() {
         }
         changed |= edit::setBox(o, QRectF(pos, QSizeF(o->Width(), o->Height())));
     }
-    if (changed) emit edited(tr("Move"));
+    if (changed)
+        emit edited(tr("Move"));
     else
-        for (const Moving& m : std::as_const(m_moving)) m.item->setPos(m.startPos);
+        for (const Moving& m : std::as_const(m_moving))
+            m.item->setPos(m.startPos);
 }
 
 void PageView::finishResize() {
@@ -325,8 +367,10 @@ void PageView::finishResize() {
     const QPointF origin = modelPosOf(m_resizeItem, m_resizeItem->pos());
     QRectF box(origin + r.topLeft(), r.size());
     if (m_resizeItem->isBand()) box = QRectF(o->Left(), o->Top(), o->Width(), std::max(0.0, r.height()));
-    if (edit::setBox(o, box)) emit edited(tr("Resize"));
-    else m_resizeItem->setPreviewRect(m_resizeStart);
+    if (edit::setBox(o, box))
+        emit edited(tr("Resize"));
+    else
+        m_resizeItem->setPreviewRect(m_resizeStart);
 }
 
 void PageView::finishRubber(bool additive) {
@@ -379,14 +423,26 @@ bool PageView::nudge(double dx, double dy) {
 void PageView::keyPressEvent(QKeyEvent* event) {
     const double step = (event->modifiers() & Qt::ShiftModifier) ? 1.0 : m_gridStep;
     switch (event->key()) {
-    case Qt::Key_Left: nudge(-step, 0); return;
-    case Qt::Key_Right: nudge(step, 0); return;
-    case Qt::Key_Up: nudge(0, -step); return;
-    case Qt::Key_Down: nudge(0, step); return;
-    case Qt::Key_Delete: emit deleteRequested(); return;
+    case Qt::Key_Left:
+        nudge(-step, 0);
+        return;
+    case Qt::Key_Right:
+        nudge(step, 0);
+        return;
+    case Qt::Key_Up:
+        nudge(0, -step);
+        return;
+    case Qt::Key_Down:
+        nudge(0, step);
+        return;
+    case Qt::Key_Delete:
+        emit deleteRequested();
+        return;
     case Qt::Key_Escape:
-        if (!m_insertClass.isEmpty()) cancelInsert();
-        else setSelection({});
+        if (!m_insertClass.isEmpty())
+            cancelInsert();
+        else
+            setSelection({});
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -394,7 +450,8 @@ void PageView::keyPressEvent(QKeyEvent* event) {
             if (ObjectItem* item = m_scene->itemFor(m_selection.first()); item && isMemoLike(item))
                 emit editTextRequested(item->object());
         return;
-    default: QGraphicsView::keyPressEvent(event);
+    default:
+        QGraphicsView::keyPressEvent(event);
     }
 }
 
@@ -409,13 +466,17 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime))) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PageView::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime))) event->acceptProposedAction();
-    else event->ignore();
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void PageView::dropEvent(QDropEvent* event) {
@@ -452,7 +513,8 @@ void PageView::drawForeground(QPainter* painter, const QRectF&) {
             p.setBrush(QColor(0, 90, 200));
             for (int h : {0, 2, 4, 6}) {
                 const QRectF hr = handleRect(box, h);
-                p.drawRect(QRectF(hr.center() - QPointF(2 / m_zoom, 2 / m_zoom), QSizeF(4 / m_zoom, 4 / m_zoom)));
+                p.drawRect(
+                    QRectF(hr.center() - QPointF(2 / m_zoom, 2 / m_zoom), QSizeF(4 / m_zoom, 4 / m_zoom)));
             }
         }
     }
@@ -474,4 +536,4 @@ void PageView::scrollContentsBy(int dx, int dy) {
     emit viewportMoved();
 }
 
-}  // namespace canvas
+} // namespace canvas

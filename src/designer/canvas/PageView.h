@@ -22,7 +22,8 @@ public:
     PageScene* pageScene() const { return m_scene; }
 
     const QList<TfrxComponent*>& selection() const { return m_selection; }
-    void setSelection(const QList<TfrxComponent*>& objects);
+    // Objects without an item on the page are left out. notify=false changes it silently.
+    void setSelection(const QList<TfrxComponent*>& objects, bool notify = true);
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
@@ -92,7 +93,7 @@ private:
     QList<TfrxComponent*> m_selection;
     double m_zoom = 1.0;
     bool m_snap = true;
-    double m_gridStep = 3.7795275591;  // one millimetre
+    double m_gridStep = 3.7795275591; // one millimetre
     QByteArray m_insertClass;
 
     Gesture m_gesture = Gesture::None;
@@ -107,4 +108,4 @@ private:
     bool m_pressOnBandBody = false;
 };
 
-}  // namespace canvas
+} // namespace canvas

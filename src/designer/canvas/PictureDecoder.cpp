@@ -18,7 +18,8 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
         if (n > 0 && n < 64 && 1 + n <= data.size()) {
             const QByteArray cls = data.mid(1, n);
             bool ascii = true;
-            for (char c : cls) ascii = ascii && c > 32 && c < 127;
+            for (char c : cls)
+                ascii = ascii && c > 32 && c < 127;
             if (ascii) {
                 out.className = QString::fromLatin1(cls);
                 pos = 1 + n;
@@ -38,7 +39,7 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 DecodedPicture decodePicturePropData(const QByteArray& hex) {
     const QByteArray bytes = QByteArray::fromHex(hex);
@@ -50,7 +51,7 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
         const QByteArray name = bytes.mid(p + 1, nameLen);
         p += 1 + nameLen;
         const auto tag = static_cast<unsigned char>(bytes.at(p++));
-        if (tag != 0x0A || p + 4 > bytes.size()) break;  // only binary values are expected here
+        if (tag != 0x0A || p + 4 > bytes.size()) break; // only binary values are expected here
         const quint32 len = qFromLittleEndian<quint32>(bytes.constData() + p);
         p += 4;
         if (len > static_cast<quint32>(bytes.size() - p)) break;
@@ -79,7 +80,7 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
 namespace {
 
 struct CachedPicture {
-    QByteArray source;  // holds the attribute bytes, so their address is not reused
+    QByteArray source; // holds the attribute bytes, so their address is not reused
     DecodedPicture picture;
 };
 
@@ -88,7 +89,7 @@ QCache<const char*, CachedPicture>& cache() {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) {
     const TfrxAttribute* attr = nullptr;
@@ -100,14 +101,16 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) 
     }
     if (!attr || attr->Raw.isEmpty()) return {};
     const char* key = attr->Raw.constData();
-    if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size()) return hit->picture;
+    if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size())
+        return hit->picture;
 
     auto entry = std::make_unique<CachedPicture>();
     entry->source = attr->Raw;
     entry->picture = decodePicturePropData(attr->Raw);
     QImage& img = entry->picture.image;
     // Enough pixels for a sharp picture at 400 % of its size on the page.
-    const QSize limit = QSizeF(std::max(object->Width(), 8.0) * 4, std::max(object->Height(), 8.0) * 4).toSize();
+    const QSize limit =
+        QSizeF(std::max(object->Width(), 8.0) * 4, std::max(object->Height(), 8.0) * 4).toSize();
     if (!img.isNull() && (img.width() > limit.width() * 2 || img.height() > limit.height() * 2))
         img = img.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)
@@ -118,4 +121,4 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) 
     return result;
 }
 
-}  // namespace canvas
+} // namespace canvas

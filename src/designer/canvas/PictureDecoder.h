@@ -12,8 +12,8 @@ namespace canvas {
 // attribute: a property list whose "Data" value names the image class and carries the
 // file bytes (bitmap, JPEG, PNG), or whose "PNG" value is a bare PNG.
 struct DecodedPicture {
-    QImage image;       // null when there is none or it cannot be read
-    QString className;  // e.g. "TJPEGImage", for the label of what cannot be shown
+    QImage image;      // null when there is none or it cannot be read
+    QString className; // e.g. "TJPEGImage", for the label of what cannot be shown
 };
 
 // Decodes the hex text of a PropData attribute.
@@ -23,4 +23,4 @@ DecodedPicture decodePicturePropData(const QByteArray& hex);
 // Large images are kept at a size that still looks sharp at high zoom.
 DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute = u"Picture.PropData");
 
-}  // namespace canvas
+} // namespace canvas

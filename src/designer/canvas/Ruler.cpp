@@ -10,11 +10,15 @@ namespace canvas {
 
 Ruler::Ruler(Qt::Orientation orientation, PageView* view, QWidget* parent)
     : QWidget(parent), m_orientation(orientation), m_view(view) {
-    if (orientation == Qt::Horizontal) setFixedHeight(kThickness);
-    else setFixedWidth(kThickness);
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(kThickness);
+    else
+        setFixedWidth(kThickness);
 }
 
-QSize Ruler::sizeHint() const { return {kThickness, kThickness}; }
+QSize Ruler::sizeHint() const {
+    return {kThickness, kThickness};
+}
 
 void Ruler::setOrigin(double v) {
     m_origin = v;
@@ -50,8 +54,10 @@ void Ruler::paintEvent(QPaintEvent*) {
     const int thick = horizontal ? r.height() : r.width();
 
     auto line = [&](double at, int from, int to) {
-        if (horizontal) p.drawLine(QPointF(at, from), QPointF(at, to));
-        else p.drawLine(QPointF(from, at), QPointF(to, at));
+        if (horizontal)
+            p.drawLine(QPointF(at, from), QPointF(at, to));
+        else
+            p.drawLine(QPointF(from, at), QPointF(to, at));
     };
     if (m_to > m_from) {
         const double a = toWidget(m_from), b = toWidget(m_to);
@@ -59,9 +65,9 @@ void Ruler::paintEvent(QPaintEvent*) {
         p.fillRect(band, QColor(205, 222, 245));
     }
     const double zoom = m_view->zoom();
-    const double mm = kPixelsPerMm * zoom;  // widget pixels per millimetre
+    const double mm = kPixelsPerMm * zoom; // widget pixels per millimetre
     // Tick spacing that stays readable at every zoom.
-    int labelEvery = 10;  // millimetres between numbers
+    int labelEvery = 10; // millimetres between numbers
     if (mm * 10 < 28) labelEvery = 50;
     if (mm * 10 < 8) labelEvery = 100;
     const bool minor = mm >= 3;
@@ -77,7 +83,8 @@ void Ruler::paintEvent(QPaintEvent*) {
         if (m % labelEvery == 0) {
             line(at, thick - 10, thick);
             const QString label = QString::number(m / 10);
-            if (horizontal) p.drawText(QPointF(at + 2, 10), label);
+            if (horizontal)
+                p.drawText(QPointF(at + 2, 10), label);
             else {
                 p.save();
                 p.translate(10, at + 2);
@@ -92,12 +99,14 @@ void Ruler::paintEvent(QPaintEvent*) {
         }
     }
     p.setPen(QColor(190, 195, 205));
-    if (horizontal) p.drawLine(r.bottomLeft(), r.bottomRight());
-    else p.drawLine(r.topRight(), r.bottomRight());
+    if (horizontal)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    else
+        p.drawLine(r.topRight(), r.bottomRight());
     if (!std::isnan(m_cursor)) {
         p.setPen(QColor(220, 60, 60));
         line(toWidget(m_cursor), 0, thick);
     }
 }
 
-}  // namespace canvas
+} // namespace canvas

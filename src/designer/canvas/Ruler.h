@@ -35,4 +35,4 @@ private:
     double m_from = 0, m_to = 0;
 };
 
-}  // namespace canvas
+} // namespace canvas
