@@ -159,9 +159,8 @@ void TGridDataController::FocusedChanged(TRecord* Previous) {
 
 void TGridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
     if (!FFocused || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
-    const QVariant current = IsEditing() ? FBuffer.value(ItemIndex) : FFocused->Values.value(ItemIndex);
-    // Typing the text a cell already has changes nothing.
-    if (TextOf(current) == TextOf(Value)) return;
+    // Typing counts even when it ends with the text the cell had: the row is then posted
+    // and checked like any other edit.
     if (!IsEditing()) {
         FState = TGridEditState::Edit;
         FBuffer = FFocused->Values;

@@ -61,7 +61,8 @@ public:
     bool IsEditing() const { return FState != TGridEditState::Browse; }
     // Whether the user has typed into the row being edited or inserted.
     bool EditModified() const { return FModified; }
-    // What the user typed into a cell of the focused row; starts editing it.
+    // What the user typed into a cell of the focused row (the editor reports only real
+    // typing); starts editing it.
     void SetEditValue(int ItemIndex, const QVariant& Value);
     // A new row before the focused one (at the end when none is focused), focused.
     void Insert();

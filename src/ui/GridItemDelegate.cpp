@@ -7,6 +7,11 @@
 #include <QLineEdit>
 #include <QPainter>
 
+namespace {
+// Set on a drop-down list once the user has picked an item from it.
+constexpr const char* kPicked = "orlindePicked";
+} // namespace
+
 TGridItemDelegate::TGridItemDelegate(TGridDataController* Controller, QObject* Parent)
     : QStyledItemDelegate(Parent), FController(Controller) {}
 
@@ -25,8 +30,10 @@ QWidget* TGridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionView
         box->setEditable(false);
         box->addItems(column.Items);
         // Picking an item is typing: it reaches the row at once.
-        connect(box, &QComboBox::activated, this,
-                [this, box] { emit const_cast<TGridItemDelegate*>(this)->commitData(box); });
+        connect(box, &QComboBox::activated, this, [this, box] {
+            box->setProperty(kPicked, true);
+            emit const_cast<TGridItemDelegate*>(this)->commitData(box);
+        });
         editor = box;
     } else {
         auto* line = new QLineEdit(Parent);
@@ -49,11 +56,15 @@ void TGridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index)
 
 void TGridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
                                      const QModelIndex& Index) const {
+    // Only what the user did reaches the row: an editor opened and closed again leaves the
+    // row as it was, while retyping the same text is an edit.
     if (auto* box = qobject_cast<QComboBox*>(Editor)) {
-        if (box->currentIndex() >= 0) Model->setData(Index, box->currentText(), Qt::EditRole);
+        if (box->property(kPicked).toBool() && box->currentIndex() >= 0)
+            Model->setData(Index, box->currentText(), Qt::EditRole);
         return;
     }
-    if (auto* line = qobject_cast<QLineEdit*>(Editor)) Model->setData(Index, line->text(), Qt::EditRole);
+    if (auto* line = qobject_cast<QLineEdit*>(Editor))
+        if (line->isModified()) Model->setData(Index, line->text(), Qt::EditRole);
 }
 
 void TGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,

@@ -242,6 +242,33 @@ TEST_F(DataEditorFormTest, RefusedTableNamesStayInEditState) {
     EXPECT_EQ(dm.tables->Count(), 2);
 }
 
+TEST_F(DataEditorFormTest, EditingAListedTableAddsAnotherOrIsRefused) {
+    AddTable(QStringLiteral("Orders"), {QStringLiteral("Id")});
+    Open();
+    Click(form->grTables, 0);
+    // Opened and left without typing: nothing to post.
+    Key(Qt::Key_Return);
+    TabToFields();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+    // Its own name, retyped, is a name that exists.
+    Click(form->grTables, 0);
+    Type(QStringLiteral("Orders"));
+    TabToFields();
+    EXPECT_EQ(errors, QStringList{"Već postoji tablica imena 'Orders'"});
+    Key(Qt::Key_Escape);
+
+    // Another name makes another table; the old one stays in the registry.
+    errors.clear();
+    Type(QStringLiteral("Sales"));
+    TabToFields();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(TableRows(), QStringList{"Sales"});
+    EXPECT_EQ(dm.tables->Count(), 2);
+    EXPECT_EQ(RegistryFields(QStringLiteral("Orders")), QStringList{"Id"});
+    EXPECT_TRUE(RegistryFields(QStringLiteral("Sales")).isEmpty());
+}
+
 TEST_F(DataEditorFormTest, EmptyTableNameIsRefusedSilently) {
     Open();
     TypeNewTable(QStringLiteral("x"));

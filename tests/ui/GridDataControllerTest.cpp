@@ -57,13 +57,13 @@ TEST_F(GridDataControllerTest, EditedRowIsPostedWhenTheFocusMoves) {
     EXPECT_EQ(grid.State(), TGridEditState::Browse);
 }
 
-TEST_F(GridDataControllerTest, TypingTheSameTextIsNoEdit) {
+TEST_F(GridDataControllerTest, RetypedTextIsAnEditAndIsChecked) {
     Fill({"a", "b"});
     grid.SetFocusedRowIndex(0);
     grid.SetEditValue(0, QStringLiteral("a"));
-    EXPECT_EQ(grid.State(), TGridEditState::Browse);
+    EXPECT_EQ(grid.State(), TGridEditState::Edit);
     grid.SetFocusedRowIndex(1);
-    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(posted, QStringList{"a"});
 }
 
 TEST_F(GridDataControllerTest, UntouchedNewRowIsDroppedNotPosted) {
