@@ -104,7 +104,7 @@ bool TGridTableView::FocusRow(int Row, int Column) {
     CommitEditor();
     const bool moved = Guarded([&] { FController->SetFocusedRowIndex(Row); });
     const int row = FController->FocusedRowIndex();
-    if (row >= 0 && Column >= 0 && !isColumnHidden(Column)) {
+    if (moved && row >= 0 && Column >= 0 && !isColumnHidden(Column)) {
         FSyncing = true;
         selectionModel()->setCurrentIndex(model()->index(row, Column),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
