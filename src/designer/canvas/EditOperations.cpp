@@ -65,12 +65,31 @@ constexpr double kBandGap = 11.33859; // 3 mm between band strips
 
 } // namespace
 
-QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix) {
+QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix,
+                   const QSet<QString>& alsoTaken) {
     const TfrxComponent* root = rootOf(anyObjectOfReport);
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
+        if (alsoTaken.contains(name.toLower())) continue;
         if (!root || (!SameTextAscii(root->Name(), name) && !root->FindObject(name))) return name;
     }
+}
+
+void makeNamesUnique(TfrxComponent* tree, const TfrxComponent* anyObjectOfReport) {
+    const TfrxComponent* root = rootOf(anyObjectOfReport);
+    QSet<QString> taken;
+    auto visit = [&](TfrxComponent* o) {
+        if (!isReportObject(o)) return true;
+        const QString name = o->Name();
+        if (taken.contains(name.toLower()) || (root && root->FindObject(name))) {
+            const PaletteEntry* e = paletteEntry(o->RawElementName());
+            o->SetName(uniqueName(root, e ? e->namePrefix : shortClassName(o->RawElementName()), taken));
+        }
+        taken.insert(o->Name().toLower());
+        return true;
+    };
+    visit(tree);
+    tree->ForEachDescendant(visit);
 }
 
 TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementClass, const QRectF& rect) {
@@ -134,10 +153,13 @@ TfrxComponent* insertBand(TfrxComponent* page, const QByteArray& elementClass) {
         top = bands[after]->Top() + bands[after]->Height() + kBandGap;
     else if (!bands.isEmpty())
         top = std::min(0.0, bands.first()->Top());
-    // Make room: every band from the insertion point moves down.
-    for (int i = after + 1; i < bands.size(); ++i)
-        if (bands[i]->Top() < top + height + kBandGap)
-            bands[i]->SetTop(tidy(bands[i]->Top() + height + kBandGap));
+    // Make room: the bands from the insertion point move down together, keeping their spacing.
+    if (after + 1 < bands.size()) {
+        const double shift = top + height + kBandGap - bands[after + 1]->Top();
+        if (shift > 0)
+            for (int i = after + 1; i < bands.size(); ++i)
+                bands[i]->SetTop(tidy(bands[i]->Top() + shift));
+    }
     const double width = pageGeometry(page).printable.width();
     TfrxComponent* band = insertObject(page, elementClass, QRectF(0, top, width, height));
     return band;

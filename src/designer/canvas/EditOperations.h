@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 
 class TfrxComponent;
@@ -12,8 +13,13 @@ class TfrxComponent;
 // exactly where the author changed something.
 namespace canvas::edit {
 
-// The smallest "<prefix><n>" not yet used by any object of the report.
-QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix);
+// The smallest "<prefix><n>" not yet used by any object of the report, nor in alsoTaken
+// (lower-case names).
+QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix,
+                   const QSet<QString>& alsoTaken = {});
+// Gives every object of a detached tree that is about to join the report a name no
+// other object of the report (or of the tree) has.
+void makeNamesUnique(TfrxComponent* tree, const TfrxComponent* anyObjectOfReport);
 
 // A new object of the class in container (a band, a dialog page or a report page), at
 // rect in the container's coordinates; default settings for its kind.

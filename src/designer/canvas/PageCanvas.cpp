@@ -194,18 +194,7 @@ void PageCanvas::paste() {
         }
         // Names stay unique in the report; the copy of an object that is still there
         // moves a little, so that both can be seen.
-        auto rename = [this](TfrxComponent* o) {
-            if (!isReportObject(o)) return true;
-            const QString name = o->Name();
-            if (m_page->Report() ? m_page->Report()->FindObject(name) != nullptr
-                                 : m_page->FindObject(name) != nullptr) {
-                const PaletteEntry* e = paletteEntry(o->RawElementName());
-                o->SetName(edit::uniqueName(m_page, e ? e->namePrefix : shortClassName(o->RawElementName())));
-            }
-            return true;
-        };
-        rename(c.get());
-        c->ForEachDescendant(rename);
+        edit::makeNamesUnique(c.get(), m_page);
         bool overlaps = false;
         for (int i = 0; i < target->ObjectCount(); ++i) {
             const TfrxComponent* s = target->Objects(i);
