@@ -34,6 +34,9 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
         if (a.Modified) {
             const bool ansi = isMemoText(C, a.Name) ? Encoding.AnsiMemos : Encoding.AnsiStrings;
             Out += frxEncodeAttribute(a.Value, ansi, Encoding.CodePage);
+        } else if (a.Raw.contains('"')) {
+            // Read from a single-quoted value; the new tag quotes with double quotes.
+            Out += QByteArray(a.Raw).replace("\"", "&#34;");
         } else {
             Out += a.Raw;
         }
@@ -53,7 +56,8 @@ QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout
     };
     std::vector<Frame> stack;
     auto open = [&](const TfrxComponent& c, int depth) {
-        const bool hasChildren = SaveChildren && !c.FObjects.empty();
+        const bool hasChildren = SaveChildren && !c.FObjects.empty() &&
+                                 !(c.FObjects.size() == 1 && c.FObjects.front().get() == Omit);
         // An element read as <X ...></X> stays so while untouched.
         const bool keepOpen = hasChildren || (!c.FChanged && !c.FChildrenRemoved && !c.FEndTag.isEmpty());
         if (depth > 0) {

@@ -1,5 +1,7 @@
 #include "ReportStorage.h"
 
+#include <QRegularExpression>
+
 #include <sodium.h>
 #include <zlib.h>
 
@@ -193,6 +195,12 @@ bool TfrxReportStorage::VerifyPassword(const QString& Stored, const QString& Can
     ensureSodium();
     const QByteArray stored = Stored.toLatin1(), pw = Candidate.toUtf8();
     if (stored.size() >= crypto_pwhash_STRBYTES) return false;
+    // The cost parameters come from the file: refuse what would tie up the machine.
+    static const QRegularExpression params(QStringLiteral(R"(\$m=(\d{1,10}),t=(\d{1,10}),)"));
+    const QRegularExpressionMatch m = params.match(Stored);
+    if (!m.hasMatch() || m.captured(1).toULongLong() > kMaxMemLimitKiB ||
+        m.captured(2).toULongLong() > kMaxOpsLimit)
+        return false;
     return crypto_pwhash_str_verify(stored.constData(), pw.constData(),
                                     static_cast<unsigned long long>(pw.size())) == 0;
 }

@@ -67,3 +67,39 @@ TEST(ReportCorpus, EveryFileLoadsAndAnUnchangedSaveIsByteIdentical) {
     }
     EXPECT_EQ(loaded, 59);
 }
+
+// The data-set lists that propdata.py decoded from every root PropData of the corpus.
+TEST(ReportCorpus, DataSetListsMatchTheDecodedPropData) {
+    const QByteArray decoded = readFile(QStringLiteral(ORLINDE_CORPUS_DIR "/../propdata_decoded.txt"));
+    ASSERT_FALSE(decoded.isEmpty());
+    const QList<QByteArray> lines = decoded.split('\n');
+    QString file;
+    int compared = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith("=====") && i + 1 < lines.size() && lines[i + 1].endsWith(".fr3")) {
+            file = QString::fromUtf8(lines[i + 1]);
+            continue;
+        }
+        const qsizetype at = lines[i].indexOf("=> data-set list: [");
+        if (at < 0 || file == kGluedFile) continue;
+        const QByteArray list = lines[i].mid(at + 19);
+        if (list.contains("not UTF-8")) continue; // shown there in another code page
+        QStringList expected;
+        for (const QByteArray& part : list.split('\''))
+            if (!part.isEmpty() && part != "]" && part != ", ") expected << QString::fromUtf8(part);
+        if (list.startsWith("]")) expected.clear();
+        SCOPED_TRACE(file.toStdString());
+        const QByteArray bytes = readFile(QStringLiteral(ORLINDE_CORPUS_DIR "/") + file);
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        TfrxReport report;
+        ASSERT_TRUE(report.LoadFromStream(in));
+        QStringList names;
+        for (const TfrxDataSetItem& item : report.DataSets())
+            names << item.DataSetName();
+        EXPECT_EQ(names, expected);
+        ++compared;
+    }
+    EXPECT_GE(compared, 35);
+}

@@ -380,3 +380,42 @@ TEST(ReportModel, InheritedObjectsGetTheirKindFromWhereTheySit) {
     ASSERT_TRUE(dynamic_cast<TfrxMemoView*>(memo));
     EXPECT_EQ(memo->ElementName(), u"inherited");
 }
+
+TEST(ReportModel, ASingleQuotedValueStaysWellFormedWhenItsElementIsRewritten) {
+    TfrxReport report;
+    ASSERT_TRUE(load(report,
+                     "<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage Name='P' Hint='say \"hi\"'/>\n"
+                     "</TfrxReport>\n"));
+    EXPECT_EQ(report.Pages(1)->Prop(u"Hint"), u"say \"hi\"");
+    report.Pages(1)->SetLeft(1);
+    const QByteArray saved = save(report);
+    EXPECT_TRUE(saved.contains("<TfrxReportPage Name=\"P\" Hint=\"say &#34;hi&#34;\" Left=\"1\"/>"))
+        << saved.toStdString();
+    TfrxReport again;
+    ASSERT_TRUE(load(again, saved));
+    EXPECT_EQ(again.Pages(1)->Prop(u"Hint"), u"say \"hi\"");
+}
+
+// Layouts the corpus does not show but that must still come back as they were read (the
+// reader fuzz target found the first three).
+TEST(ReportModel, UnusualLayoutsSaveAsTheyWereRead) {
+    const char* cases[] = {
+        "<?xml version=\"1.0\"?>\n<TfrxReport><TfrxReportPage Name=\"P\"><TfrxMemoView "
+        "Name=\"M\"/></TfrxReportPage></TfrxReport>",
+        "<?xml version=\"1.0\"?>\n<TfrxReport>\n  <TfrxReportPage "
+        "Name=\"P\"></TfrxReportPage>\n</TfrxReport>\n",
+        "<?xml version=\"1.0\"?>\n<inherited Version=\"5.4.6\"/>\n",
+        "<TfrxReport Version=\"4.15\">\r\n  <TfrxDataPage Name=\"Data\"/>\r\n</TfrxReport>\r\n",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<TfrxReport a = 'x'  b=\"y\"\t/>\n\n",
+        "<?xml version=\"1.0\"?>\n<TfrxReport ScriptText.Text=\"begin\tx\r\nend.\">\n</TfrxReport >\n",
+        "<?xml version=\"1.0\"?>\n<TfrxReport>\n<TfrxReportPage Name=\"P\">\n<TfrxMemoView Name=\"M\" "
+        "Memo.text=\"a&#13;&#10;\"/>\n"
+        "</TfrxReportPage>\n</TfrxReport>\n",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        TfrxReport report;
+        ASSERT_TRUE(load(report, c)) << report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(save(report), QByteArray(c));
+    }
+}
