@@ -70,6 +70,8 @@ SheetItem::SheetItem(const TfrxComponent* page) : m_page(page) {
     m_printable = g.printable;
     setFlag(ItemUsesExtendedStyleOption);
     setZValue(-1);
+    // A background picture is costly to scale on every repaint.
+    if (page->HasProp(u"BackPicture.PropData")) setCacheMode(DeviceCoordinateCache);
 }
 
 void SheetItem::setGrid(double step, bool visible) {

@@ -1,6 +1,7 @@
 #include "PageRenderer.h"
 
 #include "PageLayout.h"
+#include "PictureDecoder.h"
 #include "report/Report.h"
 
 #include <QPainter>
@@ -35,8 +36,16 @@ void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool desig
         p.drawText(bar.adjusted(0, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("✕"));
         break;
     }
-    case PageKind::Report:
+    case PageKind::Report: {
         p.fillRect(sheet, Qt::white);
+        // A page may carry a form to print on (a scanned blank, a letterhead).
+        if (page->HasProp(u"BackPicture.PropData")) {
+            const DecodedPicture back = pictureOf(page, u"BackPicture.PropData", g.paper);
+            if (!back.image.isNull()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(sheet, back.image);
+            }
+        }
         if (design) {
             QPen margin(QColor(170, 190, 215), 0, Qt::DashLine);
             margin.setCosmetic(true);
@@ -45,6 +54,7 @@ void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool desig
             p.drawRect(g.printable);
         }
         break;
+    }
     default:
         p.fillRect(sheet, design ? QColor(250, 250, 252) : QColor(Qt::white));
         break;

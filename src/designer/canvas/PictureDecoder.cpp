@@ -91,7 +91,7 @@ QCache<const char*, CachedPicture>& cache() {
 
 } // namespace
 
-DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) {
+DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, QSizeF displaySize) {
     const TfrxAttribute* attr = nullptr;
     for (const TfrxAttribute& a : object->Attributes()) {
         if (QAnyStringView::compare(QAnyStringView(a.Name), attribute, Qt::CaseInsensitive) == 0) {
@@ -109,8 +109,9 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute) 
     entry->picture = decodePicturePropData(attr->Raw);
     QImage& img = entry->picture.image;
     // Enough pixels for a sharp picture at 400 % of its size on the page.
+    if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
     const QSize limit =
-        QSizeF(std::max(object->Width(), 8.0) * 4, std::max(object->Height(), 8.0) * 4).toSize();
+        QSizeF(std::max(displaySize.width(), 8.0) * 4, std::max(displaySize.height(), 8.0) * 4).toSize();
     if (!img.isNull() && (img.width() > limit.width() * 2 || img.height() > limit.height() * 2))
         img = img.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)

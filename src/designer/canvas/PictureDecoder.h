@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 
 class TfrxComponent;
@@ -21,6 +22,8 @@ DecodedPicture decodePicturePropData(const QByteArray& hex);
 
 // The picture of an object, decoded once and kept while the attribute's bytes live.
 // Large images are kept at a size that still looks sharp at high zoom.
-DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute = u"Picture.PropData");
+// displaySize (page pixels) is the box it is drawn in; the object's own size by default.
+DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute = u"Picture.PropData",
+                         QSizeF displaySize = {});
 
 } // namespace canvas

@@ -1,0 +1,117 @@
+// The pieces drawing relies on: colours as files store them, pictures inside PropData,
+// and the flat layout of old files.
+#include "CanvasTestSupport.h"
+#include "DelphiColor.h"
+#include "ObjectCatalog.h"
+#include "PageLayout.h"
+#include "PictureDecoder.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+using namespace canvas;
+
+namespace {
+
+TEST(DelphiColors, StoredValuesMapToColours) {
+    struct Case {
+        qint64 stored;
+        bool argb;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {0, false, QColor(0, 0, 0)},
+        {255, false, QColor(255, 0, 0)}, // 0x0000FF is red
+        {15790320, false, QColor(240, 240, 240)},
+        {11982554, false, QColor(218, 214, 182)},
+        {536870911, false, QColor()},              // no colour
+        {-16777208, false, QColor(0, 0, 0)},       // window text
+        {-16777211, false, QColor(255, 255, 255)}, // window
+        {-16777216, true, QColor(0, 0, 0)},        // ARGB opaque black
+    };
+    for (const Case& c : cases) {
+        const QColor got = colorFromDelphi(c.stored, c.argb);
+        EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.stored;
+        if (c.expected.isValid()) {
+            EXPECT_EQ(got.rgb(), c.expected.rgb()) << c.stored;
+        }
+    }
+    EXPECT_EQ(delphiFromColor(QColor(218, 214, 182)), 11982554);
+    EXPECT_EQ(delphiFromColor(QColor()), kClNone);
+}
+
+TEST(Pictures, ImagesOfEveryStoredKindDecode) {
+    struct Case {
+        const char* file;
+        const char* object;
+        bool image;
+    };
+    const Case cases[] = {
+        {"IgorKukhtin__DSD__ShABLON_TM_NAShI_KOVBASI_-_Ukrayinskiy_70_70.fr3", "Picture1", true},
+        {"airtonrampim__Huron__Relatorio.fr3", nullptr, true},
+        {"delphiYeganeh__MainSourceDelphiPrivate__ReportApplication.fr3", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        const auto report = loadReport(corpusFile(QString::fromLatin1(c.file)));
+        int pictures = 0, decoded = 0;
+        for (int i = 0; i < report->PagesCount(); ++i)
+            report->Pages(i)->ForEachDescendant([&](TfrxComponent* o) {
+                if (o->RawElementName() != "TfrxPictureView" || !o->HasProp(u"Picture.PropData")) return true;
+                ++pictures;
+                if (!pictureOf(o).image.isNull()) ++decoded;
+                return true;
+            });
+        EXPECT_GT(pictures, 0) << c.file;
+        EXPECT_EQ(decoded, pictures) << c.file;
+    }
+    // A metafile cannot be shown; its class name labels the box.
+    const auto report =
+        loadReport(corpusFile(QStringLiteral("delphiYeganeh__MainSourceDelphiPrivate__tempFactor5.fr3")));
+    bool metafile = false;
+    report->Pages(1)->ForEachDescendant([&](TfrxComponent* o) {
+        if (o->RawElementName() == "TfrxPictureView" && pictureOf(o).className == u"TMetafile")
+            metafile = true;
+        return true;
+    });
+    EXPECT_TRUE(metafile);
+    EXPECT_TRUE(decodePicturePropData("0A0B0C").image.isNull());                 // garbage decodes to nothing
+    EXPECT_TRUE(decodePicturePropData("04446174610AFFFFFF7F00").image.isNull()); // length past the end
+}
+
+TEST(Layout, FlatOldFilesKeepMemosWhereTheirCoordinatesPutThem) {
+    const auto report =
+        loadReport(corpusFile(QStringLiteral("evrimulgen__fmas-ukraine__RealShtatReportWorkers.fr3")));
+    TfrxPage* page = report->Pages(report->PagesCount() - 1);
+    const PageGeometry g = pageGeometry(page);
+    int onPage = 0;
+    for (int i = 0; i < page->ObjectCount(); ++i) {
+        TfrxComponent* o = page->Objects(i);
+        if (kindOf(o) != ObjectKind::Memo) continue;
+        ++onPage;
+        const QRectF r = pageRect(o);
+        EXPECT_NEAR(r.top(), g.printable.top() + o->Top(), 1e-9);
+        EXPECT_NEAR(r.left(), g.printable.left() + o->Left(), 1e-9);
+    }
+    EXPECT_GT(onPage, 10);
+}
+
+TEST(Layout, PageBackgroundPicturesDecode) {
+    const auto report = loadReport(corpusFile(QStringLiteral("sirodcar__BillGenerator__Report.fr3")));
+    TfrxPage* page = report->Pages(report->PagesCount() - 1);
+    const DecodedPicture back = pictureOf(page, u"BackPicture.PropData", pageGeometry(page).paper);
+    EXPECT_FALSE(back.image.isNull());
+    EXPECT_GE(back.image.width(), 300); // kept large enough for the whole sheet
+}
+
+TEST(Layout, BandsAndChildrenNest) {
+    const auto report = loadReport(corpusFile(QStringLiteral("vLonac__vLonac-NTP---Projekt__report.fr3")));
+    TfrxComponent* memo = report->FindObject(QStringLiteral("frxPoslovniceNaziv"));
+    ASSERT_NE(memo, nullptr);
+    const QRectF r = pageRect(memo);
+    // Left margin 10 mm, band at 147.40167, memo at 71.81107 / 11.33859 in the band.
+    EXPECT_NEAR(r.left(), 37.7952756 + 71.81107, 1e-4);
+    EXPECT_NEAR(r.top(), 37.7952756 + 147.40167 + 11.33859, 1e-4);
+    EXPECT_EQ(kindOf(memo->Parent()), ObjectKind::Band);
+}
+
+} // namespace
