@@ -24,8 +24,10 @@ TGridHeaderView::TGridHeaderView(TGridDataController* Controller, QWidget* Paren
     connect(FController, &TGridDataController::FilterChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-QRect TGridHeaderView::TextRect(const QRect& Section) const {
-    return Section.adjusted(kMargin, 2, -(kMargin + kButtonWidth + kArrowWidth), -2);
+QRect TGridHeaderView::TextRect(const QRect& Section, int LogicalIndex) const {
+    // Room for the sort arrow only where there is one.
+    const int arrow = FController->SortItem() == LogicalIndex ? kArrowWidth : 0;
+    return Section.adjusted(kMargin, 2, -(kMargin + kButtonWidth + arrow), -2);
 }
 
 QRect TGridHeaderView::FilterButtonRect(int LogicalIndex) const {
@@ -37,7 +39,8 @@ QRect TGridHeaderView::FilterButtonRect(int LogicalIndex) const {
 QSize TGridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
     QSize size = QHeaderView::sectionSizeFromContents(LogicalIndex);
     const QString caption = model() ? model()->headerData(LogicalIndex, orientation()).toString() : QString();
-    const int width = std::max(TextRect(QRect(0, 0, sectionSize(LogicalIndex), 100)).width(), 8);
+    const int width =
+        std::max(TextRect(QRect(0, 0, sectionSize(LogicalIndex), 100), LogicalIndex).width(), 8);
     const QRect needed =
         fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignLeft | Qt::TextWordWrap, caption);
     size.setHeight(std::max(size.height(), needed.height() + 8));
@@ -69,7 +72,15 @@ void TGridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int Log
     const QString caption = model()->headerData(LogicalIndex, orientation()).toString();
     Painter->save();
     Painter->setPen(palette().color(QPalette::ButtonText));
-    Painter->drawText(TextRect(Rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+    const QRect textRect = TextRect(Rect, LogicalIndex);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    // A word longer than the column is cut short with an ellipsis rather than run into the
+    // header's buttons.
+    if (fontMetrics().boundingRect(textRect, flags, caption).width() > textRect.width())
+        Painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
+    else
+        Painter->drawText(textRect, flags, caption);
     Painter->setRenderHint(QPainter::Antialiasing);
 
     // The sort direction: a small triangle, point up for ascending.

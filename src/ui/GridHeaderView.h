@@ -24,7 +24,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
 
 private:
-    QRect TextRect(const QRect& Section) const;
+    QRect TextRect(const QRect& Section, int LogicalIndex) const;
 
     TGridDataController* FController;
 };

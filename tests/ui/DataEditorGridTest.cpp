@@ -272,7 +272,7 @@ TEST_F(DataEditorFormTest, DISABLED_Screenshot) {
     Type(QStringLiteral("Rok"));
     Key(Qt::Key_Return);
     Key(Qt::Key_Right);
-    Type(QStringLiteral("k"));
+    Type(QStringLiteral("d"));
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor.png")));
     Key(Qt::Key_Escape);
@@ -282,6 +282,9 @@ TEST_F(DataEditorFormTest, DISABLED_Screenshot) {
     Type(QStringLiteral("na"));
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor-search.png")));
+    form->resize(400, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor-narrow.png")));
     std::unique_ptr<QMessageBox> box(
         CreateDefaultErrorBox(form.get(), QStringLiteral("Neispravno ime tablice '2024'")));
     box->show();
