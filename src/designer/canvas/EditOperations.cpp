@@ -61,7 +61,7 @@ QList<TfrxComponent*> bandsOf(const TfrxComponent* page) {
     return out;
 }
 
-constexpr double kBandGap = 11.33859; // 3 mm between band strips
+constexpr double kBandGap = 18.89765; // 5 mm between strips: room for the band captions
 
 } // namespace
 

@@ -208,7 +208,7 @@ void PageCanvas::paste() {
             for (ObjectItem* b : bands)
                 bottom = std::max(bottom, b->object()->Top() + b->object()->Height());
             added = target->AddObject(std::move(c));
-            edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + 11.33859, added->Width(),
+            edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + 18.89765, added->Width(),
                                        added->Height()));
         } else {
             added = target->AddObject(std::move(c));
