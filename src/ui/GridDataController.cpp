@@ -261,8 +261,8 @@ void TGridDataController::DeleteFocused() {
         return;
     }
     TRecord* previous = FFocused;
-    const int row = FocusedRowIndex();
     if (IsEditing()) EndEditing();
+    const int row = std::max(FocusedRowIndex(), 0);
     RemoveRecord(previous);
     FFocused = RowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::min(row, RowCount() - 1))];
     FocusedChanged(previous);
