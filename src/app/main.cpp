@@ -1,30 +1,12 @@
-// Interim entry point: runs the data module headless until the designer window lands.
-#include "DesignerDM.h"
-#include "DesignerPlatform.h"
+#include "OrlindeMain.h"
 
-#include <QCoreApplication>
-#include <cstdio>
-
-namespace {
-class ConsolePlatform : public IDesignerPlatform {
-public:
-    void DesignReport(TfrxReport* Report) override {
-        std::printf("Orlinde: report with %d page(s)\n", Report->PagesCount());
-    }
-    void Terminate() override { QCoreApplication::exit(0); }
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString& Message) override { std::fprintf(stderr, "%s\n", qPrintable(Message)); }
-    void ShowMessage(const QString& Text) override { std::printf("%s\n", qPrintable(Text)); }
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-};
-} // namespace
+#include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Orlinde"));
-    ConsolePlatform platform;
-    TDesignerDM dm(&platform, QCoreApplication::arguments().mid(1));
-    dm.DataModuleCreate();
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QApplication::setDesktopFileName(QStringLiteral("orlinde"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orlinde")));
+    return OrlindeMain(QApplication::arguments().mid(1));
 }

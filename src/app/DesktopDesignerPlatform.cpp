@@ -1,0 +1,82 @@
+#include "DesktopDesignerPlatform.h"
+
+#include "DesignerDM.h"
+#include "designer/TfrxDesignerForm.h"
+#include "ui/DataEditorUnit.h"
+#include "ui/DefaultErrorDisplay.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+TDesktopDesignerPlatform::~TDesktopDesignerPlatform() {
+    while (FOverrides > 0) {
+        QApplication::restoreOverrideCursor();
+        --FOverrides;
+    }
+}
+
+TfrxDesignerForm* TDesktopDesignerPlatform::Form() const {
+    return FForm.data();
+}
+
+void TDesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
+    TDesignerDefaults defaults;
+    if (FDesigner) {
+        defaults.Page.PaperSize = FDesigner->DefaultPaperSize;
+        defaults.Page.LeftMargin = FDesigner->DefaultLeftMargin;
+        defaults.Page.RightMargin = FDesigner->DefaultRightMargin;
+        defaults.Page.TopMargin = FDesigner->DefaultTopMargin;
+        defaults.Page.BottomMargin = FDesigner->DefaultBottomMargin;
+        defaults.Page.Orientation = FDesigner->DefaultOrientationLandscape ? TPrinterOrientation::poLandscape
+                                                                           : TPrinterOrientation::poPortrait;
+        defaults.FontName = FDesigner->DefaultFontName;
+        defaults.FontHeight = FDesigner->DefaultFontHeight;
+        defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
+        defaults.TemplatesExt = FDesigner->TemplatesExt;
+    }
+    TfrxDesignerForm form(Report, defaults);
+    FForm = &form;
+    if (FDesigner && FDesigner->OnShow) {
+        TfrxDesigner* designer = FDesigner;
+        // The show event's Sender is the window, passed as its QObject.
+        form.OnShow = [designer](TfrxDesignerForm* Sender) {
+            designer->OnShow(static_cast<QObject*>(Sender));
+        };
+    }
+    form.ShowModal();
+    FForm = nullptr;
+}
+
+void TDesktopDesignerPlatform::Terminate() {
+    // Recorded rather than posted: a quit posted now would also end any modal loop that
+    // runs before the application's own.
+    FTerminated = true;
+}
+
+void TDesktopDesignerPlatform::SetScreenCursor(int Cursor) {
+    while (FOverrides > 0) {
+        QApplication::restoreOverrideCursor();
+        --FOverrides;
+    }
+    if (Cursor == crHourGlass) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++FOverrides;
+    }
+    FCursor = Cursor;
+}
+
+void TDesktopDesignerPlatform::ShowException(const QString& Message) {
+    ShowDefaultError(QApplication::activeWindow(), Message);
+}
+
+void TDesktopDesignerPlatform::ShowMessage(const QString& Text) {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TDesktopDesignerPlatform::ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
+    ShowDataEditor(Tables, Owner, FForm.data());
+}

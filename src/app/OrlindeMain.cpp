@@ -1,0 +1,37 @@
+#include "OrlindeMain.h"
+
+#include "DesignerDM.h"
+#include "DesktopDesignerPlatform.h"
+#include "HiddenMainFormUnit.h"
+#include "MainDesignerShow.h"
+#include "designer/LoadErrorBox.h"
+#include "ui/DefaultErrorDisplay.h"
+
+#include <QApplication>
+#include <exception>
+
+int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform) {
+    QApplication::setApplicationName(QStringLiteral("Orlinde"));
+    // The program ends when the designer run ends, not when some window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallLoadErrorBox();
+
+    THiddenMainForm hiddenMainForm; // the main form; never shown
+
+    TDesktopDesignerPlatform ownPlatform;
+    TDesktopDesignerPlatform& platform = Platform ? *Platform : ownPlatform;
+    TDesignerDM dm(&platform, Arguments);
+    platform.SetDesigner(dm.MainDesigner);
+    dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
+    try {
+        dm.DataModuleCreate();
+    } catch (const std::exception& error) {
+        // The designer did not run: say why and end with a failure status.
+        ShowDefaultError(nullptr, error);
+        return 1;
+    }
+    // Termination was requested at the end of the run: the loop ends at once.
+    if (platform.TerminateRequested())
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSettings;
+
+// Where the designer keeps its window layout and recent files: under the settings key the
+// report names in IniFile (by default "\Software\Fast Reports").
+class TDesignerSettings {
+public:
+    explicit TDesignerSettings(const QString& IniFile);
+    ~TDesignerSettings();
+
+    // The settings organisation for an IniFile value. The value comes from the report file,
+    // so it only ever picks a name under the user's own settings, never a file path.
+    static QString OrganizationFor(const QString& IniFile);
+
+    QByteArray WindowGeometry() const;
+    QByteArray WindowState() const;
+    void SetWindowLayout(const QByteArray& Geometry, const QByteArray& State);
+
+    bool SortDataTree() const;
+    void SetSortDataTree(bool Value);
+
+    QStringList RecentFiles() const;
+    // Moves FileName to the front; the list keeps MaxRecentFiles entries.
+    void AddRecentFile(const QString& FileName);
+    void RemoveRecentFile(const QString& FileName);
+    static constexpr int MaxRecentFiles = 10;
+
+private:
+    std::unique_ptr<QSettings> FSettings;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+class QMessageBox;
+class QWidget;
+
+// The box that reports a failed report load: captioned "Error", the heading
+// "The following error(s) have occured:" and then the errors, one a line.
+QString LoadErrorText(const QStringList& Errors);
+QMessageBox* CreateLoadErrorBox(QWidget* Parent, const QStringList& Errors);
+
+// Makes every report load of the process report its errors in that box.
+void InstallLoadErrorBox();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Asks for a report's password when a load needs one. While the designer reloads its own
+// state (undo, redo, the return from a preview), the password already given for the
+// report is used again instead of asking at every step.
+class TPasswordPrompt {
+public:
+    // Installs the prompt as the process-wide password prompt; uninstalls on destruction.
+    TPasswordPrompt();
+    ~TPasswordPrompt();
+    TPasswordPrompt(const TPasswordPrompt&) = delete;
+    TPasswordPrompt& operator=(const TPasswordPrompt&) = delete;
+
+    // The last password given (or set in the report options), used for silent reloads.
+    void Remember(const QString& Password) { FKnown = Password; }
+    void Forget() { FKnown.reset(); }
+    // While set, loads use the remembered password instead of asking.
+    void SetSilent(bool Value) { FSilent = Value; }
+
+    // Asks the user; tests replace it.
+    using TAsk = std::function<std::optional<QString>()>;
+    static TAsk& Ask();
+
+private:
+    std::optional<QString> FKnown;
+    bool FSilent = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QListWidget;
+class TfrxReport;
+
+// Report > Data: every enabled dataset of the process with a check box; the ticked ones
+// make up the report's data-set list.
+class TReportDataDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportDataDialog(TfrxReport* Report, QWidget* Parent = nullptr);
+
+    QListWidget* List() const { return FList; }
+    // Adds the newly ticked datasets to the report's list and removes the unticked ones.
+    // Returns whether the list changed.
+    bool Apply();
+
+private:
+    TfrxReport* FReport;
+    QListWidget* FList;
+};

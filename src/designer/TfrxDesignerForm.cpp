@@ -1,0 +1,894 @@
+#include "designer/TfrxDesignerForm.h"
+
+#include "designer/DataTreeWidget.h"
+#include "designer/DesignerSettings.h"
+#include "designer/PaletteIcons.h"
+#include "designer/PasswordPrompt.h"
+#include "designer/PreviewWindow.h"
+#include "designer/ReportDataDialog.h"
+#include "designer/ReportOptionsDialog.h"
+#include "report/Exception.h"
+#include "ui/DefaultErrorDisplay.h"
+
+#ifdef ORLINDE_HAVE_CANVAS
+#include "designer/canvas/PageCanvas.h"
+#endif
+#ifdef ORLINDE_HAVE_INSPECTOR
+#include "designer/canvas/ObjectInspector.h"
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TPaletteEntry {
+    const char* ClassName;
+    const char* Caption;
+    const char* Icon;
+};
+
+const TPaletteEntry kObjects[] = {
+    {"TfrxMemoView", "Text", "text"},
+    {"TfrxLineView", "Line", "line"},
+    {"TfrxShapeView", "Shape", "shape"},
+    {"TfrxPictureView", "Picture", "picture"},
+    {"TfrxRichView", "Rich text", "rich"},
+    {"TfrxBarCodeView", "Barcode", "barcode"},
+    {"TfrxCheckBoxView", "Check box", "checkbox"},
+    {"TfrxGradientView", "Gradient", "gradient"},
+    {"TfrxChartView", "Chart", "chart"},
+    {"TfrxDBCrossView", "Cross-tab", "cross"},
+    {"TfrxOLEView", "OLE object", "ole"},
+    {"TfrxSubreport", "Subreport", "subreport"},
+};
+
+const TPaletteEntry kBands[] = {
+    {"TfrxReportTitle", "Report Title", "band"},
+    {"TfrxReportSummary", "Report Summary", "band"},
+    {"TfrxPageHeader", "Page Header", "band"},
+    {"TfrxPageFooter", "Page Footer", "band"},
+    {"TfrxHeader", "Header", "band"},
+    {"TfrxFooter", "Footer", "band"},
+    {"TfrxMasterData", "Master Data", "databand"},
+    {"TfrxDetailData", "Detail Data", "databand"},
+    {"TfrxSubdetailData", "Subdetail Data", "databand"},
+    {"TfrxGroupHeader", "Group Header", "band"},
+    {"TfrxGroupFooter", "Group Footer", "band"},
+    {"TfrxColumnHeader", "Column Header", "band"},
+    {"TfrxColumnFooter", "Column Footer", "band"},
+    {"TfrxChild", "Child", "band"},
+    {"TfrxOverlay", "Overlay", "band"},
+};
+
+const TPaletteEntry kControls[] = {
+    {"TfrxLabelControl", "Label", "control"},        {"TfrxEditControl", "Edit", "control"},
+    {"TfrxMemoControl", "Memo", "control"},          {"TfrxButtonControl", "Button", "control"},
+    {"TfrxCheckBoxControl", "Check box", "control"}, {"TfrxRadioButtonControl", "Radio button", "control"},
+    {"TfrxListBoxControl", "List box", "control"},   {"TfrxComboBoxControl", "Combo box", "control"},
+    {"TfrxDateEditControl", "Date edit", "control"}, {"TfrxGroupBoxControl", "Group box", "control"},
+};
+
+const char* const kZoomSteps[] = {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%"};
+
+QString PageTitle(const TfrxPage* Page, int Index) {
+    const QString name = Page->Name();
+    return name.isEmpty() ? QStringLiteral("Page%1").arg(Index + 1) : name;
+}
+
+bool IsDataPage(const TfrxPage* Page) {
+    return dynamic_cast<const TfrxDataPage*>(Page) != nullptr;
+}
+
+} // namespace
+
+TfrxDesignerForm::TConfirm& TfrxDesignerForm::ConfirmUnsaved() {
+    static TConfirm confirm = [](QWidget* Parent, const QString& Text) {
+        return QMessageBox::warning(Parent, QCoreApplication::applicationName(), Text,
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
+    };
+    return confirm;
+}
+
+QFileDialog* TfrxDesignerForm::CreateFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt) {
+    auto* dialog = new QFileDialog(Parent, Save ? QObject::tr("Save Report As") : QObject::tr("Open Report"));
+    dialog->setObjectName(QStringLiteral("ReportFileDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Shows the entry as "Report (*.fr3, )" while matching *.fr3.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilter(OpenFilter(TemplatesExt));
+    dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (Save) dialog->setDefaultSuffix(TemplatesExt);
+    return dialog;
+}
+
+TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
+    static TAskFileName ask = [](QWidget* Parent, bool Save, const QString& Current) -> QString {
+        auto* form = qobject_cast<TfrxDesignerForm*>(Parent);
+        const QString ext = form ? form->FDefaults.TemplatesExt : QStringLiteral("fr3");
+        std::unique_ptr<QFileDialog> dialog(CreateFileDialog(Parent, Save, ext));
+        if (!Current.isEmpty()) dialog->selectFile(Current);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+        return dialog->selectedFiles().first();
+    };
+    return ask;
+}
+
+QString TfrxDesignerForm::OpenFilterLabel(const QString& TemplatesExt) {
+    return QStringLiteral("Report (*.%1, %2)").arg(TemplatesExt, frxFR2Events().Filter);
+}
+
+QString TfrxDesignerForm::OpenFilter(const QString& TemplatesExt) {
+    // The label is followed by the real pattern list; with the name filter details hidden
+    // the dialog shows only the label.
+    return QStringLiteral("%1 (*.%2)").arg(OpenFilterLabel(TemplatesExt), TemplatesExt);
+}
+
+TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent)
+    : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
+      FSettings(std::make_unique<TDesignerSettings>(
+          Report->Root()->Prop(u"IniFile", QStringLiteral("\\Software\\Fast Reports")))),
+      FPasswordPrompt(std::make_unique<TPasswordPrompt>()) {
+    setObjectName(QStringLiteral("TfrxDesignerForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    setUnifiedTitleAndToolBarOnMac(true);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(4, 2, 4, 0);
+    tabRow->setSpacing(2);
+    FTabs = new QTabBar(central);
+    FTabs->setObjectName(QStringLiteral("PageTabs"));
+    FTabs->setDocumentMode(true);
+    FTabs->setExpanding(false);
+    FTabs->setDrawBase(false);
+    FTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    tabRow->addWidget(FTabs);
+    auto* addPage = new QToolButton(central);
+    addPage->setObjectName(QStringLiteral("AddPageButton"));
+    addPage->setText(QStringLiteral("+"));
+    addPage->setToolTip(tr("Add a report page"));
+    addPage->setAutoRaise(true);
+    tabRow->addWidget(addPage);
+    tabRow->addStretch(1);
+    layout->addLayout(tabRow);
+
+#ifdef ORLINDE_HAVE_CANVAS
+    FCanvas = new PageCanvas(central);
+    FCanvas->setObjectName(QStringLiteral("PageCanvas"));
+    layout->addWidget(FCanvas, 1);
+#else
+    auto* placeholder = new QLabel(tr("The page canvas is not part of this build."), central);
+    placeholder->setAlignment(Qt::AlignCenter);
+    placeholder->setAutoFillBackground(true);
+    FCanvasPlaceholder = placeholder;
+    layout->addWidget(placeholder, 1);
+#endif
+    setCentralWidget(central);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreatePalette();
+    CreateDocks();
+    ConnectCanvas();
+
+    FStatusFile = new QLabel(this);
+    FStatusPage = new QLabel(this);
+    FStatusZoom = new QLabel(this);
+    statusBar()->addWidget(FStatusFile, 1);
+    statusBar()->addPermanentWidget(FStatusPage);
+    statusBar()->addPermanentWidget(FStatusZoom);
+
+    connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) {
+        if (Index >= 0 && Index != FCurrentPage) ShowPage(Index);
+    });
+    connect(addPage, &QToolButton::clicked, this, [this] { RunGuarded(this, [this] { AddPage(); }); });
+    connect(FTabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
+        const int index = FTabs->tabAt(At);
+        QMenu menu(this);
+        menu.addAction(tr("&Add Page"), this, [this] { RunGuarded(this, [this] { AddPage(); }); });
+        QAction* del = menu.addAction(tr("&Delete Page"), this, [this, index] {
+            RunGuarded(this, [this, index] { DeletePage(index); });
+        });
+        del->setEnabled(index >= 0 && !IsDataPage(FReport->Pages(index)));
+        menu.exec(FTabs->mapToGlobal(At));
+    });
+
+    resize(1280, 860);
+    RestoreLayout();
+
+    // The report as the data module loaded it is the first state of the history.
+    FReport->SetDesigner(this);
+    FReport->EnsureDesignPages(FDefaults.Page);
+    FUndo.Reset(SaveToMemory());
+    AfterLoad(-1);
+}
+
+TfrxDesignerForm::~TfrxDesignerForm() {
+    if (FReport->Designer() == this) FReport->SetDesigner(nullptr);
+}
+
+QMenuBar* TfrxDesignerForm::MainMenu() const {
+    return menuBar();
+}
+
+QAction* TfrxDesignerForm::AddAction(const QString& Name, const QString& Text, const QKeySequence& Key,
+                                     const std::function<void()>& Handler) {
+    auto* action = new QAction(Text, this);
+    action->setObjectName(Name);
+    if (!Key.isEmpty()) action->setShortcut(Key);
+    connect(action, &QAction::triggered, this, [this, Handler] { RunGuarded(this, Handler); });
+    return action;
+}
+
+QAction* TfrxDesignerForm::FindAction(const QString& ObjectName) const {
+    return findChild<QAction*>(ObjectName);
+}
+
+void TfrxDesignerForm::CreateActions() {
+    auto* a = AddAction(QStringLiteral("actNew"), tr("&New"), QKeySequence::New, [this] { NewReport(); });
+    a->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    a->setToolTip(tr("New report (Ctrl+N)"));
+    a = AddAction(QStringLiteral("actOpen"), tr("&Open..."), QKeySequence::Open,
+                  [this] { OpenWithDialog(); });
+    a->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    a->setToolTip(tr("Open a report (Ctrl+O)"));
+    a = AddAction(QStringLiteral("actSave"), tr("&Save"), QKeySequence::Save, [this] { Save(); });
+    a->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    a->setToolTip(tr("Save the report (Ctrl+S)"));
+    AddAction(QStringLiteral("actSaveAs"), tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+              [this] { SaveAsWithDialog(); });
+    a = AddAction(QStringLiteral("actPreview"), tr("Pre&view"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                  [this] { Preview(); });
+    a->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    a->setToolTip(tr("Preview the pages as they print (Ctrl+P)"));
+    AddAction(QStringLiteral("actExit"), tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+              [this] { close(); });
+
+    a = AddAction(QStringLiteral("actUndo"), tr("&Undo"), QKeySequence::Undo, [this] { Undo(); });
+    a->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    a = AddAction(QStringLiteral("actRedo"), tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                  [this] { Redo(); });
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    a->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+#ifdef ORLINDE_HAVE_CANVAS
+    AddAction(QStringLiteral("actCut"), tr("Cu&t"), QKeySequence::Cut, [this] { FCanvas->cut(); });
+    AddAction(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy, [this] { FCanvas->copy(); });
+    AddAction(QStringLiteral("actPaste"), tr("&Paste"), QKeySequence::Paste, [this] { FCanvas->paste(); });
+    AddAction(QStringLiteral("actDelete"), tr("&Delete"), QKeySequence::Delete,
+              [this] { FCanvas->deleteSelection(); });
+    AddAction(QStringLiteral("actSelectAll"), tr("Select &All"), QKeySequence::SelectAll,
+              [this] { FCanvas->selectAll(); });
+#else
+    for (const auto& [name, text, key] :
+         {std::tuple{"actCut", "Cu&t", QKeySequence::Cut}, std::tuple{"actCopy", "&Copy", QKeySequence::Copy},
+          std::tuple{"actPaste", "&Paste", QKeySequence::Paste},
+          std::tuple{"actDelete", "&Delete", QKeySequence::Delete},
+          std::tuple{"actSelectAll", "Select &All", QKeySequence::SelectAll}})
+        AddAction(QString::fromLatin1(name), tr(text), key, [] {})->setEnabled(false);
+#endif
+
+    AddAction(QStringLiteral("actReportData"), tr("&Data..."), {}, [this] { EditReportData(); });
+    AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
+    AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
+    AddAction(QStringLiteral("actDeletePage"), tr("D&elete Page"), {}, [this] { DeletePage(FCurrentPage); });
+
+#ifdef ORLINDE_HAVE_CANVAS
+    AddAction(QStringLiteral("actZoomIn"), tr("Zoom &In"), QKeySequence::ZoomIn,
+              [this] { FCanvas->zoomIn(); });
+    AddAction(QStringLiteral("actZoomOut"), tr("Zoom &Out"), QKeySequence::ZoomOut,
+              [this] { FCanvas->zoomOut(); });
+    AddAction(QStringLiteral("actZoom100"), tr("&Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0),
+              [this] { FCanvas->setZoom(1.0); });
+    AddAction(QStringLiteral("actFitPage"), tr("Whole &Page"), {}, [this] { FCanvas->fitPage(); });
+    AddAction(QStringLiteral("actFitWidth"), tr("Page &Width"), {}, [this] { FCanvas->fitWidth(); });
+#else
+    for (const char* name : {"actZoomIn", "actZoomOut", "actZoom100", "actFitPage", "actFitWidth"})
+        AddAction(QString::fromLatin1(name), QString::fromLatin1(name).mid(3), {}, [] {})->setEnabled(false);
+#endif
+
+    AddAction(QStringLiteral("actAboutDesigner"), tr("&About..."), {}, [this] {
+        QMessageBox::about(this, tr("About"),
+                           tr("<b>Orlinde report designer</b><p>Designs .fr3 report templates.</p>"
+                              "<p>Built with Qt %1.</p>")
+                               .arg(QString::fromLatin1(qVersion())));
+    });
+}
+
+void TfrxDesignerForm::CreateMenus() {
+    FFileMenu = menuBar()->addMenu(tr("&File"));
+    FFileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FFileMenu->addAction(FindAction(QStringLiteral("actNew")));
+    FFileMenu->addAction(FindAction(QStringLiteral("actOpen")));
+    FRecentMenu = FFileMenu->addMenu(tr("Open &Recent"));
+    FRecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    FFileMenu->addAction(FindAction(QStringLiteral("actSave")));
+    FFileMenu->addAction(FindAction(QStringLiteral("actSaveAs")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(FindAction(QStringLiteral("actPreview")));
+    FFileMenu->addSeparator();
+    FFileMenu->addAction(FindAction(QStringLiteral("actExit")));
+
+    FEditMenu = menuBar()->addMenu(tr("&Edit"));
+    FEditMenu->setObjectName(QStringLiteral("EditMenu"));
+    FEditMenu->addAction(FindAction(QStringLiteral("actUndo")));
+    FEditMenu->addAction(FindAction(QStringLiteral("actRedo")));
+    FEditMenu->addSeparator();
+    for (const char* name : {"actCut", "actCopy", "actPaste", "actDelete"})
+        FEditMenu->addAction(FindAction(QString::fromLatin1(name)));
+    FEditMenu->addSeparator();
+    FEditMenu->addAction(FindAction(QStringLiteral("actSelectAll")));
+
+    FReportMenu = menuBar()->addMenu(tr("&Report"));
+    FReportMenu->setObjectName(QStringLiteral("ReportMenu"));
+    FReportMenu->addAction(FindAction(QStringLiteral("actReportData")));
+    FReportMenu->addAction(FindAction(QStringLiteral("actReportOptions")));
+    FReportMenu->addSeparator();
+    FReportMenu->addAction(FindAction(QStringLiteral("actAddPage")));
+    FReportMenu->addAction(FindAction(QStringLiteral("actDeletePage")));
+
+    FViewMenu = menuBar()->addMenu(tr("&View"));
+    FViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+
+    FHelpMenu = menuBar()->addMenu(tr("&Help"));
+    FHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    FHelpMenu->addAction(tr("About &Qt..."), qApp, &QApplication::aboutQt);
+    FHelpMenu->addAction(FindAction(QStringLiteral("actAboutDesigner")));
+}
+
+void TfrxDesignerForm::CreateToolBars() {
+    FStandardBar = addToolBar(tr("Standard"));
+    FStandardBar->setObjectName(QStringLiteral("StandardToolBar"));
+    FStandardBar->setIconSize(QSize(20, 20));
+    for (const char* name : {"actNew", "actOpen", "actSave"})
+        FStandardBar->addAction(FindAction(QString::fromLatin1(name)));
+    FStandardBar->addSeparator();
+    FStandardBar->addAction(FindAction(QStringLiteral("actUndo")));
+    FStandardBar->addAction(FindAction(QStringLiteral("actRedo")));
+    FStandardBar->addSeparator();
+    FStandardBar->addAction(FindAction(QStringLiteral("actPreview")));
+    FStandardBar->addSeparator();
+    FZoomBox = new QComboBox(FStandardBar);
+    FZoomBox->setObjectName(QStringLiteral("ZoomBox"));
+    FZoomBox->setEditable(true);
+    FZoomBox->setInsertPolicy(QComboBox::NoInsert);
+    FZoomBox->setMinimumContentsLength(10);
+    for (const char* step : kZoomSteps)
+        FZoomBox->addItem(QString::fromLatin1(step));
+    FZoomBox->addItem(tr("Page width"));
+    FZoomBox->addItem(tr("Whole page"));
+    FZoomBox->setCurrentText(QStringLiteral("100%"));
+    FZoomBox->setToolTip(tr("Zoom"));
+    FStandardBar->addWidget(FZoomBox);
+    connect(FZoomBox, &QComboBox::textActivated, this, &TfrxDesignerForm::ApplyZoomText);
+}
+
+void TfrxDesignerForm::CreatePalette() {
+    FPaletteBar = new QToolBar(tr("Objects"), this);
+    FPaletteBar->setObjectName(QStringLiteral("PaletteToolBar"));
+    FPaletteBar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::LeftToolBarArea, FPaletteBar);
+
+    auto insert = [this](const QString& ClassName) {
+#ifdef ORLINDE_HAVE_CANVAS
+        FCanvas->beginInsert(ClassName);
+        statusBar()->showMessage(tr("Click or drag on the page to place the new object"), 4000);
+#else
+        Q_UNUSED(ClassName);
+#endif
+    };
+    auto* select = FPaletteBar->addAction(PaletteIcon(QStringLiteral("select")), tr("Select"));
+    select->setObjectName(QStringLiteral("palSelect"));
+    connect(select, &QAction::triggered, this, [insert] { insert(QString()); });
+    FPaletteBar->addSeparator();
+
+    auto addMenuButton = [this, insert](const QString& Caption, const QString& Icon, const auto& Entries) {
+        auto* button = new QToolButton(FPaletteBar);
+        button->setIcon(PaletteIcon(Icon));
+        button->setToolTip(Caption);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(Caption, button);
+        for (const TPaletteEntry& e : Entries) {
+            QAction* act = menu->addAction(PaletteIcon(QString::fromLatin1(e.Icon)), tr(e.Caption));
+            act->setObjectName(QStringLiteral("pal") + QString::fromLatin1(e.ClassName));
+            const QString cls = QString::fromLatin1(e.ClassName);
+            connect(act, &QAction::triggered, this, [insert, cls] { insert(cls); });
+        }
+        button->setMenu(menu);
+        FPaletteBar->addWidget(button);
+    };
+    addMenuButton(tr("Bands"), QStringLiteral("databand"), kBands);
+    FPaletteBar->addSeparator();
+    for (const TPaletteEntry& e : kObjects) {
+        QAction* act = FPaletteBar->addAction(PaletteIcon(QString::fromLatin1(e.Icon)), tr(e.Caption));
+        act->setObjectName(QStringLiteral("pal") + QString::fromLatin1(e.ClassName));
+        act->setToolTip(tr("Insert: %1").arg(tr(e.Caption)));
+        const QString cls = QString::fromLatin1(e.ClassName);
+        connect(act, &QAction::triggered, this, [insert, cls] { insert(cls); });
+    }
+    FPaletteBar->addSeparator();
+    addMenuButton(tr("Dialog controls"), QStringLiteral("control"), kControls);
+}
+
+void TfrxDesignerForm::CreateDocks() {
+    FDataDock = new QDockWidget(tr("Data"), this);
+    FDataDock->setObjectName(QStringLiteral("DataDock"));
+    auto* dataPanel = new QWidget(FDataDock);
+    auto* dataLayout = new QVBoxLayout(dataPanel);
+    dataLayout->setContentsMargins(4, 4, 4, 4);
+    FDataTree = new TDataTreeWidget(dataPanel);
+    FSortFields = new QCheckBox(tr("&Sort fields"), dataPanel);
+    FSortFields->setObjectName(QStringLiteral("SortFields"));
+    FSortFields->setChecked(FSettings->SortDataTree());
+    FDataTree->SetSortFields(FSortFields->isChecked());
+    connect(FSortFields, &QCheckBox::toggled, this, [this](bool On) {
+        FDataTree->SetSortFields(On);
+        FSettings->SetSortDataTree(On);
+    });
+    dataLayout->addWidget(FDataTree);
+    dataLayout->addWidget(FSortFields);
+    FDataDock->setWidget(dataPanel);
+    addDockWidget(Qt::RightDockWidgetArea, FDataDock);
+
+    FInspectorDock = new QDockWidget(tr("Properties"), this);
+    FInspectorDock->setObjectName(QStringLiteral("InspectorDock"));
+#ifdef ORLINDE_HAVE_INSPECTOR
+    FInspector = new ObjectInspector(FInspectorDock);
+    FInspectorDock->setWidget(FInspector);
+#else
+    FInspectorDock->setWidget(new QLabel(tr("No properties"), FInspectorDock));
+#endif
+    addDockWidget(Qt::RightDockWidgetArea, FInspectorDock);
+    splitDockWidget(FDataDock, FInspectorDock, Qt::Vertical);
+
+    QAction* dataToggle = FDataDock->toggleViewAction();
+    dataToggle->setObjectName(QStringLiteral("actShowDataTree"));
+    dataToggle->setText(tr("&Data Tree"));
+    QAction* inspectorToggle = FInspectorDock->toggleViewAction();
+    inspectorToggle->setObjectName(QStringLiteral("actShowInspector"));
+    inspectorToggle->setText(tr("&Properties"));
+    FViewMenu->addAction(dataToggle);
+    FViewMenu->addAction(inspectorToggle);
+    QMenu* bars = FViewMenu->addMenu(tr("&Toolbars"));
+    bars->addAction(FStandardBar->toggleViewAction());
+    bars->addAction(FPaletteBar->toggleViewAction());
+    FViewMenu->addSeparator();
+    for (const char* name : {"actZoomIn", "actZoomOut", "actZoom100", "actFitPage", "actFitWidth"})
+        FViewMenu->addAction(FindAction(QString::fromLatin1(name)));
+}
+
+void TfrxDesignerForm::ConnectCanvas() {
+#ifdef ORLINDE_HAVE_CANVAS
+    connect(FCanvas, &PageCanvas::modelChanged, this,
+            [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
+    connect(FCanvas, &PageCanvas::selectionChanged, this, [this] {
+#ifdef ORLINDE_HAVE_INSPECTOR
+        FInspector->setObjects(FReport, FCanvas->selectedObjects());
+#endif
+        UpdateActions();
+    });
+    connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
+    FCanvas->setFieldProvider([this] { return FDataTree->Tables(); });
+#endif
+#ifdef ORLINDE_HAVE_INSPECTOR
+    connect(FInspector, &ObjectInspector::modelChanged, this, [this](const QString& Text) {
+        RunGuarded(this, [this, Text] {
+            ReportChanged(Text);
+            // The inspector changed the model behind the canvas's back: redraw the page
+            // (the canvas keeps the selection by name).
+            FCanvas->setPage(FReport, FReport->Pages(FCurrentPage));
+        });
+    });
+#endif
+}
+
+void TfrxDesignerForm::ApplyZoomText(const QString& Text) {
+#ifdef ORLINDE_HAVE_CANVAS
+    if (Text == tr("Page width")) {
+        FCanvas->fitWidth();
+    } else if (Text == tr("Whole page")) {
+        FCanvas->fitPage();
+    } else {
+        QString digits = Text;
+        digits.remove(u'%');
+        bool ok = false;
+        const double percent = digits.trimmed().toDouble(&ok);
+        if (ok && percent >= 10 && percent <= 800) FCanvas->setZoom(percent / 100.0);
+    }
+#else
+    Q_UNUSED(Text);
+#endif
+    UpdateStatus();
+}
+
+void TfrxDesignerForm::ShowModal() {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    if (!FShownOnce) {
+        FShownOnce = true;
+        if (OnShow) RunGuarded(this, [this] { OnShow(this); });
+    }
+    if (FClosed) return;
+    QEventLoop loop;
+    connect(this, &TfrxDesignerForm::Closed, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void TfrxDesignerForm::closeEvent(QCloseEvent* Event) {
+    bool discard = false;
+    RunGuarded(this, [this, &discard] { discard = ConfirmDiscard(); });
+    if (!discard) {
+        Event->ignore();
+        return;
+    }
+    SaveLayout();
+    Event->accept();
+    FClosed = true;
+    emit Closed();
+}
+
+void TfrxDesignerForm::SaveLayout() {
+    FSettings->SetWindowLayout(saveGeometry(), saveState());
+}
+
+void TfrxDesignerForm::RestoreLayout() {
+    const QByteArray geometry = FSettings->WindowGeometry();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    const QByteArray state = FSettings->WindowState();
+    if (!state.isEmpty()) restoreState(state);
+    UpdateRecentMenu();
+}
+
+void TfrxDesignerForm::UpdateDataTree() {
+    FDataTree->Fill(FReport);
+}
+
+// ---- loading, saving, history -------------------------------------------------------------
+
+QByteArray TfrxDesignerForm::SaveToMemory() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FReport->SaveToStream(buffer);
+    return buffer.data();
+}
+
+void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    FReport->LoadFromStream(buffer);
+    FReport->EnsureDesignPages(FDefaults.Page);
+}
+
+void TfrxDesignerForm::ReloadState(const QByteArray& State) {
+    const QString fileName = FReport->FileName();
+    const int page = FCurrentPage;
+    FPasswordPrompt->SetSilent(true);
+    try {
+        LoadBytes(State);
+    } catch (...) {
+        FPasswordPrompt->SetSilent(false);
+        FReport->SetFileName(fileName);
+        AfterLoad(page);
+        throw;
+    }
+    FPasswordPrompt->SetSilent(false);
+    FReport->SetFileName(fileName);
+    AfterLoad(page);
+}
+
+void TfrxDesignerForm::AfterLoad(int PageIndex) {
+    RebuildTabs();
+    int index = PageIndex;
+    if (index < 0 || index >= FReport->PagesCount()) {
+        // Open on the first printable page rather than on the data page.
+        index = 0;
+        for (int i = 0; i < FReport->PagesCount(); ++i)
+            if (!IsDataPage(FReport->Pages(i))) {
+                index = i;
+                break;
+            }
+    }
+    FCurrentPage = -1;
+    ShowPage(index);
+    UpdateDataTree();
+    UpdateTitle();
+    UpdateActions();
+}
+
+void TfrxDesignerForm::RebuildTabs() {
+    const QSignalBlocker block(FTabs);
+    while (FTabs->count() > 0)
+        FTabs->removeTab(0);
+    for (int i = 0; i < FReport->PagesCount(); ++i) {
+        TfrxPage* page = FReport->Pages(i);
+        const int tab = FTabs->addTab(PageTitle(page, i));
+        FTabs->setTabToolTip(tab, page->ElementName());
+    }
+}
+
+void TfrxDesignerForm::ShowPage(int Index) {
+    if (Index < 0 || Index >= FReport->PagesCount()) return;
+    FCurrentPage = Index;
+    {
+        const QSignalBlocker block(FTabs);
+        FTabs->setCurrentIndex(Index);
+    }
+#ifdef ORLINDE_HAVE_CANVAS
+    FCanvas->setPage(FReport, FReport->Pages(Index));
+#endif
+#ifdef ORLINDE_HAVE_INSPECTOR
+    FInspector->setObjects(FReport, FCanvas->selectedObjects());
+#endif
+    UpdateStatus();
+    UpdateActions();
+}
+
+void TfrxDesignerForm::SetCurrentPage(int Index) {
+    ShowPage(Index);
+}
+
+bool TfrxDesignerForm::ConfirmDiscard() {
+    if (!IsModified()) return true;
+    const int answer = ConfirmUnsaved()(this, tr("Save changes to %1?").arg(DocumentName()));
+    if (answer == QMessageBox::Save) return Save();
+    return answer == QMessageBox::Discard;
+}
+
+bool TfrxDesignerForm::NewReport() {
+    if (!ConfirmDiscard()) return false;
+    TfrxReport blank;
+    blank.Clear();
+    blank.EnsureDesignPages(FDefaults.Page);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    blank.SaveToStream(buffer);
+    FPasswordPrompt->Forget();
+    LoadBytes(buffer.data());
+    FReport->SetFileName(QString());
+    FUndo.Reset(SaveToMemory());
+    AfterLoad(-1);
+    return true;
+}
+
+bool TfrxDesignerForm::OpenReport(const QString& FileName) {
+    if (!ConfirmDiscard()) return false;
+    OpenFile(FileName);
+    return true;
+}
+
+void TfrxDesignerForm::OpenFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FSettings->RemoveRecentFile(FileName);
+        UpdateRecentMenu();
+        throw Exception(tr("Cannot open file \"%1\": %2").arg(FileName, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    FPasswordPrompt->Forget();
+    LoadBytes(bytes);
+    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
+    FUndo.Reset(SaveToMemory());
+    FSettings->AddRecentFile(FileName);
+    UpdateRecentMenu();
+    AfterLoad(-1);
+}
+
+bool TfrxDesignerForm::OpenWithDialog() {
+    if (!ConfirmDiscard()) return false;
+    const QString name = AskFileName()(this, false, FReport->FileName());
+    if (name.isEmpty()) return false;
+    OpenFile(name);
+    return true;
+}
+
+bool TfrxDesignerForm::Save() {
+    if (FReport->FileName().isEmpty()) return SaveAsWithDialog();
+    return SaveAs(FReport->FileName());
+}
+
+void TfrxDesignerForm::WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(tr("Cannot create file %1: %2").arg(FileName, file.errorString()));
+    // A failed last flush (disk full) would otherwise go unnoticed by commit() and replace
+    // the old file with a cut-off one.
+    if (file.write(Bytes) != Bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Exception(tr("Cannot save file %1: %2").arg(FileName, reason));
+    }
+    if (!file.commit()) throw Exception(tr("Cannot save file %1: %2").arg(FileName, file.errorString()));
+}
+
+bool TfrxDesignerForm::SaveAs(const QString& FileName) {
+    WriteFileAtomically(FileName, SaveToMemory());
+    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
+    FUndo.SetClean();
+    FSettings->AddRecentFile(FileName);
+    UpdateRecentMenu();
+    UpdateTitle();
+    UpdateActions();
+    statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(FileName).fileName()), 3000);
+    return true;
+}
+
+bool TfrxDesignerForm::SaveAsWithDialog() {
+    const QString name = AskFileName()(this, true, FReport->FileName());
+    if (name.isEmpty()) return false;
+    return SaveAs(name);
+}
+
+void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
+    FUndo.Push(SaveToMemory(), UndoText);
+    // Page names may have changed.
+    for (int i = 0; i < FReport->PagesCount() && i < FTabs->count(); ++i)
+        FTabs->setTabText(i, PageTitle(FReport->Pages(i), i));
+    UpdateDataTree();
+    UpdateTitle();
+    UpdateActions();
+}
+
+void TfrxDesignerForm::Undo() {
+    if (!FUndo.CanUndo()) return;
+    ReloadState(FUndo.Undo());
+}
+
+void TfrxDesignerForm::Redo() {
+    if (!FUndo.CanRedo()) return;
+    ReloadState(FUndo.Redo());
+}
+
+void TfrxDesignerForm::Preview() {
+    {
+        TPreviewWindow preview(FReport, this);
+        preview.exec();
+    }
+    // What the preview did to the report is not kept: reload the designed state.
+    ReloadState(FUndo.Current());
+}
+
+void TfrxDesignerForm::EditReportData() {
+    TReportDataDialog dialog(FReport, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.Apply()) ReportChanged(tr("Report data"));
+}
+
+void TfrxDesignerForm::EditReportOptions() {
+    TReportOptionsDialog dialog(FReport, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.Apply()) {
+        if (!dialog.NewPassword().isEmpty()) FPasswordPrompt->Remember(dialog.NewPassword());
+        ReportChanged(tr("Report options"));
+    }
+}
+
+void TfrxDesignerForm::AddPage() {
+    // A name no page has yet: Page1, Page2, ...
+    int n = 1;
+    auto taken = [this](const QString& Name) {
+        for (int i = 0; i < FReport->PagesCount(); ++i)
+            if (FReport->Pages(i)->Name().compare(Name, Qt::CaseInsensitive) == 0) return true;
+        return FReport->FindObject(Name) != nullptr;
+    };
+    while (taken(QStringLiteral("Page%1").arg(n)))
+        ++n;
+    auto page = std::make_unique<TfrxReportPage>();
+    page->SetName(QStringLiteral("Page%1").arg(n));
+    page->SetPaperSize(FDefaults.Page.PaperSize);
+    page->SetPaperWidth(FDefaults.Page.PaperWidth);
+    page->SetPaperHeight(FDefaults.Page.PaperHeight);
+    page->SetLeftMargin(FDefaults.Page.LeftMargin);
+    page->SetRightMargin(FDefaults.Page.RightMargin);
+    page->SetTopMargin(FDefaults.Page.TopMargin);
+    page->SetBottomMargin(FDefaults.Page.BottomMargin);
+    page->SetOrientation(FDefaults.Page.Orientation);
+    FReport->Root()->AddObject(std::move(page));
+    ReportChanged(tr("Add page"));
+    RebuildTabs();
+    ShowPage(FReport->PagesCount() - 1);
+}
+
+void TfrxDesignerForm::DeletePage(int Index) {
+    if (Index < 0 || Index >= FReport->PagesCount()) return;
+    TfrxPage* page = FReport->Pages(Index);
+    if (IsDataPage(page)) throw Exception(tr("The data page cannot be deleted"));
+    int printable = 0;
+    for (int i = 0; i < FReport->PagesCount(); ++i)
+        if (dynamic_cast<TfrxReportPage*>(FReport->Pages(i))) ++printable;
+    if (dynamic_cast<TfrxReportPage*>(page) && printable == 1)
+        throw Exception(tr("A report needs at least one report page"));
+    FReport->Root()->TakeObject(page);
+    ReportChanged(tr("Delete page"));
+    RebuildTabs();
+    ShowPage(std::min(Index, FReport->PagesCount() - 1));
+}
+
+// ---- look ------------------------------------------------------------------------------------
+
+QString TfrxDesignerForm::DocumentName() const {
+    return FReport->FileName().isEmpty() ? tr("Untitled") : QFileInfo(FReport->FileName()).fileName();
+}
+
+void TfrxDesignerForm::UpdateTitle() {
+    setWindowTitle(QStringLiteral("%1[*] - %2").arg(DocumentName(), QCoreApplication::applicationName()));
+    setWindowModified(IsModified());
+    FStatusFile->setText(FReport->FileName().isEmpty() ? tr("New report") : FReport->FileName());
+}
+
+void TfrxDesignerForm::UpdateActions() {
+    QAction* undo = FindAction(QStringLiteral("actUndo"));
+    undo->setEnabled(FUndo.CanUndo());
+    undo->setText(FUndo.CanUndo() ? tr("&Undo %1").arg(FUndo.UndoText()) : tr("&Undo"));
+    QAction* redo = FindAction(QStringLiteral("actRedo"));
+    redo->setEnabled(FUndo.CanRedo());
+    redo->setText(FUndo.CanRedo() ? tr("&Redo %1").arg(FUndo.RedoText()) : tr("&Redo"));
+    const bool dataPage =
+        FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() && IsDataPage(FReport->Pages(FCurrentPage));
+    FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage);
+#ifdef ORLINDE_HAVE_CANVAS
+    const bool selected = FCanvas->hasSelection();
+    for (const char* name : {"actCut", "actCopy", "actDelete"})
+        FindAction(QString::fromLatin1(name))->setEnabled(selected);
+#endif
+}
+
+void TfrxDesignerForm::UpdateStatus() {
+    QString pageText;
+    if (FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount()) {
+        if (auto* page = dynamic_cast<TfrxReportPage*>(FReport->Pages(FCurrentPage)))
+            pageText = tr("%1 × %2 mm").arg(page->PaperWidth()).arg(page->PaperHeight());
+        else
+            pageText = FReport->Pages(FCurrentPage)->ElementName().mid(4);
+    }
+    FStatusPage->setText(pageText);
+#ifdef ORLINDE_HAVE_CANVAS
+    const QString zoom = QStringLiteral("%1%").arg(qRound(FCanvas->zoom() * 100));
+    FStatusZoom->setText(zoom);
+    if (!FZoomBox->hasFocus()) FZoomBox->setCurrentText(zoom);
+#endif
+}
+
+void TfrxDesignerForm::UpdateRecentMenu() {
+    FRecentMenu->clear();
+    const QStringList files = FSettings->RecentFiles();
+    int n = 0;
+    for (const QString& file : files) {
+        ++n;
+        const QString text = QStringLiteral("&%1 %2").arg(n % 10).arg(QFileInfo(file).fileName());
+        QAction* act = FRecentMenu->addAction(text);
+        act->setToolTip(file);
+        act->setStatusTip(file);
+        connect(act, &QAction::triggered, this,
+                [this, file] { RunGuarded(this, [this, file] { OpenReport(file); }); });
+    }
+    if (files.isEmpty()) FRecentMenu->addAction(tr("(none)"))->setEnabled(false);
+}

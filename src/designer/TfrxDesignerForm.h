@@ -1,0 +1,170 @@
+#pragma once
+
+#include "designer/DesignerUndoStack.h"
+#include "report/Report.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class TDataTreeWidget;
+class TDesignerSettings;
+class TPasswordPrompt;
+class PageCanvas;
+class ObjectInspector;
+
+// What a new report and its pages get: the designer component's defaults.
+struct TDesignerDefaults {
+    TfrxNewPageDefaults Page;
+    QString FontName = QStringLiteral("Arial");
+    int FontHeight = -13;
+    QString ScriptLanguage = QStringLiteral("PascalScript");
+    QString TemplatesExt = QStringLiteral("fr3");
+};
+
+// The designer window: one report, its pages as tabs over one page canvas, the data tree,
+// the property inspector, menus and toolbars, and an undo history that reloads the report
+// through the load path.
+class TfrxDesignerForm : public QMainWindow, public IReportDesigner {
+    Q_OBJECT
+public:
+    explicit TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults = {}, QWidget* Parent = nullptr);
+    ~TfrxDesignerForm() override;
+
+    // Shows the window, raises OnShow once and returns when the user has closed it.
+    void ShowModal();
+    // Sender: this window.
+    std::function<void(TfrxDesignerForm* Sender)> OnShow;
+
+    QMenuBar* MainMenu() const;
+    QMenu* HelpMenu() const { return FHelpMenu; }
+    void UpdateDataTree() override;
+
+    // File. Each returns false when the user cancelled or it failed (failures throw).
+    bool NewReport();
+    bool OpenReport(const QString& FileName);
+    bool OpenWithDialog();
+    bool Save();
+    bool SaveAs(const QString& FileName);
+    bool SaveAsWithDialog();
+    void Preview();
+
+    // Edit.
+    void Undo();
+    void Redo();
+
+    // Report.
+    void EditReportData();
+    void EditReportOptions();
+
+    // Pages.
+    void AddPage();
+    void DeletePage(int Index);
+    int CurrentPageIndex() const { return FCurrentPage; }
+    void SetCurrentPage(int Index);
+
+    // Records a change of the report, made by any editor, as one undo step.
+    void ReportChanged(const QString& UndoText);
+
+    TfrxReport* Report() const { return FReport; }
+    bool IsModified() const { return !FUndo.IsClean(); }
+    const TDesignerUndoStack& UndoStack() const { return FUndo; }
+    QTabBar* PageTabs() const { return FTabs; }
+    TDataTreeWidget* DataTree() const { return FDataTree; }
+    PageCanvas* Canvas() const { return FCanvas; }
+    QAction* FindAction(const QString& ObjectName) const;
+
+    // "Report (*.fr3, )": the Open dialog's single entry, built from the template extension
+    // and the load event's extra filter text; it matches *.<ext>.
+    static QString OpenFilterLabel(const QString& TemplatesExt);
+    static QString OpenFilter(const QString& TemplatesExt);
+    // The Open (or Save As) dialog with that single entry; the caller owns it.
+    static QFileDialog* CreateFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
+
+    // Asked before unsaved changes are dropped; answers QMessageBox::Save, Discard or Cancel.
+    using TConfirm = std::function<int(QWidget* Parent, const QString& Text)>;
+    static TConfirm& ConfirmUnsaved();
+    // Asks for a file to open (Save false) or to save to; empty when cancelled.
+    using TAskFileName = std::function<QString(QWidget* Parent, bool Save, const QString& Current)>;
+    static TAskFileName& AskFileName();
+
+signals:
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreatePalette();
+    void CreateDocks();
+    void ConnectCanvas();
+    QAction* AddAction(const QString& Name, const QString& Text, const QKeySequence& Key,
+                       const std::function<void()>& Handler);
+
+    // Loads report bytes through the load path and shows them.
+    // Writes a temporary file and renames it over the old one only when every byte made it.
+    static void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
+    // Opens without asking about unsaved changes.
+    void OpenFile(const QString& FileName);
+    void LoadBytes(const QByteArray& Bytes);
+    // Reloads one of the designer's own states (undo, redo, after a preview).
+    void ReloadState(const QByteArray& State);
+    QByteArray SaveToMemory();
+    void AfterLoad(int PageIndex);
+    bool ConfirmDiscard();
+    void RebuildTabs();
+    void ShowPage(int Index);
+    void UpdateTitle();
+    void UpdateActions();
+    void UpdateStatus();
+    void UpdateRecentMenu();
+    void ApplyZoomText(const QString& Text);
+    void SaveLayout();
+    void RestoreLayout();
+    QString DocumentName() const;
+
+    TfrxReport* FReport;
+    TDesignerDefaults FDefaults;
+    TDesignerUndoStack FUndo{100};
+    std::unique_ptr<TDesignerSettings> FSettings;
+    std::unique_ptr<TPasswordPrompt> FPasswordPrompt;
+    int FCurrentPage = -1;
+    bool FShownOnce = false;
+    bool FClosed = false;
+
+    QMenu* FFileMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FReportMenu = nullptr;
+    QMenu* FViewMenu = nullptr;
+    QMenu* FHelpMenu = nullptr;
+    QMenu* FRecentMenu = nullptr;
+    QToolBar* FStandardBar = nullptr;
+    QToolBar* FPaletteBar = nullptr;
+    QComboBox* FZoomBox = nullptr;
+    QTabBar* FTabs = nullptr;
+    PageCanvas* FCanvas = nullptr;
+    QWidget* FCanvasPlaceholder = nullptr;
+    QDockWidget* FDataDock = nullptr;
+    QDockWidget* FInspectorDock = nullptr;
+    TDataTreeWidget* FDataTree = nullptr;
+    QCheckBox* FSortFields = nullptr;
+    ObjectInspector* FInspector = nullptr;
+    QLabel* FStatusFile = nullptr;
+    QLabel* FStatusPage = nullptr;
+    QLabel* FStatusZoom = nullptr;
+};

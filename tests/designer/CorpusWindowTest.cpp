@@ -1,0 +1,93 @@
+#include "DesignerTestSupport.h"
+#include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/PageCanvas.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Named elements below each page, counted straight from the file's tags without the report
+// layer: page name -> count. Values never hold a raw '>' in these files.
+QMap<QString, int> NamedObjectsPerPage(const QByteArray& Bytes) {
+    QMap<QString, int> pages;
+    QString page;
+    int depth = 0;
+    qsizetype pos = 0;
+    while ((pos = Bytes.indexOf('<', pos)) >= 0) {
+        const qsizetype end = Bytes.indexOf('>', pos);
+        if (end < 0) break;
+        const char next = pos + 1 < Bytes.size() ? Bytes[pos + 1] : '\0';
+        if (next == '?' || next == '!') {
+            pos = end + 1;
+            continue;
+        }
+        if (next == '/') {
+            if (depth-- == 2) page.clear();
+            pos = end + 1;
+            continue;
+        }
+        const QByteArray tag = Bytes.mid(pos, end - pos + 1);
+        ++depth;
+        const qsizetype nameAt = tag.indexOf(" Name=\"");
+        QString name;
+        if (nameAt >= 0) {
+            const qsizetype from = nameAt + 7;
+            name = QString::fromLatin1(tag.mid(from, tag.indexOf('"', from) - from));
+        }
+        const QByteArray element = tag.mid(1, tag.indexOf(' ') > 0 ? tag.indexOf(' ') - 1 : tag.size() - 2);
+        if (depth == 2 && element != "Datasets" && element != "Variables" && element != "Styles") {
+            page = name;
+            pages[page];
+        } else if (depth >= 3 && !page.isNull() && nameAt >= 0) {
+            ++pages[page];
+        }
+        if (tag.endsWith("/>")) {
+            if (depth-- == 2) page.clear();
+        }
+        pos = end + 1;
+    }
+    return pages;
+}
+
+TEST(CorpusInTheWindow, EveryPageDrawsEveryObjectOfTheFile) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
+    const QStringList files = corpus.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 60);
+    QStringList unreadable;
+    int checkedPages = 0;
+    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        ASSERT_NE(form.Canvas(), nullptr);
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            const QString path = corpus.filePath(name);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QMap<QString, int> expected = NamedObjectsPerPage(file.readAll());
+            TModalWatcher watcher;
+            form.OpenReport(path);
+            if (!watcher.Seen().empty()) {
+                unreadable << name;
+                continue;
+            }
+            for (int i = 0; i < form.PageTabs()->count(); ++i) {
+                form.SetCurrentPage(i);
+                const QString page = form.Report()->Pages(i)->Name();
+                EXPECT_EQ(form.Canvas()->drawnObjectCount(), expected.value(page, 0))
+                    << "page " << page.toStdString();
+                ++checkedPages;
+            }
+        }
+    });
+    // Only the file that holds two reports glued together is refused.
+    EXPECT_EQ(unreadable, QStringList({"IgorKukhtin__DSD__Otchet_-_zayavki_Ostatki.fr3"}));
+    EXPECT_GT(checkedPages, 100);
+}
+
+} // namespace

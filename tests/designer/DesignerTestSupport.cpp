@@ -1,0 +1,120 @@
+#include "DesignerTestSupport.h"
+
+#include "DesignerDM.h"
+#include "DesktopDesignerPlatform.h"
+#include "MainDesignerShow.h"
+#include "designer/DataTreeWidget.h"
+#include "designer/LoadErrorBox.h"
+#include "designer/PasswordPrompt.h"
+#include "designer/TfrxDesignerForm.h"
+#include "report/Report.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+QString ExampleReport() {
+    return QStringLiteral(ORLINDE_SOURCE_DIR "/examples/orders.fr3");
+}
+
+QString Fixture(const QString& Name) {
+    return QStringLiteral(ORLINDE_SOURCE_DIR "/tests/designer/fixtures/") + Name;
+}
+
+void RunDesigner(const QStringList& Arguments,
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
+    InstallLoadErrorBox();
+    TDesktopDesignerPlatform platform;
+    TDesignerDM dm(&platform, Arguments);
+    platform.SetDesigner(dm.MainDesigner);
+    dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
+    bool ran = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TfrxDesignerForm* form = platform.Form();
+        if (!form || !form->isVisible() || ran) return;
+        ran = true;
+        timer.stop();
+        Body(*form, dm);
+        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
+        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
+            return int(QMessageBox::Discard);
+        };
+        form->close();
+        TfrxDesignerForm::ConfirmUnsaved() = previous;
+    });
+    timer.start();
+    dm.DataModuleCreate();
+    EXPECT_TRUE(ran) << "the designer window never showed";
+    EXPECT_TRUE(platform.TerminateRequested());
+}
+
+TPasswordAsk::TPasswordAsk(std::function<std::optional<QString>()> Ask) : FPrevious(TPasswordPrompt::Ask()) {
+    TPasswordPrompt::Ask() = std::move(Ask);
+}
+
+TPasswordAsk::~TPasswordAsk() {
+    TPasswordPrompt::Ask() = FPrevious;
+}
+
+TModalWatcher::TModalWatcher(std::function<void(QWidget*)> Handle)
+    : FHandle(std::move(Handle)), FTimer(new QTimer) {
+    FTimer->setInterval(15);
+    QObject::connect(FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer->start();
+}
+
+TModalWatcher::~TModalWatcher() {
+    delete FTimer;
+}
+
+void TModalWatcher::Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || qobject_cast<TfrxDesignerForm*>(modal) || !modal->isVisible()) return;
+    TSeenModal seen;
+    seen.ClassName = QString::fromLatin1(modal->metaObject()->className());
+    seen.Title = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.Buttons = int(box->standardButtons());
+    }
+    FSeen.push_back(seen);
+    if (FHandle) FHandle(modal);
+    if (modal->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+}
+
+QString MemoText(TfrxDesignerForm& Form, const QString& Name) {
+    auto* memo = dynamic_cast<TfrxCustomMemoView*>(Form.Report()->FindObject(Name));
+    return memo ? memo->Text() : QString();
+}
+
+void SetMemoText(TfrxDesignerForm& Form, const QString& Name, const QString& Text) {
+    auto* memo = dynamic_cast<TfrxCustomMemoView*>(Form.Report()->FindObject(Name));
+    ASSERT_NE(memo, nullptr) << Name.toStdString();
+    memo->SetText(Text);
+}
+
+QStringList RegistryFields(TDesignerDM& DM, const QString& Table) {
+    TfrxUserDataSet* ds = DM.tables->frxUserDataSetByName(Table);
+    return ds ? ds->Fields() : QStringList();
+}
+
+bool RegistryHas(TDesignerDM& DM, const QString& Table) {
+    return DM.tables->frxUserDataSetByName(Table) != nullptr;
+}
+
+QStringList DataTreeLines(TfrxDesignerForm& Form) {
+    QStringList lines;
+    for (const auto& [table, fields] : Form.DataTree()->Tables())
+        lines << table + QStringLiteral(": ") + fields.join(QStringLiteral(", "));
+    return lines;
+}

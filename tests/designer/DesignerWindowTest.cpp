@@ -1,0 +1,397 @@
+#include "DesignerDM.h"
+#include "DesignerTestSupport.h"
+#include "designer/DataTreeWidget.h"
+#include "designer/PasswordPrompt.h"
+#include "designer/PreviewWindow.h"
+#include "designer/ReportDataDialog.h"
+#include "designer/TfrxDesignerForm.h"
+#include "report/Report.h"
+#include "ui/DefaultErrorDisplay.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class DesignerWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+};
+
+QStringList Captions(const QList<QAction*>& Actions) {
+    QStringList result;
+    for (QAction* a : Actions)
+        if (!a->isSeparator()) result << a->text().remove(u'&');
+    return result;
+}
+
+QAction* MenuItem(TfrxDesignerForm& Form, const QString& Menu, const QString& Caption) {
+    for (QAction* top : Form.MainMenu()->actions()) {
+        if (top->text().remove(u'&') != Menu || !top->menu()) continue;
+        for (QAction* item : top->menu()->actions())
+            if (item->text().remove(u'&') == Caption) return item;
+    }
+    return nullptr;
+}
+
+QByteArray ReadAll(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(DesignerWindow, MenusReadFileEditReportViewDesignerHelp) {
+    RunDesigner({}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        EXPECT_EQ(Captions(form.MainMenu()->actions()),
+                  QStringList({"File", "Edit", "Report", "View", "Designer", "Help"}));
+        QAction* designer = form.MainMenu()->actions().at(4);
+        ASSERT_NE(designer->menu(), nullptr);
+        EXPECT_EQ(Captions(designer->menu()->actions()), QStringList({"Skeniranje", "Tablice..."}));
+        EXPECT_EQ(form.HelpMenu()->title(), QStringLiteral("&Help"));
+        const QStringList help = Captions(form.HelpMenu()->actions());
+        ASSERT_GE(help.size(), 2);
+        EXPECT_EQ(help.last(), QStringLiteral("About Orlinde..."));
+        EXPECT_EQ(help.at(help.size() - 2), QStringLiteral("About...")); // the designer's own
+        // Standard shortcuts.
+        EXPECT_EQ(form.FindAction("actNew")->shortcut(), QKeySequence(QKeySequence::New));
+        EXPECT_EQ(form.FindAction("actSaveAs")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        EXPECT_EQ(form.FindAction("actRedo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+        EXPECT_EQ(form.FindAction("actPreview")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        EXPECT_EQ(form.FindAction("actDelete")->shortcut(), QKeySequence(QKeySequence::Delete));
+    });
+}
+
+TEST_F(DesignerWindow, AboutShowsOrlindeWithoutIconAndChangesNothing) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+        const int tables = dm.tables->Count();
+        TModalWatcher watcher;
+        MenuItem(form, "Help", "About Orlinde...")->trigger();
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        const TSeenModal& box = watcher.Seen().front();
+        EXPECT_EQ(box.Text, QStringLiteral("Orlinde 2.0"));
+        EXPECT_EQ(box.Title, QStringLiteral("Orlinde"));
+        EXPECT_EQ(box.Icon, int(QMessageBox::NoIcon));
+        EXPECT_EQ(box.Buttons, int(QMessageBox::Ok));
+        EXPECT_EQ(dm.tables->Count(), tables);
+        EXPECT_FALSE(form.IsModified());
+    });
+}
+
+TEST_F(DesignerWindow, EmptyReportGetsDataAndPage1) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{Fixture("no-such-file.fr3"), Fixture("kupci.fr3")}}) {
+        RunDesigner(args, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+            ASSERT_EQ(form.PageTabs()->count(), 2);
+            EXPECT_EQ(form.PageTabs()->tabText(0), QStringLiteral("Data"));
+            EXPECT_EQ(form.PageTabs()->tabText(1), QStringLiteral("Page1"));
+            EXPECT_EQ(dm.tables->Count(), 0); // the second argument is ignored
+            EXPECT_FALSE(form.IsModified());
+        });
+    }
+}
+
+TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad"}));
+        SetMemoText(form, "Napomena", QStringLiteral("[Orders.\"Total\"] [Kupci.\"OIB\"]"));
+        form.ReportChanged("Text");
+        EXPECT_FALSE(RegistryHas(dm, "Orders"));
+        MenuItem(form, "Designer", "Skeniranje")->trigger();
+        EXPECT_EQ(RegistryFields(dm, "Orders"), QStringList({"Total"}));
+        EXPECT_EQ(RegistryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "OIB"}));
+        // A new field of a bound table shows at once; a new table only once it is bound.
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, OIB"}));
+
+        // Report > Data offers every table of the registry; ticking Orders binds it.
+        TModalWatcher watcher([](QWidget* w) {
+            auto* dialog = qobject_cast<TReportDataDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            QStringList offered;
+            for (int i = 0; i < dialog->List()->count(); ++i) {
+                QListWidgetItem* item = dialog->List()->item(i);
+                offered << item->text() + (item->checkState() == Qt::Checked ? "+" : "-");
+                if (item->text() == "Orders") item->setCheckState(Qt::Checked);
+            }
+            EXPECT_TRUE(offered.contains("Kupci+")) << offered.join(' ').toStdString();
+            EXPECT_TRUE(offered.contains("Orders-")) << offered.join(' ').toStdString();
+            dialog->accept();
+        });
+        form.FindAction("actReportData")->trigger();
+        EXPECT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, OIB", "Orders: Total"}));
+        EXPECT_TRUE(form.IsModified());
+        ASSERT_EQ(form.Report()->DataSets().size(), 2u);
+        EXPECT_EQ(form.Report()->DataSets()[1].DataSetName(), QStringLiteral("Orders"));
+
+        // Sorting the tree sorts field names.
+        form.DataTree()->SetSortFields(true);
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Grad, Naziv, OIB", "Orders: Total"}));
+        form.DataTree()->SetSortFields(false);
+    });
+}
+
+TEST_F(DesignerWindow, UndoAndRedoReloadAndRebuildTheRegistry) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+        dm.tables->GetfrxUserDataSetByName("Rucno", &dm); // as if added in the table editor
+        SetMemoText(form, "Napomena", QStringLiteral("[Orders.\"Total\"]"));
+        form.ReportChanged("Text");
+        EXPECT_TRUE(RegistryHas(dm, "Rucno"));
+
+        form.FindAction("actUndo")->trigger();
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
+        EXPECT_FALSE(RegistryHas(dm, "Rucno"));
+        EXPECT_FALSE(RegistryHas(dm, "Orders"));
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad"}));
+        EXPECT_FALSE(form.IsModified());
+
+        form.FindAction("actRedo")->trigger();
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("[Orders.\"Total\"]"));
+        EXPECT_EQ(RegistryFields(dm, "Orders"), QStringList({"Total"}));
+        EXPECT_TRUE(form.IsModified());
+        // The reloaded report is bound to the rebuilt tables.
+        ASSERT_EQ(form.Report()->DataSets().size(), 1u);
+        EXPECT_EQ(form.Report()->DataSets()[0].DataSet, dm.tables->frxUserDataSetByName("Kupci"));
+    });
+}
+
+TEST_F(DesignerWindow, UndoGoesBackAtLeastFiftySteps) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        for (int i = 1; i <= 120; ++i) {
+            SetMemoText(form, "Napomena", QString::number(i));
+            form.ReportChanged("Text");
+        }
+        int undone = 0;
+        while (form.UndoStack().CanUndo()) {
+            form.Undo();
+            ++undone;
+        }
+        EXPECT_GE(undone, 50);
+        EXPECT_EQ(MemoText(form, "Napomena"), QString::number(120 - undone));
+        for (int i = 0; i < undone; ++i)
+            form.Redo();
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("120"));
+    });
+}
+
+TEST_F(DesignerWindow, OpeningAnotherReportRebuildsTheRegistryAndRemembersIt) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        TfrxDesignerForm::AskFileName() = [](QWidget*, bool, const QString&) {
+            return Fixture("artikli.fr3");
+        };
+        form.FindAction("actOpen")->trigger();
+        EXPECT_FALSE(RegistryHas(dm, "Kupci"));
+        EXPECT_EQ(RegistryFields(dm, "Artikli"), QStringList({"Sifra"}));
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Artikli: Sifra"}));
+        EXPECT_TRUE(form.windowTitle().startsWith("artikli.fr3"));
+        QMenu* recent = form.findChild<QMenu*>("RecentMenu");
+        ASSERT_NE(recent, nullptr);
+        ASSERT_FALSE(recent->actions().isEmpty());
+        EXPECT_TRUE(recent->actions().first()->text().endsWith("artikli.fr3"));
+
+        // File > New empties the registry as well.
+        form.FindAction("actNew")->trigger();
+        EXPECT_EQ(dm.tables->Count(), 0);
+        EXPECT_TRUE(form.Report()->FileName().isEmpty());
+        EXPECT_EQ(form.PageTabs()->count(), 2);
+    });
+}
+
+TEST_F(DesignerWindow, UnsavedChangesAreAskedAboutBeforeTheyAreReplaced) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+        SetMemoText(form, "Napomena", QStringLiteral("changed"));
+        form.ReportChanged("Text");
+        int asked = 0;
+        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
+        TfrxDesignerForm::ConfirmUnsaved() = [&asked](QWidget*, const QString&) {
+            ++asked;
+            return int(QMessageBox::Cancel);
+        };
+        EXPECT_FALSE(form.OpenReport(Fixture("artikli.fr3")));
+        EXPECT_FALSE(form.NewReport());
+        EXPECT_FALSE(form.close());
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("changed"));
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        TfrxDesignerForm::ConfirmUnsaved() = previous;
+    });
+}
+
+TEST_F(DesignerWindow, BrokenFileIsReportedInTheLoadErrorBox) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        TModalWatcher watcher;
+        form.OpenReport(Fixture("broken.fr3"));
+        ASSERT_FALSE(watcher.Seen().empty());
+        for (const TSeenModal& box : watcher.Seen()) {
+            EXPECT_EQ(box.Title, QStringLiteral("Error"));
+            const QStringList lines = box.Text.split(u'\n');
+            ASSERT_GE(lines.size(), 2) << box.Text.toStdString();
+            EXPECT_EQ(lines.first(), QStringLiteral("The following error(s) have occured:"));
+            EXPECT_FALSE(lines.at(1).isEmpty());
+        }
+        // The designer still shows a designable report.
+        EXPECT_GE(form.PageTabs()->count(), 2);
+    });
+}
+
+TEST_F(DesignerWindow, SaveThenReopenGivesTheSameReport) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.fr3");
+    QByteArray saved;
+    RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        SetMemoText(form, "Naslov", QStringLiteral("Narudžbe – čćžšđ"));
+        form.ReportChanged("Text");
+        form.AddPage();
+        TfrxDesignerForm::AskFileName() = [&](QWidget*, bool Save, const QString&) {
+            EXPECT_TRUE(Save);
+            return path;
+        };
+        form.FindAction("actSaveAs")->trigger();
+        EXPECT_FALSE(form.IsModified());
+        EXPECT_EQ(form.Report()->FileName(), path);
+        saved = form.UndoStack().Current();
+    });
+    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+        EXPECT_EQ(MemoText(form, "Naslov"), QStringLiteral("Narudžbe – čćžšđ"));
+        EXPECT_EQ(form.PageTabs()->count(), 3);
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        EXPECT_TRUE(RegistryHas(dm, "Narudzbe"));
+        EXPECT_EQ(ReadAll(path), form.UndoStack().Current());
+        EXPECT_EQ(form.UndoStack().Current(), saved);
+    });
+}
+
+TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.fr3");
+    ASSERT_TRUE(QFile::copy(Fixture("kupci.fr3"), path));
+    const QByteArray before = ReadAll(path);
+    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        SetMemoText(form, "Napomena", QStringLiteral("changed"));
+        form.ReportChanged("Text");
+        QStringList shown;
+        const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+
+        // The disk fills up while the file is written (a file size limit stands in for it).
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit saved = limit;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 256;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        form.FindAction("actSave")->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        // A place where no file can be made.
+        const QString blocked = dir.filePath("blocked");
+        QFile(blocked).open(QIODevice::WriteOnly);
+        TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) {
+            return blocked + "/report.fr3";
+        };
+        form.FindAction("actSaveAs")->trigger();
+
+        SetDefaultErrorHandler(previous);
+        EXPECT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+        EXPECT_TRUE(form.IsModified());
+        EXPECT_EQ(form.Report()->FileName(), path);
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"blocked", "report.fr3"}));
+    });
+}
+
+TEST_F(DesignerWindow, PreviewShowsPrintablePagesExportsPdfAndReloadsTheReport) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+        dm.tables->GetfrxUserDataSetByName("Rucno", &dm);
+        int pages = -1;
+        TModalWatcher watcher([&](QWidget* w) {
+            auto* preview = qobject_cast<TPreviewWindow*>(w);
+            ASSERT_NE(preview, nullptr);
+            pages = preview->PageCount();
+            preview->SetZoom(2.0);
+            preview->ExportPdf(pdf);
+            preview->accept();
+        });
+        form.FindAction("actPreview")->trigger();
+        EXPECT_EQ(pages, 1);
+        EXPECT_FALSE(RegistryHas(dm, "Rucno")); // reloaded through the load path
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        const QByteArray bytes = ReadAll(pdf);
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+                  1);
+    });
+}
+
+TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        form.AddPage();
+        ASSERT_EQ(form.PageTabs()->count(), 3);
+        EXPECT_EQ(form.PageTabs()->tabText(2), QStringLiteral("Page2"));
+        EXPECT_EQ(form.CurrentPageIndex(), 2);
+        form.DeletePage(2);
+        EXPECT_EQ(form.PageTabs()->count(), 2);
+        QString shown;
+        const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown = m; });
+        form.SetCurrentPage(0);
+        form.FindAction("actDeletePage")->trigger(); // disabled on the data page
+        RunGuarded(&form, [&] { form.DeletePage(0); });
+        EXPECT_FALSE(shown.isEmpty());
+        shown.clear();
+        RunGuarded(&form, [&] { form.DeletePage(1); }); // the only report page
+        EXPECT_FALSE(shown.isEmpty());
+        SetDefaultErrorHandler(previous);
+        EXPECT_EQ(form.PageTabs()->count(), 2);
+        form.Undo();
+        form.Undo();
+        EXPECT_EQ(form.PageTabs()->count(), 2);
+        EXPECT_FALSE(form.IsModified());
+    });
+}
+
+TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secret.fr3");
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.Report()->SetPassword("tajna");
+        form.Report()->SetCompressed(true);
+        form.ReportChanged("Options");
+        form.SaveAs(path);
+    });
+    EXPECT_FALSE(ReadAll(path).contains("Kupci")); // stored compressed and encrypted
+    int asked = 0;
+    TPasswordAsk ask([&] {
+        ++asked;
+        return std::optional<QString>(QStringLiteral("tajna"));
+    });
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+        TModalWatcher watcher; // any load error would show here
+        form.OpenReport(path);
+        EXPECT_GE(asked, 1);
+        const int afterOpen = asked;
+        EXPECT_EQ(MemoText(form, "Naziv"), QStringLiteral("[Kupci.\"Naziv\"]"));
+        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+        SetMemoText(form, "Napomena", QStringLiteral("x"));
+        form.ReportChanged("Text");
+        form.Undo();
+        EXPECT_EQ(asked, afterOpen);
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
+        EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().Text.toStdString();
+    });
+}
+
+} // namespace
