@@ -45,6 +45,8 @@ TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
     connect(FController, &TGridDataController::StateChanged, viewport(), qOverload<>(&QWidget::update));
     connect(FHeader, &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
     connect(FHeader, &TGridHeaderView::FilterButtonClicked, this, &TGridTableView::ShowFilterMenu);
+    FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FHeader, &QWidget::customContextMenuRequested, this, &TGridTableView::ShowHeaderMenu);
     connect(FHeader, &QHeaderView::sectionResized, this, [this](int Section) {
         if (!FFitting) FitColumns(Section);
         updateGeometries();
@@ -368,6 +370,34 @@ void TGridTableView::HeaderClicked(int Section) {
         const bool ascending =
             FController->SortItem() != Section || FController->SortOrder() == Qt::DescendingOrder;
         FController->SetSorting(Section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
+    SyncCurrent();
+}
+
+void TGridTableView::ShowHeaderMenu(const QPoint& Position) {
+    const int section = FHeader->logicalIndexAt(Position);
+    if (section < 0) return;
+    ClearSearch();
+    CommitEditor();
+    QMenu menu(this);
+    QAction* ascending = menu.addAction(QStringLiteral("Sort Ascending"));
+    QAction* descending = menu.addAction(QStringLiteral("Sort Descending"));
+    QAction* unsorted = menu.addAction(QStringLiteral("Clear Sorting"));
+    unsorted->setEnabled(FController->SortItem() == section);
+    menu.addSeparator();
+    QAction* unfiltered = menu.addAction(QStringLiteral("Clear Filter"));
+    unfiltered->setEnabled(FController->Filter(section).Active());
+    QAction* chosen = menu.exec(FHeader->mapToGlobal(Position));
+    if (!chosen) return;
+    Guarded([&] {
+        if (chosen == ascending)
+            FController->SetSorting(section, Qt::AscendingOrder);
+        else if (chosen == descending)
+            FController->SetSorting(section, Qt::DescendingOrder);
+        else if (chosen == unsorted)
+            FController->ClearSorting();
+        else if (chosen == unfiltered)
+            FController->SetFilter(section, TGridFilter{});
     });
     SyncCurrent();
 }

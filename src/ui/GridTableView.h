@@ -64,6 +64,7 @@ private:
     void ClearSearch();
     void HeaderClicked(int Section);
     void ShowFilterMenu(int Section);
+    void ShowHeaderMenu(const QPoint& Position);
     void FocusChanged(QWidget* Old, QWidget* Now);
     // Column widths that fill the viewport: in proportion to the current widths, or with
     // Fixed kept as the user dragged it and the columns after it sharing the rest.

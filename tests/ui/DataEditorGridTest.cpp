@@ -195,6 +195,24 @@ TEST_F(DataEditorFormTest, ContextMenuInsertsARow) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
+TEST_F(DataEditorFormTest, HeaderMenuSortsAndClears) {
+    AddTable(QStringLiteral("Orders"), {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    Open();
+    Click(form->grTables, 0);
+    TGridHeaderView* header = form->cxGrid->Header();
+    auto menuOnName = [&](const QString& item) {
+        ChooseFromPopup(form.get(), item);
+        emit header->customContextMenuRequested(QPoint(20, header->height() / 2));
+        QApplication::processEvents();
+    };
+    menuOnName(QStringLiteral("Sort Descending"));
+    EXPECT_EQ(FieldRows(), (QStringList{"c", "b", "a"}));
+    menuOnName(QStringLiteral("Sort Ascending"));
+    EXPECT_EQ(FieldRows(), (QStringList{"a", "b", "c"}));
+    menuOnName(QStringLiteral("Clear Sorting"));
+    EXPECT_EQ(FieldRows(), (QStringList{"b", "c", "a"}));
+}
+
 TEST_F(DataEditorFormTest, HeaderFilterShowsOnlyTheChosenValue) {
     AddTable(QStringLiteral("Orders"));
     AddTable(QStringLiteral("Customers"));
