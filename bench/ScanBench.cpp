@@ -6,6 +6,7 @@
 #include "app/DesignerPlatform.h"
 #include "data/DesignerTables.h"
 #include "scan/ReportText.h"
+#include "scan/ReportTextPasses.h"
 #include "scan/ScanForDataSets.h"
 #include "scan/ScanPatterns.h"
 
@@ -76,14 +77,51 @@ void BM_ScanForDataSets(benchmark::State& state) {
 // Decode + repair + both patterns: what the scan does after its temporary report.
 void BM_TextPasses(benchmark::State& state) {
     const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    const TScanPatterns& patterns = TScanPatterns::Instance();
     for (auto _ : state) {
-        const TReportText text = TReportText::Decode(view(bytes));
         std::size_t n = 0;
-        patterns.ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
-        patterns.ForEachFieldReference(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        TReportTextPasses::Run(
+            view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
+    setBytes(state, bytes);
+}
+
+// The text passes one by one: the decoder and each pattern over already decoded text.
+void BM_Part_Decode(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const TReportText text = TReportText::Decode(view(bytes));
+        benchmark::DoNotOptimize(text.View().size());
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Part_DataSetPass(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const TReportText text = TReportText::Decode(view(bytes));
+    for (auto _ : state) {
+        std::size_t n = 0;
+        TScanPatterns::Instance().ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+    setBytes(state, bytes);
+}
+
+void BM_Part_FieldPass(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const TReportText text = TReportText::Decode(view(bytes));
+    for (auto _ : state) {
+        std::size_t n = 0;
+        TScanPatterns::Instance().ForEachFieldReference(text.View(),
+                                                        [&](std::string_view, std::string_view) { ++n; });
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["matches"] = [&] {
+        std::size_t n = 0;
+        TScanPatterns::Instance().ForEachFieldReference(text.View(),
+                                                        [&](std::string_view, std::string_view) { ++n; });
+        return static_cast<double>(n);
+    }();
     setBytes(state, bytes);
 }
 
@@ -154,6 +192,9 @@ void inputs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Baseline_MemchrDotQuote)->Apply(inputs);
 BENCHMARK(BM_Baseline_FieldFindAllPlain)->Apply(inputs);
 BENCHMARK(BM_TextPasses)->Apply(inputs);
+BENCHMARK(BM_Part_Decode)->Apply(inputs);
+BENCHMARK(BM_Part_DataSetPass)->Apply(inputs);
+BENCHMARK(BM_Part_FieldPass)->Apply(inputs);
 BENCHMARK(BM_Baseline_PugixmlParse)->Apply(inputs);
 BENCHMARK(BM_ScanForDataSets)->Apply(inputs);
 BENCHMARK(BM_LoadPath)->Apply(inputs);

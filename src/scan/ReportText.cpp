@@ -4,6 +4,9 @@
 #include "ReportTextRepair.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 
@@ -85,13 +88,35 @@ inline bool needsAttention(std::uint64_t w) {
 TReportText TReportText::Decode(std::string_view Bytes) {
     TReportText text;
     // A byte grows to at most three UTF-8 bytes (a Windows-1250 character from U+0800 up).
-    text.FData.reset(new char[Bytes.size() * 3 + 1]);
-    char* d = text.FData.get();
+    text.FData.reset(new char[MaxDecodedSize(Bytes.size())]);
+    text.FSize = DecodeTo(Bytes, text.FData.get());
+    return text;
+}
+
+std::size_t TReportText::DecodeTo(std::string_view Bytes, char* Out) {
+    char* d = Out;
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
     const auto* const end = p + Bytes.size();
     const auto& high = highBytes();
 
     while (p < end) {
+#if defined(__SSE2__)
+        // ASCII without '&', sixteen bytes at a time; the output always has room for sixteen.
+        const __m128i amp = _mm_set1_epi8('&');
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+            const int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, amp)));
+            if (mask != 0) {
+                const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+                p += plain;
+                d += plain;
+                break;
+            }
+            p += 16;
+            d += 16;
+        }
+#endif
         while (end - p >= 8) {
             std::uint64_t w;
             std::memcpy(&w, p, 8);
@@ -110,6 +135,16 @@ TReportText TReportText::Decode(std::string_view Bytes) {
                 *d++ = static_cast<char>(c);
                 ++p;
             }
+            continue;
+        }
+        // Two-byte UTF-8 sequences (C2-DF and a continuation byte are always valid) that are
+        // not the first half of a repair pair: as they are.
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80 &&
+            !((c == 0xC3 && p[1] == 0x84) || (c == 0xC4 && p[1] == 0xB9))) {
+            d[0] = static_cast<char>(c);
+            d[1] = static_cast<char>(p[1]);
+            d += 2;
+            p += 2;
             continue;
         }
         const Decoded first = decodeAt(p, end);
@@ -137,6 +172,5 @@ TReportText TReportText::Decode(std::string_view Bytes) {
         }
         p += first.Length;
     }
-    text.FSize = static_cast<std::size_t>(d - text.FData.get());
-    return text;
+    return static_cast<std::size_t>(d - Out);
 }

@@ -11,6 +11,10 @@
 class TReportText {
 public:
     static TReportText Decode(std::string_view Bytes);
+    // Decodes into Out, which must hold MaxDecodedSize(Bytes.size()) bytes; returns the
+    // length written. Text cut after a line feed decodes piece by piece to the same result.
+    static std::size_t DecodeTo(std::string_view Bytes, char* Out);
+    static constexpr std::size_t MaxDecodedSize(std::size_t ByteCount) { return ByteCount * 3 + 16; }
 
     TReportText() = default;
     std::string_view View() const { return {FData.get(), FSize}; }

@@ -1,6 +1,6 @@
 #include "ScanForDataSets.h"
 
-#include "ReportText.h"
+#include "ReportTextPasses.h"
 #include "ScanForExtraFields.h"
 #include "ScanPatterns.h"
 #include "data/DesignerTables.h"
@@ -8,9 +8,6 @@
 
 #include <QBuffer>
 #include <memory>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -43,48 +40,19 @@ QByteArray allBytes(QIODevice& Stream) {
     return Stream.readAll();
 }
 
-// Applies the field pass's matches, skipping the conversions and lookups for a reference
-// already handled in this scan: the registry only grows meanwhile, so it would change nothing.
-class FieldPass {
-public:
-    FieldPass(TDesignerTables& Tables, TComponent* AOwner) : FTables(Tables), FOwner(AOwner) {}
-
-    void Add(std::string_view Table, std::string_view Field) {
-        std::string key;
-        key.reserve(Table.size() + Field.size() + 1);
-        key.append(Table).push_back('\0');
-        key.append(Field);
-        if (FDone.count(key)) return;
-        TfrxUserDataSet* table = FTables.GetfrxUserDataSetByName(fromUtf8(Table), FOwner);
-        TDesignerTables::AddFieldIfMissing(table, FTables.Item(table), fromUtf8(Field));
-        FDone.insert(std::move(key));
-    }
-
-private:
-    TDesignerTables& FTables;
-    TComponent* FOwner;
-    std::unordered_set<std::string> FDone;
-};
-
 } // namespace
 
 void ScanForDataSets(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOwner) {
     scanReportObject(Stream, Tables, AOwner);
 
-    TReportText text;
-    {
-        const QByteArray bytes = allBytes(Stream);
-        text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
-    }
+    // Released on the way out, also on failure.
+    const QByteArray bytes = allBytes(Stream);
     Stream.seek(Stream.size());
-
-    const TScanPatterns& patterns = TScanPatterns::Instance();
-    std::unordered_set<std::string> dataSetsDone;
-    patterns.ForEachDataSetName(text.View(), [&](std::string_view name) {
-        if (dataSetsDone.insert(std::string(name)).second)
-            Tables.GetfrxUserDataSetByName(fromUtf8(name), AOwner);
-    });
-    FieldPass fields(Tables, AOwner);
-    patterns.ForEachFieldReference(
-        text.View(), [&](std::string_view table, std::string_view field) { fields.Add(table, field); });
+    TReportTextPasses::Run(
+        {bytes.constData(), static_cast<size_t>(bytes.size())},
+        [&](std::string_view name) { Tables.GetfrxUserDataSetByName(fromUtf8(name), AOwner); },
+        [&](std::string_view table, std::string_view field) {
+            TfrxUserDataSet* t = Tables.GetfrxUserDataSetByName(fromUtf8(table), AOwner);
+            TDesignerTables::AddFieldIfMissing(t, Tables.Item(t), fromUtf8(field));
+        });
 }

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -28,21 +29,19 @@ constexpr const char kExtraFieldsPattern[] =
 // The longest table name a field match can have before its dot, in characters.
 constexpr int kMaxTableChars = 51;
 
-pcre2_code* compile(const char* pattern) {
+pcre2_code* compile(const char* pattern, std::uint32_t options = 0) {
     pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(ctx, PCRE2_NEWLINE_ANY);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF,
-                                     &error, &offset, ctx);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
+                                     PCRE2_UTF | options, &error, &offset, ctx);
     pcre2_compile_context_free(ctx);
     if (!code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
         throw std::logic_error(std::string("scanner pattern: ") + reinterpret_cast<const char*>(message));
     }
-    // Without JIT the interpreter runs the same classes with the same results.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     return code;
 }
 
@@ -78,6 +77,28 @@ const char* findDotQuote(const char* p, const char* end) {
         if (p[1] == '"') return p;
         ++p;
     }
+    return end;
+}
+
+// Where the "tN" of "DataSetName" sits in the keyword.
+constexpr std::size_t kKeywordTN = 6;
+
+// The first "tN" (any ASCII case) at or after P, or End.
+const char* findKeywordTN(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i n = _mm_set1_epi8('n');
+    while (end - p >= 17) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lower);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lower);
+        const int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, t), _mm_cmpeq_epi8(b, n)));
+        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; end - p >= 2; ++p)
+        if ((p[0] | 0x20) == 't' && (p[1] | 0x20) == 'n') return p;
     return end;
 }
 
@@ -117,9 +138,19 @@ const char* tableStart(const char* low, const char* dot) {
 } // namespace
 
 struct TScanPatterns::Compiled {
-    explicit Compiled(const char* pattern) : Code(compile(pattern)) {}
+    explicit Compiled(const char* pattern, std::uint32_t options = 0) : Code(compile(pattern, options)) {
+        // Without JIT the interpreter runs the same classes with the same results.
+        Jit = pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) == 0;
+    }
     ~Compiled() { pcre2_code_free(Code); }
+    // One match attempt from Offset on; the subject is valid UTF-8 (never checked again).
+    int Match(std::string_view subject, PCRE2_SIZE offset, pcre2_match_data* md) const {
+        const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        if (Jit) return pcre2_jit_match(Code, s, subject.size(), offset, 0, md, nullptr);
+        return pcre2_match(Code, s, subject.size(), offset, PCRE2_NO_UTF_CHECK, md, nullptr);
+    }
     pcre2_code* Code;
+    bool Jit = false;
 };
 
 const TScanPatterns& TScanPatterns::Instance() {
@@ -128,25 +159,28 @@ const TScanPatterns& TScanPatterns::Instance() {
 }
 
 TScanPatterns::TScanPatterns()
-    : FDataSet(new Compiled(kDataSetPattern)), FField(new Compiled(kFieldPattern)),
+    : FDataSet(new Compiled(kDataSetPattern)),
+      FDataSetAnchored(new Compiled(kDataSetPattern, PCRE2_ANCHORED)), FField(new Compiled(kFieldPattern)),
+      FFieldAnchored(new Compiled(kFieldPattern, PCRE2_ANCHORED)),
       FExtraFields(new Compiled(kExtraFieldsPattern)) {}
 
 TScanPatterns::~TScanPatterns() {
     delete FDataSet;
+    delete FDataSetAnchored;
     delete FField;
+    delete FFieldAnchored;
     delete FExtraFields;
 }
 
 namespace {
 // Every match from left to right, each search continuing at the end of the previous match.
 // None of the patterns can match the empty string.
-template <typename OnMatch> void findAll(const pcre2_code* code, std::string_view text, OnMatch&& onMatch) {
-    MatchData md(code);
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+template <typename Compiled, typename OnMatch>
+void findAll(const Compiled& pattern, std::string_view text, OnMatch&& onMatch) {
+    MatchData md(pattern.Code);
     PCRE2_SIZE offset = 0;
     while (offset < text.size()) {
-        const int rc = pcre2_match(code, subject, text.size(), offset, PCRE2_NO_UTF_CHECK, md.Data, nullptr);
-        if (rc < 0) break;
+        if (pattern.Match(text, offset, md.Data) < 0) break;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
         onMatch(ov);
         offset = ov[1];
@@ -154,13 +188,33 @@ template <typename OnMatch> void findAll(const pcre2_code* code, std::string_vie
 }
 } // namespace
 
+void TScanPatterns::ForEachDataSetNamePlain(std::string_view Text, const TDataSetMatch& OnMatch) const {
+    findAll(*FDataSet, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
+}
+
+// Every match starts with the keyword, whose "tN" (in any ASCII case) sits six bytes in.
 void TScanPatterns::ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const {
-    findAll(FDataSet->Code, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
+    MatchData md(FDataSetAnchored->Code);
+    const char* const begin = Text.data();
+    const char* const end = begin + Text.size();
+    const char* from = begin + std::min<std::size_t>(Text.size(), kKeywordTN);
+    while (from < end) {
+        const char* t = findKeywordTN(from, end);
+        if (t == end) break;
+        const auto start = static_cast<PCRE2_SIZE>(t - kKeywordTN - begin);
+        if (FDataSetAnchored->Match(Text, start, md.Data) >= 0) {
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+            OnMatch(group(Text, ov, 1));
+            // The next keyword starts at the match's end at the earliest.
+            from = std::min(end, begin + ov[1] + kKeywordTN);
+            continue;
+        }
+        from = t + 1;
+    }
 }
 
 void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const {
-    findAll(FField->Code, Text,
-            [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
+    findAll(*FField, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
 }
 
 // A field match is a table name that runs without a break up to `."`, so the match that the
@@ -168,8 +222,7 @@ void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFie
 // within reach; it starts at the leftmost such letter, and whether the rest matches does not
 // depend on where the name starts. PCRE2, anchored there, decides it.
 void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const {
-    MatchData md(FField->Code);
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(Text.data());
+    MatchData md(FFieldAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
     const char* low = begin; // no match starts before the end of the previous one
@@ -178,10 +231,7 @@ void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMat
         const char* dot = findDotQuote(from, end);
         if (dot == end) break;
         if (const char* start = tableStart(low, dot)) {
-            const int rc =
-                pcre2_match(FField->Code, subject, Text.size(), static_cast<PCRE2_SIZE>(start - begin),
-                            PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, md.Data, nullptr);
-            if (rc >= 0) {
+            if (FFieldAnchored->Match(Text, static_cast<PCRE2_SIZE>(start - begin), md.Data) >= 0) {
                 const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
                 OnMatch(group(Text, ov, 1), group(Text, ov, 2));
                 low = from = begin + ov[1];

@@ -25,8 +25,11 @@ public:
 
     static const TScanPatterns& Instance();
 
-    // Group 1 of every match of DataSetName="([A-Z]\w{0,50})", left to right.
+    // Group 1 of every match of DataSetName="([A-Z]\w{0,50})", left to right. Looks for the
+    // "tN" of the keyword first and lets PCRE2 decide each match from there.
     void ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const;
+    // The same matches from a plain PCRE2 find-all over the whole text.
+    void ForEachDataSetNamePlain(std::string_view Text, const TDataSetMatch& OnMatch) const;
     // Groups 1 and 2 of every match of ([A-Z]\w{0,50})\."(\w[^"\r\n]*)", left to right.
     // Looks for the `."` every match holds first and lets PCRE2 decide each match from there.
     void ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const;
@@ -46,6 +49,8 @@ private:
 
     struct Compiled;
     Compiled* FDataSet;
+    Compiled* FDataSetAnchored;
     Compiled* FField;
+    Compiled* FFieldAnchored; // the field pattern anchored at compile time, so that JIT runs it
     Compiled* FExtraFields;
 };

@@ -1,18 +1,25 @@
 #include "scan/ScanPatterns.h"
 #include "scan/ReportText.h"
+#include "scan/ReportTextPasses.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-std::vector<std::string> dataSetNames(const std::string& text) {
+std::vector<std::string> dataSetNames(std::string_view text) {
     std::vector<std::string> out;
     TScanPatterns::Instance().ForEachDataSetName(text, [&](std::string_view n) { out.emplace_back(n); });
+    return out;
+}
+std::vector<std::string> dataSetNamesPlain(std::string_view text) {
+    std::vector<std::string> out;
+    TScanPatterns::Instance().ForEachDataSetNamePlain(text, [&](std::string_view n) { out.emplace_back(n); });
     return out;
 }
 Pairs fields(std::string_view text) {
@@ -62,6 +69,8 @@ TEST(DataSetPattern, HardCases) {
         {R"(DataSetName = "X" DataSetName='X')", {}},
         {"DataSetName=\"A\nB\" DataSetName=\"C\"", {"C"}},
         {R"(DataSetName="A" DataSet="x" DataSetName="B")", {"A", "B"}},
+        {R"(DataSetName="A"DataSetName="B" xDataSetName="C")", {"A", "B", "C"}},
+        {R"(DataSetName="DataSetName="X")", {"X"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dataSetNames(c.text), c.names) << c.text;
@@ -117,9 +126,15 @@ TEST(FieldPattern, HardCases) {
     }
 }
 
-// The `."` prefilter must find exactly what the plain find-all finds.
-TEST(FieldPattern, PrefilterFindsWhatThePlainFindAllFinds) {
-    const char* pieces[] = {"A",
+// The prefilters must find exactly what the plain find-alls find.
+TEST(Prefilters, FindWhatThePlainFindAllsFind) {
+    const char* pieces[] = {"DataSetName=\"",
+                            "dATAsETnAME=\"",
+                            "tN",
+                            "Tn",
+                            "=\"",
+                            "Set",
+                            "A",
                             "b",
                             "Z",
                             "_",
@@ -152,6 +167,7 @@ TEST(FieldPattern, PrefilterFindsWhatThePlainFindAllFinds) {
             s += pieces[rng.bounded(static_cast<int>(std::size(pieces)))];
         }
         ASSERT_EQ(fields(s), fieldsPlain(s)) << s;
+        ASSERT_EQ(dataSetNames(s), dataSetNamesPlain(s)) << s;
     }
     const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
     for (const QString& name : corpus.entryList({QStringLiteral("*.fr3")})) {
@@ -160,6 +176,7 @@ TEST(FieldPattern, PrefilterFindsWhatThePlainFindAllFinds) {
         const QByteArray bytes = f.readAll();
         const TReportText text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
         EXPECT_EQ(fields(text.View()), fieldsPlain(text.View())) << name.toStdString();
+        EXPECT_EQ(dataSetNames(text.View()), dataSetNamesPlain(text.View())) << name.toStdString();
     }
 }
 
@@ -210,6 +227,82 @@ TEST(ExtraFieldsPattern, HardCases) {
             << c.line.toStdString();
         EXPECT_EQ(table, c.table) << c.line.toStdString();
         EXPECT_EQ(fieldList, c.fields) << c.line.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct PassResults {
+    std::vector<std::string> dataSets;
+    Pairs fields;
+    bool operator==(const PassResults&) const = default;
+};
+
+// The passes as plain find-alls over the whole decoded text, repeats dropped.
+PassResults wholeTextPasses(std::string_view bytes) {
+    const TReportText text = TReportText::Decode(bytes);
+    PassResults r;
+    std::set<std::string> seenSets;
+    std::set<std::pair<std::string, std::string>> seenFields;
+    TScanPatterns::Instance().ForEachDataSetNamePlain(text.View(), [&](std::string_view n) {
+        if (seenSets.emplace(n).second) r.dataSets.emplace_back(n);
+    });
+    TScanPatterns::Instance().ForEachFieldReferencePlain(
+        text.View(), [&](std::string_view t, std::string_view f) {
+            if (seenFields.emplace(std::string(t), std::string(f)).second) r.fields.emplace_back(t, f);
+        });
+    return r;
+}
+
+PassResults piecewisePasses(std::string_view bytes, size_t pieceSize) {
+    PassResults r;
+    TReportTextPasses::Run(
+        bytes, [&](std::string_view n) { r.dataSets.emplace_back(n); },
+        [&](std::string_view t, std::string_view f) { r.fields.emplace_back(t, f); }, pieceSize);
+    return r;
+}
+
+// Decoding piece by piece, cut after line feeds, must find what the whole text holds.
+TEST(ReportTextPasses, PiecesFindWhatTheWholeTextHolds) {
+    const char* pieces[] = {"A",
+                            "b",
+                            ".\"",
+                            "\"",
+                            "\n",
+                            "\r\n",
+                            " ",
+                            "&#34;",
+                            "DataSetName=\"",
+                            "Orders",
+                            "\xC4",
+                            "\xC5",
+                            "\xE2\x80\x98",
+                            "\xC3\xBC",
+                            "\xA0",
+                            "x.&#34;y&#34;",
+                            "\xC3"};
+    QRandomGenerator rng(4);
+    for (int round = 0; round < 5000; ++round) {
+        std::string s;
+        const int n = static_cast<int>(rng.bounded(80));
+        for (int i = 0; i < n; ++i)
+            s += pieces[rng.bounded(static_cast<int>(std::size(pieces)))];
+        const PassResults expected = wholeTextPasses(s);
+        for (size_t pieceSize : {size_t(1), size_t(5), size_t(64)})
+            ASSERT_EQ(piecewisePasses(s, pieceSize), expected) << s << " / " << pieceSize;
+    }
+    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
+    for (const QString& name : corpus.entryList({QStringLiteral("*.fr3")})) {
+        QFile f(corpus.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const PassResults expected = wholeTextPasses(view);
+        EXPECT_EQ(piecewisePasses(view, 4096), expected) << name.toStdString();
+        EXPECT_EQ(piecewisePasses(view, TReportTextPasses::kDefaultPieceSize), expected)
+            << name.toStdString();
     }
 }
 
