@@ -181,8 +181,8 @@ void PageView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_handle = handleAt(m_pressViewport);
-    if (m_handle >= 0) {
-        m_resizeItem = m_scene->itemFor(m_selection.first());
+    m_resizeItem = m_handle >= 0 ? m_scene->itemFor(m_selection.first()) : nullptr;
+    if (m_resizeItem) {
         m_resizeStart = m_resizeItem->objectRect();
         m_gesture = Gesture::Resize;
         return;
