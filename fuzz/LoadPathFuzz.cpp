@@ -5,10 +5,12 @@
 #include "app/DesignerPlatform.h"
 #include "scan/CodePage.h"
 #include "scan/ReportText.h"
+#include "scan/ReportTextPasses.h"
 #include "scan/ScanPatterns.h"
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,17 +31,38 @@ public:
 
 using Matches = std::vector<std::pair<std::string, std::string>>;
 
+// The prefiltered passes must find what plain find-alls over the whole decoded text find, also
+// when the bytes are decoded piece by piece.
 void checkTextPasses(std::string_view bytes) {
     const TReportText text = TReportText::Decode(bytes);
     const std::string_view view = text.View();
     if (!IsValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())))) __builtin_trap();
-    Matches fast, plain;
     const auto& patterns = TScanPatterns::Instance();
+    Matches fast, plain;
     patterns.ForEachFieldReference(view,
                                    [&](std::string_view t, std::string_view f) { fast.emplace_back(t, f); });
     patterns.ForEachFieldReferencePlain(
         view, [&](std::string_view t, std::string_view f) { plain.emplace_back(t, f); });
     if (fast != plain) __builtin_trap();
+    std::vector<std::string> names, namesPlain;
+    patterns.ForEachDataSetName(view, [&](std::string_view n) { names.emplace_back(n); });
+    patterns.ForEachDataSetNamePlain(view, [&](std::string_view n) { namesPlain.emplace_back(n); });
+    if (names != namesPlain) __builtin_trap();
+
+    // Piece by piece, repeats dropped: the first occurrences in order.
+    std::vector<std::string> firstNames;
+    for (const std::string& n : namesPlain)
+        if (std::find(firstNames.begin(), firstNames.end(), n) == firstNames.end()) firstNames.push_back(n);
+    Matches firstFields;
+    for (const auto& m : plain)
+        if (std::find(firstFields.begin(), firstFields.end(), m) == firstFields.end())
+            firstFields.push_back(m);
+    std::vector<std::string> pieceNames;
+    Matches pieceFields;
+    TReportTextPasses::Run(
+        bytes, [&](std::string_view n) { pieceNames.emplace_back(n); },
+        [&](std::string_view t, std::string_view f) { pieceFields.emplace_back(t, f); }, 7);
+    if (pieceNames != firstNames || pieceFields != firstFields) __builtin_trap();
 }
 
 } // namespace
