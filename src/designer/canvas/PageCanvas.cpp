@@ -9,6 +9,7 @@
 #include "report/Report.h"
 
 #include <QGridLayout>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -55,6 +56,7 @@ PageCanvas::PageCanvas(QWidget* parent) : QWidget(parent) {
     connect(m_view, &PageView::editTextRequested, this, [this](TfrxComponent* o) { editText(o); });
     connect(m_view, &PageView::deleteRequested, this, &PageCanvas::deleteSelection);
     connect(m_view, &PageView::dropRequested, this, &PageCanvas::dropDataField);
+    connect(m_view, &PageView::contextMenuRequested, this, &PageCanvas::showContextMenu);
 }
 
 PageCanvas::~PageCanvas() {
@@ -236,6 +238,49 @@ void PageCanvas::paste() {
     }
     afterEdit(tr("Paste"));
     m_view->setSelection(pasted);
+}
+
+void PageCanvas::showContextMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    const QList<TfrxComponent*> sel = m_view->selection();
+    const bool any = !sel.isEmpty(), several = sel.size() > 1;
+    const bool oneBand = sel.size() == 1 && kindOf(sel.first()) == ObjectKind::Band;
+    const bool oneText = sel.size() == 1 && (kindOf(sel.first()) == ObjectKind::Memo ||
+                                             kindOf(sel.first()) == ObjectKind::DialogControl);
+    if (oneText) menu.addAction(tr("Edit &Text…"), this, [this, o = sel.first()] { editText(o); });
+    menu.addAction(tr("Cu&t"), this, &PageCanvas::cut)->setEnabled(any);
+    menu.addAction(tr("&Copy"), this, &PageCanvas::copy)->setEnabled(any);
+    menu.addAction(tr("&Paste"), this, &PageCanvas::paste)->setEnabled(canPaste());
+    menu.addAction(tr("&Delete"), this, &PageCanvas::deleteSelection)->setEnabled(any);
+    menu.addSeparator();
+    menu.addAction(tr("Bring to &Front"), this, &PageCanvas::bringToFront)->setEnabled(any);
+    menu.addAction(tr("Send to &Back"), this, &PageCanvas::sendToBack)->setEnabled(any);
+    if (oneBand) {
+        menu.addAction(tr("Move Band &Up"), this, &PageCanvas::moveBandUp);
+        menu.addAction(tr("Move Band Do&wn"), this, &PageCanvas::moveBandDown);
+    }
+    QMenu* align = menu.addMenu(tr("&Align"));
+    align->setEnabled(several);
+    const QList<QPair<QString, edit::Alignment>> alignments = {
+        {tr("Left Edges"), edit::Alignment::Lefts},
+        {tr("Right Edges"), edit::Alignment::Rights},
+        {tr("Top Edges"), edit::Alignment::Tops},
+        {tr("Bottom Edges"), edit::Alignment::Bottoms},
+        {tr("Horizontal Centres"), edit::Alignment::HorizontalCentres},
+        {tr("Vertical Centres"), edit::Alignment::VerticalCentres}};
+    for (const auto& [text, how] : alignments)
+        align->addAction(text, this, [this, how = how] { alignSelection(how); });
+    QMenu* size = menu.addMenu(tr("Same &Size"));
+    size->setEnabled(several);
+    size->addAction(tr("Width"), this, [this] { matchSelectionSize(edit::SizeMatch::Width); });
+    size->addAction(tr("Height"), this, [this] { matchSelectionSize(edit::SizeMatch::Height); });
+    size->addAction(tr("Both"), this, [this] { matchSelectionSize(edit::SizeMatch::Both); });
+    menu.addSeparator();
+    QAction* snap = menu.addAction(tr("S&nap to Grid"), this, [this](bool on) { setSnapToGrid(on); });
+    snap->setCheckable(true);
+    snap->setChecked(snapToGrid());
+    menu.addAction(tr("Select &All"), this, &PageCanvas::selectAll);
+    menu.exec(globalPos);
 }
 
 void PageCanvas::beginInsert(const QString& elementClass) {

@@ -101,6 +101,7 @@ signals:
 private:
     void afterEdit(const QString& undoText);
     void rememberSelection();
+    void showContextMenu(const QPoint& globalPos);
     void updateRulers();
     TfrxComponent* pasteTarget(bool forBands) const;
 

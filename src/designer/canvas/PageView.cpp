@@ -5,6 +5,7 @@
 #include "PageScene.h"
 #include "report/Report.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -529,6 +530,16 @@ void PageView::drawForeground(QPainter* painter, const QRectF&) {
         }
     }
     p.restore();
+}
+
+void PageView::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click on an unselected object selects it first, as in every editor.
+    ObjectItem* item = m_scene->objectAt(mapToScene(event->pos()));
+    if (item && !m_selection.contains(item->object())) {
+        m_selection = {item->object()};
+        emitSelectionChanged();
+    }
+    emit contextMenuRequested(event->globalPos());
 }
 
 void PageView::scrollContentsBy(int dx, int dy) {

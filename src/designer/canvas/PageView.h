@@ -54,6 +54,7 @@ signals:
     void editTextRequested(TfrxComponent* object);
     void deleteRequested();
     void dropRequested(const QByteArray& payload, const QPointF& scenePos);
+    void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -66,6 +67,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:

@@ -7,7 +7,9 @@
 #include "PageLayout.h"
 #include "PageScene.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -385,6 +387,28 @@ TEST_F(Editing, DoubleClickOpensTheTextEditorWhichInsertsFields) {
     mouse(canvas, QEvent::MouseButtonDblClick, centre(a), Qt::LeftButton);
     EXPECT_TRUE(seen);
     EXPECT_EQ(a->Prop(u"Text"), u"Kupac: [Orders.\"Customer\"]");
+    EXPECT_EQ(edits, 1);
+}
+
+TEST_F(Editing, RightClickSelectsAndOffersTheCommands) {
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* remove = nullptr;
+        for (QAction* action : menu->actions()) {
+            offered.append(action->text());
+            if (action->text() == u"&Delete") remove = action;
+        }
+        if (remove) remove->trigger();
+        menu->close();
+    });
+    const QPoint at = toViewport(canvas, centre(b));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport(canvas)->mapToGlobal(at));
+    QApplication::sendEvent(viewport(canvas), &event);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Edit &Text…")));
+    EXPECT_EQ(page->FindObject(QStringLiteral("Memo2")),
+              nullptr); // b was selected by the click, then deleted
     EXPECT_EQ(edits, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "CanvasTestSupport.h"
 #include "ObjectInspector.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -79,6 +80,20 @@ TEST_F(Inspector, ValuesAreWrittenInTheFilesOwnStyle) {
                                     QStringLiteral("haRight")));
     const QByteArray saved = UndoHarness::save(*report);
     EXPECT_TRUE(saved.contains("Highlight.Condition=\"Value &#60; 1\""));
+}
+
+// The window may hand the inspector new objects from inside its change signal.
+TEST_F(Inspector, ReloadingFromTheChangeSignalIsSafe) {
+    inspector.setObjects(report.get(), {memo1});
+    QObject::connect(&inspector, &ObjectInspector::modelChanged,
+                     [this] { inspector.setObjects(report.get(), {memo1}); });
+    auto* bold =
+        qobject_cast<QCheckBox*>(inspector.editorFor(QStringLiteral("Font"), QStringLiteral("Bold")));
+    ASSERT_NE(bold, nullptr);
+    bold->click();
+    QApplication::processEvents();
+    EXPECT_EQ(memo1->PropInt(u"Font.Style"), 1);
+    EXPECT_EQ(edits, 1);
 }
 
 TEST_F(Inspector, UnknownAttributesAreShownAndBinaryOnesReadOnly) {
