@@ -2,10 +2,12 @@
 
 #include "designer/DataTreeWidget.h"
 #include "designer/DesignerSettings.h"
+#include "designer/ObjectPalette.h"
 #include "designer/PaletteIcons.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/PreviewWindow.h"
 #include "designer/ReportDataDialog.h"
+#include "designer/ReportFiles.h"
 #include "designer/ReportOptionsDialog.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -33,7 +35,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -41,53 +42,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-struct TPaletteEntry {
-    const char* ClassName;
-    const char* Caption;
-    const char* Icon;
-};
-
-const TPaletteEntry kObjects[] = {
-    {"TfrxMemoView", "Text", "text"},
-    {"TfrxLineView", "Line", "line"},
-    {"TfrxShapeView", "Shape", "shape"},
-    {"TfrxPictureView", "Picture", "picture"},
-    {"TfrxRichView", "Rich text", "rich"},
-    {"TfrxBarCodeView", "Barcode", "barcode"},
-    {"TfrxCheckBoxView", "Check box", "checkbox"},
-    {"TfrxGradientView", "Gradient", "gradient"},
-    {"TfrxChartView", "Chart", "chart"},
-    {"TfrxDBCrossView", "Cross-tab", "cross"},
-    {"TfrxOLEView", "OLE object", "ole"},
-    {"TfrxSubreport", "Subreport", "subreport"},
-};
-
-const TPaletteEntry kBands[] = {
-    {"TfrxReportTitle", "Report Title", "band"},
-    {"TfrxReportSummary", "Report Summary", "band"},
-    {"TfrxPageHeader", "Page Header", "band"},
-    {"TfrxPageFooter", "Page Footer", "band"},
-    {"TfrxHeader", "Header", "band"},
-    {"TfrxFooter", "Footer", "band"},
-    {"TfrxMasterData", "Master Data", "databand"},
-    {"TfrxDetailData", "Detail Data", "databand"},
-    {"TfrxSubdetailData", "Subdetail Data", "databand"},
-    {"TfrxGroupHeader", "Group Header", "band"},
-    {"TfrxGroupFooter", "Group Footer", "band"},
-    {"TfrxColumnHeader", "Column Header", "band"},
-    {"TfrxColumnFooter", "Column Footer", "band"},
-    {"TfrxChild", "Child", "band"},
-    {"TfrxOverlay", "Overlay", "band"},
-};
-
-const TPaletteEntry kControls[] = {
-    {"TfrxLabelControl", "Label", "control"},        {"TfrxEditControl", "Edit", "control"},
-    {"TfrxMemoControl", "Memo", "control"},          {"TfrxButtonControl", "Button", "control"},
-    {"TfrxCheckBoxControl", "Check box", "control"}, {"TfrxRadioButtonControl", "Radio button", "control"},
-    {"TfrxListBoxControl", "List box", "control"},   {"TfrxComboBoxControl", "Combo box", "control"},
-    {"TfrxDateEditControl", "Date edit", "control"}, {"TfrxGroupBoxControl", "Group box", "control"},
-};
 
 const char* const kZoomSteps[] = {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%"};
 
@@ -111,39 +65,16 @@ TfrxDesignerForm::TConfirm& TfrxDesignerForm::ConfirmUnsaved() {
     return confirm;
 }
 
-QFileDialog* TfrxDesignerForm::CreateFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt) {
-    auto* dialog = new QFileDialog(Parent, Save ? QObject::tr("Save Report As") : QObject::tr("Open Report"));
-    dialog->setObjectName(QStringLiteral("ReportFileDialog"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    // Shows the entry as "Report (*.fr3, )" while matching *.fr3.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilter(OpenFilter(TemplatesExt));
-    dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (Save) dialog->setDefaultSuffix(TemplatesExt);
-    return dialog;
-}
-
 TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
     static TAskFileName ask = [](QWidget* Parent, bool Save, const QString& Current) -> QString {
         auto* form = qobject_cast<TfrxDesignerForm*>(Parent);
         const QString ext = form ? form->FDefaults.TemplatesExt : QStringLiteral("fr3");
-        std::unique_ptr<QFileDialog> dialog(CreateFileDialog(Parent, Save, ext));
+        std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(Parent, Save, ext));
         if (!Current.isEmpty()) dialog->selectFile(Current);
         if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
         return dialog->selectedFiles().first();
     };
     return ask;
-}
-
-QString TfrxDesignerForm::OpenFilterLabel(const QString& TemplatesExt) {
-    return QStringLiteral("Report (*.%1, %2)").arg(TemplatesExt, frxFR2Events().Filter);
-}
-
-QString TfrxDesignerForm::OpenFilter(const QString& TemplatesExt) {
-    // The label is followed by the real pattern list; with the name filter details hidden
-    // the dialog shows only the label.
-    return QStringLiteral("%1 (*.%2)").arg(OpenFilterLabel(TemplatesExt), TemplatesExt);
 }
 
 TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent)
@@ -391,50 +322,20 @@ void TfrxDesignerForm::CreateToolBars() {
 }
 
 void TfrxDesignerForm::CreatePalette() {
-    FPaletteBar = new QToolBar(tr("Objects"), this);
-    FPaletteBar->setObjectName(QStringLiteral("PaletteToolBar"));
-    FPaletteBar->setIconSize(QSize(24, 24));
+    FPaletteBar = new TObjectPalette(this);
     addToolBar(Qt::LeftToolBarArea, FPaletteBar);
-
-    auto insert = [this](const QString& ClassName) {
+    connect(FPaletteBar, &TObjectPalette::InsertRequested, this, [this](const QString& ClassName) {
 #ifdef ORLINDE_HAVE_CANVAS
+        if (ClassName.isEmpty()) {
+            FCanvas->cancelInsert();
+            return;
+        }
         FCanvas->beginInsert(ClassName);
         statusBar()->showMessage(tr("Click or drag on the page to place the new object"), 4000);
 #else
         Q_UNUSED(ClassName);
 #endif
-    };
-    auto* select = FPaletteBar->addAction(PaletteIcon(QStringLiteral("select")), tr("Select"));
-    select->setObjectName(QStringLiteral("palSelect"));
-    connect(select, &QAction::triggered, this, [insert] { insert(QString()); });
-    FPaletteBar->addSeparator();
-
-    auto addMenuButton = [this, insert](const QString& Caption, const QString& Icon, const auto& Entries) {
-        auto* button = new QToolButton(FPaletteBar);
-        button->setIcon(PaletteIcon(Icon));
-        button->setToolTip(Caption);
-        button->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(Caption, button);
-        for (const TPaletteEntry& e : Entries) {
-            QAction* act = menu->addAction(PaletteIcon(QString::fromLatin1(e.Icon)), tr(e.Caption));
-            act->setObjectName(QStringLiteral("pal") + QString::fromLatin1(e.ClassName));
-            const QString cls = QString::fromLatin1(e.ClassName);
-            connect(act, &QAction::triggered, this, [insert, cls] { insert(cls); });
-        }
-        button->setMenu(menu);
-        FPaletteBar->addWidget(button);
-    };
-    addMenuButton(tr("Bands"), QStringLiteral("databand"), kBands);
-    FPaletteBar->addSeparator();
-    for (const TPaletteEntry& e : kObjects) {
-        QAction* act = FPaletteBar->addAction(PaletteIcon(QString::fromLatin1(e.Icon)), tr(e.Caption));
-        act->setObjectName(QStringLiteral("pal") + QString::fromLatin1(e.ClassName));
-        act->setToolTip(tr("Insert: %1").arg(tr(e.Caption)));
-        const QString cls = QString::fromLatin1(e.ClassName);
-        connect(act, &QAction::triggered, this, [insert, cls] { insert(cls); });
-    }
-    FPaletteBar->addSeparator();
-    addMenuButton(tr("Dialog controls"), QStringLiteral("control"), kControls);
+    });
 }
 
 void TfrxDesignerForm::CreateDocks() {
@@ -715,22 +616,8 @@ bool TfrxDesignerForm::Save() {
     return SaveAs(FReport->FileName());
 }
 
-void TfrxDesignerForm::WriteFileAtomically(const QString& FileName, const QByteArray& Bytes) {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(tr("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    // A failed last flush (disk full) would otherwise go unnoticed by commit() and replace
-    // the old file with a cut-off one.
-    if (file.write(Bytes) != Bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Exception(tr("Cannot save file %1: %2").arg(FileName, reason));
-    }
-    if (!file.commit()) throw Exception(tr("Cannot save file %1: %2").arg(FileName, file.errorString()));
-}
-
 bool TfrxDesignerForm::SaveAs(const QString& FileName) {
-    WriteFileAtomically(FileName, SaveToMemory());
+    WriteReportFile(FileName, SaveToMemory());
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     FUndo.SetClean();
     FSettings->AddRecentFile(FileName);

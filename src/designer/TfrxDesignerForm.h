@@ -86,13 +86,6 @@ public:
     PageCanvas* Canvas() const { return FCanvas; }
     QAction* FindAction(const QString& ObjectName) const;
 
-    // "Report (*.fr3, )": the Open dialog's single entry, built from the template extension
-    // and the load event's extra filter text; it matches *.<ext>.
-    static QString OpenFilterLabel(const QString& TemplatesExt);
-    static QString OpenFilter(const QString& TemplatesExt);
-    // The Open (or Save As) dialog with that single entry; the caller owns it.
-    static QFileDialog* CreateFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
-
     // Asked before unsaved changes are dropped; answers QMessageBox::Save, Discard or Cancel.
     using TConfirm = std::function<int(QWidget* Parent, const QString& Text)>;
     static TConfirm& ConfirmUnsaved();
@@ -117,8 +110,6 @@ private:
                        const std::function<void()>& Handler);
 
     // Loads report bytes through the load path and shows them.
-    // Writes a temporary file and renames it over the old one only when every byte made it.
-    static void WriteFileAtomically(const QString& FileName, const QByteArray& Bytes);
     // Opens without asking about unsaved changes.
     void OpenFile(const QString& FileName);
     void LoadBytes(const QByteArray& Bytes);
@@ -154,7 +145,7 @@ private:
     QMenu* FHelpMenu = nullptr;
     QMenu* FRecentMenu = nullptr;
     QToolBar* FStandardBar = nullptr;
-    QToolBar* FPaletteBar = nullptr;
+    class TObjectPalette* FPaletteBar = nullptr;
     QComboBox* FZoomBox = nullptr;
     QTabBar* FTabs = nullptr;
     PageCanvas* FCanvas = nullptr;

@@ -4,7 +4,10 @@
 #include "DelphiColor.h"
 #include "ObjectCatalog.h"
 #include "PageLayout.h"
+#include "PageRenderer.h"
 #include "PictureDecoder.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,39 @@ TEST(Layout, BandsAndChildrenNest) {
     EXPECT_NEAR(r.left(), 37.7952756 + 71.81107, 1e-4);
     EXPECT_NEAR(r.top(), 37.7952756 + 147.40167 + 11.33859, 1e-4);
     EXPECT_EQ(kindOf(memo->Parent()), ObjectKind::Band);
+}
+
+} // namespace
+
+namespace {
+
+// Hidden objects are drawn in the designer but not in what prints.
+TEST(Rendering, HiddenObjectsDoNotPrint) {
+    TfrxReport report;
+    report.Clear();
+    report.EnsureDesignPages();
+    TfrxPage* page = report.Pages(report.PagesCount() - 1);
+    auto shape = frxCreateObject("TfrxShapeView");
+    shape->SetName(QStringLiteral("Shape1"));
+    shape->SetProp(QStringLiteral("Left"), QStringLiteral("0"));
+    shape->SetProp(QStringLiteral("Top"), QStringLiteral("0"));
+    shape->SetProp(QStringLiteral("Width"), QStringLiteral("200"));
+    shape->SetProp(QStringLiteral("Height"), QStringLiteral("200"));
+    shape->SetProp(QStringLiteral("Color"), QStringLiteral("0"));
+    shape->SetProp(QStringLiteral("Visible"), QStringLiteral("False"));
+    page->AddObject(std::move(shape));
+    auto render = [page](bool design) {
+        QImage image(PageRenderer::pageSize(page).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        RenderOptions o;
+        o.design = design;
+        PageRenderer::paintPage(p, page, o);
+        p.end();
+        return image.pixel(100, 100);
+    };
+    EXPECT_EQ(qGray(render(false)), 255);
+    EXPECT_LT(qGray(render(true)), 40);
 }
 
 } // namespace

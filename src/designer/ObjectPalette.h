@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QToolBar>
+
+// The object palette: a select tool, the bands (in a drop-down), every kind of report
+// object the canvas can insert, and the dialog controls (in a drop-down).
+class TObjectPalette : public QToolBar {
+    Q_OBJECT
+public:
+    explicit TObjectPalette(QWidget* Parent = nullptr);
+
+signals:
+    // The element class to place next; empty for the select tool.
+    void InsertRequested(const QString& ElementClass);
+
+private:
+    QAction* AddEntry(QWidget* Owner, const QByteArray& ElementClass, const QString& Caption);
+};
