@@ -70,6 +70,10 @@ void PageRenderer::paintPage(QPainter& p, const TfrxComponent* page, const Rende
     // Parents before children, in file order: what comes later lies on top.
     page->ForEachDescendant([&](TfrxComponent* o) {
         if (!isReportObject(o)) return true;
+        // Hidden objects (and what they hold) do not print; the designer still shows them.
+        if (!options.design)
+            for (const TfrxComponent* a = o; a && a != page; a = a->Parent())
+                if (!a->PropBool(u"Visible", true)) return true;
         paintObject(p, ObjectAppearance::of(o), pageRect(o), po);
         return true;
     });
