@@ -6,10 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <fcntl.h>
+#include <cstdio>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,25 +20,26 @@ struct Measured {
     long MaxRssKb = 0;
 };
 
-Measured runProcess(const char* exe, const QByteArray& file) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(exe), const_cast<char*>(file.constData()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe, &actions, nullptr, argv, environ) != 0) return {};
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const auto stop = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
-}
-
 QTemporaryDir& workDir() {
     static QTemporaryDir dir;
     return dir;
+}
+
+Measured runProcess(const char* exe, const QByteArray& file) {
+    const QByteArray result = QFile::encodeName(workDir().filePath(QStringLiteral("result.txt")));
+    char* argv[] = {const_cast<char*>(ORLINDE_MEASURE_PROCESS_EXE), const_cast<char*>(result.constData()),
+                    const_cast<char*>(exe), const_cast<char*>(file.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Measured m;
+    if (std::FILE* f = std::fopen(result.constData(), "r")) {
+        int exitCode = 0;
+        if (std::fscanf(f, "%lf %ld %d", &m.Seconds, &m.MaxRssKb, &exitCode) != 3) m = {};
+        std::fclose(f);
+    }
+    return m;
 }
 
 QByteArray generatedFile(const char* name, std::int64_t bytes, double pictureShare) {
