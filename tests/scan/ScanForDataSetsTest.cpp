@@ -112,6 +112,18 @@ TEST_F(Scanner, TextPassesOnTheHardCases) {
     EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
 }
 
+// A listed data set is a table when its name is a valid component name, letters beyond U+00FF
+// included; the text passes only see the tail of such a name.
+TEST_F(Scanner, ListedNameBeyondLatin1) {
+    Fr3Fixture f;
+    f.DataSets = {"Računi"};
+    f.ReportPages = {Fr3Memo("M1", {"[Računi.\"Iznos\"]"}, "DataSetName=\"Računi\"")};
+    scan(f.Bytes());
+    EXPECT_EQ(names(), QStringList({"Računi", "uni"}));
+    EXPECT_EQ(fieldsOf("Računi"), QStringList());
+    EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
+}
+
 // Non-ASCII letters come out as typed, whether the bytes are UTF-8 or old ANSI.
 TEST_F(Scanner, DecodesUtf8AndAnsiBytes) {
     Fr3Fixture f;
