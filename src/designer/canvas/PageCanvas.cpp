@@ -186,8 +186,12 @@ void PageCanvas::paste() {
     if (!m_page || ObjectClipboard::instance().isEmpty()) return;
     std::vector<std::unique_ptr<TfrxComponent>> copies = ObjectClipboard::instance().takeCopies();
     QList<TfrxComponent*> pasted;
+    const PageKind pageKind = pageKindOf(m_page);
     for (auto& c : copies) {
         const bool band = kindOf(c.get()) == ObjectKind::Band;
+        // Bands and report objects belong on report pages, controls on dialogs.
+        const bool control = kindOf(c.get()) == ObjectKind::DialogControl;
+        if (pageKind == PageKind::Data || (pageKind == PageKind::Dialog) != control) continue;
         TfrxComponent* target = pasteTarget(band);
         if (!target) {
             // No band chosen: the first band, else the page itself.
@@ -236,6 +240,7 @@ void PageCanvas::paste() {
         added->ForEachDescendant(rebind);
         pasted.append(added);
     }
+    if (pasted.isEmpty()) return;
     afterEdit(tr("Paste"));
     m_view->setSelection(pasted);
 }

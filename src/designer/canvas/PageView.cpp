@@ -440,10 +440,23 @@ void PageView::keyPressEvent(QKeyEvent* event) {
         emit deleteRequested();
         return;
     case Qt::Key_Escape:
-        if (!m_insertClass.isEmpty())
+        // First the gesture in progress (objects go back), then insert mode, then the selection.
+        if (m_gesture == Gesture::Move) {
+            for (const Moving& m : std::as_const(m_moving))
+                m.item->setPos(m.startPos);
+        } else if (m_gesture == Gesture::Resize && m_resizeItem) {
+            m_resizeItem->setPreviewRect(m_resizeStart);
+        }
+        if (m_gesture != Gesture::None) {
+            m_gesture = Gesture::None;
+            m_moving.clear();
+            m_resizeItem = nullptr;
+            viewport()->update();
+        } else if (!m_insertClass.isEmpty()) {
             cancelInsert();
-        else
+        } else {
             setSelection({});
+        }
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

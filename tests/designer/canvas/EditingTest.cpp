@@ -412,4 +412,31 @@ TEST_F(Editing, RightClickSelectsAndOffersTheCommands) {
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(Editing, EscapeDuringADragPutsObjectsBack) {
+    click(canvas, centre(a));
+    const double left = a->Left();
+    const QPointF from = centre(a);
+    mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(canvas, QEvent::MouseMove, from + QPointF(20, 0), Qt::LeftButton);
+    mouse(canvas, QEvent::MouseMove, from + QPointF(40, 0), Qt::LeftButton);
+    key(Qt::Key_Escape);
+    mouse(canvas, QEvent::MouseButtonRelease, from + QPointF(40, 0), Qt::NoButton);
+    EXPECT_EQ(edits, 0);
+    EXPECT_DOUBLE_EQ(a->Left(), left);
+    EXPECT_NEAR(canvas::pageRect(a).center().x(),
+                canvas.scene()->itemFor(a)->sceneBoundingRect().center().x(), 2);
+}
+
+TEST_F(Editing, PasteSkipsWhatDoesNotFitThePage) {
+    canvas.setSelectedObjects({a});
+    canvas.copy();
+    auto dialog = frxCreateObject("TfrxDialogPage");
+    dialog->SetName(QStringLiteral("DialogPage1"));
+    auto* dp = static_cast<TfrxPage*>(report.Root()->AddObject(std::move(dialog)));
+    canvas.setPage(&report, dp);
+    canvas.paste();
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(dp->ObjectCount(), 0);
+}
+
 } // namespace
