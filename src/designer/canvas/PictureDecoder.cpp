@@ -3,6 +3,7 @@
 #include "report/Report.h"
 
 #include <QCache>
+#include <QThreadPool>
 #include <QtEndian>
 
 namespace canvas {
@@ -112,6 +113,10 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, 
     if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
     const QSize limit =
         QSizeF(std::max(displaySize.width(), 8.0) * 4, std::max(displaySize.height(), 8.0) * 4).toSize();
+    // Qt spreads large scalings over its global thread pool; let those threads go soon
+    // after, instead of idling for half a minute.
+    if (QThreadPool* pool = QThreadPool::globalInstance(); pool && pool->expiryTimeout() > 1000)
+        pool->setExpiryTimeout(1000);
     if (!img.isNull() && (img.width() > limit.width() * 2 || img.height() > limit.height() * 2))
         img = img.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!img.isNull() && img.format() != QImage::Format_ARGB32_Premultiplied)

@@ -6,8 +6,24 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+
+// Qt scales and converts large pictures on its global thread pool; the idle threads must
+// be gone before the leak checker stops the process at exit (it cannot stop them).
+class ThreadPoolDrain : public ::testing::Environment {
+public:
+    void TearDown() override {
+        QThreadPool::globalInstance()->setExpiryTimeout(1);
+        QThreadPool::globalInstance()->waitForDone();
+        QThread::msleep(100);
+    }
+};
+inline ::testing::Environment* const kThreadPoolDrain =
+    ::testing::AddGlobalTestEnvironment(new ThreadPoolDrain);
 
 // Test names and failure messages show paths, not bytes.
 inline void PrintTo(const QString& s, std::ostream* os) {
