@@ -132,7 +132,8 @@ std::optional<double> frxParseNumber(QStringView Text) {
     for (QChar c : Text.trimmed()) {
         const char16_t u = c.unicode();
         if (u >= 128) return std::nullopt;
-        s.push_back(u == ',' ? '.' : static_cast<char>(u));
+        // Files carry the saving machine's separator: a comma, or a slash on Persian systems.
+        s.push_back(u == ',' || u == '/' ? '.' : static_cast<char>(u));
     }
     if (s.empty()) return std::nullopt;
     const char* b = s.data();
@@ -143,11 +144,11 @@ std::optional<double> frxParseNumber(QStringView Text) {
     return v;
 }
 
-QString frxFormatNumber(double Value, bool DecimalComma) {
+QString frxFormatNumber(double Value, char16_t DecimalSeparator) {
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Value);
     QString s = ec == std::errc() ? QString::fromLatin1(buf, end - buf) : QStringLiteral("0");
     s.replace(u'e', u'E');
-    if (DecimalComma) s.replace(u'.', u',');
+    if (DecimalSeparator != u'.') s.replace(u'.', QChar(DecimalSeparator));
     return s;
 }

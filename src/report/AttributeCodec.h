@@ -18,5 +18,5 @@ QByteArray frxEncodeAttribute(const QString& Value, bool Ansi, int CodePage);
 
 // A number written with a decimal comma or dot, possibly in exponent form.
 std::optional<double> frxParseNumber(QStringView Text);
-// The shortest text that reads back as Value, with a comma when DecimalComma.
-QString frxFormatNumber(double Value, bool DecimalComma);
+// The shortest text that reads back as Value, written with the given decimal separator.
+QString frxFormatNumber(double Value, char16_t DecimalSeparator = u'.');

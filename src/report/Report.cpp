@@ -83,7 +83,7 @@ void TfrxReport::Clear() {
     FAnsiStrings = false;
     FAnsiMemos = false;
     FOldMemoLayout = false;
-    FDecimalComma = false;
+    FDecimalSeparator = u'.';
     FLineEnd = "\n";
     FProlog = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
     FEpilog = "\n";
@@ -192,10 +192,13 @@ void TfrxReport::BindAll() {
         for (const TfrxAttribute& a : o->FAttributes) {
             if (!decimalKnown &&
                 (a.Name == "Left" || a.Name == "Top" || a.Name == "Width" || a.Name == "Height")) {
-                if (a.Raw.contains(','))
-                    decimalKnown = true, FDecimalComma = true;
-                else if (a.Raw.contains('.'))
-                    decimalKnown = true;
+                for (const char sep : {',', '/', '.'}) {
+                    if (a.Raw.contains(sep)) {
+                        decimalKnown = true;
+                        FDecimalSeparator = static_cast<char16_t>(sep);
+                        break;
+                    }
+                }
             }
             if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
                 o->FDataSet = frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()));

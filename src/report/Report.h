@@ -112,7 +112,9 @@ public:
     // 3.x and version-less files keep memo lines in Memo.Text rather than Text.
     bool OldMemoLayout() const { return FOldMemoLayout; }
     // Whether the file wrote numbers with a decimal comma; changed numbers follow it.
-    bool DecimalComma() const { return FDecimalComma; }
+    bool DecimalComma() const { return FDecimalSeparator == u','; }
+    // The decimal separator the file's numbers use: '.', ',' or '/'.
+    char16_t DecimalSeparator() const { return FDecimalSeparator; }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -146,5 +148,5 @@ private:
     // The data page a template without one got when read: not written while it is empty
     // and untouched, so that such files save as they were.
     const TfrxComponent* FAddedDataPage = nullptr;
-    bool FDecimalComma = false;
+    char16_t FDecimalSeparator = u'.';
 };

@@ -75,7 +75,7 @@ void TfrxComponent::SetProp(const QString& Name, const QString& Value) {
 
 void TfrxComponent::SetPropDouble(const QString& Name, double Value) {
     const TfrxReport* r = Report();
-    SetProp(Name, frxFormatNumber(Value, r && r->DecimalComma()));
+    SetProp(Name, frxFormatNumber(Value, r ? r->DecimalSeparator() : u'.'));
 }
 
 void TfrxComponent::SetPropInt(const QString& Name, int Value) {

@@ -163,6 +163,7 @@ TEST(ReportModel, NumbersAndBooleansAsFilesWriteThem) {
                    {"1.46500000000049E-5", 1.46500000000049e-5},
                    {"1,46500000000049E-5", 1.46500000000049e-5},
                    {"-13,3333330154419", -13.3333330154419},
+                   {"-38/23624", -38.23624},  // Persian systems write a slash
                    {"0", 0}};
     for (const Case& n : numbers) {
         c.SetProp(QStringLiteral("Top"), QString::fromLatin1(n.raw));
@@ -213,6 +214,23 @@ TEST(ReportModel, ChangedValuesFollowTheFilesConventionAndTheRestStaysByteForByt
                      "Text=\"Ra\xC4\x8Dun &#34;1&#34; &#60;a &#38; b&#62;&#13;&#10;\xE4\xB8\xAD\" "
                      "Tag=\"\x9F\" Hint=\"\xE4\xB8\xAD\" Left=\"2,25\"/>");
     EXPECT_EQ(saved, expected);
+}
+
+TEST(ReportModel, ChangedNumbersUseTheFilesDecimalSeparator) {
+    for (const char* sep : {",", "/", "."}) {
+        const QByteArray original = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                               "<TfrxReport Version=\"5.4.6\">\n"
+                                               "  <TfrxDataPage Name=\"Data\"/>\n"
+                                               "  <TfrxReportPage Name=\"Page1\">\n"
+                                               "    <TfrxMemoView Name=\"M\" Left=\"1") +
+                                    sep + "5\" Top=\"0\"/>\n  </TfrxReportPage>\n</TfrxReport>\n";
+        TfrxReport report;
+        ASSERT_TRUE(load(report, original));
+        TfrxComponent* memo = report.FindObject(QStringLiteral("M"));
+        EXPECT_DOUBLE_EQ(memo->Left(), 1.5) << sep;
+        memo->SetTop(2.25);
+        EXPECT_TRUE(save(report).contains(QByteArray("Top=\"2") + sep + "25\"")) << sep;
+    }
 }
 
 TEST(ReportModel, OldFilesGetTheirMemoTextInTheCodePageToo) {
