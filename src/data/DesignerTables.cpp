@@ -3,7 +3,7 @@
 #include "report/Exception.h"
 
 namespace {
-QString folded(const QString& s) { return s.toCaseFolded(); }
+QString folded(const QString& s) { return FoldCaseFull(s); }
 } // namespace
 
 TDesignerTables::~TDesignerTables() { Clear(); }

@@ -30,7 +30,12 @@ TEST_F(Registry, LookupIsCaseInsensitiveAndKeepsFirstName) {
     // Unicode case folding, not just ASCII.
     auto* cvor = tables.GetfrxUserDataSetByName(QString::fromUtf8("ČVOR"), &owner);
     EXPECT_EQ(tables.frxUserDataSetByName(QString::fromUtf8("čvor")), cvor);
-    EXPECT_EQ(tables.Count(), 2);
+    // Full folding: one letter may fold to two.
+    auto* strasse = tables.GetfrxUserDataSetByName(QString::fromUtf8("Straße"), &owner);
+    EXPECT_EQ(tables.frxUserDataSetByName(QStringLiteral("STRASSE")), strasse);
+    EXPECT_EQ(tables.frxUserDataSetByName(QString::fromUtf8("STRAẞE")), strasse);
+    EXPECT_EQ(tables.frxUserDataSetByName(QStringLiteral("Strase")), nullptr);
+    EXPECT_EQ(tables.Count(), 3);
 }
 
 TEST_F(Registry, EnumeratesInCreationOrder) {
