@@ -366,7 +366,16 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
 
 bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     FErrors.clear();
-    QByteArray bytes = Stream.readAll();
+    QByteArray bytes;
+    // A memory stream read from its start is shared, not copied: the scanner's temporary
+    // report reads the same bytes as the real load.
+    auto* memory = qobject_cast<QBuffer*>(&Stream);
+    if (memory && memory->pos() == 0 && memory->isReadable()) {
+        bytes = memory->data();
+        memory->seek(memory->size());
+    } else {
+        bytes = Stream.readAll();
+    }
     QString password;
     if (TfrxReportStorage::IsEncrypted(bytes)) {
         const auto prompt = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
