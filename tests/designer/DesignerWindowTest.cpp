@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -360,6 +361,20 @@ TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
         form.Undo();
         EXPECT_EQ(form.PageTabs()->count(), 2);
         EXPECT_FALSE(form.IsModified());
+    });
+}
+
+TEST_F(DesignerWindow, WindowSizeAndPanelsComeBackNextTime) {
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(900, 640);
+        form.findChild<QDockWidget*>("DataDock")->hide();
+    });
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        EXPECT_EQ(form.size(), QSize(900, 640));
+        EXPECT_FALSE(form.findChild<QDockWidget*>("DataDock")->isVisible());
+        EXPECT_TRUE(form.findChild<QDockWidget*>("InspectorDock")->isVisible());
+        form.findChild<QDockWidget*>("DataDock")->show();
+        form.resize(1280, 860);
     });
 }
 
