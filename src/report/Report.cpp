@@ -515,10 +515,18 @@ void TfrxReport::SavePlainToStream(QIODevice& Stream) {
 }
 
 void TfrxReport::SaveToFile(const QString& FileName) {
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
+    SaveToStream(content);
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    SaveToStream(file);
+    // commit() does not notice a failed final flush (disk full): check every byte first.
+    if (file.write(content.data()) != content.data().size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Exception(QStringLiteral("Cannot save file %1: %2").arg(FileName, reason));
+    }
     if (!file.commit())
         throw Exception(QStringLiteral("Cannot save file %1: %2").arg(FileName, file.errorString()));
     FFileName = FileName;

@@ -300,44 +300,47 @@ TEST(ReportLoad, AHundredMegabyteFileLoadsAndSavesUnchanged) {
 }
 
 TEST(ReportLoad, AFailedSaveLeavesTheOldFileAsItWas) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("report.fr3"));
-    {
+    for (const rlim_t limit : {rlim_t{16 * 1024}, rlim_t{256}}) { // mid-stream, and within the last flush
+        SCOPED_TRACE(limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.fr3"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kTemplate);
+        }
+        TfrxReport report;
+        ASSERT_TRUE(report.LoadFromFile(path));
+        auto memo = std::make_unique<TfrxMemoView>();
+        memo->SetName(QStringLiteral("Big"));
+        memo->SetText(QString(limit > 1024 ? 64 * 1024 : 2048, u'x'));
+        report.Pages(1)->AddObject(std::move(memo));
+
+        // Files may not grow past 16 KiB for a moment: the write of the new content fails.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        bool threw = false;
+        try {
+            report.SaveToFile(path);
+        } catch (const Exception&) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_TRUE(threw);
         QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kTemplate);
-    }
-    TfrxReport report;
-    ASSERT_TRUE(report.LoadFromFile(path));
-    auto memo = std::make_unique<TfrxMemoView>();
-    memo->SetName(QStringLiteral("Big"));
-    memo->SetText(QString(64 * 1024, u'x'));
-    report.Pages(1)->AddObject(std::move(memo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), kTemplate);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("report.fr3")});
 
-    // Files may not grow past 16 KiB for a moment: the write of the new content fails.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 16 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    bool threw = false;
-    try {
         report.SaveToFile(path);
-    } catch (const Exception&) {
-        threw = true;
+        TfrxReport again;
+        ASSERT_TRUE(again.LoadFromFile(path));
+        EXPECT_TRUE(again.FindObject(QStringLiteral("Big")));
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(threw);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), kTemplate);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("report.fr3")});
-
-    report.SaveToFile(path);
-    TfrxReport again;
-    ASSERT_TRUE(again.LoadFromFile(path));
-    EXPECT_TRUE(again.FindObject(QStringLiteral("Big")));
 }
