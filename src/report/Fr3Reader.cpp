@@ -1,6 +1,7 @@
 #include "Fr3Reader.h"
 
 #include "Band.h"
+#include "Fr3Tag.h"
 #include "Page.h"
 #include "View.h"
 
@@ -8,15 +9,8 @@
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool isNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           c == '_' || c == '.' || c == ':' || c == '-';
-}
+using Fr3Tag::IsNameChar;
+using Fr3Tag::IsSpace;
 
 } // namespace
 
@@ -59,7 +53,7 @@ public:
         qsizetype lastEnd = p;
         for (;;) {
             const qsizetype ws = p;
-            while (p < n && isSpace(b[p]))
+            while (p < n && IsSpace(b[p]))
                 ++p;
             if (p >= n) {
                 if (open.empty() && !root) return fail(error, "the file holds no report");
@@ -85,7 +79,7 @@ public:
                 const qsizetype tagStart = p;
                 p += 2;
                 const qsizetype nameStart = p;
-                while (p < n && isNameChar(b[p]))
+                while (p < n && IsNameChar(b[p]))
                     ++p;
                 TfrxComponent* top = open.back();
                 if (QByteArrayView(b + nameStart, p - nameStart) != QByteArrayView(top->RawElementName())) {
@@ -93,7 +87,7 @@ public:
                               .arg(QString::fromLatin1(top->RawElementName()));
                     return fail(error);
                 }
-                while (p < n && isSpace(b[p]))
+                while (p < n && IsSpace(b[p]))
                     ++p;
                 if (p >= n || b[p] != '>') return fail(error, "an unterminated end tag");
                 ++p;
@@ -127,7 +121,7 @@ public:
         }
         // After the root: whitespace, comments and processing instructions only.
         for (qsizetype q = lastEnd; q < n;) {
-            if (isSpace(b[q])) {
+            if (IsSpace(b[q])) {
                 ++q;
                 continue;
             }
@@ -149,7 +143,7 @@ private:
     bool prolog() {
         if (n >= 3 && std::memcmp(b, "\xEF\xBB\xBF", 3) == 0) p = 3;
         for (;;) {
-            while (p < n && isSpace(b[p]))
+            while (p < n && IsSpace(b[p]))
                 ++p;
             if (p >= n) {
                 err =
@@ -164,7 +158,7 @@ private:
                 if (!skipPast("-->")) return setErr("unterminated comment");
                 continue;
             }
-            if (b[p] == '<' && p + 1 < n && isNameChar(b[p + 1])) {
+            if (b[p] == '<' && p + 1 < n && IsNameChar(b[p + 1])) {
                 // The root's leading whitespace stays in the prolog.
                 return true;
             }
@@ -175,52 +169,36 @@ private:
     std::unique_ptr<TfrxComponent> startTag(const TfrxComponent* parent, int depth, bool& selfClosing) {
         const qsizetype tagStart = p++;
         const qsizetype nameStart = p;
-        while (p < n && isNameChar(b[p]))
+        while (p < n && Fr3Tag::IsNameChar(b[p]))
             ++p;
         if (p == nameStart) return errNull("an element without a name");
         QByteArray name = slice(nameStart, p - nameStart);
-        std::vector<TfrxAttribute> attrs;
+        attrs.clear();
+        Fr3Tag::TAttributeScanner scanner(b, n, p);
         for (;;) {
-            while (p < n && isSpace(b[p]))
-                ++p;
-            if (p >= n) return errNull("the file ends inside a start tag");
-            if (b[p] == '>') {
-                ++p;
-                break;
+            const Fr3Tag::TAttributeScanner::TStep step = scanner.Next();
+            if (step == Fr3Tag::TAttributeScanner::TStep::Attribute) {
+                attrs.push_back(TfrxAttribute{view(scanner.Name()), view(scanner.Raw()), {}, false});
+                continue;
             }
-            if (b[p] == '/') {
-                if (p + 1 >= n || b[p + 1] != '>') return errNull("a stray '/' in a start tag");
-                p += 2;
-                selfClosing = true;
-                break;
-            }
-            const qsizetype an = p;
-            while (p < n && isNameChar(b[p]))
-                ++p;
-            if (p == an) return errNull("a malformed attribute");
-            const qsizetype anEnd = p;
-            while (p < n && isSpace(b[p]))
-                ++p;
-            if (p >= n || b[p] != '=') return errNull("an attribute without a value");
-            ++p;
-            while (p < n && isSpace(b[p]))
-                ++p;
-            if (p >= n || (b[p] != '"' && b[p] != '\'')) return errNull("an unquoted attribute value");
-            const char quote = b[p++];
-            const qsizetype vs = p;
-            const void* q = std::memchr(b + p, quote, static_cast<size_t>(n - p));
-            if (!q) return errNull("the file ends inside an attribute value");
-            p = static_cast<const char*>(q) - b;
-            attrs.push_back(TfrxAttribute{slice(an, anEnd - an), slice(vs, p - vs), {}, false});
-            ++p;
+            p = scanner.Pos();
+            if (step == Fr3Tag::TAttributeScanner::TStep::Error) return errNull(scanner.Error());
+            selfClosing = step == Fr3Tag::TAttributeScanner::TStep::SelfClosingEnd;
+            break;
         }
         std::unique_ptr<TfrxComponent> obj =
             name == "inherited" ? inheritedObject(parent, depth, attrs) : frxCreateObject(name);
         obj->FElement = std::move(name);
-        obj->FAttributes = std::move(attrs);
         obj->FSource = src;
         obj->FStartTag = slice(tagStart, p - tagStart);
         obj->FChanged = false;
+        // Most tags are short, and their attributes are read from the tag when asked for;
+        // a list of them would cost several times the file. Long tags (pictures, scripts)
+        // keep the list so that a lookup never walks megabytes.
+        if (obj->FStartTag.size() > TfrxComponent::kLongTag)
+            obj->FAttributes = attrs;
+        else
+            obj->FAttributesInTag = true;
         return obj;
     }
 
@@ -235,6 +213,7 @@ private:
     }
 
     QByteArray slice(qsizetype off, qsizetype len) const { return QByteArray::fromRawData(b + off, len); }
+    static QByteArray view(QByteArrayView v) { return QByteArray::fromRawData(v.data(), v.size()); }
     bool startsWith(const char* s) const {
         const auto len = static_cast<qsizetype>(std::strlen(s));
         return n - p >= len && std::memcmp(b + p, s, static_cast<size_t>(len)) == 0;
@@ -272,6 +251,7 @@ private:
     qsizetype n;
     qsizetype p = 0;
     QString err;
+    std::vector<TfrxAttribute> attrs; // the tag being read, reused
 };
 
 std::unique_ptr<TfrxComponent> TFr3Reader::Read(const QByteArray& Bytes, TFr3Layout& Layout, QString* Error) {

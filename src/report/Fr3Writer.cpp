@@ -27,7 +27,7 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
     }
     Out += '<';
     Out += C.FElement;
-    for (const TfrxAttribute& a : C.FAttributes) {
+    C.ForEachAttribute([&](const TfrxAttribute& a) {
         Out += ' ';
         Out += a.Name;
         Out += "=\"";
@@ -41,7 +41,8 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
             Out += a.Raw;
         }
         Out += '"';
-    }
+        return true;
+    });
     Out += SelfClosing ? "/>" : ">";
 }
 

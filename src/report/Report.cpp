@@ -189,7 +189,7 @@ void TfrxReport::BindAll() {
     }
     bool decimalKnown = false;
     auto bind = [&](TfrxComponent* o) {
-        for (const TfrxAttribute& a : o->FAttributes) {
+        o->ForEachAttribute([&](const TfrxAttribute& a) {
             if (!decimalKnown &&
                 (a.Name == "Left" || a.Name == "Top" || a.Name == "Width" || a.Name == "Height")) {
                 for (const char sep : {',', '/', '.'}) {
@@ -204,7 +204,8 @@ void TfrxReport::BindAll() {
                 o->FDataSet = frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()));
                 Bind(o->FDataSet);
             }
-        }
+            return true;
+        });
         return true;
     };
     bind(FRoot.get());
@@ -224,9 +225,8 @@ void TfrxReport::LoadDataSetList() {
             FDataSets.push_back(TfrxDataSetItem{nullptr, name, ds});
         }
     }
-    if (FRoot->HasProp(u"PropData")) {
-        const TfrxAttribute& a = FRoot->FAttributes[static_cast<size_t>(FRoot->FindAttribute(u"PropData"))];
-        const auto bytes = TfrxPropData::FromHex(a.Modified ? a.Value.toLatin1() : a.Raw);
+    if (const auto a = FRoot->Attribute(u"PropData")) {
+        const auto bytes = TfrxPropData::FromHex(a->Modified ? a->Value.toLatin1() : a->Raw);
         QString error = QStringLiteral("The report's PropData is not hex text");
         const auto list =
             bytes ? TfrxPropData::ReadDataSets(*bytes, frxAnsiCodePage(), &error) : std::nullopt;
@@ -270,10 +270,8 @@ void TfrxReport::StoreDataSetList() {
         if (!written)
             written = TfrxPropData::WriteDataSets(TfrxPropData::EmptyLists(), entries, FAnsiStrings,
                                                   frxAnsiCodePage());
-        const int at = FRoot->FindAttribute(u"PropData");
-        const QString attrName = at >= 0
-                                     ? QString::fromLatin1(FRoot->FAttributes[static_cast<size_t>(at)].Name)
-                                     : QStringLiteral("PropData");
+        QString attrName = FRoot->AttributeName(u"PropData");
+        if (attrName.isEmpty()) attrName = QStringLiteral("PropData");
         FRoot->SetProp(attrName, QString::fromLatin1(TfrxPropData::ToHex(*written)));
     } else {
         if (!list)
@@ -477,10 +475,10 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
     const TfrxComponent* omit = nullptr;
     if (FAddedDataPage && FRoot->IndexOfObject(FAddedDataPage) >= 0 && FAddedDataPage->ObjectCount() == 0) {
         const std::unique_ptr<TfrxComponent> fresh = newDataPage();
-        bool same = fresh->Attributes().size() == FAddedDataPage->Attributes().size();
-        for (size_t i = 0; same && i < fresh->Attributes().size(); ++i)
-            same = fresh->Attributes()[i].Name == FAddedDataPage->Attributes()[i].Name &&
-                   fresh->Attributes()[i].Value == FAddedDataPage->Attributes()[i].Value;
+        const std::vector<TfrxAttribute> made = fresh->Attributes(), now = FAddedDataPage->Attributes();
+        bool same = made.size() == now.size();
+        for (size_t i = 0; same && i < made.size(); ++i)
+            same = made[i].Name == now[i].Name && made[i].Value == now[i].Value;
         if (same) omit = FAddedDataPage;
     }
     return TFr3Writer::Write(*FRoot, layout, encoding, SaveChildren, omit);

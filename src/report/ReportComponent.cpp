@@ -2,6 +2,7 @@
 
 #include "AttributeCodec.h"
 #include "Band.h"
+#include "Fr3Tag.h"
 #include "Page.h"
 #include "Report.h"
 #include "ReportHooks.h"
@@ -23,35 +24,90 @@ TfrxComponent::~TfrxComponent() {
     }
 }
 
+void TfrxComponent::ForEachAttribute(const std::function<bool(const TfrxAttribute&)>& Visit) const {
+    if (!FAttributesInTag) {
+        for (const TfrxAttribute& a : FAttributes)
+            if (!Visit(a)) return;
+        return;
+    }
+    // The reader checked this tag; walking it again cannot fail.
+    Fr3Tag::TAttributeScanner scanner(FStartTag.constData(), FStartTag.size(), 1 + FElement.size());
+    TfrxAttribute a;
+    while (scanner.Next() == Fr3Tag::TAttributeScanner::TStep::Attribute) {
+        a.Name = QByteArray::fromRawData(scanner.Name().data(), scanner.Name().size());
+        a.Raw = QByteArray::fromRawData(scanner.Raw().data(), scanner.Raw().size());
+        if (!Visit(a)) return;
+    }
+}
+
+std::vector<TfrxAttribute> TfrxComponent::Attributes() const {
+    if (!FAttributesInTag) return FAttributes;
+    std::vector<TfrxAttribute> list;
+    ForEachAttribute([&](const TfrxAttribute& a) {
+        list.push_back(a);
+        return true;
+    });
+    return list;
+}
+
+static bool sameName(const QByteArray& A, QAnyStringView B) {
+    return QAnyStringView::compare(QUtf8StringView(A), B, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<TfrxAttribute> TfrxComponent::Attribute(QAnyStringView Name) const {
+    std::optional<TfrxAttribute> found;
+    ForEachAttribute([&](const TfrxAttribute& a) {
+        if (!sameName(a.Name, Name)) return true;
+        found = a;
+        return false;
+    });
+    return found;
+}
+
+QString TfrxComponent::AttributeName(QAnyStringView Name) const {
+    const auto a = Attribute(Name);
+    return a ? QString::fromLatin1(a->Name) : QString();
+}
+
 int TfrxComponent::FindAttribute(QAnyStringView Name) const {
     for (size_t i = 0; i < FAttributes.size(); ++i)
-        if (QAnyStringView::compare(QUtf8StringView(FAttributes[i].Name), Name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+        if (sameName(FAttributes[i].Name, Name)) return static_cast<int>(i);
     return -1;
 }
 
-QString TfrxComponent::Prop(QAnyStringView Name, const QString& Default) const {
-    const int i = FindAttribute(Name);
-    if (i < 0) return Default;
-    const TfrxAttribute& a = FAttributes[static_cast<size_t>(i)];
+void TfrxComponent::MakeAttributeList() {
+    if (!FAttributesInTag) return;
+    FAttributes = Attributes();
+    FAttributesInTag = false;
+}
+
+static QString valueOf(const TfrxAttribute& a) {
     return a.Modified ? a.Value : frxDecodeAttribute(a.Raw, frxAnsiCodePage());
 }
 
+QString TfrxComponent::Prop(QAnyStringView Name, const QString& Default) const {
+    const auto a = Attribute(Name);
+    return a ? valueOf(*a) : Default;
+}
+
 double TfrxComponent::PropDouble(QAnyStringView Name, double Default) const {
-    if (!HasProp(Name)) return Default;
-    return frxParseNumber(Prop(Name)).value_or(Default);
+    const auto a = Attribute(Name);
+    if (!a) return Default;
+    return frxParseNumber(valueOf(*a)).value_or(Default);
 }
 
 int TfrxComponent::PropInt(QAnyStringView Name, int Default) const {
-    if (!HasProp(Name)) return Default;
-    const auto v = frxParseNumber(Prop(Name));
+    const auto a = Attribute(Name);
+    if (!a) return Default;
+    const auto v = frxParseNumber(valueOf(*a));
     if (!v || *v < -2147483648.0 || *v > 2147483647.0) return Default;
     return static_cast<int>(*v);
 }
 
 bool TfrxComponent::PropBool(QAnyStringView Name, bool Default) const {
-    if (!HasProp(Name)) return Default;
-    const QString v = Prop(Name).trimmed();
+    const auto a = Attribute(Name);
+    if (!a) return Default;
+    const QString v = valueOf(*a).trimmed();
     if (v.compare(u"true", Qt::CaseInsensitive) == 0) return true;
     if (v.compare(u"false", Qt::CaseInsensitive) == 0) return false;
     if (const auto n = frxParseNumber(v)) return *n != 0;
@@ -59,11 +115,11 @@ bool TfrxComponent::PropBool(QAnyStringView Name, bool Default) const {
 }
 
 void TfrxComponent::SetProp(const QString& Name, const QString& Value) {
+    if (const auto a = Attribute(Name); a && valueOf(*a) == Value) return;
+    MakeAttributeList();
     const int i = FindAttribute(Name);
     if (i >= 0) {
         TfrxAttribute& a = FAttributes[static_cast<size_t>(i)];
-        if (!a.Modified && frxDecodeAttribute(a.Raw, frxAnsiCodePage()) == Value) return;
-        if (a.Modified && a.Value == Value) return;
         a.Value = Value;
         a.Modified = true;
         a.Raw.clear();
@@ -87,8 +143,9 @@ void TfrxComponent::SetPropBool(const QString& Name, bool Value) {
 }
 
 bool TfrxComponent::RemoveProp(QAnyStringView Name) {
+    if (!HasProp(Name)) return false;
+    MakeAttributeList();
     const int i = FindAttribute(Name);
-    if (i < 0) return false;
     FAttributes.erase(FAttributes.begin() + i);
     Touch();
     return true;
@@ -206,6 +263,7 @@ std::unique_ptr<TfrxComponent> TfrxComponent::Clone() const {
     auto copyOne = [](const TfrxComponent* src) {
         std::unique_ptr<TfrxComponent> dst = frxCreateObject(src->FElement);
         dst->FAttributes = src->FAttributes;
+        dst->FAttributesInTag = src->FAttributesInTag;
         dst->FDataSet = src->FDataSet;
         dst->FSource = src->FSource;
         dst->FStartTag = src->FStartTag;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TfrxReport;
@@ -14,6 +15,8 @@ class TfrxDataSet;
 // One attribute as the file holds it: the name and the escaped value bytes between the
 // quotes. Values that were never changed are written back from these bytes unchanged;
 // changed ones are encoded when saved, in the convention of the report they are in.
+// Name and Raw of an attribute read from a file point into the object's bytes: they are
+// good while the object lives.
 struct TfrxAttribute {
     QByteArray Name;
     QByteArray Raw; // as read; unused once Modified
@@ -43,8 +46,13 @@ public:
     void SetName(const QString& Value) { SetProp(QStringLiteral("Name"), Value); }
 
     // Attributes, in file order; names compare without regard to ASCII case.
-    const std::vector<TfrxAttribute>& Attributes() const { return FAttributes; }
-    bool HasProp(QAnyStringView Name) const { return FindAttribute(Name) >= 0; }
+    std::vector<TfrxAttribute> Attributes() const;
+    // Visits the attributes in order until Visit returns false.
+    void ForEachAttribute(const std::function<bool(const TfrxAttribute&)>& Visit) const;
+    std::optional<TfrxAttribute> Attribute(QAnyStringView Name) const;
+    // The attribute's name as the file spells it, or empty.
+    QString AttributeName(QAnyStringView Name) const;
+    bool HasProp(QAnyStringView Name) const { return Attribute(Name).has_value(); }
     // The decoded value (character references resolved, bytes read tolerantly), or Default.
     QString Prop(QAnyStringView Name, const QString& Default = {}) const;
     // Numbers with a decimal comma or dot and exponent forms; Default when absent or unreadable.
@@ -106,11 +114,19 @@ private:
     friend class TFr3Reader;
     friend class TFr3Writer;
 
+    // Start tags longer than this keep a list of their attributes.
+    static constexpr qsizetype kLongTag = 4096;
+
+    // Index in FAttributes; only once the list is made.
     int FindAttribute(QAnyStringView Name) const;
+    // Makes the attribute list from the start tag, before the first change.
+    void MakeAttributeList();
     void Touch();
 
     QByteArray FElement;
+    // Empty while FAttributesInTag: the start tag as read is then the only copy.
     std::vector<TfrxAttribute> FAttributes;
+    bool FAttributesInTag = false;
     std::vector<std::unique_ptr<TfrxComponent>> FObjects;
     TfrxComponent* FParent = nullptr;
     TfrxReport* FOwnerReport = nullptr; // set on the root only

@@ -32,13 +32,8 @@ QStringList frxSplitLines(const QString& Text) {
 
 QString TfrxCustomMemoView::MemoAttributeName() const {
     for (const char16_t* name : {u"Text", u"Memo.Text"})
-        if (HasProp(QStringView(name))) {
-            // Keep the spelling the file uses.
-            for (const TfrxAttribute& a : Attributes())
-                if (QAnyStringView::compare(QUtf8StringView(a.Name), QStringView(name),
-                                            Qt::CaseInsensitive) == 0)
-                    return QString::fromLatin1(a.Name);
-        }
+        // Keep the spelling the file uses.
+        if (QString spelled = AttributeName(QStringView(name)); !spelled.isEmpty()) return spelled;
     const TfrxReport* r = Report();
     return r && r->OldMemoLayout() ? QStringLiteral("Memo.Text") : QStringLiteral("Text");
 }

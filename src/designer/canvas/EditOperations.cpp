@@ -33,9 +33,7 @@ QString memoAttributeForNewMemo(const TfrxComponent* anyObject) {
     rootOf(anyObject)->ForEachDescendant([&found](TfrxComponent* o) {
         for (auto n : {u"Memo.Text", u"Text"}) {
             if (kindOf(o) == ObjectKind::Memo && o->HasProp(n)) {
-                for (const TfrxAttribute& a : o->Attributes())
-                    if (QAnyStringView::compare(QAnyStringView(a.Name), n, Qt::CaseInsensitive) == 0)
-                        found = QString::fromLatin1(a.Name);
+                found = o->AttributeName(n);
                 return false;
             }
         }
@@ -369,12 +367,9 @@ bool setMemoText(TfrxComponent* object, const QString& text) {
         return true;
     }
     for (auto n : {u"Text", u"Memo.Text", u"Caption"}) {
-        if (object->HasProp(n)) {
-            for (const TfrxAttribute& a : object->Attributes())
-                if (QAnyStringView::compare(QAnyStringView(a.Name), n, Qt::CaseInsensitive) == 0) {
-                    object->SetProp(QString::fromLatin1(a.Name), lines.join(QStringLiteral("\r\n")));
-                    return true;
-                }
+        if (const QString spelled = object->AttributeName(n); !spelled.isEmpty()) {
+            object->SetProp(spelled, lines.join(QStringLiteral("\r\n")));
+            return true;
         }
     }
     object->SetProp(QStringLiteral("Text"), lines.join(QStringLiteral("\r\n")));

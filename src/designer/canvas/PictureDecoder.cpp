@@ -93,13 +93,7 @@ QCache<const char*, CachedPicture>& cache() {
 } // namespace
 
 DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, QSizeF displaySize) {
-    const TfrxAttribute* attr = nullptr;
-    for (const TfrxAttribute& a : object->Attributes()) {
-        if (QAnyStringView::compare(QAnyStringView(a.Name), attribute, Qt::CaseInsensitive) == 0) {
-            attr = &a;
-            break;
-        }
-    }
+    const std::optional<TfrxAttribute> attr = object->Attribute(attribute);
     if (!attr || attr->Raw.isEmpty()) return {};
     const char* key = attr->Raw.constData();
     if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size())

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// The lexical pieces of a template's start tag, shared by the reader, which checks every
+// tag once, and by objects that read their attributes straight from the tag they were
+// read from.
+namespace Fr3Tag {
+
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+inline bool IsNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           c == '_' || c == '.' || c == ':' || c == '-';
+}
+
+// Walks the attributes of a start tag from just after the element name.
+class TAttributeScanner {
+public:
+    enum class TStep { Attribute, End, SelfClosingEnd, Error };
+
+    TAttributeScanner(const char* Bytes, qsizetype Size, qsizetype Pos) : b(Bytes), n(Size), p(Pos) {}
+
+    // Attribute: Name and Raw (the bytes between the quotes) are set. End and
+    // SelfClosingEnd: the tag's closing ">" or "/>" was passed. Error: Error() says what is
+    // wrong and Pos() is where.
+    TStep Next();
+
+    QByteArrayView Name() const { return FName; }
+    QByteArrayView Raw() const { return FRaw; }
+    const char* Error() const { return FError; }
+    qsizetype Pos() const { return p; }
+
+private:
+    TStep fail(const char* What) {
+        FError = What;
+        return TStep::Error;
+    }
+
+    const char* b;
+    qsizetype n;
+    qsizetype p;
+    QByteArrayView FName, FRaw;
+    const char* FError = nullptr;
+};
+
+} // namespace Fr3Tag
