@@ -3,7 +3,7 @@
 // PCRE2-JIT find-all of the field pattern, one memchr-class scan for `."`.
 #include "ReportGenerator.h"
 #include "app/DesignerDM.h"
-#include "app/DesignerPlatform.h"
+#include "app/HeadlessDesignerPlatform.h"
 #include "data/DesignerTables.h"
 #include "scan/ReportText.h"
 #include "scan/ReportTextPasses.h"
@@ -48,17 +48,6 @@ void setBytes(benchmark::State& state, const QByteArray& bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.size());
     state.SetLabel(kInputs[state.range(0)].Name);
 }
-
-class NoDesktop : public IDesignerPlatform {
-public:
-    void DesignReport(TfrxReport*) override {}
-    void Terminate() override {}
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString&) override {}
-    void ShowMessage(const QString&) override {}
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-};
 
 void BM_ScanForDataSets(benchmark::State& state) {
     const QByteArray& bytes = report(static_cast<int>(state.range(0)));
@@ -128,7 +117,7 @@ void BM_Part_FieldPass(benchmark::State& state) {
 // The whole load path: the hook empties the registry and scans, then the real load reads.
 void BM_LoadPath(benchmark::State& state) {
     const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    NoDesktop platform;
+    THeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
     for (auto _ : state) {

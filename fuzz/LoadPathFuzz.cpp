@@ -2,7 +2,7 @@
 // scans (temporary copy, definition memo, text passes), then the real load reads the report.
 // Also checks that the text passes' `."` prefilter finds exactly what a plain find-all finds.
 #include "app/DesignerDM.h"
-#include "app/DesignerPlatform.h"
+#include "app/HeadlessDesignerPlatform.h"
 #include "scan/CodePage.h"
 #include "scan/ReportText.h"
 #include "scan/ReportTextPasses.h"
@@ -17,17 +17,6 @@
 #include <vector>
 
 namespace {
-
-class NoDesktop : public IDesignerPlatform {
-public:
-    void DesignReport(TfrxReport*) override {}
-    void Terminate() override {}
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString&) override {}
-    void ShowMessage(const QString&) override {}
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-};
 
 using Matches = std::vector<std::pair<std::string, std::string>>;
 
@@ -68,7 +57,7 @@ void checkTextPasses(std::string_view bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static NoDesktop platform;
+    static THeadlessDesignerPlatform platform;
     static TDesignerDM* dm = [] {
         // No password prompt: encrypted input stops at "Invalid password" without deriving keys.
         frxPasswordPrompt() = nullptr;

@@ -1,7 +1,7 @@
 #include "OrlindeScanTool.h"
 
 #include "DesignerDM.h"
-#include "DesignerPlatform.h"
+#include "HeadlessDesignerPlatform.h"
 #include "OrlindeScanJson.h"
 #include "report/Exception.h"
 
@@ -9,18 +9,6 @@
 #include <vector>
 
 namespace {
-
-// No designer, no boxes: the tool reports through its output instead.
-class HeadlessPlatform : public IDesignerPlatform {
-public:
-    void DesignReport(TfrxReport*) override {}
-    void Terminate() override {}
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString&) override {}
-    void ShowMessage(const QString&) override {}
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-};
 
 struct Options {
     QString PasswordFile;
@@ -158,7 +146,8 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
                         return *askedPassword;
                     });
 
-    HeadlessPlatform platform;
+    // No designer, no boxes: the tool reports through its output instead.
+    THeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
 

@@ -1,23 +1,13 @@
 #include "app/DesignerDM.h"
-#include "app/DesignerPlatform.h"
+#include "app/HeadlessDesignerPlatform.h"
 #include "report/Exception.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct NullPlatform : IDesignerPlatform {
-    void DesignReport(TfrxReport*) override {}
-    void Terminate() override {}
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString&) override {}
-    void ShowMessage(const QString&) override {}
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-};
-
 TEST(DesignerDM, OwnComponentNamesAreReservedAgainstTables) {
-    NullPlatform platform;
+    THeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
     const char* reserved[] = {"MainDesigner",       "Report",           "alDesigner",        "aiTablice",

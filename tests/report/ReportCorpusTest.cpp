@@ -1,6 +1,6 @@
+#include "../support/ReportBytes.h"
 #include "report/Report.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -35,11 +35,8 @@ TEST(ReportCorpus, EveryFileLoadsAndAnUnchangedSaveIsByteIdentical) {
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray original = readFile(QStringLiteral(ORLINDE_CORPUS_DIR "/") + name);
-        QBuffer in;
-        in.setData(original);
-        in.open(QIODevice::ReadOnly);
         TfrxReport report;
-        const bool ok = report.LoadFromStream(in);
+        const bool ok = reportbytes::load(report, original);
         if (name == kGluedFile) {
             EXPECT_FALSE(ok);
             ASSERT_EQ(report.Errors().size(), 1);
@@ -52,10 +49,7 @@ TEST(ReportCorpus, EveryFileLoadsAndAnUnchangedSaveIsByteIdentical) {
         ++loaded;
         EXPECT_GE(report.PagesCount(), 1);
         EXPECT_TRUE(dynamic_cast<TfrxDataPage*>(report.Pages(0)));
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        report.SaveToStream(out);
-        const QByteArray saved = out.data();
+        const QByteArray saved = reportbytes::save(report);
         if (saved != original) {
             qsizetype i = 0;
             while (i < saved.size() && i < original.size() && saved[i] == original[i])
@@ -90,11 +84,8 @@ TEST(ReportCorpus, DataSetListsMatchTheDecodedPropData) {
         if (list.startsWith("]")) expected.clear();
         SCOPED_TRACE(file.toStdString());
         const QByteArray bytes = readFile(QStringLiteral(ORLINDE_CORPUS_DIR "/") + file);
-        QBuffer in;
-        in.setData(bytes);
-        in.open(QIODevice::ReadOnly);
         TfrxReport report;
-        ASSERT_TRUE(report.LoadFromStream(in));
+        ASSERT_TRUE(reportbytes::load(report, bytes));
         QStringList names;
         for (const TfrxDataSetItem& item : report.DataSets())
             names << item.DataSetName();

@@ -1,3 +1,4 @@
+#include "../support/ReportBytes.h"
 #include "report/Exception.h"
 #include "report/Report.h"
 #include "report/ReportStorage.h"
@@ -26,19 +27,8 @@ const QByteArray kTemplate =
     "  </TfrxReportPage>\n"
     "</TfrxReport>\n";
 
-bool load(TfrxReport& report, const QByteArray& bytes) {
-    QBuffer in;
-    in.setData(bytes);
-    in.open(QIODevice::ReadOnly);
-    return report.LoadFromStream(in);
-}
-
-QByteArray save(TfrxReport& report) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    report.SaveToStream(out);
-    return out.data();
-}
+using reportbytes::load;
+using reportbytes::save;
 
 // Installs process-wide hooks for one test and takes them out again.
 struct Hooks {

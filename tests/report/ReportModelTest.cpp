@@ -1,25 +1,13 @@
+#include "../support/ReportBytes.h"
 #include "report/PropData.h"
 #include "report/Report.h"
-
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool load(TfrxReport& report, const QByteArray& bytes) {
-    QBuffer in;
-    in.setData(bytes);
-    in.open(QIODevice::ReadOnly);
-    return report.LoadFromStream(in);
-}
-
-QByteArray save(TfrxReport& report) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    report.SaveToStream(out);
-    return out.data();
-}
+using reportbytes::load;
+using reportbytes::save;
 
 QByteArray propDataHex(const std::vector<TfrxPropData::Entry>& list, bool ansi) {
     return TfrxPropData::ToHex(*TfrxPropData::WriteDataSets(TfrxPropData::EmptyLists(), list, ansi, 1250));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DesignerDM.h"
-#include "app/DesignerPlatform.h"
+#include "app/HeadlessDesignerPlatform.h"
 #include "report/Exception.h"
 #include "ui/DataEditorUnit.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -27,13 +27,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace dataeditor_test {
 
-struct NullPlatform : IDesignerPlatform {
-    void DesignReport(TfrxReport*) override {}
-    void Terminate() override {}
-    int ScreenCursor() const override { return crDefault; }
-    void SetScreenCursor(int) override {}
-    void ShowException(const QString&) override {}
-    void ShowMessage(const QString&) override {}
+// Headless, but a test can see the data module ask for the table editor.
+struct NullPlatform : THeadlessDesignerPlatform {
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override {
         if (OnShowTablesEditor) OnShowTablesEditor(Tables, Owner);
     }

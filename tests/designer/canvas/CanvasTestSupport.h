@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../../support/ReportBytes.h"
 #include "report/Report.h"
 
 #include <QDir>
@@ -73,7 +74,6 @@ inline int inkPixels(const QImage& image, QRgb background) {
 #include "PageView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <vector>
@@ -102,17 +102,11 @@ public:
     }
     void record() {
         m_states.resize(m_index + 1);
-        m_states.push_back(save(m_report));
+        m_states.push_back(reportbytes::save(m_report));
         m_index = static_cast<int>(m_states.size()) - 1;
     }
     bool undo() { return go(m_index - 1); }
     bool redo() { return go(m_index + 1); }
-    static QByteArray save(TfrxReport& report) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        report.SaveToStream(buffer);
-        return buffer.data();
-    }
     int edits = 0;
     QString lastText;
 
@@ -121,10 +115,7 @@ private:
         if (index < 0 || index >= static_cast<int>(m_states.size())) return false;
         m_index = index;
         const QString pageName = m_canvas.page() ? m_canvas.page()->Name() : QString();
-        QByteArray bytes = m_states[static_cast<size_t>(index)];
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        m_report.LoadFromStream(buffer);
+        reportbytes::load(m_report, m_states[static_cast<size_t>(index)]);
         TfrxPage* page = nullptr;
         for (int i = 0; i < m_report.PagesCount(); ++i)
             if (m_report.Pages(i)->Name() == pageName) page = m_report.Pages(i);

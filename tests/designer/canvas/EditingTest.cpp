@@ -269,7 +269,7 @@ TEST_F(Editing, CutAndPasteIntoAnotherReportAfterTheFirstIsGone) {
     EXPECT_EQ(first->ObjectCount(), 2);
     EXPECT_NE(otherPage->FindObject(QStringLiteral("MasterData2")), nullptr);
     EXPECT_NE(otherPage->FindObject(QStringLiteral("Memo4")), nullptr);
-    const QByteArray saved = UndoHarness::save(other);
+    const QByteArray saved = reportbytes::save(other);
     EXPECT_TRUE(saved.contains("DataSetName=\"Orders\""));
 }
 
@@ -342,11 +342,9 @@ TEST_F(Editing, PaletteKindsInsertAndSurviveSaveAndReload) {
         x += 20;
     }
     EXPECT_EQ(edits, static_cast<int>(std::size(kinds)));
-    QByteArray bytes = UndoHarness::save(report);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const QByteArray bytes = reportbytes::save(report);
     TfrxReport reread;
-    reread.LoadFromStream(buffer);
+    reportbytes::load(reread, bytes);
     for (const char* k : kinds)
         EXPECT_TRUE(bytes.contains(QByteArray("<") + k + " Name=")) << k;
     PageCanvas again;

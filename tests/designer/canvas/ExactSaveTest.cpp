@@ -74,7 +74,7 @@ TEST(ExactSave, MoveOneObjectAndChangeOneTextChangeOnlyThoseAttributes) {
         inspector.setValue(QStringLiteral("Text"), QStringLiteral("Text"), QStringLiteral("Poslovnice")));
     EXPECT_EQ(edits, 2);
 
-    const QByteArray saved = UndoHarness::save(*report);
+    const QByteArray saved = reportbytes::save(*report);
     const QList<QByteArray> a = original.split('\n'), b = saved.split('\n');
     ASSERT_EQ(a.size(), b.size());
     QList<int> changedLines;

@@ -16,10 +16,7 @@ namespace {
 
 std::unique_ptr<TfrxReport> reportFrom(const QByteArray& xml) {
     auto report = std::make_unique<TfrxReport>();
-    QByteArray bytes = xml;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    report->LoadFromStream(buffer);
+    reportbytes::load(*report, xml);
     return report;
 }
 
@@ -78,7 +75,7 @@ TEST_F(Inspector, ValuesAreWrittenInTheFilesOwnStyle) {
     // Setting what is already there is no edit.
     EXPECT_FALSE(inspector.setValue(QStringLiteral("Text"), QStringLiteral("Horizontal alignment"),
                                     QStringLiteral("haRight")));
-    const QByteArray saved = UndoHarness::save(*report);
+    const QByteArray saved = reportbytes::save(*report);
     EXPECT_TRUE(saved.contains("Highlight.Condition=\"Value &#60; 1\""));
 }
 
