@@ -1,26 +1,15 @@
 // Objects read from a file answer for their attributes from the start tag they were read
 // from, unless the tag is long; both ways must behave the same.
+#include "../support/ReportBytes.h"
 #include "report/Report.h"
 #include "report/View.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
 
-bool load(TfrxReport& report, const QByteArray& bytes) {
-    QBuffer in;
-    in.setData(bytes);
-    in.open(QIODevice::ReadOnly);
-    return report.LoadFromStream(in);
-}
-
-QByteArray save(TfrxReport& report) {
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    report.SaveToStream(out);
-    return out.data();
-}
+using reportbytes::load;
+using reportbytes::save;
 
 // The memo's tag is short, or past the length at which objects keep an attribute list.
 QByteArray fileWithPadding(int padding) {
