@@ -8,48 +8,15 @@
 #include <unordered_set>
 #include <vector>
 
-namespace {
-
-// A table and field pair, stored as "table\0field" (a table name never holds a NUL) and looked
-// up without building that string.
-struct FieldKey {
-    std::string_view Table, Field;
-};
-FieldKey split(const std::string& stored) {
-    const std::size_t zero = stored.find('\0');
-    return {std::string_view(stored).substr(0, zero), std::string_view(stored).substr(zero + 1)};
-}
-struct FieldKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(FieldKey k) const {
-        const std::hash<std::string_view> h;
-        return h(k.Table) * 31 + h(k.Field);
-    }
-    std::size_t operator()(const std::string& stored) const { return (*this)(split(stored)); }
-};
-struct FieldKeyEqual {
-    using is_transparent = void;
-    bool operator()(FieldKey a, FieldKey b) const { return a.Table == b.Table && a.Field == b.Field; }
-    bool operator()(const std::string& a, FieldKey b) const { return (*this)(split(a), b); }
-    bool operator()(FieldKey a, const std::string& b) const { return (*this)(a, split(b)); }
-    bool operator()(const std::string& a, const std::string& b) const { return a == b; }
-};
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
-} // namespace
-
 void TReportTextPasses::Run(std::string_view Bytes, const TScanPatterns::TDataSetMatch& OnDataSet,
                             const TScanPatterns::TFieldMatch& OnField, std::size_t PieceSize) {
     const TScanPatterns& patterns = TScanPatterns::Instance();
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> dataSets;
-    // Field matches wait until the data-set pass is through; set elements keep their address.
-    std::unordered_set<std::string, FieldKeyHash, FieldKeyEqual> fieldKeys;
-    std::vector<const std::string*> fields;
+    std::unordered_set<std::string, TScanPatterns::TSeenHash, std::equal_to<>> dataSets;
+    // Field matches wait until the data-set pass is through.
+    TScanPatterns::TSeenFieldMatches seenFields;
+    std::vector<std::pair<std::string, std::string>> fields;
 
     std::size_t pos = 0;
     while (pos < Bytes.size()) {
@@ -70,18 +37,11 @@ void TReportTextPasses::Run(std::string_view Bytes, const TScanPatterns::TDataSe
             dataSets.emplace(name);
             OnDataSet(name);
         });
-        patterns.ForEachFieldReference(text, [&](std::string_view table, std::string_view field) {
-            if (fieldKeys.find(FieldKey{table, field}) != fieldKeys.end()) return;
-            std::string key;
-            key.reserve(table.size() + 1 + field.size());
-            key.append(table).push_back('\0');
-            key.append(field);
-            fields.push_back(&*fieldKeys.insert(std::move(key)).first);
+        patterns.ForEachNewFieldReference(text, seenFields, [&](std::string_view table, std::string_view field) {
+            fields.emplace_back(table, field);
         });
         pos = cut;
     }
-    for (const std::string* key : fields) {
-        const FieldKey k = split(*key);
-        OnField(k.Table, k.Field);
-    }
+    for (const auto& [table, field] : fields)
+        OnField(table, field);
 }

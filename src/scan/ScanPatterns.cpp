@@ -221,7 +221,8 @@ void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFie
 // plain find-all would find next belongs to the next `."` whose table name has an ASCII letter
 // within reach; it starts at the leftmost such letter, and whether the rest matches does not
 // depend on where the name starts. PCRE2, anchored there, decides it.
-void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const {
+template <typename OnMatch>
+void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen, OnMatch&& onMatch) const {
     MatchData md(FFieldAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
@@ -231,15 +232,36 @@ void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMat
         const char* dot = findDotQuote(from, end);
         if (dot == end) break;
         if (const char* start = tableStart(low, dot)) {
+            if (Seen) {
+                // A match ends at the first quote after `."`, with no line break before it.
+                const char* q = dot + 2;
+                while (q < end && *q != '"' && *q != '\r' && *q != '\n')
+                    ++q;
+                if (q < end && *q == '"' &&
+                    Seen->find(std::string_view(start, static_cast<std::size_t>(q + 1 - start))) != Seen->end()) {
+                    low = from = q + 1;
+                    continue;
+                }
+            }
             if (FFieldAnchored->Match(Text, static_cast<PCRE2_SIZE>(start - begin), md.Data) >= 0) {
                 const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
-                OnMatch(group(Text, ov, 1), group(Text, ov, 2));
+                if (Seen) Seen->emplace(Text.substr(ov[0], ov[1] - ov[0]));
+                onMatch(group(Text, ov, 1), group(Text, ov, 2));
                 low = from = begin + ov[1];
                 continue;
             }
         }
         from = dot + 1;
     }
+}
+
+void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const {
+    ScanFieldReferences(Text, nullptr, OnMatch);
+}
+
+void TScanPatterns::ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen,
+                                             const TFieldMatch& OnNew) const {
+    ScanFieldReferences(Text, &Seen, OnNew);
 }
 
 bool TScanPatterns::MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const {

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 // The scanner's three patterns, compiled once with PCRE2 (8-bit, UTF, JIT when available).
 //
@@ -33,6 +35,17 @@ public:
     // Groups 1 and 2 of every match of ([A-Z]\w{0,50})\."(\w[^"\r\n]*)", left to right.
     // Looks for the `."` every match holds first and lets PCRE2 decide each match from there.
     void ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const;
+    // The texts of field matches seen so far, whole ("Table.\"Field\"").
+    struct TSeenHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using TSeenFieldMatches = std::unordered_set<std::string, TSeenHash, std::equal_to<>>;
+    // As ForEachFieldReference, but only matches whose text is not in Seen yet are reported,
+    // and added to it. A candidate whose text up to its closing quote is in Seen is passed
+    // over without asking PCRE2 again: the same bytes always make the same match, and most
+    // references in a report are repeats.
+    void ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen, const TFieldMatch& OnNew) const;
     // The same matches from a plain PCRE2 find-all over the whole text; the reference the
     // fast form is checked against.
     void ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const;
@@ -46,6 +59,8 @@ public:
 private:
     TScanPatterns();
     ~TScanPatterns();
+    template <typename OnMatch>
+    void ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen, OnMatch&& onMatch) const;
 
     struct Compiled;
     Compiled* FDataSet;

@@ -36,6 +36,24 @@ Pairs fieldsPlain(std::string_view text) {
     });
     return out;
 }
+// The first occurrence of each pair, as the scanner reports them.
+Pairs firstOccurrences(const Pairs& all) {
+    Pairs out;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const auto& p : all)
+        if (seen.insert(p).second) out.push_back(p);
+    return out;
+}
+// New matches only, the text cut in two at Cut and Seen carried from one part to the next.
+Pairs newFields(std::string_view text, size_t cut) {
+    Pairs out;
+    TScanPatterns::TSeenFieldMatches seen;
+    for (std::string_view part : {text.substr(0, cut), text.substr(cut)})
+        TScanPatterns::Instance().ForEachNewFieldReference(part, seen, [&](std::string_view t, std::string_view f) {
+            out.emplace_back(std::string(t), std::string(f));
+        });
+    return out;
+}
 
 const std::string kLongS = "\xC5\xBF";      // U+017F
 const std::string kKelvin = "\xE2\x84\xAA"; // U+212A
@@ -157,7 +175,9 @@ TEST(Prefilters, FindWhatThePlainFindAllsFind) {
                             "]",
                             "\xC5\xBF",
                             "\xE2\x84\xAA",
-                            "\xF0\x9F\x98\x80"};
+                            "\xF0\x9F\x98\x80",
+                            "Orders.\"Ship Via\"",
+                            "Orders.\"Ship\r"};
     QRandomGenerator rng(2026);
     for (int round = 0; round < 30000; ++round) {
         std::string s;
@@ -166,7 +186,11 @@ TEST(Prefilters, FindWhatThePlainFindAllsFind) {
             if (rng.bounded(50) == 0) s += std::string(rng.bounded(30, 70), 'a');
             s += pieces[rng.bounded(static_cast<int>(std::size(pieces)))];
         }
-        ASSERT_EQ(fields(s), fieldsPlain(s)) << s;
+        const Pairs plain = fieldsPlain(s);
+        ASSERT_EQ(fields(s), plain) << s;
+        // Cut where a line feed ends, as the scanner cuts its pieces.
+        const size_t lf = s.find('\n');
+        ASSERT_EQ(newFields(s, lf == std::string::npos ? s.size() : lf + 1), firstOccurrences(plain)) << s;
         ASSERT_EQ(dataSetNames(s), dataSetNamesPlain(s)) << s;
     }
     const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
@@ -175,7 +199,9 @@ TEST(Prefilters, FindWhatThePlainFindAllsFind) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         const TReportText text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
-        EXPECT_EQ(fields(text.View()), fieldsPlain(text.View())) << name.toStdString();
+        const Pairs plain = fieldsPlain(text.View());
+        EXPECT_EQ(fields(text.View()), plain) << name.toStdString();
+        EXPECT_EQ(newFields(text.View(), text.View().size()), firstOccurrences(plain)) << name.toStdString();
         EXPECT_EQ(dataSetNames(text.View()), dataSetNamesPlain(text.View())) << name.toStdString();
     }
 }
