@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -172,6 +173,31 @@ void BM_Baseline_MemchrDotQuote(benchmark::State& state) {
     setBytes(state, bytes);
 }
 
+// The text passes and the plain find-all taken in turn, so that both see the same load on a
+// shared machine: speed_ratio is how many times faster the passes are.
+void BM_Ratio_TextPassesToFindAll(benchmark::State& state) {
+    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const TReportText text = TReportText::Decode(view(bytes));
+    const TScanPatterns& patterns = TScanPatterns::Instance();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plain{}, passes{};
+    for (auto _ : state) {
+        std::size_t n = 0;
+        auto t0 = Clock::now();
+        patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        auto t1 = Clock::now();
+        TReportTextPasses::Run(
+            view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
+        auto t2 = Clock::now();
+        plain += t1 - t0;
+        passes += t2 - t1;
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["speed_ratio"] = std::chrono::duration<double>(plain).count() /
+                                    std::chrono::duration<double>(passes).count();
+    setBytes(state, bytes);
+}
+
 void inputs(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < static_cast<int>(std::size(kInputs)); ++i)
         b->Arg(i);
@@ -181,6 +207,7 @@ void inputs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Baseline_MemchrDotQuote)->Apply(inputs);
 BENCHMARK(BM_Baseline_FieldFindAllPlain)->Apply(inputs);
 BENCHMARK(BM_TextPasses)->Apply(inputs);
+BENCHMARK(BM_Ratio_TextPassesToFindAll)->Apply(inputs);
 BENCHMARK(BM_Part_Decode)->Apply(inputs);
 BENCHMARK(BM_Part_DataSetPass)->Apply(inputs);
 BENCHMARK(BM_Part_FieldPass)->Apply(inputs);
