@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static const bool setUp = [] {
@@ -33,6 +35,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                               !bytes.contains("assword") && !TfrxReportStorage::IsCompressed(bytes) &&
                               !TfrxReportStorage::IsEncrypted(bytes);
         if (verbatim && out.data() != bytes) __builtin_trap();
+
+        // Every object changed: start tags are rebuilt from what was read, and must read back
+        // to the same attributes. (A password would be asked for again.)
+        if (bytes.contains("assword")) return 0;
+        std::vector<TfrxComponent*> objects;
+        report.Root()->ForEachDescendant([&](TfrxComponent* o) {
+            objects.push_back(o);
+            return objects.size() < 200;
+        });
+        std::vector<std::vector<std::pair<QByteArray, QString>>> before;
+        for (TfrxComponent* o : objects) {
+            o->SetProp(QStringLiteral("FuzzMark"), QStringLiteral("1"));
+            auto& list = before.emplace_back();
+            o->ForEachAttribute([&](const TfrxAttribute& a) {
+                list.emplace_back(a.Name, o->Prop(QString::fromLatin1(a.Name)));
+                return true;
+            });
+        }
+        QBuffer changed;
+        changed.open(QIODevice::WriteOnly);
+        report.SavePlainToStream(changed);
+        changed.close();
+        changed.open(QIODevice::ReadOnly);
+        TfrxReport again;
+        if (!again.LoadFromStream(changed)) __builtin_trap();
+        size_t at = 0;
+        again.Root()->ForEachDescendant([&](TfrxComponent* o) {
+            if (at >= before.size()) return false;
+            std::vector<std::pair<QByteArray, QString>> list;
+            o->ForEachAttribute([&](const TfrxAttribute& a) {
+                list.emplace_back(a.Name, o->Prop(QString::fromLatin1(a.Name)));
+                return true;
+            });
+            if (list != before[at++]) __builtin_trap();
+            return true;
+        });
     }
     return 0;
 }
