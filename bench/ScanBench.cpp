@@ -193,8 +193,8 @@ void BM_Ratio_TextPassesToFindAll(benchmark::State& state) {
         passes += t2 - t1;
         benchmark::DoNotOptimize(n);
     }
-    state.counters["speed_ratio"] = std::chrono::duration<double>(plain).count() /
-                                    std::chrono::duration<double>(passes).count();
+    state.counters["speed_ratio"] =
+        std::chrono::duration<double>(plain).count() / std::chrono::duration<double>(passes).count();
     setBytes(state, bytes);
 }
 

@@ -44,14 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
             objects.push_back(o);
             return objects.size() < 200;
         });
-        std::vector<std::vector<std::pair<QByteArray, QString>>> before;
-        for (TfrxComponent* o : objects) {
-            o->SetProp(QStringLiteral("FuzzMark"), QStringLiteral("1"));
-            auto& list = before.emplace_back();
+        using Values = std::vector<std::pair<QByteArray, QString>>;
+        auto valuesOf = [](const TfrxComponent* o) {
+            Values list;
             o->ForEachAttribute([&](const TfrxAttribute& a) {
                 list.emplace_back(a.Name, o->Prop(QString::fromLatin1(a.Name)));
                 return true;
             });
+            return list;
+        };
+        std::vector<Values> before;
+        for (TfrxComponent* o : objects) {
+            o->SetProp(QStringLiteral("FuzzMark"), QStringLiteral("1"));
+            before.push_back(valuesOf(o));
         }
         QBuffer changed;
         changed.open(QIODevice::WriteOnly);
@@ -63,12 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         size_t at = 0;
         again.Root()->ForEachDescendant([&](TfrxComponent* o) {
             if (at >= before.size()) return false;
-            std::vector<std::pair<QByteArray, QString>> list;
-            o->ForEachAttribute([&](const TfrxAttribute& a) {
-                list.emplace_back(a.Name, o->Prop(QString::fromLatin1(a.Name)));
-                return true;
-            });
-            if (list != before[at++]) __builtin_trap();
+            if (valuesOf(o) != before[at++]) __builtin_trap();
             return true;
         });
     }

@@ -15,17 +15,30 @@ using Fr3Tag::IsSpace;
 } // namespace
 
 // Objects of an inherited report name no class; their kind follows from where they sit.
+// Attributes is the checked start tag from just after the element name.
 static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* parent, int depth,
-                                                      const std::vector<TfrxAttribute>& attrs) {
+                                                      QByteArrayView attributes) {
+    // Visit(name, raw) until it returns false.
+    auto walk = [&](auto&& visit) {
+        Fr3Tag::TAttributeScanner scanner(attributes.data(), attributes.size(), 0);
+        while (scanner.Next() == Fr3Tag::TAttributeScanner::TStep::Attribute)
+            if (!visit(scanner.Name(), scanner.Raw())) return;
+    };
     auto has = [&](const char* name) {
-        for (const TfrxAttribute& a : attrs)
-            if (a.Name.compare(name, Qt::CaseInsensitive) == 0) return true;
-        return false;
+        bool found = false;
+        walk([&](QByteArrayView a, QByteArrayView) {
+            return !(found = a.compare(name, Qt::CaseInsensitive) == 0);
+        });
+        return found;
     };
     auto nameIs = [&](const char* value) {
-        for (const TfrxAttribute& a : attrs)
-            if (a.Name == "Name") return a.Raw.compare(value, Qt::CaseInsensitive) == 0;
-        return false;
+        bool is = false;
+        walk([&](QByteArrayView a, QByteArrayView raw) {
+            if (a != "Name") return true;
+            is = raw.compare(value, Qt::CaseInsensitive) == 0;
+            return false;
+        });
+        return is;
     };
     const QByteArray n = QByteArrayLiteral("inherited");
     if (depth == 1) {
@@ -169,36 +182,31 @@ private:
     std::unique_ptr<TfrxComponent> startTag(const TfrxComponent* parent, int depth, bool& selfClosing) {
         const qsizetype tagStart = p++;
         const qsizetype nameStart = p;
-        while (p < n && Fr3Tag::IsNameChar(b[p]))
+        while (p < n && IsNameChar(b[p]))
             ++p;
         if (p == nameStart) return errNull("an element without a name");
         QByteArray name = slice(nameStart, p - nameStart);
-        attrs.clear();
+        const qsizetype attributesStart = p;
         Fr3Tag::TAttributeScanner scanner(b, n, p);
-        for (;;) {
-            const Fr3Tag::TAttributeScanner::TStep step = scanner.Next();
-            if (step == Fr3Tag::TAttributeScanner::TStep::Attribute) {
-                attrs.push_back(TfrxAttribute{view(scanner.Name()), view(scanner.Raw()), {}, false});
-                continue;
-            }
-            p = scanner.Pos();
-            if (step == Fr3Tag::TAttributeScanner::TStep::Error) return errNull(scanner.Error());
-            selfClosing = step == Fr3Tag::TAttributeScanner::TStep::SelfClosingEnd;
-            break;
+        Fr3Tag::TAttributeScanner::TStep step;
+        while ((step = scanner.Next()) == Fr3Tag::TAttributeScanner::TStep::Attribute) {
         }
+        p = scanner.Pos();
+        if (step == Fr3Tag::TAttributeScanner::TStep::Error) return errNull(scanner.Error());
+        selfClosing = step == Fr3Tag::TAttributeScanner::TStep::SelfClosingEnd;
         std::unique_ptr<TfrxComponent> obj =
-            name == "inherited" ? inheritedObject(parent, depth, attrs) : frxCreateObject(name);
+            name == "inherited"
+                ? inheritedObject(parent, depth, QByteArrayView(b + attributesStart, p - attributesStart))
+                : frxCreateObject(name);
         obj->FElement = std::move(name);
         obj->FSource = src;
         obj->FStartTag = slice(tagStart, p - tagStart);
         obj->FChanged = false;
         // Most tags are short, and their attributes are read from the tag when asked for;
         // a list of them would cost several times the file. Long tags (pictures, scripts)
-        // keep the list so that a lookup never walks megabytes.
-        if (obj->FStartTag.size() > TfrxComponent::kLongTag)
-            obj->FAttributes = attrs;
-        else
-            obj->FAttributesInTag = true;
+        // get the list so that a lookup never walks megabytes.
+        obj->FAttributesInTag = true;
+        if (obj->FStartTag.size() > TfrxComponent::kLongTag) obj->MakeAttributeList();
         return obj;
     }
 
@@ -213,7 +221,6 @@ private:
     }
 
     QByteArray slice(qsizetype off, qsizetype len) const { return QByteArray::fromRawData(b + off, len); }
-    static QByteArray view(QByteArrayView v) { return QByteArray::fromRawData(v.data(), v.size()); }
     bool startsWith(const char* s) const {
         const auto len = static_cast<qsizetype>(std::strlen(s));
         return n - p >= len && std::memcmp(b + p, s, static_cast<size_t>(len)) == 0;
@@ -251,7 +258,6 @@ private:
     qsizetype n;
     qsizetype p = 0;
     QString err;
-    std::vector<TfrxAttribute> attrs; // the tag being read, reused
 };
 
 std::unique_ptr<TfrxComponent> TFr3Reader::Read(const QByteArray& Bytes, TFr3Layout& Layout, QString* Error) {

@@ -37,9 +37,9 @@ void TReportTextPasses::Run(std::string_view Bytes, const TScanPatterns::TDataSe
             dataSets.emplace(name);
             OnDataSet(name);
         });
-        patterns.ForEachNewFieldReference(text, seenFields, [&](std::string_view table, std::string_view field) {
-            fields.emplace_back(table, field);
-        });
+        patterns.ForEachNewFieldReference(
+            text, seenFields,
+            [&](std::string_view table, std::string_view field) { fields.emplace_back(table, field); });
         pos = cut;
     }
     for (const auto& [table, field] : fields)

@@ -222,7 +222,8 @@ void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFie
 // within reach; it starts at the leftmost such letter, and whether the rest matches does not
 // depend on where the name starts. PCRE2, anchored there, decides it.
 template <typename OnMatch>
-void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen, OnMatch&& onMatch) const {
+void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen,
+                                        OnMatch&& onMatch) const {
     MatchData md(FFieldAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
@@ -238,7 +239,8 @@ void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches
                 while (q < end && *q != '"' && *q != '\r' && *q != '\n')
                     ++q;
                 if (q < end && *q == '"' &&
-                    Seen->find(std::string_view(start, static_cast<std::size_t>(q + 1 - start))) != Seen->end()) {
+                    Seen->find(std::string_view(start, static_cast<std::size_t>(q + 1 - start))) !=
+                        Seen->end()) {
                     low = from = q + 1;
                     continue;
                 }

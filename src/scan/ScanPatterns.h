@@ -45,7 +45,8 @@ public:
     // and added to it. A candidate whose text up to its closing quote is in Seen is passed
     // over without asking PCRE2 again: the same bytes always make the same match, and most
     // references in a report are repeats.
-    void ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen, const TFieldMatch& OnNew) const;
+    void ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen,
+                                  const TFieldMatch& OnNew) const;
     // The same matches from a plain PCRE2 find-all over the whole text; the reference the
     // fast form is checked against.
     void ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const;

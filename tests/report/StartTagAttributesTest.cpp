@@ -60,8 +60,8 @@ TEST_P(StartTagAttributes, LookupsListsAndEditsAreTheSameForShortAndLongTags) {
     auto* child = memo->AddObject(std::make_unique<TfrxComponent>(QByteArrayLiteral("TfrxHighlight")));
     child->SetProp(QStringLiteral("Font.Color"), QStringLiteral("255"));
     QByteArray saved = save(report);
-    EXPECT_TRUE(saved.contains("<TfrxMemoView Name=\"M\" Left=\"1,5\" Hint=\"say &#34;hi&#34;\" Pad=\"" + pad +
-                               "\" memo.text=\"a&#13;&#10;b\">"))
+    EXPECT_TRUE(saved.contains("<TfrxMemoView Name=\"M\" Left=\"1,5\" Hint=\"say &#34;hi&#34;\" Pad=\"" +
+                               pad + "\" memo.text=\"a&#13;&#10;b\">"))
         << saved.left(400).toStdString();
 
     // Edits keep the file's order and spelling; new attributes go last.

@@ -49,9 +49,10 @@ Pairs newFields(std::string_view text, size_t cut) {
     Pairs out;
     TScanPatterns::TSeenFieldMatches seen;
     for (std::string_view part : {text.substr(0, cut), text.substr(cut)})
-        TScanPatterns::Instance().ForEachNewFieldReference(part, seen, [&](std::string_view t, std::string_view f) {
-            out.emplace_back(std::string(t), std::string(f));
-        });
+        TScanPatterns::Instance().ForEachNewFieldReference(
+            part, seen, [&](std::string_view t, std::string_view f) {
+                out.emplace_back(std::string(t), std::string(f));
+            });
     return out;
 }
 
