@@ -13,26 +13,11 @@ using namespace canvastest;
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct Fixture : OrdersCanvasTest {
     void SetUp() override {
-        orders = new TfrxUserDataSet(&owner);
-        orders->SetName(QStringLiteral("Orders"));
-        orders->Fields() = {QStringLiteral("Customer"), QStringLiteral("Total")};
-        report.Clear();
-        report.EnsureDesignPages();
-        report.AddDataSet(orders);
-        page = report.Pages(report.PagesCount() - 1);
-        canvas.resize(1000, 800);
-        canvas.show();
-        canvas.setPage(&report, page);
-        canvas.setSnapToGrid(false);
+        OrdersCanvasTest::SetUp();
         canvas.connectInspector(&inspector);
     }
-    TComponent owner;
-    TfrxUserDataSet* orders = nullptr;
-    TfrxReport report;
-    TfrxPage* page = nullptr;
-    PageCanvas canvas;
     ObjectInspector inspector;
 };
 

@@ -172,4 +172,29 @@ inline bool dropPayload(PageCanvas& canvas, const QByteArray& payload, const QPo
     return drop.isAccepted();
 }
 
+// A shown canvas, without grid snapping, on the report page of a new report whose data
+// includes Orders (Customer, Total).
+class OrdersCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orders = new TfrxUserDataSet(&owner);
+        orders->SetName(QStringLiteral("Orders"));
+        orders->Fields() = {QStringLiteral("Customer"), QStringLiteral("Total")};
+        report.Clear();
+        report.EnsureDesignPages();
+        report.AddDataSet(orders);
+        page = report.Pages(report.PagesCount() - 1);
+        canvas.resize(1000, 800);
+        canvas.show();
+        canvas.setPage(&report, page);
+        canvas.setSnapToGrid(false);
+    }
+
+    TComponent owner;
+    TfrxUserDataSet* orders = nullptr;
+    TfrxReport report;
+    TfrxPage* page = nullptr;
+    PageCanvas canvas;
+};
+
 } // namespace canvastest

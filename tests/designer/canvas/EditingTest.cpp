@@ -22,20 +22,10 @@ using canvas::edit::SizeMatch;
 
 namespace {
 
-class Editing : public ::testing::Test {
+class Editing : public OrdersCanvasTest {
 protected:
     void SetUp() override {
-        orders = new TfrxUserDataSet(&owner);
-        orders->SetName(QStringLiteral("Orders"));
-        orders->Fields() = {QStringLiteral("Customer"), QStringLiteral("Total")};
-        report.Clear();
-        report.EnsureDesignPages();
-        report.AddDataSet(orders);
-        page = report.Pages(report.PagesCount() - 1);
-        canvas.resize(1000, 800);
-        canvas.show();
-        canvas.setPage(&report, page);
-        canvas.setSnapToGrid(false);
+        OrdersCanvasTest::SetUp();
         QObject::connect(&canvas, &PageCanvas::modelChanged, [this](const QString& t) {
             ++edits;
             lastEdit = t;
@@ -62,11 +52,6 @@ protected:
         QApplication::sendEvent(canvas.view(), &e);
     }
 
-    TComponent owner;
-    TfrxUserDataSet* orders = nullptr;
-    TfrxReport report;
-    TfrxPage* page = nullptr;
-    PageCanvas canvas;
     TfrxComponent *header = nullptr, *master = nullptr, *a = nullptr, *b = nullptr, *c = nullptr;
     int edits = 0, selectionSignals = 0;
     QString lastEdit;
