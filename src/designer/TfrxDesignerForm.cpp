@@ -5,9 +5,7 @@
 #include "designer/ObjectPalette.h"
 #include "designer/PaletteIcons.h"
 #include "designer/PasswordPrompt.h"
-#include "designer/PreviewWindow.h"
 #include "designer/ReportDataDialog.h"
-#include "designer/ReportFiles.h"
 #include "designer/ReportOptionsDialog.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -21,14 +19,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,27 +50,6 @@ bool IsDataPage(const TfrxPage* Page) {
 }
 
 } // namespace
-
-TfrxDesignerForm::TConfirm& TfrxDesignerForm::ConfirmUnsaved() {
-    static TConfirm confirm = [](QWidget* Parent, const QString& Text) {
-        return QMessageBox::warning(Parent, QCoreApplication::applicationName(), Text,
-                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                    QMessageBox::Save);
-    };
-    return confirm;
-}
-
-TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
-    static TAskFileName ask = [](QWidget* Parent, bool Save, const QString& Current) -> QString {
-        auto* form = qobject_cast<TfrxDesignerForm*>(Parent);
-        const QString ext = form ? form->FDefaults.TemplatesExt : QStringLiteral("fr3");
-        std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(Parent, Save, ext));
-        if (!Current.isEmpty()) dialog->selectFile(Current);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-        return dialog->selectedFiles().first();
-    };
-    return ask;
-}
 
 TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent)
     : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
@@ -471,40 +445,6 @@ void TfrxDesignerForm::UpdateDataTree() {
     FDataTree->Fill(FReport);
 }
 
-// ---- loading, saving, history -------------------------------------------------------------
-
-QByteArray TfrxDesignerForm::SaveToMemory() {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    FReport->SaveToStream(buffer);
-    return buffer.data();
-}
-
-void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    FReport->LoadFromStream(buffer);
-    FReport->EnsureDesignPages(FDefaults.Page);
-}
-
-void TfrxDesignerForm::ReloadState(const QByteArray& State) {
-    const QString fileName = FReport->FileName();
-    const int page = FCurrentPage;
-    FPasswordPrompt->SetSilent(true);
-    try {
-        LoadBytes(State);
-    } catch (...) {
-        FPasswordPrompt->SetSilent(false);
-        FReport->SetFileName(fileName);
-        AfterLoad(page);
-        throw;
-    }
-    FPasswordPrompt->SetSilent(false);
-    FReport->SetFileName(fileName);
-    AfterLoad(page);
-}
-
 void TfrxDesignerForm::AfterLoad(int PageIndex) {
     RebuildTabs();
     int index = PageIndex;
@@ -535,6 +475,11 @@ void TfrxDesignerForm::RebuildTabs() {
     }
 }
 
+void TfrxDesignerForm::RenameTabs() {
+    for (int i = 0; i < FReport->PagesCount() && i < FTabs->count(); ++i)
+        FTabs->setTabText(i, PageTitle(FReport->Pages(i), i));
+}
+
 void TfrxDesignerForm::ShowPage(int Index) {
     if (Index < 0 || Index >= FReport->PagesCount()) return;
     FCurrentPage = Index;
@@ -554,113 +499,6 @@ void TfrxDesignerForm::ShowPage(int Index) {
 
 void TfrxDesignerForm::SetCurrentPage(int Index) {
     ShowPage(Index);
-}
-
-bool TfrxDesignerForm::ConfirmDiscard() {
-    if (!IsModified()) return true;
-    const int answer = ConfirmUnsaved()(this, tr("Save changes to %1?").arg(DocumentName()));
-    if (answer == QMessageBox::Save) return Save();
-    return answer == QMessageBox::Discard;
-}
-
-bool TfrxDesignerForm::NewReport() {
-    if (!ConfirmDiscard()) return false;
-    TfrxReport blank;
-    blank.Clear();
-    blank.EnsureDesignPages(FDefaults.Page);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    blank.SaveToStream(buffer);
-    FPasswordPrompt->Forget();
-    LoadBytes(buffer.data());
-    FReport->SetFileName(QString());
-    FUndo.Reset(SaveToMemory());
-    AfterLoad(-1);
-    return true;
-}
-
-bool TfrxDesignerForm::OpenReport(const QString& FileName) {
-    if (!ConfirmDiscard()) return false;
-    OpenFile(FileName);
-    return true;
-}
-
-void TfrxDesignerForm::OpenFile(const QString& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FSettings->RemoveRecentFile(FileName);
-        UpdateRecentMenu();
-        throw Exception(tr("Cannot open file \"%1\": %2").arg(FileName, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    FPasswordPrompt->Forget();
-    LoadBytes(bytes);
-    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
-    FUndo.Reset(SaveToMemory());
-    FSettings->AddRecentFile(FileName);
-    UpdateRecentMenu();
-    AfterLoad(-1);
-}
-
-bool TfrxDesignerForm::OpenWithDialog() {
-    if (!ConfirmDiscard()) return false;
-    const QString name = AskFileName()(this, false, FReport->FileName());
-    if (name.isEmpty()) return false;
-    OpenFile(name);
-    return true;
-}
-
-bool TfrxDesignerForm::Save() {
-    if (FReport->FileName().isEmpty()) return SaveAsWithDialog();
-    return SaveAs(FReport->FileName());
-}
-
-bool TfrxDesignerForm::SaveAs(const QString& FileName) {
-    WriteReportFile(FileName, SaveToMemory());
-    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
-    FUndo.SetClean();
-    FSettings->AddRecentFile(FileName);
-    UpdateRecentMenu();
-    UpdateTitle();
-    UpdateActions();
-    statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(FileName).fileName()), 3000);
-    return true;
-}
-
-bool TfrxDesignerForm::SaveAsWithDialog() {
-    const QString name = AskFileName()(this, true, FReport->FileName());
-    if (name.isEmpty()) return false;
-    return SaveAs(name);
-}
-
-void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
-    FUndo.Push(SaveToMemory(), UndoText);
-    // Page names may have changed.
-    for (int i = 0; i < FReport->PagesCount() && i < FTabs->count(); ++i)
-        FTabs->setTabText(i, PageTitle(FReport->Pages(i), i));
-    UpdateDataTree();
-    UpdateTitle();
-    UpdateActions();
-}
-
-void TfrxDesignerForm::Undo() {
-    if (!FUndo.CanUndo()) return;
-    ReloadState(FUndo.Undo());
-}
-
-void TfrxDesignerForm::Redo() {
-    if (!FUndo.CanRedo()) return;
-    ReloadState(FUndo.Redo());
-}
-
-void TfrxDesignerForm::Preview() {
-    {
-        TPreviewWindow preview(FReport, this);
-        preview.exec();
-    }
-    // What the preview did to the report is not kept: reload the designed state.
-    ReloadState(FUndo.Current());
 }
 
 void TfrxDesignerForm::EditReportData() {
@@ -762,20 +600,4 @@ void TfrxDesignerForm::UpdateStatus() {
     FStatusZoom->setText(zoom);
     if (!FZoomBox->hasFocus()) FZoomBox->setCurrentText(zoom);
 #endif
-}
-
-void TfrxDesignerForm::UpdateRecentMenu() {
-    FRecentMenu->clear();
-    const QStringList files = FSettings->RecentFiles();
-    int n = 0;
-    for (const QString& file : files) {
-        ++n;
-        const QString text = QStringLiteral("&%1 %2").arg(n % 10).arg(QFileInfo(file).fileName());
-        QAction* act = FRecentMenu->addAction(text);
-        act->setToolTip(file);
-        act->setStatusTip(file);
-        connect(act, &QAction::triggered, this,
-                [this, file] { RunGuarded(this, [this, file] { OpenReport(file); }); });
-    }
-    if (files.isEmpty()) FRecentMenu->addAction(tr("(none)"))->setEnabled(false);
 }

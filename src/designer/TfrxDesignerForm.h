@@ -109,21 +109,26 @@ private:
     QAction* AddAction(const QString& Name, const QString& Text, const QKeySequence& Key,
                        const std::function<void()>& Handler);
 
-    // Loads report bytes through the load path and shows them.
+    // File commands (TfrxDesignerFormFiles.cpp).
     // Opens without asking about unsaved changes.
     void OpenFile(const QString& FileName);
+    bool ConfirmDiscard();
+    void UpdateRecentMenu();
+
+    // History (TfrxDesignerFormHistory.cpp).
+    // Loads report bytes through the load path.
     void LoadBytes(const QByteArray& Bytes);
     // Reloads one of the designer's own states (undo, redo, after a preview).
     void ReloadState(const QByteArray& State);
     QByteArray SaveToMemory();
+
     void AfterLoad(int PageIndex);
-    bool ConfirmDiscard();
     void RebuildTabs();
+    void RenameTabs();
     void ShowPage(int Index);
     void UpdateTitle();
     void UpdateActions();
     void UpdateStatus();
-    void UpdateRecentMenu();
     void ApplyZoomText(const QString& Text);
     void SaveLayout();
     void RestoreLayout();

@@ -1,0 +1,132 @@
+// File commands of the designer window: new, open, save, save as and the recent-files menu.
+#include "designer/TfrxDesignerForm.h"
+
+#include "designer/DesignerSettings.h"
+#include "designer/PasswordPrompt.h"
+#include "designer/ReportFiles.h"
+#include "report/Exception.h"
+#include "ui/DefaultErrorDisplay.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+
+TfrxDesignerForm::TConfirm& TfrxDesignerForm::ConfirmUnsaved() {
+    static TConfirm confirm = [](QWidget* Parent, const QString& Text) {
+        return QMessageBox::warning(Parent, QCoreApplication::applicationName(), Text,
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                    QMessageBox::Save);
+    };
+    return confirm;
+}
+
+TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
+    static TAskFileName ask = [](QWidget* Parent, bool Save, const QString& Current) -> QString {
+        auto* form = qobject_cast<TfrxDesignerForm*>(Parent);
+        const QString ext = form ? form->FDefaults.TemplatesExt : QStringLiteral("fr3");
+        std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(Parent, Save, ext));
+        if (!Current.isEmpty()) dialog->selectFile(Current);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+        return dialog->selectedFiles().first();
+    };
+    return ask;
+}
+
+bool TfrxDesignerForm::ConfirmDiscard() {
+    if (!IsModified()) return true;
+    const int answer = ConfirmUnsaved()(this, tr("Save changes to %1?").arg(DocumentName()));
+    if (answer == QMessageBox::Save) return Save();
+    return answer == QMessageBox::Discard;
+}
+
+bool TfrxDesignerForm::NewReport() {
+    if (!ConfirmDiscard()) return false;
+    TfrxReport blank;
+    blank.Clear();
+    blank.EnsureDesignPages(FDefaults.Page);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    blank.SaveToStream(buffer);
+    FPasswordPrompt->Forget();
+    LoadBytes(buffer.data());
+    FReport->SetFileName(QString());
+    FUndo.Reset(SaveToMemory());
+    AfterLoad(-1);
+    return true;
+}
+
+bool TfrxDesignerForm::OpenReport(const QString& FileName) {
+    if (!ConfirmDiscard()) return false;
+    OpenFile(FileName);
+    return true;
+}
+
+void TfrxDesignerForm::OpenFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FSettings->RemoveRecentFile(FileName);
+        UpdateRecentMenu();
+        throw Exception(tr("Cannot open file \"%1\": %2").arg(FileName, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    FPasswordPrompt->Forget();
+    LoadBytes(bytes);
+    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
+    FUndo.Reset(SaveToMemory());
+    FSettings->AddRecentFile(FileName);
+    UpdateRecentMenu();
+    AfterLoad(-1);
+}
+
+bool TfrxDesignerForm::OpenWithDialog() {
+    if (!ConfirmDiscard()) return false;
+    const QString name = AskFileName()(this, false, FReport->FileName());
+    if (name.isEmpty()) return false;
+    OpenFile(name);
+    return true;
+}
+
+bool TfrxDesignerForm::Save() {
+    if (FReport->FileName().isEmpty()) return SaveAsWithDialog();
+    return SaveAs(FReport->FileName());
+}
+
+bool TfrxDesignerForm::SaveAs(const QString& FileName) {
+    WriteReportFile(FileName, SaveToMemory());
+    FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
+    FUndo.SetClean();
+    FSettings->AddRecentFile(FileName);
+    UpdateRecentMenu();
+    UpdateTitle();
+    UpdateActions();
+    statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(FileName).fileName()), 3000);
+    return true;
+}
+
+bool TfrxDesignerForm::SaveAsWithDialog() {
+    const QString name = AskFileName()(this, true, FReport->FileName());
+    if (name.isEmpty()) return false;
+    return SaveAs(name);
+}
+
+void TfrxDesignerForm::UpdateRecentMenu() {
+    FRecentMenu->clear();
+    const QStringList files = FSettings->RecentFiles();
+    int n = 0;
+    for (const QString& file : files) {
+        ++n;
+        const QString text = QStringLiteral("&%1 %2").arg(n % 10).arg(QFileInfo(file).fileName());
+        QAction* act = FRecentMenu->addAction(text);
+        act->setToolTip(file);
+        act->setStatusTip(file);
+        connect(act, &QAction::triggered, this,
+                [this, file] { RunGuarded(this, [this, file] { OpenReport(file); }); });
+    }
+    if (files.isEmpty()) FRecentMenu->addAction(tr("(none)"))->setEnabled(false);
+}
