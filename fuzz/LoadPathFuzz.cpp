@@ -3,10 +3,10 @@
 // Also checks that the text passes' `."` prefilter finds exactly what a plain find-all finds.
 #include "app/DesignerDM.h"
 #include "app/HeadlessDesignerPlatform.h"
-#include "scan/CodePage.h"
 #include "scan/ReportText.h"
 #include "scan/ReportTextPasses.h"
 #include "scan/ScanPatterns.h"
+#include "text/CodePage.h"
 
 #include <QBuffer>
 

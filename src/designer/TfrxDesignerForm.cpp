@@ -7,15 +7,10 @@
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
+#include "designer/canvas/ObjectInspector.h"
+#include "designer/canvas/PageCanvas.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
-
-#ifdef ORLINDE_HAVE_CANVAS
-#include "designer/canvas/PageCanvas.h"
-#endif
-#ifdef ORLINDE_HAVE_INSPECTOR
-#include "designer/canvas/ObjectInspector.h"
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -84,17 +79,9 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     tabRow->addStretch(1);
     layout->addLayout(tabRow);
 
-#ifdef ORLINDE_HAVE_CANVAS
     FCanvas = new PageCanvas(central);
     FCanvas->setObjectName(QStringLiteral("PageCanvas"));
     layout->addWidget(FCanvas, 1);
-#else
-    auto* placeholder = new QLabel(tr("The page canvas is not part of this build."), central);
-    placeholder->setAlignment(Qt::AlignCenter);
-    placeholder->setAutoFillBackground(true);
-    FCanvasPlaceholder = placeholder;
-    layout->addWidget(placeholder, 1);
-#endif
     setCentralWidget(central);
 
     CreateActions();
@@ -183,7 +170,6 @@ void TfrxDesignerForm::CreateActions() {
                   [this] { Redo(); });
     a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     a->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-#ifdef ORLINDE_HAVE_CANVAS
     AddAction(QStringLiteral("actCut"), tr("Cu&t"), QKeySequence::Cut, [this] { FCanvas->cut(); });
     AddAction(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy, [this] { FCanvas->copy(); });
     AddAction(QStringLiteral("actPaste"), tr("&Paste"), QKeySequence::Paste, [this] { FCanvas->paste(); });
@@ -191,21 +177,12 @@ void TfrxDesignerForm::CreateActions() {
               [this] { FCanvas->deleteSelection(); });
     AddAction(QStringLiteral("actSelectAll"), tr("Select &All"), QKeySequence::SelectAll,
               [this] { FCanvas->selectAll(); });
-#else
-    for (const auto& [name, text, key] :
-         {std::tuple{"actCut", "Cu&t", QKeySequence::Cut}, std::tuple{"actCopy", "&Copy", QKeySequence::Copy},
-          std::tuple{"actPaste", "&Paste", QKeySequence::Paste},
-          std::tuple{"actDelete", "&Delete", QKeySequence::Delete},
-          std::tuple{"actSelectAll", "Select &All", QKeySequence::SelectAll}})
-        AddAction(QString::fromLatin1(name), tr(text), key, [] {})->setEnabled(false);
-#endif
 
     AddAction(QStringLiteral("actReportData"), tr("&Data..."), {}, [this] { EditReportData(); });
     AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
     AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
     AddAction(QStringLiteral("actDeletePage"), tr("D&elete Page"), {}, [this] { DeletePage(FCurrentPage); });
 
-#ifdef ORLINDE_HAVE_CANVAS
     AddAction(QStringLiteral("actZoomIn"), tr("Zoom &In"), QKeySequence::ZoomIn,
               [this] { FCanvas->zoomIn(); });
     AddAction(QStringLiteral("actZoomOut"), tr("Zoom &Out"), QKeySequence::ZoomOut,
@@ -214,10 +191,6 @@ void TfrxDesignerForm::CreateActions() {
               [this] { FCanvas->setZoom(1.0); });
     AddAction(QStringLiteral("actFitPage"), tr("Whole &Page"), {}, [this] { FCanvas->fitPage(); });
     AddAction(QStringLiteral("actFitWidth"), tr("Page &Width"), {}, [this] { FCanvas->fitWidth(); });
-#else
-    for (const char* name : {"actZoomIn", "actZoomOut", "actZoom100", "actFitPage", "actFitWidth"})
-        AddAction(QString::fromLatin1(name), QString::fromLatin1(name).mid(3), {}, [] {})->setEnabled(false);
-#endif
 
     AddAction(QStringLiteral("actAboutDesigner"), tr("&About..."), {}, [this] {
         QMessageBox::about(this, tr("About"),
@@ -299,16 +272,12 @@ void TfrxDesignerForm::CreatePalette() {
     FPaletteBar = new TObjectPalette(this);
     addToolBar(Qt::LeftToolBarArea, FPaletteBar);
     connect(FPaletteBar, &TObjectPalette::InsertRequested, this, [this](const QString& ClassName) {
-#ifdef ORLINDE_HAVE_CANVAS
         if (ClassName.isEmpty()) {
             FCanvas->cancelInsert();
             return;
         }
         FCanvas->beginInsert(ClassName);
         statusBar()->showMessage(tr("Click or drag on the page to place the new object"), 4000);
-#else
-        Q_UNUSED(ClassName);
-#endif
     });
 }
 
@@ -334,12 +303,8 @@ void TfrxDesignerForm::CreateDocks() {
 
     FInspectorDock = new QDockWidget(tr("Properties"), this);
     FInspectorDock->setObjectName(QStringLiteral("InspectorDock"));
-#ifdef ORLINDE_HAVE_INSPECTOR
     FInspector = new ObjectInspector(FInspectorDock);
     FInspectorDock->setWidget(FInspector);
-#else
-    FInspectorDock->setWidget(new QLabel(tr("No properties"), FInspectorDock));
-#endif
     addDockWidget(Qt::RightDockWidgetArea, FInspectorDock);
     splitDockWidget(FDataDock, FInspectorDock, Qt::Vertical);
 
@@ -360,19 +325,14 @@ void TfrxDesignerForm::CreateDocks() {
 }
 
 void TfrxDesignerForm::ConnectCanvas() {
-#ifdef ORLINDE_HAVE_CANVAS
     connect(FCanvas, &PageCanvas::modelChanged, this,
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
     connect(FCanvas, &PageCanvas::selectionChanged, this, [this] {
-#ifdef ORLINDE_HAVE_INSPECTOR
         FInspector->setObjects(FReport, FCanvas->selectedObjects());
-#endif
         UpdateActions();
     });
     connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
     FCanvas->setFieldProvider([this] { return FDataTree->Tables(); });
-#endif
-#ifdef ORLINDE_HAVE_INSPECTOR
     connect(FInspector, &ObjectInspector::modelChanged, this, [this](const QString& Text) {
         RunGuarded(this, [this, Text] {
             ReportChanged(Text);
@@ -381,11 +341,9 @@ void TfrxDesignerForm::ConnectCanvas() {
             FCanvas->setPage(FReport, FReport->Pages(FCurrentPage));
         });
     });
-#endif
 }
 
 void TfrxDesignerForm::ApplyZoomText(const QString& Text) {
-#ifdef ORLINDE_HAVE_CANVAS
     if (Text == tr("Page width")) {
         FCanvas->fitWidth();
     } else if (Text == tr("Whole page")) {
@@ -397,9 +355,6 @@ void TfrxDesignerForm::ApplyZoomText(const QString& Text) {
         const double percent = digits.trimmed().toDouble(&ok);
         if (ok && percent >= 10 && percent <= 800) FCanvas->setZoom(percent / 100.0);
     }
-#else
-    Q_UNUSED(Text);
-#endif
     UpdateStatus();
 }
 
@@ -487,12 +442,8 @@ void TfrxDesignerForm::ShowPage(int Index) {
         const QSignalBlocker block(FTabs);
         FTabs->setCurrentIndex(Index);
     }
-#ifdef ORLINDE_HAVE_CANVAS
     FCanvas->setPage(FReport, FReport->Pages(Index));
-#endif
-#ifdef ORLINDE_HAVE_INSPECTOR
     FInspector->setObjects(FReport, FCanvas->selectedObjects());
-#endif
     UpdateStatus();
     UpdateActions();
 }
@@ -579,11 +530,9 @@ void TfrxDesignerForm::UpdateActions() {
     const bool dataPage =
         FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() && IsDataPage(FReport->Pages(FCurrentPage));
     FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage);
-#ifdef ORLINDE_HAVE_CANVAS
     const bool selected = FCanvas->hasSelection();
     for (const char* name : {"actCut", "actCopy", "actDelete"})
         FindAction(QString::fromLatin1(name))->setEnabled(selected);
-#endif
 }
 
 void TfrxDesignerForm::UpdateStatus() {
@@ -595,9 +544,7 @@ void TfrxDesignerForm::UpdateStatus() {
             pageText = FReport->Pages(FCurrentPage)->ElementName().mid(4);
     }
     FStatusPage->setText(pageText);
-#ifdef ORLINDE_HAVE_CANVAS
     const QString zoom = QStringLiteral("%1%").arg(qRound(FCanvas->zoom() * 100));
     FStatusZoom->setText(zoom);
     if (!FZoomBox->hasFocus()) FZoomBox->setCurrentText(zoom);
-#endif
 }

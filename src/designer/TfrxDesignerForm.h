@@ -154,7 +154,6 @@ private:
     QComboBox* FZoomBox = nullptr;
     QTabBar* FTabs = nullptr;
     PageCanvas* FCanvas = nullptr;
-    QWidget* FCanvasPlaceholder = nullptr;
     QDockWidget* FDataDock = nullptr;
     QDockWidget* FInspectorDock = nullptr;
     TDataTreeWidget* FDataTree = nullptr;

@@ -1,6 +1,6 @@
 #include "AttributeCodec.h"
 
-#include "scan/CodePage.h"
+#include "text/CodePage.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "PropData.h"
 
 #include "AttributeCodec.h"
-#include "scan/CodePage.h"
+#include "text/CodePage.h"
 
 #include <QRegularExpression>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "ReportHooks.h"
 
-#include "scan/CodePage.h"
+#include "text/CodePage.h"
 
 namespace {
 int& ansiCodePage() {

@@ -1,7 +1,7 @@
 #include "ReportText.h"
 
-#include "CodePage.h"
 #include "ReportTextRepair.h"
+#include "text/CodePage.h"
 
 #include <array>
 #if defined(__SSE2__)

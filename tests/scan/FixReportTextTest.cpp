@@ -1,6 +1,6 @@
 #include "scan/FixReportText.h"
-#include "scan/CodePage.h"
 #include "scan/ReportText.h"
+#include "text/CodePage.h"
 
 #include <QDir>
 #include <QFile>
