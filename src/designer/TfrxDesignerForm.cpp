@@ -9,6 +9,7 @@
 #include "designer/ReportOptionsDialog.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/code/ScriptPage.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,9 +81,14 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     tabRow->addStretch(1);
     layout->addLayout(tabRow);
 
-    FCanvas = new PageCanvas(central);
+    // The page canvas, or the script when the "Code" tab is chosen.
+    FCentralStack = new QStackedWidget(central);
+    FCanvas = new PageCanvas(FCentralStack);
     FCanvas->setObjectName(QStringLiteral("PageCanvas"));
-    layout->addWidget(FCanvas, 1);
+    FCentralStack->addWidget(FCanvas);
+    FScriptPage = new ScriptPage(FCentralStack);
+    FCentralStack->addWidget(FScriptPage);
+    layout->addWidget(FCentralStack, 1);
     setCentralWidget(central);
 
     CreateActions();
@@ -99,8 +106,15 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     statusBar()->addPermanentWidget(FStatusZoom);
 
     connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) {
-        if (Index >= 0 && Index != FCurrentPage) ShowPage(Index);
+        if (Index == CodeTabIndex()) {
+            ShowCode();
+        } else if (Index >= 0 && (Index != FCurrentPage || FCodeShown)) {
+            RunGuarded(this, [this] { FScriptPage->commitPending(); });
+            ShowPage(Index);
+        }
     });
+    connect(FScriptPage, &ScriptPage::modelChanged, this,
+            [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
     connect(addPage, &QToolButton::clicked, this, [this] { RunGuarded(this, [this] { AddPage(); }); });
     connect(FTabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& At) {
         const int index = FTabs->tabAt(At);
@@ -109,7 +123,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
         QAction* del = menu.addAction(tr("&Delete Page"), this, [this, index] {
             RunGuarded(this, [this, index] { DeletePage(index); });
         });
-        del->setEnabled(index >= 0 && !IsDataPage(FReport->Pages(index)));
+        del->setEnabled(index >= 0 && index < FReport->PagesCount() && !IsDataPage(FReport->Pages(index)));
         menu.exec(FTabs->mapToGlobal(At));
     });
 
@@ -125,6 +139,10 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
 
 TfrxDesignerForm::~TfrxDesignerForm() {
     if (FReport->Designer() == this) FReport->SetDesigner(nullptr);
+    // Children torn down after this point (an editable zoom box losing the focus, say) must
+    // not call back into a window that is no longer one.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
 }
 
 QMenuBar* TfrxDesignerForm::MainMenu() const {
@@ -136,7 +154,13 @@ QAction* TfrxDesignerForm::AddAction(const QString& Name, const QString& Text, c
     auto* action = new QAction(Text, this);
     action->setObjectName(Name);
     if (!Key.isEmpty()) action->setShortcut(Key);
-    connect(action, &QAction::triggered, this, [this, Handler] { RunGuarded(this, Handler); });
+    // Typing in the code tab becomes a history step before any command acts on the report.
+    connect(action, &QAction::triggered, this, [this, Handler] {
+        RunGuarded(this, [this, &Handler] {
+            FScriptPage->commitPending();
+            Handler();
+        });
+    });
     return action;
 }
 
@@ -401,6 +425,9 @@ void TfrxDesignerForm::UpdateDataTree() {
 }
 
 void TfrxDesignerForm::AfterLoad(int PageIndex) {
+    // A reload of the same design (undo, redo, preview) stays on the code tab.
+    const bool code = FCodeShown && PageIndex >= 0;
+    FScriptPage->setReport(FReport);
     RebuildTabs();
     int index = PageIndex;
     if (index < 0 || index >= FReport->PagesCount()) {
@@ -414,6 +441,7 @@ void TfrxDesignerForm::AfterLoad(int PageIndex) {
     }
     FCurrentPage = -1;
     ShowPage(index);
+    if (code) ShowCode();
     UpdateDataTree();
     UpdateTitle();
     UpdateActions();
@@ -428,6 +456,24 @@ void TfrxDesignerForm::RebuildTabs() {
         const int tab = FTabs->addTab(PageTitle(page, i));
         FTabs->setTabToolTip(tab, page->ElementName());
     }
+    const int code = FTabs->addTab(tr("Code"));
+    FTabs->setTabToolTip(code, tr("The report's script"));
+}
+
+int TfrxDesignerForm::CodeTabIndex() const {
+    return FTabs->count() - 1;
+}
+
+void TfrxDesignerForm::ShowCode(int Line) {
+    FCodeShown = true;
+    {
+        const QSignalBlocker block(FTabs);
+        FTabs->setCurrentIndex(CodeTabIndex());
+    }
+    FCentralStack->setCurrentWidget(FScriptPage);
+    FScriptPage->revealLine(Line);
+    UpdateStatus();
+    UpdateActions();
 }
 
 void TfrxDesignerForm::RenameTabs() {
@@ -438,6 +484,8 @@ void TfrxDesignerForm::RenameTabs() {
 void TfrxDesignerForm::ShowPage(int Index) {
     if (Index < 0 || Index >= FReport->PagesCount()) return;
     FCurrentPage = Index;
+    FCodeShown = false;
+    FCentralStack->setCurrentIndex(0);
     {
         const QSignalBlocker block(FTabs);
         FTabs->setCurrentIndex(Index);
@@ -529,10 +577,13 @@ void TfrxDesignerForm::UpdateActions() {
     redo->setText(FUndo.CanRedo() ? tr("&Redo %1").arg(FUndo.RedoText()) : tr("&Redo"));
     const bool dataPage =
         FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() && IsDataPage(FReport->Pages(FCurrentPage));
-    FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage);
-    const bool selected = FCanvas->hasSelection();
+    FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage && !FCodeShown);
+    // On the code tab the editor has these keys itself; the canvas's commands stay off.
+    const bool selected = !FCodeShown && FCanvas->hasSelection();
     for (const char* name : {"actCut", "actCopy", "actDelete"})
         FindAction(QString::fromLatin1(name))->setEnabled(selected);
+    for (const char* name : {"actPaste", "actSelectAll"})
+        FindAction(QString::fromLatin1(name))->setEnabled(!FCodeShown);
 }
 
 void TfrxDesignerForm::UpdateStatus() {
@@ -543,6 +594,7 @@ void TfrxDesignerForm::UpdateStatus() {
         else
             pageText = FReport->Pages(FCurrentPage)->ElementName().mid(4);
     }
+    if (FCodeShown) pageText = FReport->Root()->Prop(u"ScriptLanguage", QStringLiteral("PascalScript"));
     FStatusPage->setText(pageText);
     const QString zoom = QStringLiteral("%1%").arg(qRound(FCanvas->zoom() * 100));
     FStatusZoom->setText(zoom);

@@ -23,6 +23,7 @@ class TDataTreeWidget;
 class TDesignerSettings;
 class TPasswordPrompt;
 class PageCanvas;
+class ScriptPage;
 class ObjectInspector;
 
 // What a new report and its pages get: the designer component's defaults.
@@ -74,6 +75,10 @@ public:
     void DeletePage(int Index);
     int CurrentPageIndex() const { return FCurrentPage; }
     void SetCurrentPage(int Index);
+    // The "Code" tab, the last one: the report's script; Line (1-based) to go to, 0 to stay.
+    void ShowCode(int Line = 0);
+    bool IsCodeShown() const { return FCodeShown; }
+    ScriptPage* CodeTab() const { return FScriptPage; }
 
     // Records a change of the report, made by any editor, as one undo step.
     void ReportChanged(const QString& UndoText);
@@ -126,6 +131,7 @@ private:
     void RebuildTabs();
     void RenameTabs();
     void ShowPage(int Index);
+    int CodeTabIndex() const;
     void UpdateTitle();
     void UpdateActions();
     void UpdateStatus();
@@ -154,6 +160,9 @@ private:
     QComboBox* FZoomBox = nullptr;
     QTabBar* FTabs = nullptr;
     PageCanvas* FCanvas = nullptr;
+    QStackedWidget* FCentralStack = nullptr;
+    ScriptPage* FScriptPage = nullptr;
+    bool FCodeShown = false;
     QDockWidget* FDataDock = nullptr;
     QDockWidget* FInspectorDock = nullptr;
     TDataTreeWidget* FDataTree = nullptr;

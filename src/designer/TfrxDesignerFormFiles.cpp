@@ -4,6 +4,7 @@
 #include "designer/DesignerSettings.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportFiles.h"
+#include "designer/code/ScriptPage.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -38,6 +39,7 @@ TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
 }
 
 bool TfrxDesignerForm::ConfirmDiscard() {
+    FScriptPage->commitPending();
     if (!IsModified()) return true;
     const int answer = ConfirmUnsaved()(this, tr("Save changes to %1?").arg(DocumentName()));
     if (answer == QMessageBox::Save) return Save();

@@ -76,7 +76,7 @@ TEST(CorpusInTheWindow, EveryPageDrawsEveryObjectOfTheFile) {
                 unreadable << name;
                 continue;
             }
-            for (int i = 0; i < form.PageTabs()->count(); ++i) {
+            for (int i = 0; i < form.Report()->PagesCount(); ++i) {
                 form.SetCurrentPage(i);
                 const QString page = form.Report()->Pages(i)->Name();
                 EXPECT_EQ(form.Canvas()->drawnObjectCount(), expected.value(page, 0))

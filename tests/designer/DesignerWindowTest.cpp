@@ -93,9 +93,10 @@ TEST_F(DesignerWindow, EmptyReportGetsDataAndPage1) {
     for (const QStringList& args :
          {QStringList{}, QStringList{Fixture("no-such-file.fr3"), Fixture("kupci.fr3")}}) {
         RunDesigner(args, [](TfrxDesignerForm& form, TDesignerDM& dm) {
-            ASSERT_EQ(form.PageTabs()->count(), 2);
+            ASSERT_EQ(form.PageTabs()->count(), 3);
             EXPECT_EQ(form.PageTabs()->tabText(0), QStringLiteral("Data"));
             EXPECT_EQ(form.PageTabs()->tabText(1), QStringLiteral("Page1"));
+            EXPECT_EQ(form.PageTabs()->tabText(2), QStringLiteral("Code"));
             EXPECT_EQ(dm.tables->Count(), 0); // the second argument is ignored
             EXPECT_FALSE(form.IsModified());
         });
@@ -206,7 +207,7 @@ TEST_F(DesignerWindow, OpeningAnotherReportRebuildsTheRegistryAndRemembersIt) {
         form.FindAction("actNew")->trigger();
         EXPECT_EQ(dm.tables->Count(), 0);
         EXPECT_TRUE(form.Report()->FileName().isEmpty());
-        EXPECT_EQ(form.PageTabs()->count(), 2);
+        EXPECT_EQ(form.PageTabs()->count(), 3);
     });
 }
 
@@ -243,7 +244,7 @@ TEST_F(DesignerWindow, BrokenFileIsReportedInTheLoadErrorBox) {
             EXPECT_FALSE(lines.at(1).isEmpty());
         }
         // The designer still shows a designable report.
-        EXPECT_GE(form.PageTabs()->count(), 2);
+        EXPECT_GE(form.PageTabs()->count(), 3);
     });
 }
 
@@ -266,7 +267,7 @@ TEST_F(DesignerWindow, SaveThenReopenGivesTheSameReport) {
     });
     RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         EXPECT_EQ(MemoText(form, "Naslov"), QStringLiteral("Narudžbe – čćžšđ"));
-        EXPECT_EQ(form.PageTabs()->count(), 3);
+        EXPECT_EQ(form.PageTabs()->count(), 4);
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
         EXPECT_TRUE(RegistryHas(dm, "Narudzbe"));
         EXPECT_EQ(ReadAll(path), form.UndoStack().Current());
@@ -341,11 +342,11 @@ TEST_F(DesignerWindow, PreviewShowsPrintablePagesExportsPdfAndReloadsTheReport) 
 TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         form.AddPage();
-        ASSERT_EQ(form.PageTabs()->count(), 3);
+        ASSERT_EQ(form.PageTabs()->count(), 4);
         EXPECT_EQ(form.PageTabs()->tabText(2), QStringLiteral("Page2"));
         EXPECT_EQ(form.CurrentPageIndex(), 2);
         form.DeletePage(2);
-        EXPECT_EQ(form.PageTabs()->count(), 2);
+        EXPECT_EQ(form.PageTabs()->count(), 3);
         QString shown;
         const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown = m; });
         form.SetCurrentPage(0);
@@ -356,10 +357,10 @@ TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
         RunGuarded(&form, [&] { form.DeletePage(1); }); // the only report page
         EXPECT_FALSE(shown.isEmpty());
         SetDefaultErrorHandler(previous);
-        EXPECT_EQ(form.PageTabs()->count(), 2);
+        EXPECT_EQ(form.PageTabs()->count(), 3);
         form.Undo();
         form.Undo();
-        EXPECT_EQ(form.PageTabs()->count(), 2);
+        EXPECT_EQ(form.PageTabs()->count(), 3);
         EXPECT_FALSE(form.IsModified());
     });
 }

@@ -32,7 +32,7 @@ TEST(Program, RunsTheDesignerOnceAndEndsWithNoWindowLeft) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<TfrxDesignerForm*>(w); form && form->isVisible()) {
                 ++shown;
-                EXPECT_EQ(form->PageTabs()->count(), 2);
+                EXPECT_EQ(form->PageTabs()->count(), 3); // Data, Page1, Code
                 form->close();
             }
     });

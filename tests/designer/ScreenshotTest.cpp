@@ -6,9 +6,12 @@
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
 #include "designer/TfrxDesignerForm.h"
+#include "designer/code/CodeFindBar.h"
+#include "designer/code/ScriptPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -50,6 +53,21 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
             std::unique_ptr<QMessageBox> box(CreateLoadErrorBox(&form, {"Unexpected end of file at line 5"}));
             save(box.get(), "load-error");
         }
+    });
+}
+
+TEST(Screenshots, CodeTab) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QDir().mkpath(dir);
+    RunDesigner({Fixture("script.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1400, 900);
+        form.ShowCode();
+        form.CodeTab()->revealFirstHandler();
+        form.CodeTab()->replaceAction()->trigger();
+        form.CodeTab()->findBar()->findEdit()->setText(QStringLiteral("Total"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/designer-code.png")));
     });
 }
 
