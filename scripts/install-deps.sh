@@ -9,6 +9,7 @@ packages=(
   libpcre2-dev libpugixml-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  postgresql libqt6sql6-psql
 )
 if [[ "${ORLINDE_WITH_SCREENSHOT_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xauth x11-utils imagemagick xdotool)
