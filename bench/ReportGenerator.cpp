@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -51,13 +53,13 @@ QByteArray dataSetListPropData(const QStringList& tables) {
 
 class Writer {
 public:
-    Writer(std::uint32_t seed) : FRng(seed) {}
+    Writer(std::uint32_t seed, QStringList tables) : FRng(seed), FTables(std::move(tables)) {}
 
     QByteArray Out;
     int NextId = 1;
 
     int pick(int n) { return static_cast<int>(FRng.bounded(n)); }
-    const QString& table() { return kTables.at(pick(static_cast<int>(kTables.size()))); }
+    const QString& table() { return FTables.at(pick(static_cast<int>(FTables.size()))); }
     const QString& field() { return kFields.at(pick(static_cast<int>(kFields.size()))); }
     QString words(int n) {
         QStringList w;
@@ -176,12 +178,16 @@ public:
 
 private:
     QRandomGenerator FRng;
+    QStringList FTables;
 };
 
 } // namespace
 
-QByteArray GenerateReport(std::int64_t TargetBytes, double PictureShare, std::uint32_t Seed) {
-    Writer w(Seed);
+QByteArray GenerateReport(std::int64_t TargetBytes, double PictureShare, std::uint32_t Seed, int Tables) {
+    QStringList tables = kTables.mid(0, std::max(8, Tables));
+    for (int i = static_cast<int>(tables.size()); i < Tables; ++i)
+        tables << QStringLiteral("Tablica%1").arg(i + 1);
+    Writer w(Seed, tables);
     w.Out.reserve(TargetBytes + TargetBytes / 8);
     w.Out.append("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
     const QStringList listed = kTables.mid(0, 8);

@@ -1,12 +1,17 @@
 // orlinde-scan as a whole process against the bare pipeline process, run alternately on the
-// same generated files: wall time and peak resident memory of each.
+// same generated files: wall time and peak resident memory of each. And orlinde-scan alone
+// on text templates of 10 to 100 MB: time per megabyte, which must not grow with the size.
 #include "ReportGenerator.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,19 +47,24 @@ Measured runProcess(const char* exe, const QByteArray& file) {
     return m;
 }
 
-QByteArray generatedFile(const char* name, std::int64_t bytes, double pictureShare) {
+QByteArray generatedFile(const char* name, std::int64_t bytes, double pictureShare, int tables = 12) {
     const QString path = workDir().filePath(QString::fromLatin1(name) + QStringLiteral(".fr3"));
     if (!QFile::exists(path)) {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(GenerateReport(bytes, pictureShare, 2026));
+        f.write(GenerateReport(bytes, pictureShare, 2026, tables));
     }
     return QFile::encodeName(path);
 }
 
-void BM_Process(benchmark::State& state, const char* name, std::int64_t bytes, double pictureShare) {
-    const QByteArray file = generatedFile(name, bytes, pictureShare);
-    const double fileMb = static_cast<double>(QFileInfo(QString::fromLocal8Bit(file)).size()) / (1 << 20);
+double megabytes(const QByteArray& file) {
+    return static_cast<double>(QFileInfo(QString::fromLocal8Bit(file)).size()) / (1 << 20);
+}
+
+void BM_Process(benchmark::State& state, const char* name, std::int64_t bytes, double pictureShare,
+                int tables) {
+    const QByteArray file = generatedFile(name, bytes, pictureShare, tables);
+    const double fileMb = megabytes(file);
     double scanTotal = 0, pipelineTotal = 0;
     long scanRss = 0, pipelineRss = 0;
     for (auto _ : state) {
@@ -75,14 +85,55 @@ void BM_Process(benchmark::State& state, const char* name, std::int64_t bytes, d
     state.counters["rss_per_file"] = static_cast<double>(scanRss) / 1024 / fileMb;
 }
 
-BENCHMARK_CAPTURE(BM_Process, text50MB, "text50MB", 50 << 20, 0.0)
+// Each iteration scans the four sizes in turn; the figures per megabyte are compared with
+// the 10 MB one of the same run. Goal: 100 MB within 1.2x of 10 MB, peak memory within 4x
+// of the file.
+void BM_ScanPerMegabyte(benchmark::State& state) {
+    struct Size {
+        const char* Name;
+        int Megabytes;
+        QByteArray File;
+        double Seconds = 0;
+        long MaxRssKb = 0;
+    };
+    std::vector<Size> sizes = {{"10MB", 10, {}}, {"25MB", 25, {}}, {"50MB", 50, {}}, {"100MB", 100, {}}};
+    for (Size& s : sizes)
+        s.File = generatedFile((QByteArray("text") + s.Name).constData(), std::int64_t{s.Megabytes} << 20, 0.0);
+    for (auto _ : state) {
+        double total = 0;
+        for (Size& s : sizes) {
+            const Measured m = runProcess(ORLINDE_SCAN_EXE, s.File);
+            s.Seconds += m.Seconds;
+            s.MaxRssKb = std::max(s.MaxRssKb, m.MaxRssKb);
+            total += m.Seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    const double n = static_cast<double>(state.iterations());
+    auto msPerMb = [&](const Size& s) { return s.Seconds / n * 1000 / megabytes(s.File); };
+    double worstRss = 0;
+    for (const Size& s : sizes) {
+        state.counters[std::string("ms_per_MB_") + s.Name] = msPerMb(s);
+        worstRss = std::max(worstRss, static_cast<double>(s.MaxRssKb) / 1024 / megabytes(s.File));
+    }
+    state.counters["ratio_100MB_vs_10MB"] = msPerMb(sizes.back()) / msPerMb(sizes.front());
+    state.counters["worst_rss_per_file"] = worstRss;
+}
+
+BENCHMARK_CAPTURE(BM_Process, text50MB, "text50MB", 50 << 20, 0.0, 12)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(BM_Process, picture10MB, "picture10MB", 10 << 20, 0.85)
+// Many datasets, each bound by bands and texts all over the template.
+BENCHMARK_CAPTURE(BM_Process, text50MB_200tables, "text50MB_200tables", 50 << 20, 0.0, 200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_Process, picture10MB, "picture10MB", 10 << 20, 0.85, 12)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
+BENCHMARK(BM_ScanPerMegabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 TComponent::TComponent(TComponent* AOwner) {
     if (AOwner) AOwner->InsertComponent(this);
@@ -32,9 +33,10 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
-    auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (it == FComponents.end()) return;
-    FComponents.erase(it);
+    // From the back: an owner being destroyed removes its components last first.
+    const auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+    if (it == FComponents.rend()) return;
+    FComponents.erase(std::next(it).base());
     AComponent->FOwner = nullptr;
     if (FDestroying) return;
     const auto others = FComponents;

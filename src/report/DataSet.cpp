@@ -9,11 +9,17 @@ std::vector<TfrxDataSet*>& processDataSets() {
 }
 } // namespace
 
-TfrxDataSet::TfrxDataSet(TComponent* AOwner) : TComponent(AOwner) {
+DataSetRef::DataSetRef(TfrxDataSet* DataSet) {
+    if (DataSet) m_cell = DataSet->FSelf;
+}
+
+TfrxDataSet::TfrxDataSet(TComponent* AOwner)
+    : TComponent(AOwner), FSelf(std::make_shared<TfrxDataSet*>(this)) {
     processDataSets().push_back(this);
 }
 
 TfrxDataSet::~TfrxDataSet() {
+    *FSelf = nullptr;
     std::erase(processDataSets(), this);
 }
 

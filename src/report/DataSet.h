@@ -3,7 +3,25 @@
 #include "Component.h"
 
 #include <QStringList>
+#include <memory>
 #include <vector>
+
+class TfrxDataSet;
+
+// A reference to a dataset that reads null once the dataset is destroyed. Report objects
+// bind through these, so that destroying a dataset costs the same however many objects
+// of however many reports are bound to it.
+class DataSetRef {
+public:
+    DataSetRef() = default;
+    explicit DataSetRef(TfrxDataSet* DataSet);
+
+    TfrxDataSet* get() const { return m_cell ? *m_cell : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    std::shared_ptr<TfrxDataSet* const> m_cell;
+};
 
 // A data source that reports can bind to by its user name. Every dataset is on the
 // process-wide list from its creation to its destruction.
@@ -23,8 +41,12 @@ public:
     virtual QStringList FieldNames() const = 0;
 
 private:
+    friend class DataSetRef;
+
     QString FUserName;
     bool FEnabled = true;
+    // Shared with every DataSetRef to this dataset; cleared when it is destroyed.
+    std::shared_ptr<TfrxDataSet*> FSelf;
 };
 
 // A dataset whose field names are a plain list: unsorted, duplicates allowed, order kept.

@@ -8,6 +8,7 @@
 #include "ReportStorage.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -170,16 +171,11 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TfrxReport::DropDataSet(const TComponent* DataSet) {
-    // Only the address is compared: the dataset may be half destroyed by now.
+    // Only the address is compared: the dataset may be half destroyed by now. Objects bound
+    // to it need nothing: their DataSetRef reads null already.
     std::erase_if(FDataSets, [DataSet](const TfrxDataSetItem& item) {
         return static_cast<const TComponent*>(item.DataSet) == DataSet;
     });
-    auto unbind = [DataSet](TfrxComponent* o) {
-        if (static_cast<const TComponent*>(o->FDataSet) == DataSet) o->FDataSet = nullptr;
-        return true;
-    };
-    unbind(FRoot.get());
-    FRoot->ForEachDescendant(unbind);
 }
 
 void TfrxReport::BindAll() {
@@ -187,6 +183,8 @@ void TfrxReport::BindAll() {
         item.DataSet = frxFindDataSet(item.StoredName);
         Bind(item.DataSet);
     }
+    // Thousands of objects name the same few datasets: look each name up once.
+    QHash<QByteArray, DataSetRef> found;
     bool decimalKnown = false;
     auto bind = [&](TfrxComponent* o) {
         o->ForEachAttribute([&](const TfrxAttribute& a) {
@@ -201,8 +199,11 @@ void TfrxReport::BindAll() {
                 }
             }
             if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
-                o->FDataSet = frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()));
-                Bind(o->FDataSet);
+                auto it = found.constFind(a.Raw);
+                if (it == found.cend())
+                    it = found.insert(QByteArray(a.Raw.constData(), a.Raw.size()),
+                                      DataSetRef(frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()))));
+                o->FDataSet = *it;
             }
             return true;
         });

@@ -173,17 +173,16 @@ TfrxComponent* TfrxComponent::InsertObject(int Index, std::unique_ptr<TfrxCompon
     FObjects.insert(FObjects.begin() + Index, std::move(Child));
     // Layout taken from elsewhere does not fit here; let the writer indent it.
     c->FLaidOut = false;
-    if (TfrxReport* r = Report()) {
-        auto bind = [r](TfrxComponent* o) {
-            if (o->FDataSet) r->Bind(o->FDataSet);
-            // New memos made apart from the report take the memo attribute old files use.
-            if (r->OldMemoLayout() && dynamic_cast<TfrxCustomMemoView*>(o) && !o->HasProp(u"Memo.Text"))
+    // New memos made apart from the report take the memo attribute old files use.
+    if (const TfrxReport* r = Report(); r && r->OldMemoLayout()) {
+        auto adopt = [](TfrxComponent* o) {
+            if (dynamic_cast<TfrxCustomMemoView*>(o) && !o->HasProp(u"Memo.Text"))
                 if (const int i = o->FindAttribute(u"Text"); i >= 0 && o->FAttributes[size_t(i)].Modified)
                     o->FAttributes[size_t(i)].Name = QByteArrayLiteral("Memo.Text");
             return true;
         };
-        bind(c);
-        c->ForEachDescendant(bind);
+        adopt(c);
+        c->ForEachDescendant(adopt);
     }
     return c;
 }
@@ -244,15 +243,15 @@ TfrxComponent* TfrxComponent::FindObject(const QString& AName) const {
 }
 
 QString TfrxComponent::DataSetName() const {
-    return FDataSet ? FDataSet->UserName() : Prop(u"DataSetName");
+    const TfrxDataSet* ds = FDataSet.get();
+    return ds ? ds->UserName() : Prop(u"DataSetName");
 }
 
 void TfrxComponent::SetDataSet(TfrxDataSet* Value) {
-    FDataSet = Value;
+    FDataSet = DataSetRef(Value);
     if (Value) {
         SetProp(QStringLiteral("DataSet"), Value->Name());
         SetProp(QStringLiteral("DataSetName"), Value->UserName());
-        if (TfrxReport* r = Report()) r->Bind(Value);
     } else {
         RemoveProp(u"DataSet");
         RemoveProp(u"DataSetName");

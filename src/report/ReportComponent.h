@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataSet.h"
+
 #include <QAnyStringView>
 #include <QByteArray>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <vector>
 
 class TfrxReport;
-class TfrxDataSet;
 
 // One attribute as the file holds it: the name and the escaped value bytes between the
 // quotes. Values that were never changed are written back from these bytes unchanged;
@@ -101,7 +102,7 @@ public:
     // Data binding. Objects read with a DataSetName are bound by user name when the report
     // is read; an object whose dataset is destroyed loses the binding but keeps the name
     // it was saved with.
-    TfrxDataSet* DataSet() const { return FDataSet; }
+    TfrxDataSet* DataSet() const { return FDataSet.get(); }
     QString DataSetName() const;
     // Binds (or, with null, unbinds) and writes DataSet/DataSetName accordingly.
     void SetDataSet(TfrxDataSet* Value);
@@ -130,7 +131,7 @@ private:
     std::vector<std::unique_ptr<TfrxComponent>> FObjects;
     TfrxComponent* FParent = nullptr;
     TfrxReport* FOwnerReport = nullptr; // set on the root only
-    TfrxDataSet* FDataSet = nullptr;
+    DataSetRef FDataSet;
 
     // The bytes this object was read from (shared, so that attribute bytes can point into
     // them without copies), and how its tags were laid out there. An object that was

@@ -65,7 +65,12 @@ TEST(ReportModel, ADestroyedDataSetDropsOutButObjectsKeepTheirStoredName) {
     const QByteArray original = unicodeTemplate(propDataHex({{"frxDB", "Customers"}, {"", "Other"}}, false));
     TfrxReport report;
     ASSERT_TRUE(load(report, original));
+    // Copies outside the report (a clipboard's, an undo step's) lose the binding too.
+    const std::unique_ptr<TfrxComponent> copy = report.FindObject(QStringLiteral("MasterData1"))->Clone();
+    ASSERT_EQ(copy->DataSet(), customers);
     delete customers;
+    EXPECT_EQ(copy->DataSet(), nullptr);
+    EXPECT_EQ(copy->DataSetName(), u"CUSTOMERS");
     ASSERT_EQ(report.DataSets().size(), 1u);
     EXPECT_EQ(report.DataSets()[0].DataSetName(), u"Other");
     TfrxComponent* band = report.FindObject(QStringLiteral("MasterData1"));
