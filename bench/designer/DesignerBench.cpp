@@ -1,16 +1,22 @@
 // Opening a 5 MB template in the designer window (load event, registry scan, read, page
 // canvas, data tree) and one undo step (reload of the previous state through the same
 // path), against one pugixml parse of the same bytes. Target: each under 150 ms.
+// Recording an edit of the same template protected by a password, against the same edit of
+// the plain template in the same run: the history keeps plain states, so the password's key
+// derivation and the compression stay out of every edit. Target: under 150 ms, ratio near 1.
 #include "../ReportGenerator.h"
 #include "DesignerDM.h"
 #include "DesktopDesignerPlatform.h"
+#include "designer/PasswordPrompt.h"
 #include "designer/TfrxDesignerForm.h"
 #include "report/Report.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -48,6 +54,34 @@ const QString& TemplateFile() {
     return path;
 }
 
+// The template with a password (and compressed storage), as a file.
+const QString& ProtectedTemplateFile() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        TfrxReport report;
+        QByteArray bytes = Template();
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        report.LoadFromStream(in);
+        report.SetPassword(QStringLiteral("tajna"));
+        report.SetCompressed(true);
+        const QString p = dir.filePath(QStringLiteral("protected.fr3"));
+        report.SaveToFile(p);
+        return p;
+    }();
+    return path;
+}
+
+TfrxComponent* FirstMemo(TfrxReport* Report) {
+    TfrxComponent* memo = nullptr;
+    Report->Pages(1)->ForEachDescendant([&memo](TfrxComponent* c) {
+        if (!dynamic_cast<TfrxCustomMemoView*>(c)) return true;
+        memo = c;
+        return false;
+    });
+    return memo;
+}
+
 TBenchDesigner& Designer() {
     static TBenchDesigner designer;
     return designer;
@@ -80,12 +114,7 @@ BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 void BM_RecordEdit(benchmark::State& state) {
     TBenchDesigner& d = Designer();
     d.Form->OpenReport(TemplateFile());
-    TfrxComponent* memo = nullptr;
-    d.DM.Report->Pages(1)->ForEachDescendant([&memo](TfrxComponent* c) {
-        if (!dynamic_cast<TfrxCustomMemoView*>(c)) return true;
-        memo = c;
-        return false;
-    });
+    TfrxComponent* memo = FirstMemo(d.DM.Report);
     int n = 0;
     for (auto _ : state) {
         memo->SetLeft(++n % 50);
@@ -97,18 +126,9 @@ BENCHMARK(BM_RecordEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_UndoStep(benchmark::State& state) {
     TBenchDesigner& d = Designer();
     d.Form->OpenReport(TemplateFile());
-    auto firstMemo = [&d] {
-        TfrxComponent* memo = nullptr;
-        d.DM.Report->Pages(1)->ForEachDescendant([&memo](TfrxComponent* c) {
-            if (!dynamic_cast<TfrxCustomMemoView*>(c)) return true;
-            memo = c;
-            return false;
-        });
-        return memo;
-    };
     for (auto _ : state) {
         state.PauseTiming();
-        firstMemo()->SetLeft(7);
+        FirstMemo(d.DM.Report)->SetLeft(7);
         d.Form->ReportChanged(QStringLiteral("Move"));
         state.ResumeTiming();
         d.Form->Undo();
@@ -116,6 +136,58 @@ void BM_UndoStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Ratio_ProtectedEditToPlainEdit(benchmark::State& state) {
+    TBenchDesigner& d = Designer();
+    TPasswordPrompt::Ask() = [] { return std::optional<QString>(QStringLiteral("tajna")); };
+    const QString& plainFile = TemplateFile();
+    const QString& protectedFile = ProtectedTemplateFile();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plain{}, protectedEdit{}, worst{};
+    int n = 0;
+    auto timedEdit = [&](const QString& File) {
+        d.Form->OpenReport(File);
+        QCoreApplication::processEvents();
+        TfrxComponent* memo = FirstMemo(d.DM.Report);
+        const auto t0 = Clock::now();
+        memo->SetLeft(++n % 50 + 1);
+        d.Form->ReportChanged(QStringLiteral("Move"));
+        return Clock::now() - t0;
+    };
+    for (auto _ : state) {
+        plain += timedEdit(plainFile);
+        const Clock::duration p = timedEdit(protectedFile);
+        protectedEdit += p;
+        worst = std::max(worst, p);
+        state.SetIterationTime(std::chrono::duration<double>(p).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = std::chrono::duration<double, std::milli>(plain).count() / iterations;
+    state.counters["protected_ms"] = std::chrono::duration<double, std::milli>(protectedEdit).count() / iterations;
+    state.counters["worst_protected_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+    state.counters["time_ratio"] =
+        std::chrono::duration<double>(protectedEdit).count() / std::chrono::duration<double>(plain).count();
+}
+BENCHMARK(BM_Ratio_ProtectedEditToPlainEdit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Fifty edits of the 5 MB template: what the history holds, against its budget.
+void BM_HistoryMemory(benchmark::State& state) {
+    TBenchDesigner& d = Designer();
+    for (auto _ : state) {
+        d.Form->OpenReport(TemplateFile());
+        TfrxComponent* memo = FirstMemo(d.DM.Report);
+        for (int i = 0; i < 50; ++i) {
+            memo->SetLeft(i + 1);
+            d.Form->ReportChanged(QStringLiteral("Move"));
+        }
+    }
+    const TDesignerUndoStack& history = d.Form->UndoStack();
+    state.counters["steps"] = history.UndoCount();
+    state.counters["history_MB"] = static_cast<double>(history.MemoryUse()) / (1 << 20);
+    state.counters["budget_MB"] = static_cast<double>(history.Budget()) / (1 << 20);
+    state.counters["state_MB"] = static_cast<double>(history.Current().size()) / (1 << 20);
+}
+BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

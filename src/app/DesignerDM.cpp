@@ -5,6 +5,7 @@
 #include "scan/ScanForDataSets.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -74,16 +75,17 @@ void TDesignerDM::DataModuleDestroy() {
 }
 
 // Every report load in the process comes here first, the scanner's own temporary copy too.
+// A reload of an earlier state of the design (undo, redo, the return from a preview) keeps
+// the registry and only adds to it: tables and fields the user entered by hand or by Scan
+// that no object uses yet would otherwise be lost at every undo.
 bool TDesignerDM::ReportLoadHook(TfrxReport*, QIODevice& Stream) {
     if (FScanningReport) return false;
     FScanningReport = true;
-    struct ClearFlag {
-        bool& Flag;
-        ~ClearFlag() { Flag = false; }
-    } clearFlag{FScanningReport};
-    tables->Clear();
+    const auto clearFlag = qScopeGuard([this] { FScanningReport = false; });
+    IReportDesigner* designer = Report->Designer();
+    if (!designer || !designer->RestoringDesign()) tables->Clear();
     ScanForDataSets(Stream, *tables, this);
-    if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
+    if (designer) designer->UpdateDataTree();
     Stream.seek(0);
     return false;
 }
@@ -92,27 +94,17 @@ bool TDesignerDM::ReportLoadHook(TfrxReport*, QIODevice& Stream) {
 // plain XML whatever storage the report asks for: compressed or encrypted bytes would hide
 // every reference from the text passes.
 void TDesignerDM::aiSkeniranjeExecute() {
+    // Undone in reverse order on every way out: the flag, the stream, the cursor.
     const int savedCursor = FPlatform->ScreenCursor();
     FPlatform->SetScreenCursor(crHourGlass);
-    bool flagSet = false;
-    std::unique_ptr<QBuffer> stream;
-    try {
-        stream = std::make_unique<QBuffer>();
-        stream->open(QIODevice::ReadWrite);
-        Report->SavePlainToStream(*stream);
-        FScanningReport = true;
-        flagSet = true;
-        ScanForDataSets(*stream, *tables, this);
-        if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
-    } catch (...) {
-        if (flagSet) FScanningReport = false;
-        stream.reset();
-        FPlatform->SetScreenCursor(savedCursor);
-        throw;
-    }
-    FScanningReport = false;
-    stream.reset();
-    FPlatform->SetScreenCursor(savedCursor);
+    const auto restoreCursor = qScopeGuard([&] { FPlatform->SetScreenCursor(savedCursor); });
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    Report->SavePlainToStream(stream);
+    FScanningReport = true;
+    const auto clearFlag = qScopeGuard([this] { FScanningReport = false; });
+    ScanForDataSets(stream, *tables, this);
+    if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
 }
 
 void TDesignerDM::aiTabliceExecute() {

@@ -133,7 +133,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     // The report as the data module loaded it is the first state of the history.
     FReport->SetDesigner(this);
     FReport->EnsureDesignPages(FDefaults.Page);
-    FUndo.Reset(SaveToMemory());
+    ResetHistory();
     AfterLoad(-1);
 }
 
@@ -351,20 +351,15 @@ void TfrxDesignerForm::CreateDocks() {
 void TfrxDesignerForm::ConnectCanvas() {
     connect(FCanvas, &PageCanvas::modelChanged, this,
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
-    connect(FCanvas, &PageCanvas::selectionChanged, this, [this] {
-        FInspector->setObjects(FReport, FCanvas->selectedObjects());
-        UpdateActions();
-    });
+    connect(FCanvas, &PageCanvas::selectionChanged, this, [this] { UpdateActions(); });
     connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
     FCanvas->setFieldProvider([this] { return FDataTree->Tables(); });
-    connect(FInspector, &ObjectInspector::modelChanged, this, [this](const QString& Text) {
-        RunGuarded(this, [this, Text] {
-            ReportChanged(Text);
-            // The inspector changed the model behind the canvas's back: redraw the page
-            // (the canvas keeps the selection by name).
-            FCanvas->setPage(FReport, FReport->Pages(FCurrentPage));
-        });
-    });
+    // The canvas keeps the inspector on the selection (or the page) and redraws after its
+    // changes; the window records them.
+    FCanvas->connectInspector(FInspector);
+    FInspector->setFieldProvider([this] { return FDataTree->Tables(); });
+    connect(FInspector, &ObjectInspector::modelChanged, this,
+            [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
 }
 
 void TfrxDesignerForm::ApplyZoomText(const QString& Text) {
@@ -491,7 +486,6 @@ void TfrxDesignerForm::ShowPage(int Index) {
         FTabs->setCurrentIndex(Index);
     }
     FCanvas->setPage(FReport, FReport->Pages(Index));
-    FInspector->setObjects(FReport, FCanvas->selectedObjects());
     UpdateStatus();
     UpdateActions();
 }
@@ -571,7 +565,18 @@ void TfrxDesignerForm::UpdateTitle() {
 void TfrxDesignerForm::UpdateActions() {
     QAction* undo = FindAction(QStringLiteral("actUndo"));
     undo->setEnabled(FUndo.CanUndo());
-    undo->setText(FUndo.CanUndo() ? tr("&Undo %1").arg(FUndo.UndoText()) : tr("&Undo"));
+    if (FUndo.CanUndo())
+        undo->setText(tr("&Undo %1").arg(FUndo.UndoText()));
+    else if (FUndo.DroppedCount() > 0)
+        // The bottom of a history that had to give up its oldest steps: say so.
+        undo->setText(tr("&Undo (%n older step(s) dropped to save memory)", nullptr, FUndo.DroppedCount()));
+    else
+        undo->setText(tr("&Undo"));
+    undo->setStatusTip(FUndo.DroppedCount() > 0
+                           ? tr("The history keeps within %1 MB: its %n oldest step(s) were dropped", nullptr,
+                                FUndo.DroppedCount())
+                                 .arg(FUndo.Budget() >> 20)
+                           : QString());
     QAction* redo = FindAction(QStringLiteral("actRedo"));
     redo->setEnabled(FUndo.CanRedo());
     redo->setText(FUndo.CanRedo() ? tr("&Redo %1").arg(FUndo.RedoText()) : tr("&Redo"));

@@ -52,6 +52,8 @@ public:
     QMenuBar* MainMenu() const;
     QMenu* HelpMenu() const { return FHelpMenu; }
     void UpdateDataTree() override;
+    // True while Undo, Redo or the return from a preview reloads a state of this design.
+    bool RestoringDesign() const override { return FRestoringDesign; }
 
     // File. Each returns false when the user cancelled or it failed (failures throw).
     bool NewReport();
@@ -125,7 +127,14 @@ private:
     void LoadBytes(const QByteArray& Bytes);
     // Reloads one of the designer's own states (undo, redo, after a preview).
     void ReloadState(const QByteArray& State);
+    // The report as its file would hold it (compressed, encrypted as its options ask).
     QByteArray SaveToMemory();
+    // The report as a history state: plain XML.
+    QByteArray SaveState();
+    // Starts the history over at the report as it is now.
+    void ResetHistory();
+    // Consecutive changes with the same key merge into one history step.
+    QString MergeKey(const QString& UndoText) const;
 
     void AfterLoad(int PageIndex);
     void RebuildTabs();
@@ -142,12 +151,13 @@ private:
 
     TfrxReport* FReport;
     TDesignerDefaults FDefaults;
-    TDesignerUndoStack FUndo{100};
+    TDesignerUndoStack FUndo;
     std::unique_ptr<TDesignerSettings> FSettings;
     std::unique_ptr<TPasswordPrompt> FPasswordPrompt;
     int FCurrentPage = -1;
     bool FShownOnce = false;
     bool FClosed = false;
+    bool FRestoringDesign = false;
 
     QMenu* FFileMenu = nullptr;
     QMenu* FEditMenu = nullptr;

@@ -57,7 +57,7 @@ bool TfrxDesignerForm::NewReport() {
     FPasswordPrompt->Forget();
     LoadBytes(buffer.data());
     FReport->SetFileName(QString());
-    FUndo.Reset(SaveToMemory());
+    ResetHistory();
     AfterLoad(-1);
     return true;
 }
@@ -80,7 +80,7 @@ void TfrxDesignerForm::OpenFile(const QString& FileName) {
     FPasswordPrompt->Forget();
     LoadBytes(bytes);
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
-    FUndo.Reset(SaveToMemory());
+    ResetHistory();
     FSettings->AddRecentFile(FileName);
     UpdateRecentMenu();
     AfterLoad(-1);

@@ -1,17 +1,34 @@
 // The designer's history: every change is a state of the report saved into memory, and Undo,
 // Redo and the return from a preview reload one of those states through the load path.
+//
+// States are plain XML whatever storage the report asks for: compressing and encrypting
+// (with its password key derivation) belong to saving a file, not to every edit.
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/PasswordPrompt.h"
 #include "designer/PreviewWindow.h"
 
+#include "designer/canvas/PageCanvas.h"
+
 #include <QBuffer>
+#include <QScopeGuard>
 
 QByteArray TfrxDesignerForm::SaveToMemory() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     FReport->SaveToStream(buffer);
     return buffer.data();
+}
+
+QByteArray TfrxDesignerForm::SaveState() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FReport->SavePlainToStream(buffer);
+    return buffer.data();
+}
+
+void TfrxDesignerForm::ResetHistory() {
+    FUndo.Reset(SaveState());
 }
 
 void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
@@ -25,27 +42,35 @@ void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
 void TfrxDesignerForm::ReloadState(const QByteArray& State) {
     const QString fileName = FReport->FileName();
     const int page = FCurrentPage;
+    // The same design comes back: the password given for it is used again, and what the
+    // user entered in the registry stays (see RestoringDesign).
     FPasswordPrompt->SetSilent(true);
-    try {
-        LoadBytes(State);
-    } catch (...) {
+    FRestoringDesign = true;
+    const auto restore = qScopeGuard([&] {
+        FRestoringDesign = false;
         FPasswordPrompt->SetSilent(false);
         FReport->SetFileName(fileName);
         AfterLoad(page);
-        throw;
-    }
-    FPasswordPrompt->SetSilent(false);
-    FReport->SetFileName(fileName);
-    AfterLoad(page);
+    });
+    LoadBytes(State);
+}
+
+QString TfrxDesignerForm::MergeKey(const QString& UndoText) const {
+    // The same kind of change to the same objects: their places in the tree name them.
+    if (FCodeShown) return {};
+    const QString objects = FCanvas->selectionIdentity();
+    if (!objects.isEmpty()) return UndoText + u'|' + QString::number(FCurrentPage) + u'|' + objects;
+    return {};
 }
 
 void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
-    FUndo.Push(SaveToMemory(), UndoText);
+    FUndo.Push(SaveState(), UndoText, MergeKey(UndoText));
     // Page names may have changed.
     RenameTabs();
     UpdateDataTree();
     UpdateTitle();
     UpdateActions();
+    UpdateStatus();
 }
 
 void TfrxDesignerForm::Undo() {

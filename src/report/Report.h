@@ -26,6 +26,9 @@ class IReportDesigner {
 public:
     virtual ~IReportDesigner() = default;
     virtual void UpdateDataTree() = 0;
+    // True while the designer reloads an earlier state of the same design (undo, redo, the
+    // return from a preview) rather than a new report.
+    virtual bool RestoringDesign() const { return false; }
 };
 
 // Settings a new report page gets (those of the designer's defaults).

@@ -5,7 +5,10 @@
 #include <sodium.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -29,6 +32,52 @@ constexpr quint32 kMaxOpsLimit = 16;
 constexpr quint32 kMaxMemLimitKiB = 1024 * 1024;
 
 static_assert(kSaltSize == 16);
+
+// Pairs of stored hash and password that verified, remembered as a keyed digest (never the
+// password): a report reloaded from the designer's history is checked again at every undo,
+// and an Argon2 verification each time would make every undo cost what opening the file did.
+class VerifiedPasswords {
+public:
+    bool contains(const QByteArray& stored, const QByteArray& password) {
+        const auto d = digest(stored, password);
+        const std::lock_guard lock(m_mutex);
+        return std::find(m_seen.begin(), m_seen.end(), d) != m_seen.end();
+    }
+    void add(const QByteArray& stored, const QByteArray& password) {
+        const auto d = digest(stored, password);
+        const std::lock_guard lock(m_mutex);
+        if (std::find(m_seen.begin(), m_seen.end(), d) != m_seen.end()) return;
+        m_seen[m_next] = d;
+        m_next = (m_next + 1) % m_seen.size();
+    }
+
+private:
+    using Digest = std::array<unsigned char, crypto_generichash_BYTES>;
+    Digest digest(const QByteArray& stored, const QByteArray& password) {
+        std::call_once(m_keyOnce, [this] { randombytes_buf(m_key.data(), m_key.size()); });
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, m_key.data(), m_key.size(), crypto_generichash_BYTES);
+        const quint64 storedSize = static_cast<quint64>(stored.size());
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&storedSize), sizeof storedSize);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(stored.constData()),
+                                  static_cast<unsigned long long>(stored.size()));
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.constData()),
+                                  static_cast<unsigned long long>(password.size()));
+        Digest out{};
+        crypto_generichash_final(&state, out.data(), out.size());
+        return out;
+    }
+    std::once_flag m_keyOnce;
+    std::array<unsigned char, crypto_generichash_KEYBYTES> m_key{};
+    std::mutex m_mutex;
+    std::array<Digest, 8> m_seen{};
+    size_t m_next = 0;
+};
+
+VerifiedPasswords& verifiedPasswords() {
+    static VerifiedPasswords cache;
+    return cache;
+}
 
 void putU32(unsigned char* p, quint32 v) {
     for (int i = 0; i < 4; ++i)
@@ -201,6 +250,9 @@ bool TfrxReportStorage::VerifyPassword(const QString& Stored, const QString& Can
     if (!m.hasMatch() || m.captured(1).toULongLong() > kMaxMemLimitKiB ||
         m.captured(2).toULongLong() > kMaxOpsLimit)
         return false;
-    return crypto_pwhash_str_verify(stored.constData(), pw.constData(),
-                                    static_cast<unsigned long long>(pw.size())) == 0;
+    if (verifiedPasswords().contains(stored, pw)) return true;
+    const bool ok = crypto_pwhash_str_verify(stored.constData(), pw.constData(),
+                                             static_cast<unsigned long long>(pw.size())) == 0;
+    if (ok) verifiedPasswords().add(stored, pw);
+    return ok;
 }

@@ -9,7 +9,7 @@ QByteArray S(int n) {
 }
 
 TEST(DesignerUndoStack, UndoRedoWalkTheStatesAndANewChangeDropsTheRedoBranch) {
-    TDesignerUndoStack undo(10);
+    TDesignerUndoStack undo;
     undo.Reset(S(0));
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_TRUE(undo.IsClean());
@@ -29,25 +29,91 @@ TEST(DesignerUndoStack, UndoRedoWalkTheStatesAndANewChangeDropsTheRedoBranch) {
     EXPECT_FALSE(undo.CanUndo());
 }
 
-TEST(DesignerUndoStack, KeepsItsDepthAndForgetsAStateItDropped) {
-    TDesignerUndoStack undo(50);
-    undo.Reset(S(0));
-    for (int i = 1; i <= 80; ++i)
-        undo.Push(S(i), "Edit");
-    EXPECT_EQ(undo.UndoCount(), 50);
-    int steps = 0;
-    while (undo.CanUndo()) {
+// A large state with one changed spot, as a one-object edit of a big report leaves it.
+QByteArray Big(int n) {
+    QByteArray s(1 << 20, 'x');
+    const QByteArray mark = QByteArray::number(n);
+    s.replace(500000, mark.size(), mark);
+    return s;
+}
+
+TEST(DesignerUndoStack, AStepCostsWhatItChangedAndEveryStateComesBack) {
+    TDesignerUndoStack undo;
+    undo.Reset(Big(0));
+    for (int i = 1; i <= 200; ++i)
+        undo.Push(Big(i), "Edit");
+    EXPECT_EQ(undo.UndoCount(), 200);
+    // One whole state and two hundred small differences.
+    EXPECT_LT(undo.MemoryUse(), Big(0).size() + 200 * 64);
+    for (int i = 199; i >= 0; --i)
+        ASSERT_EQ(undo.Undo(), Big(i)) << i;
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_EQ(undo.Redo(), Big(i)) << i;
+    // States of different lengths, changed at the ends.
+    undo.Reset("abc");
+    undo.Push("xabcy", "wrap");
+    undo.Push("", "clear");
+    undo.Push("abc", "again");
+    EXPECT_EQ(undo.Undo(), QByteArray());
+    EXPECT_EQ(undo.Undo(), QByteArray("xabcy"));
+    EXPECT_EQ(undo.Undo(), QByteArray("abc"));
+    EXPECT_EQ(undo.Redo(), QByteArray("xabcy"));
+}
+
+TEST(DesignerUndoStack, KeepsToItsBudgetButNeverBelowTheMinimumAndForgetsAStateItDropped) {
+    // Unrelated states of 1000 bytes: each step costs about 2000 bytes.
+    auto state = [](int n) { return QByteArray(1000, char('a' + n % 26)); };
+    TDesignerUndoStack undo(30000, 5);
+    undo.Reset(state(0));
+    for (int i = 1; i <= 40; ++i)
+        undo.Push(state(i), "Edit");
+    EXPECT_LE(undo.MemoryUse(), 30000);
+    EXPECT_GE(undo.UndoCount(), 5);
+    EXPECT_EQ(undo.DroppedCount(), 40 - undo.UndoCount());
+    const int kept = undo.UndoCount();
+    while (undo.CanUndo())
         undo.Undo();
-        ++steps;
-    }
-    EXPECT_EQ(steps, 50);
-    EXPECT_EQ(undo.Current(), S(30));
+    EXPECT_EQ(undo.Current(), state(40 - kept));
     // The saved (clean) state fell off the bottom: no state is clean any more.
     EXPECT_FALSE(undo.IsClean());
+
+    // A budget smaller than the minimum number of steps: the minimum wins.
+    TDesignerUndoStack tight(100, 5);
+    tight.Reset(state(0));
+    for (int i = 1; i <= 12; ++i)
+        tight.Push(state(i), "Edit");
+    EXPECT_EQ(tight.UndoCount(), 5);
+    EXPECT_EQ(tight.DroppedCount(), 7);
+}
+
+TEST(DesignerUndoStack, StepsOfOneGestureMerge) {
+    TDesignerUndoStack undo;
+    undo.Reset(S(0));
+    undo.Push(S(1), "Colour");
+    for (int i = 2; i <= 101; ++i)
+        undo.Push(S(i), "Move", "Move:1");
+    EXPECT_EQ(undo.UndoCount(), 2);
+    EXPECT_EQ(undo.UndoText(), "Move");
+    EXPECT_EQ(undo.Undo(), S(1));
+    EXPECT_EQ(undo.Redo(), S(101));
+
+    // Not across an undo, a save, another key, a change without a key, or a pause.
+    undo.Push(S(102), "Move", "Move:1"); // after the redo: a step of its own
+    EXPECT_EQ(undo.UndoCount(), 3);
+    undo.SetClean();
+    undo.Push(S(103), "Move", "Move:1");
+    undo.Push(S(104), "Move", "Move:2");
+    undo.Push(S(105), "Text");
+    undo.Push(S(106), "Move", "Move:2");
+    EXPECT_EQ(undo.UndoCount(), 7);
+    undo.SetMergeWindow(std::chrono::milliseconds(0));
+    undo.Push(S(107), "Move", "Move:2");
+    EXPECT_EQ(undo.UndoCount(), 8);
+    EXPECT_EQ(undo.Undo(), S(106));
 }
 
 TEST(DesignerUndoStack, CleanStateFollowsSavesAndIsLostWhenItsBranchIsDropped) {
-    TDesignerUndoStack undo(10);
+    TDesignerUndoStack undo;
     undo.Reset(S(0));
     undo.Push(S(1), "a");
     undo.Push(S(2), "b");

@@ -143,32 +143,37 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
     });
 }
 
-TEST_F(DesignerWindow, UndoAndRedoReloadAndRebuildTheRegistry) {
+// Undo and Redo reload the report through the load path, but what the user entered in the
+// registry (by hand or by Scan) stays, even while no object uses it.
+TEST_F(DesignerWindow, UndoAndRedoReloadTheReportAndKeepWhatTheUserEntered) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
         dm.tables->GetfrxUserDataSetByName("Rucno", &dm); // as if added in the table editor
+        TfrxUserDataSet* kupci = dm.tables->frxUserDataSetByName("Kupci");
+        TDesignerTables::AddField(kupci, dm.tables->Item(kupci), "Telefon");
         SetMemoText(form, "Napomena", QStringLiteral("[Orders.\"Total\"]"));
         form.ReportChanged("Text");
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
 
         form.FindAction("actUndo")->trigger();
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
-        EXPECT_FALSE(RegistryHas(dm, "Rucno"));
-        EXPECT_FALSE(RegistryHas(dm, "Orders"));
-        EXPECT_TRUE(RegistryHas(dm, "Kupci"));
-        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad"}));
+        EXPECT_TRUE(RegistryHas(dm, "Rucno"));
+        EXPECT_EQ(RegistryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "Telefon"}));
+        EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, Telefon"}));
         EXPECT_FALSE(form.IsModified());
 
         form.FindAction("actRedo")->trigger();
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("[Orders.\"Total\"]"));
         EXPECT_EQ(RegistryFields(dm, "Orders"), QStringList({"Total"}));
+        EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         EXPECT_TRUE(form.IsModified());
-        // The reloaded report is bound to the rebuilt tables.
+        // The reloaded report is bound to the tables that stayed.
         ASSERT_EQ(form.Report()->DataSets().size(), 1u);
         EXPECT_EQ(form.Report()->DataSets()[0].DataSet, dm.tables->frxUserDataSetByName("Kupci"));
     });
 }
 
-TEST_F(DesignerWindow, UndoGoesBackAtLeastFiftySteps) {
+// A small report's history holds every step: its budget is memory, not a count.
+TEST_F(DesignerWindow, UndoGoesBackEveryStepOfASmallReport) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         for (int i = 1; i <= 120; ++i) {
             SetMemoText(form, "Napomena", QString::number(i));
@@ -179,8 +184,10 @@ TEST_F(DesignerWindow, UndoGoesBackAtLeastFiftySteps) {
             form.Undo();
             ++undone;
         }
-        EXPECT_GE(undone, 50);
-        EXPECT_EQ(MemoText(form, "Napomena"), QString::number(120 - undone));
+        EXPECT_EQ(undone, 120);
+        EXPECT_EQ(form.UndoStack().DroppedCount(), 0);
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
+        EXPECT_FALSE(form.IsModified());
         for (int i = 0; i < undone; ++i)
             form.Redo();
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("120"));
@@ -330,7 +337,7 @@ TEST_F(DesignerWindow, PreviewShowsPrintablePagesExportsPdfAndReloadsTheReport) 
         });
         form.FindAction("actPreview")->trigger();
         EXPECT_EQ(pages, 1);
-        EXPECT_FALSE(RegistryHas(dm, "Rucno")); // reloaded through the load path
+        EXPECT_TRUE(RegistryHas(dm, "Rucno")); // the reload keeps what the user entered
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
         const QByteArray bytes = ReadAll(pdf);
         EXPECT_TRUE(bytes.startsWith("%PDF"));

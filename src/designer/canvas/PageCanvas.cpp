@@ -64,17 +64,44 @@ PageCanvas::~PageCanvas() {
     disconnect(m_view, nullptr, this, nullptr);
 }
 
+namespace {
+
+int pageIndexOf(const TfrxReport* report, const TfrxPage* page) {
+    return report && page && page->Parent() ? page->Parent()->IndexOfObject(page) : -1;
+}
+
+QList<int> pathOf(const TfrxComponent* object, const TfrxComponent* page) {
+    QList<int> path;
+    for (const TfrxComponent* o = object; o && o != page; o = o->Parent()) {
+        if (!o->Parent()) return {};
+        path.prepend(o->Parent()->IndexOfObject(o));
+    }
+    return path;
+}
+
+TfrxComponent* objectAt(TfrxComponent* page, const QList<int>& path) {
+    TfrxComponent* o = page;
+    for (int i : path) {
+        if (!o || i < 0 || i >= o->ObjectCount()) return nullptr;
+        o = o->Objects(i);
+    }
+    return o == page ? nullptr : o;
+}
+
+} // namespace
+
 void PageCanvas::setPage(TfrxReport* report, TfrxPage* page) {
-    // The previous page may already be destroyed (a reload): only names are used here.
-    const QStringList keep = page && page->Name() == m_pageName ? m_selectedNames : QStringList();
+    // The previous page may already be destroyed (a reload): only places are used here.
+    const QList<Place> keep = pageIndexOf(report, page) == m_pageIndex ? m_selectedPlaces : QList<Place>();
     m_report = report;
     m_page = page;
     m_view->setSelection({}, false);
     m_scene->setPage(page);
     QList<TfrxComponent*> restore;
     if (page)
-        for (const QString& name : keep)
-            if (TfrxComponent* o = page->FindObject(name)) restore.append(o);
+        for (const Place& place : keep)
+            if (TfrxComponent* o = objectAt(page, place.path); o && o->RawElementName() == place.elementClass)
+                restore.append(o);
     m_view->setSelection(restore, false);
     rememberSelection();
     updateRulers();
@@ -82,10 +109,23 @@ void PageCanvas::setPage(TfrxReport* report, TfrxPage* page) {
 }
 
 void PageCanvas::rememberSelection() {
-    m_pageName = m_page ? m_page->Name() : QString();
-    m_selectedNames.clear();
+    m_pageIndex = pageIndexOf(m_report, m_page);
+    m_selectedPlaces.clear();
     for (TfrxComponent* o : m_view->selection())
-        m_selectedNames.append(o->Name());
+        // A deep copy: the class name may point into the bytes the report was read from.
+        m_selectedPlaces.append({pathOf(o, m_page), QByteArray(o->RawElementName().constData(),
+                                                               o->RawElementName().size())});
+}
+
+QString PageCanvas::selectionIdentity() const {
+    QStringList places;
+    for (TfrxComponent* o : m_view->selection()) {
+        QStringList steps;
+        for (int i : pathOf(o, m_page))
+            steps << QString::number(i);
+        places << steps.join(u'.');
+    }
+    return places.join(u' ');
 }
 
 int PageCanvas::drawnObjectCount() const {

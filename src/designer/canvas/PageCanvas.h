@@ -29,8 +29,9 @@ public:
     explicit PageCanvas(QWidget* parent = nullptr);
     ~PageCanvas() override;
 
-    // Shows the page (rebuilding everything). The same page name as before keeps the
-    // selection (by object names), so that undo and redo do not lose it.
+    // Shows the page (rebuilding everything). The same page as before (by its place in the
+    // report) keeps the selection, found again by the objects' places in the page's tree, so
+    // that undo and redo do not lose it even where names are empty or repeated.
     void setPage(TfrxReport* report, TfrxPage* page);
     TfrxPage* page() const { return m_page; }
     TfrxReport* report() const { return m_report; }
@@ -53,6 +54,8 @@ public:
     bool canPaste() const;
     QList<TfrxComponent*> selectedObjects() const;
     void setSelectedObjects(const QList<TfrxComponent*>& objects);
+    // The selected objects' places in the page's tree ("0.3 0.4"); empty with no selection.
+    QString selectionIdentity() const;
 
     // The next click (or drag, for a size) on the page places an object of the class;
     // bands take their place in print order wherever the click is.
@@ -86,8 +89,8 @@ public:
 
     // Redraws after the objects were changed elsewhere (the inspector), keeping the selection.
     void refresh();
-    // Shows the selection (or the page, when nothing is selected) in the inspector and
-    // redraws after the inspector's changes.
+    // Shows the selection (or the page, when nothing is selected) in the inspector, keeps
+    // its values in step with every change of the page, and redraws after its changes.
     void connectInspector(ObjectInspector* inspector);
 
     canvas::PageView* view() const { return m_view; }
@@ -105,10 +108,14 @@ private:
     void updateRulers();
     TfrxComponent* pasteTarget(bool forBands) const;
 
-    // Names of the selected objects and their page, taken while the objects exist: after
+    // Where the selected objects and their page were, taken while the objects exist: after
     // an undo the old objects are gone before setPage is called.
-    QStringList m_selectedNames;
-    QString m_pageName;
+    struct Place {
+        QList<int> path; // child indices from the page down
+        QByteArray elementClass;
+    };
+    QList<Place> m_selectedPlaces;
+    int m_pageIndex = -1;
     TfrxReport* m_report = nullptr;
     TfrxPage* m_page = nullptr;
     canvas::PageScene* m_scene;
