@@ -23,7 +23,7 @@ function(orlinde_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORLINDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ORLINDE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/files")
+    ORLINDE_DEFAULT_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/files")
   # The environment lives on the tests, so that any ctest run (preset or not) gets it.
   set(env
     "QT_QPA_PLATFORM=offscreen"

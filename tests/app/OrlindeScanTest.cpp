@@ -1,4 +1,5 @@
 #include "../scan/Fr3Fixture.h"
+#include "../support/TestFiles.h"
 #include "app/OrlindeScanJson.h"
 #include "app/OrlindeScanTool.h"
 #include "report/Report.h"
@@ -177,31 +178,47 @@ TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
     }
 }
 
-// Every real template: valid JSON lines, the contract's exit status, and a clean load saved
-// with --save-as scans to the same tables and fields.
-TEST_F(Tool, Corpus) {
-    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
-    QStringList files;
-    for (const QString& n : corpus.entryList({QStringLiteral("*.fr3")}))
-        files << corpus.filePath(n);
-    ASSERT_FALSE(files.isEmpty());
+// Every template: valid JSON lines, the contract's exit status, and a clean load saved with
+// --save-as scans to the same tables and fields. Returns the files that had errors.
+QStringList scanEachAndSaveTheCleanOnes(const QStringList& files, const QTemporaryDir& dir) {
     const ToolRun all = scan(files);
-    ASSERT_EQ(all.lines.size(), files.size());
-    bool anyErrors = false;
-    for (int i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(all.lines.size(), files.size());
+    QStringList withErrors;
+    for (int i = 0; i < files.size() && i < all.lines.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
         const QJsonObject& line = all.lines[i];
         EXPECT_EQ(line.value("file").toString(), files[i]);
-        const bool errors = !line.value("errors").toArray().isEmpty();
-        anyErrors = anyErrors || errors;
-        if (errors) continue;
+        if (!line.value("errors").toArray().isEmpty()) {
+            withErrors << QFileInfo(files[i]).fileName();
+            continue;
+        }
         const QString out = dir.filePath(QStringLiteral("saved%1.fr3").arg(i));
         const ToolRun saved = scan({"--save-as", out, files[i]});
-        ASSERT_EQ(saved.status, kScanExitClean) << files[i].toStdString();
+        EXPECT_EQ(saved.status, kScanExitClean);
         const ToolRun again = scan({out});
-        EXPECT_EQ(again.status, kScanExitClean) << files[i].toStdString();
-        EXPECT_EQ(tablesOf(again.lines.value(0)), tablesOf(line)) << files[i].toStdString();
+        EXPECT_EQ(again.status, kScanExitClean);
+        EXPECT_EQ(tablesOf(again.lines.value(0)), tablesOf(line));
     }
-    EXPECT_EQ(all.status, anyErrors ? kScanExitErrors : kScanExitClean);
+    EXPECT_EQ(all.status, withErrors.isEmpty() ? kScanExitClean : kScanExitErrors);
+    return withErrors;
+}
+
+TEST_F(Tool, Fixtures) {
+    const QStringList files = testfiles::fixtureFiles();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(scanEachAndSaveTheCleanOnes(files, dir), QStringList{QStringLiteral("glued.fr3")});
+    // The data-set list of a file with the short declaration is in the file's code page.
+    const ToolRun ansi = scan({testfiles::fixture(QStringLiteral("ansi-declaration.fr3"))});
+    QStringList names;
+    for (const QJsonValue& table : ansi.lines.value(0).value("tables").toArray())
+        names << table.toObject().value("name").toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Računi"))) << names.join(u',').toStdString();
+}
+
+TEST_F(Tool, Corpus) {
+    ORLINDE_REQUIRE_CORPUS();
+    const QStringList files = testfiles::corpusFiles();
+    EXPECT_LT(scanEachAndSaveTheCleanOnes(files, dir).size(), files.size());
 }
 
 } // namespace

@@ -1,14 +1,16 @@
+#include "../support/TestFiles.h"
 #include "DesignerTestSupport.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
 #include "report/Report.h"
+#include "report/ReportHooks.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -55,25 +57,33 @@ QMap<QString, int> NamedObjectsPerPage(const QByteArray& Bytes) {
     return pages;
 }
 
-TEST(CorpusInTheWindow, EveryPageDrawsEveryObjectOfTheFile) {
+// Opens each file in the window: every page draws every named object of the file, and the
+// window refuses exactly the files the report layer cannot read. Returns the pages checked.
+int openEachInTheWindow(const QStringList& files) {
     QStandardPaths::setTestModeEnabled(true);
-    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
-    const QStringList files = corpus.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-    ASSERT_GE(files.size(), 60);
-    QStringList unreadable;
+    QStringList unreadable, refused;
+    {
+        // Quietly: the window's own load is the one that must show the errors.
+        const TfrxLoadErrorReporter reporter = std::exchange(frxLoadErrorReporter(), {});
+        for (const QString& path : files) {
+            TfrxReport report;
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file)) unreadable << path;
+        }
+        frxLoadErrorReporter() = reporter;
+    }
     int checkedPages = 0;
     RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ASSERT_NE(form.Canvas(), nullptr);
-        for (const QString& name : files) {
-            SCOPED_TRACE(name.toStdString());
-            const QString path = corpus.filePath(name);
+        for (const QString& path : files) {
+            SCOPED_TRACE(path.toStdString());
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QMap<QString, int> expected = NamedObjectsPerPage(file.readAll());
             TModalWatcher watcher;
             form.OpenReport(path);
             if (!watcher.Seen().empty()) {
-                unreadable << name;
+                refused << path;
                 continue;
             }
             for (int i = 0; i < form.Report()->PagesCount(); ++i) {
@@ -85,9 +95,19 @@ TEST(CorpusInTheWindow, EveryPageDrawsEveryObjectOfTheFile) {
             }
         }
     });
-    // Only the file that holds two reports glued together is refused.
-    EXPECT_EQ(unreadable, QStringList({"IgorKukhtin__DSD__Otchet_-_zayavki_Ostatki.fr3"}));
-    EXPECT_GT(checkedPages, 100);
+    EXPECT_EQ(refused, unreadable);
+    return checkedPages;
+}
+
+TEST(CorpusInTheWindow, EveryPageOfOurFixturesDrawsEveryObjectOfTheFile) {
+    const QStringList files = testfiles::fixtureFiles();
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_GE(openEachInTheWindow(files), files.size());
+}
+
+TEST(CorpusInTheWindow, EveryPageDrawsEveryObjectOfTheFile) {
+    ORLINDE_REQUIRE_CORPUS();
+    EXPECT_GT(openEachInTheWindow(testfiles::corpusFiles()), 0);
 }
 
 } // namespace

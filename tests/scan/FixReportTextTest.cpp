@@ -1,9 +1,8 @@
 #include "scan/FixReportText.h"
+#include "../support/TestFiles.h"
 #include "scan/ReportText.h"
 #include "text/CodePage.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -131,7 +130,19 @@ TEST(ReportText, MatchesDecodeThenRepair) {
     }
 }
 
-TEST(ReportText, RandomBytesAndCorpusAgreeWithTheReference) {
+// Whole files: the text is valid UTF-8 and equals the reference decoding.
+void expectFilesAgreeWithTheReference(const QStringList& files) {
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& path : files) {
+        const QByteArray bytes = testfiles::readAll(path);
+        const TReportText text = TReportText::Decode(view(bytes));
+        EXPECT_TRUE(
+            IsValidUtf8(QByteArrayView(text.View().data(), static_cast<qsizetype>(text.View().size()))));
+        EXPECT_TRUE(bytesOf(text) == expectedText(bytes)) << path.toStdString();
+    }
+}
+
+TEST(ReportText, RandomBytesAndOurFixturesAgreeWithTheReference) {
     const unsigned char pieces[] = {'a',  '&',  '#',  '3',  '4',  ';',  '.',  '"',  0xC4,
                                     0xC5, 0x8C, 0x91, 0x90, 0xA0, 0xBD, 0xE2, 0x80, 0x98,
                                     0xC3, 0x84, 0xF0, 0x9F, 0x98, 0x80, 0xFF, 0xED};
@@ -146,18 +157,12 @@ TEST(ReportText, RandomBytesAndCorpusAgreeWithTheReference) {
         const TReportText text = TReportText::Decode(view(b));
         ASSERT_EQ(bytesOf(text), expectedText(b)) << b.toHex().toStdString();
     }
-    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
-    const QStringList files = corpus.entryList({QStringLiteral("*.fr3")});
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        QFile f(corpus.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        const TReportText text = TReportText::Decode(view(bytes));
-        EXPECT_TRUE(
-            IsValidUtf8(QByteArrayView(text.View().data(), static_cast<qsizetype>(text.View().size()))));
-        EXPECT_TRUE(bytesOf(text) == expectedText(bytes)) << name.toStdString();
-    }
+    expectFilesAgreeWithTheReference(testfiles::fixtureFiles());
+}
+
+TEST(ReportText, CorpusAgreesWithTheReference) {
+    ORLINDE_REQUIRE_CORPUS();
+    expectFilesAgreeWithTheReference(testfiles::corpusFiles());
 }
 
 } // namespace

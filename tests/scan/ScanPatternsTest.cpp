@@ -1,9 +1,8 @@
 #include "scan/ScanPatterns.h"
+#include "../support/TestFiles.h"
 #include "scan/ReportText.h"
 #include "scan/ReportTextPasses.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
@@ -146,6 +145,19 @@ TEST(FieldPattern, HardCases) {
 }
 
 // The prefilters must find exactly what the plain find-alls find.
+// Whole files, decoded as the scanner decodes them.
+void expectPrefiltersFindWhatPlainFindsFind(const QStringList& files) {
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& path : files) {
+        const QByteArray bytes = testfiles::readAll(path);
+        const TReportText text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
+        const Pairs plain = fieldsPlain(text.View());
+        EXPECT_EQ(fields(text.View()), plain) << path.toStdString();
+        EXPECT_EQ(newFields(text.View(), text.View().size()), firstOccurrences(plain)) << path.toStdString();
+        EXPECT_EQ(dataSetNames(text.View()), dataSetNamesPlain(text.View())) << path.toStdString();
+    }
+}
+
 TEST(Prefilters, FindWhatThePlainFindAllsFind) {
     const char* pieces[] = {"DataSetName=\"",
                             "dATAsETnAME=\"",
@@ -194,17 +206,12 @@ TEST(Prefilters, FindWhatThePlainFindAllsFind) {
         ASSERT_EQ(newFields(s, lf == std::string::npos ? s.size() : lf + 1), firstOccurrences(plain)) << s;
         ASSERT_EQ(dataSetNames(s), dataSetNamesPlain(s)) << s;
     }
-    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
-    for (const QString& name : corpus.entryList({QStringLiteral("*.fr3")})) {
-        QFile f(corpus.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        const TReportText text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
-        const Pairs plain = fieldsPlain(text.View());
-        EXPECT_EQ(fields(text.View()), plain) << name.toStdString();
-        EXPECT_EQ(newFields(text.View(), text.View().size()), firstOccurrences(plain)) << name.toStdString();
-        EXPECT_EQ(dataSetNames(text.View()), dataSetNamesPlain(text.View())) << name.toStdString();
-    }
+    expectPrefiltersFindWhatPlainFindsFind(testfiles::fixtureFiles());
+}
+
+TEST(Prefilters, FindWhatThePlainFindAllsFindInTheCorpus) {
+    ORLINDE_REQUIRE_CORPUS();
+    expectPrefiltersFindWhatPlainFindsFind(testfiles::corpusFiles());
 }
 
 TEST(ExtraFieldsPattern, HardCases) {
@@ -292,6 +299,19 @@ PassResults piecewisePasses(std::string_view bytes, size_t pieceSize) {
 }
 
 // Decoding piece by piece, cut after line feeds, must find what the whole text holds.
+// Whole files in pieces of a page and of the scanner's own size.
+void expectPiecesFindWhatTheWholeTextHolds(const QStringList& files) {
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& path : files) {
+        const QByteArray bytes = testfiles::readAll(path);
+        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const PassResults expected = wholeTextPasses(view);
+        EXPECT_EQ(piecewisePasses(view, 4096), expected) << path.toStdString();
+        EXPECT_EQ(piecewisePasses(view, TReportTextPasses::kDefaultPieceSize), expected)
+            << path.toStdString();
+    }
+}
+
 TEST(ReportTextPasses, PiecesFindWhatTheWholeTextHolds) {
     const char* pieces[] = {"A",
                             "b",
@@ -320,17 +340,12 @@ TEST(ReportTextPasses, PiecesFindWhatTheWholeTextHolds) {
         for (size_t pieceSize : {size_t(1), size_t(5), size_t(64)})
             ASSERT_EQ(piecewisePasses(s, pieceSize), expected) << s << " / " << pieceSize;
     }
-    const QDir corpus(QStringLiteral(ORLINDE_CORPUS_DIR));
-    for (const QString& name : corpus.entryList({QStringLiteral("*.fr3")})) {
-        QFile f(corpus.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
-        const PassResults expected = wholeTextPasses(view);
-        EXPECT_EQ(piecewisePasses(view, 4096), expected) << name.toStdString();
-        EXPECT_EQ(piecewisePasses(view, TReportTextPasses::kDefaultPieceSize), expected)
-            << name.toStdString();
-    }
+    expectPiecesFindWhatTheWholeTextHolds(testfiles::fixtureFiles());
+}
+
+TEST(ReportTextPasses, PiecesFindWhatTheWholeTextHoldsInTheCorpus) {
+    ORLINDE_REQUIRE_CORPUS();
+    expectPiecesFindWhatTheWholeTextHolds(testfiles::corpusFiles());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../support/ReportBytes.h"
+#include "../../support/TestFiles.h"
 #include "report/Report.h"
 
 #include <QDir>
@@ -33,18 +34,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 // Helpers shared by the canvas tests.
 namespace canvastest {
-
-inline QStringList corpusFiles() {
-    QDir dir(QStringLiteral(ORLINDE_CORPUS_DIR));
-    QStringList out;
-    for (const QString& f : dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
-        out.append(dir.filePath(f));
-    return out;
-}
-
-inline QString corpusFile(const QString& name) {
-    return QStringLiteral(ORLINDE_CORPUS_DIR "/") + name;
-}
 
 inline std::unique_ptr<TfrxReport> loadReport(const QString& path) {
     auto report = std::make_unique<TfrxReport>();

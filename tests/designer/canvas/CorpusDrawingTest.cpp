@@ -1,5 +1,5 @@
-// Every corpus template draws all of its pages: each named object below a page gets an
-// item, and the page renderer puts ink on the paper.
+// Every template, our fixtures and the corpus when it is there, draws all of its pages: each
+// named object below a page gets an item, and the page renderer puts ink on the paper.
 #include "CanvasTestSupport.h"
 #include "ObjectItem.h"
 #include "PageCanvas.h"
@@ -69,6 +69,13 @@ std::string testName(const ::testing::TestParamInfo<QString>& info) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDrawing, ::testing::ValuesIn(corpusFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, CorpusDrawing, ::testing::ValuesIn(testfiles::fixtureFiles()), testName);
+// Without the corpus folder there are no cases; the test below says why.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusDrawing);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDrawing, ::testing::ValuesIn(testfiles::corpusFiles()), testName);
+
+TEST(CorpusDrawingFiles, TheCorpusFolderHoldsTemplates) {
+    ORLINDE_REQUIRE_CORPUS();
+}
 
 } // namespace

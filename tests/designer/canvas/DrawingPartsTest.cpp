@@ -8,6 +8,7 @@
 #include "PictureDecoder.h"
 
 #include <QPainter>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -44,46 +45,56 @@ TEST(DelphiColors, StoredValuesMapToColours) {
 }
 
 TEST(Pictures, ImagesOfEveryStoredKindDecode) {
+    const auto report = loadReport(testfiles::fixture(QStringLiteral("pictures.fr3")));
     struct Case {
-        const char* file;
         const char* object;
+        const char* className;
         bool image;
     };
     const Case cases[] = {
-        {"IgorKukhtin__DSD__ShABLON_TM_NAShI_KOVBASI_-_Ukrayinskiy_70_70.fr3", "Picture1", true},
-        {"airtonrampim__Huron__Relatorio.fr3", nullptr, true},
-        {"delphiYeganeh__MainSourceDelphiPrivate__ReportApplication.fr3", nullptr, true},
+        {"Picture1", "TBitmap", true},
+        {"Picture2", "TJPEGImage", true},
+        {"Picture3", "TPngImage", true},
+        {"Picture5", "PNG", true},
+        // A metafile cannot be shown; its class name labels the box.
+        {"Picture4", "TMetafile", false},
     };
     for (const Case& c : cases) {
-        const auto report = loadReport(corpusFile(QString::fromLatin1(c.file)));
-        int pictures = 0, decoded = 0;
-        for (int i = 0; i < report->PagesCount(); ++i)
-            report->Pages(i)->ForEachDescendant([&](TfrxComponent* o) {
-                if (o->RawElementName() != "TfrxPictureView" || !o->HasProp(u"Picture.PropData")) return true;
-                ++pictures;
-                if (!pictureOf(o).image.isNull()) ++decoded;
-                return true;
-            });
-        EXPECT_GT(pictures, 0) << c.file;
-        EXPECT_EQ(decoded, pictures) << c.file;
+        SCOPED_TRACE(c.object);
+        TfrxComponent* o = report->FindObject(QString::fromLatin1(c.object));
+        ASSERT_NE(o, nullptr);
+        const DecodedPicture picture = pictureOf(o);
+        EXPECT_EQ(picture.className, QString::fromLatin1(c.className));
+        EXPECT_EQ(!picture.image.isNull(), c.image);
+        if (c.image) {
+            EXPECT_EQ(picture.image.size(), QSize(16, 12));
+        }
     }
-    // A metafile cannot be shown; its class name labels the box.
-    const auto report =
-        loadReport(corpusFile(QStringLiteral("delphiYeganeh__MainSourceDelphiPrivate__tempFactor5.fr3")));
-    bool metafile = false;
-    report->Pages(1)->ForEachDescendant([&](TfrxComponent* o) {
-        if (o->RawElementName() == "TfrxPictureView" && pictureOf(o).className == u"TMetafile")
-            metafile = true;
-        return true;
-    });
-    EXPECT_TRUE(metafile);
     EXPECT_TRUE(decodePicturePropData("0A0B0C").image.isNull());                 // garbage decodes to nothing
     EXPECT_TRUE(decodePicturePropData("04446174610AFFFFFF7F00").image.isNull()); // length past the end
 }
 
+// Every stored picture of the real templates decodes, apart from metafiles.
+TEST(Pictures, EveryPictureOfTheCorpusDecodes) {
+    ORLINDE_REQUIRE_CORPUS();
+    int pictures = 0;
+    for (const QString& path : testfiles::corpusFiles()) {
+        const auto report = loadReport(path);
+        for (int i = 0; i < report->PagesCount(); ++i)
+            report->Pages(i)->ForEachDescendant([&](TfrxComponent* o) {
+                if (o->RawElementName() != "TfrxPictureView" || !o->HasProp(u"Picture.PropData")) return true;
+                const DecodedPicture picture = pictureOf(o);
+                if (picture.className == u"TMetafile") return true;
+                ++pictures;
+                EXPECT_FALSE(picture.image.isNull()) << path.toStdString() << " " << o->Name().toStdString();
+                return true;
+            });
+    }
+    std::cout << pictures << " pictures decoded\n";
+}
+
 TEST(Layout, FlatOldFilesKeepMemosWhereTheirCoordinatesPutThem) {
-    const auto report =
-        loadReport(corpusFile(QStringLiteral("evrimulgen__fmas-ukraine__RealShtatReportWorkers.fr3")));
+    const auto report = loadReport(testfiles::fixture(QStringLiteral("flat-old-layout.fr3")));
     TfrxPage* page = report->Pages(report->PagesCount() - 1);
     const PageGeometry g = pageGeometry(page);
     int onPage = 0;
@@ -95,23 +106,24 @@ TEST(Layout, FlatOldFilesKeepMemosWhereTheirCoordinatesPutThem) {
         EXPECT_NEAR(r.top(), g.printable.top() + o->Top(), 1e-9);
         EXPECT_NEAR(r.left(), g.printable.left() + o->Left(), 1e-9);
     }
-    EXPECT_GT(onPage, 10);
+    EXPECT_EQ(onPage, 12);
 }
 
 TEST(Layout, PageBackgroundPicturesDecode) {
-    const auto report = loadReport(corpusFile(QStringLiteral("sirodcar__BillGenerator__Report.fr3")));
+    const auto report = loadReport(testfiles::fixture(QStringLiteral("page-background.fr3")));
     TfrxPage* page = report->Pages(report->PagesCount() - 1);
     const DecodedPicture back = pictureOf(page, u"BackPicture.PropData", pageGeometry(page).paper);
+    EXPECT_EQ(back.className, u"TdxPNGImage");
     EXPECT_FALSE(back.image.isNull());
     EXPECT_GE(back.image.width(), 300); // kept large enough for the whole sheet
 }
 
 TEST(Layout, BandsAndChildrenNest) {
-    const auto report = loadReport(corpusFile(QStringLiteral("vLonac__vLonac-NTP---Projekt__report.fr3")));
+    const auto report = loadReport(testfiles::fixture(QStringLiteral("decimal-comma.fr3")));
     TfrxComponent* memo = report->FindObject(QStringLiteral("frxPoslovniceNaziv"));
     ASSERT_NE(memo, nullptr);
     const QRectF r = pageRect(memo);
-    // Left margin 10 mm, band at 147.40167, memo at 71.81107 / 11.33859 in the band.
+    // Left margin 10 mm, band at 147,40167, memo at 71,81107 / 11,33859 in the band.
     EXPECT_NEAR(r.left(), 37.7952756 + 71.81107, 1e-4);
     EXPECT_NEAR(r.top(), 37.7952756 + 147.40167 + 11.33859, 1e-4);
     EXPECT_EQ(kindOf(memo->Parent()), ObjectKind::Band);

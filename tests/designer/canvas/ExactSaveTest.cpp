@@ -1,5 +1,5 @@
-// Editing a corpus template on the canvas changes exactly the attributes the author
-// changed; every other byte of the file stays as it was.
+// Editing a template on the canvas changes exactly the attributes the author changed; every
+// other byte of the file stays as it was.
 #include "CanvasTestSupport.h"
 #include "ObjectInspector.h"
 #include "PageLayout.h"
@@ -37,7 +37,7 @@ QList<QByteArray> changedAttributes(const QByteArray& before, const QByteArray& 
 }
 
 TEST(ExactSave, MoveOneObjectAndChangeOneTextChangeOnlyThoseAttributes) {
-    const QString path = corpusFile(QStringLiteral("vLonac__vLonac-NTP---Projekt__report.fr3"));
+    const QString path = testfiles::fixture(QStringLiteral("decimal-comma.fr3"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray original = f.readAll();

@@ -19,12 +19,14 @@ using namespace canvastest;
 TEST(Screenshots, CorpusPages) {
     const QString dir = screenshotDir();
     if (dir.isEmpty()) GTEST_SKIP() << "ORLINDE_SCREENSHOT_DIR not set";
-    QStringList names = qEnvironmentVariable("ORLINDE_SCREENSHOT_FILES").split(u',', Qt::SkipEmptyParts);
-    if (names.isEmpty())
-        names = {QStringLiteral("vLonac__vLonac-NTP---Projekt__report.fr3"),
-                 QStringLiteral("Matiushenko__Ukrainian-State-Breeding-Register__report.fr3")};
-    for (const QString& name : names) {
-        const auto report = loadReport(corpusFile(name));
+    // Names from the corpus folder, or else our fixtures.
+    QStringList files;
+    for (const QString& name :
+         qEnvironmentVariable("ORLINDE_SCREENSHOT_FILES").split(u',', Qt::SkipEmptyParts))
+        files << testfiles::corpusDir() + u'/' + name;
+    if (files.isEmpty()) files = testfiles::fixtureFiles();
+    for (const QString& name : files) {
+        const auto report = loadReport(name);
         for (int i = 0; i < report->PagesCount(); ++i) {
             PageCanvas canvas;
             canvas.resize(1000, 800);
