@@ -71,6 +71,12 @@ QByteArray JsonString(const QString& Text) {
                    QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
             appendUtf8(out, QChar::surrogateToUcs4(u, Text.at(i + 1).unicode()));
             ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            // A byte of a file name that is not UTF-8 (see NativePath): kept, as an escape.
+            static const char hex[] = "0123456789abcdef";
+            out.append("\\udc");
+            out.append(hex[(u >> 4) & 0xF]);
+            out.append(hex[u & 0xF]);
         } else if (QChar::isSurrogate(u)) {
             appendUtf8(out, 0xFFFD);
         } else {

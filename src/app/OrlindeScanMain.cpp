@@ -1,8 +1,10 @@
 // orlinde-scan: the designer's load path for scripts and CI. See OrlindeScanHelp().
 #include "OrlindeScanTool.h"
+#include "report/NativePath.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <new>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,5 +53,14 @@ int main(int argc, char** argv) {
     io.Out = [](const QByteArray& b) { write(stdout, b); };
     io.Err = [](const QByteArray& b) { write(stderr, b); };
     io.AskPassword = askOnTerminal;
-    return RunOrlindeScan(QCoreApplication::arguments().mid(1), io);
+    // The names as given, bytes that are not UTF-8 included.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativePath::decode(argv[i]);
+    try {
+        return RunOrlindeScan(arguments, io);
+    } catch (const std::bad_alloc&) {
+        io.Err("orlinde-scan: not enough memory\n");
+        return kScanExitErrors;
+    }
 }

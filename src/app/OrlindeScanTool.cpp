@@ -6,6 +6,7 @@
 #include "report/Exception.h"
 
 #include <QFile>
+#include <new>
 #include <vector>
 
 namespace {
@@ -75,6 +76,10 @@ QString OrlindeScanHelp() {
         "is empty for a clean load. When the scan stops at a table name that cannot be used,\n"
         "its error is listed and \"tables\" holds what the scan had made before it.\n"
         "\n"
+        "FILE is opened by the bytes given. A byte of its name that is not part of valid\n"
+        "UTF-8 appears in \"file\" (and in messages) as the escape \\udc80 to \\udcff, byte\n"
+        "0x80 to 0xff (Python's os.fsencode turns such a string back into the name).\n"
+        "\n"
         "Options:\n"
         "  --password-file PATH  read the password of protected or encrypted reports from\n"
         "                        the first line of PATH; without it, the password is asked\n"
@@ -82,7 +87,11 @@ QString OrlindeScanHelp() {
         "                        command line.\n"
         "  --save-as OUT         with exactly one FILE: after a clean load, save the report\n"
         "                        to OUT with the storage (compression, encryption) the\n"
-        "                        report asks for. Nothing is written when the load had errors.\n"
+        "                        report asks for (a report opened encrypted stays encrypted\n"
+        "                        with the same password). Nothing is written when the load\n"
+        "                        had errors. OUT is replaced all or nothing and keeps its\n"
+        "                        owner, group, mode and extended attributes; a target that\n"
+        "                        is not a regular file is refused.\n"
         "  --help                show this text.\n"
         "\n"
         "Exit status: 0 when every FILE loaded without errors; 1 when any had errors or\n"
@@ -162,6 +171,8 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
             dm.Report->LoadFromFile(file, true);
         } catch (const Exception& e) {
             errors << e.Message();
+        } catch (const std::bad_alloc&) {
+            errors << QStringLiteral("Not enough memory to load the report");
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());
         }
@@ -175,11 +186,20 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
                        .arg(options.SaveAs)
                        .toUtf8());
         } else {
-            try {
-                dm.Report->SaveToFile(options.SaveAs);
-            } catch (const Exception& e) {
-                Io.Err(QStringLiteral("orlinde-scan: %1\n").arg(e.Message()).toUtf8());
+            auto failed = [&](const QString& message) {
+                Io.Err(QStringLiteral("orlinde-scan: %1\n").arg(message).toUtf8());
                 status = kScanExitErrors;
+            };
+            // The old file stays as it was whatever fails here.
+            try {
+                for (const QString& warning : dm.Report->SaveToFile(options.SaveAs))
+                    Io.Err(QStringLiteral("orlinde-scan: warning: %1\n").arg(warning).toUtf8());
+            } catch (const Exception& e) {
+                failed(e.Message());
+            } catch (const std::bad_alloc&) {
+                failed(QStringLiteral("Cannot save file %1: not enough memory").arg(options.SaveAs));
+            } catch (const std::exception& e) {
+                failed(QStringLiteral("Cannot save file %1: %2").arg(options.SaveAs, QString::fromUtf8(e.what())));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "OrlindeMain.h"
 #include "designer/PaletteIcons.h"
+#include "report/NativePath.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,5 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("orlinde"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("orlinde"), PaletteIcon(QStringLiteral("databand"))));
-    return OrlindeMain(QApplication::arguments().mid(1));
+    // The names as given, bytes that are not UTF-8 included (Qt has taken its own options out).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativePath::decode(argv[i]);
+    return OrlindeMain(arguments);
 }

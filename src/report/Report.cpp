@@ -1,17 +1,19 @@
 #include "Report.h"
 
+#include "AtomicFile.h"
 #include "AttributeCodec.h"
 #include "Exception.h"
 #include "Fr3Reader.h"
 #include "Fr3Writer.h"
+#include "ReportFile.h"
 #include "PropData.h"
 #include "ReportStorage.h"
 
 #include <QBuffer>
 #include <QHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 
 namespace {
 
@@ -58,6 +60,53 @@ QString exceptionText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// All of a stream's bytes, up to the size a report may have. A memory stream read from its
+// start is shared, not copied: the scanner's temporary report reads the same bytes as the
+// real load.
+std::optional<QByteArray> readReportBytes(QIODevice& stream) {
+    constexpr qsizetype limit = TfrxReportStorage::kMaxInflatedSize;
+    auto* memory = qobject_cast<QBuffer*>(&stream);
+    if (memory && memory->pos() == 0 && memory->isReadable()) {
+        memory->seek(memory->size());
+        return memory->data();
+    }
+    if (!stream.isSequential()) {
+        if (stream.size() - stream.pos() > limit) return std::nullopt;
+        return stream.readAll();
+    }
+    QByteArray bytes;
+    while (!stream.atEnd() || stream.waitForReadyRead(-1)) {
+        const QByteArray piece = stream.read(1 << 20);
+        if (piece.isEmpty()) break;
+        if (bytes.size() + piece.size() > limit) return std::nullopt;
+        bytes += piece;
+    }
+    return bytes;
+}
+
+// UTF-16 text (known by its byte-order mark) as UTF-8, with its encoding; other bytes as they are.
+std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::Encoding& encoding, QString* error) {
+    encoding = QStringConverter::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        encoding = QStringConverter::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        encoding = QStringConverter::Utf16BE;
+    else
+        return bytes;
+    QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decode(bytes);
+    if (decode.hasError() || bytes.size() % 2 != 0) {
+        *error = QStringLiteral("Invalid report file: the UTF-16 text holds bytes that are not UTF-16");
+        return std::nullopt;
+    }
+    return text.toUtf8();
+}
+
+QByteArray toUtf16(const QByteArray& utf8, QStringConverter::Encoding encoding) {
+    QStringEncoder encode(encoding, QStringEncoder::Flag::Stateless);
+    return encode(QString::fromUtf8(utf8));
+}
+
 } // namespace
 
 TfrxReport::TfrxReport(TComponent* AOwner) : TComponent(AOwner) {
@@ -90,6 +139,7 @@ void TfrxReport::Clear() {
     FEpilog = "\n";
     FIndent = 2;
     FAddedDataPage = nullptr;
+    FFileEncoding = QStringConverter::Utf8;
 }
 
 void TfrxReport::EnsureDesignPages(const TfrxNewPageDefaults& Defaults) {
@@ -365,41 +415,43 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
 
 bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     FErrors.clear();
-    QByteArray bytes;
-    // A memory stream read from its start is shared, not copied: the scanner's temporary
-    // report reads the same bytes as the real load.
-    auto* memory = qobject_cast<QBuffer*>(&Stream);
-    if (memory && memory->pos() == 0 && memory->isReadable()) {
-        bytes = memory->data();
-        memory->seek(memory->size());
-    } else {
-        bytes = Stream.readAll();
-    }
+    auto failed = [this](const QString& error) {
+        FErrors << error;
+        ReportLoadErrors();
+        return false;
+    };
+    std::optional<QByteArray> read = readReportBytes(Stream);
+    if (!read) return failed(QStringLiteral("The report file is too large (more than 1 GiB)"));
+    QByteArray bytes = std::move(*read);
     QString password;
     if (TfrxReportStorage::IsEncrypted(bytes)) {
+        // A damaged header is said so before anybody is asked for a password.
+        if (const auto header = TfrxReportStorage::CheckHeader(bytes); header != TfrxReportStorage::TUnlockResult::Ok)
+            return failed(TfrxReportStorage::UnlockMessage(header, true));
         const auto prompt = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
+        if (!prompt) return failed(QStringLiteral("No password given"));
         QByteArray plain;
-        const auto result = prompt ? TfrxReportStorage::Decrypt(bytes, *prompt, plain)
-                                   : TfrxReportStorage::TDecryptResult::InvalidPassword;
-        if (result != TfrxReportStorage::TDecryptResult::Ok) {
-            FErrors << (result == TfrxReportStorage::TDecryptResult::InvalidPassword
-                            ? QStringLiteral("Invalid password")
-                            : QStringLiteral("The encrypted report is damaged or truncated"));
-            ReportLoadErrors();
-            return false;
-        }
+        const auto result = TfrxReportStorage::Decrypt(bytes, *prompt, plain);
+        if (result != TfrxReportStorage::TUnlockResult::Ok) return failed(TfrxReportStorage::UnlockMessage(result, true));
         password = *prompt;
         bytes = std::move(plain);
     }
     if (TfrxReportStorage::IsCompressed(bytes)) {
         QString error;
         auto plain = TfrxReportStorage::Decompress(bytes, &error);
-        if (!plain) {
-            FErrors << error;
-            ReportLoadErrors();
-            return false;
-        }
+        if (!plain) return failed(error);
         bytes = std::move(*plain);
+    }
+    // Storage is peeled once, encryption outside compression, as we write it; the scanner's
+    // copy reads the plain bytes and must not find more to unpack than this load did.
+    if (TfrxReportStorage::IsCompressed(bytes) || TfrxReportStorage::IsEncrypted(bytes))
+        return failed(QStringLiteral("The report's content is compressed or encrypted a second time"));
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    {
+        QString error;
+        auto utf8 = fromUtf16(bytes, encoding, &error);
+        if (!utf8) return failed(error);
+        bytes = std::move(*utf8);
     }
 
     QBuffer buffer(&bytes);
@@ -408,9 +460,7 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
         try {
             if (onLoad(this, buffer)) return true;
         } catch (const std::exception& e) {
-            FErrors << exceptionText(e);
-            ReportLoadErrors();
-            return false;
+            return failed(exceptionText(e));
         }
     }
     Clear();
@@ -418,22 +468,35 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     const QByteArray rest = buffer.pos() == 0 ? bytes : buffer.readAll();
     buffer.close();
     ReadPlain(rest);
-    if (FErrors.isEmpty()) {
-        const QString stored = FRoot->Prop(u"ReportOptions.Password");
-        if (!stored.isEmpty()) {
-            std::optional<QString> candidate;
-            if (!password.isEmpty() && CheckPassword(password))
-                candidate = password;
-            else if (frxPasswordPrompt())
-                candidate = frxPasswordPrompt()(*this);
-            if (!candidate || !CheckPassword(*candidate)) {
-                Clear();
-                FErrors << QStringLiteral("Invalid password");
-            } else {
-                FPassword = *candidate;
+    if (FErrors.isEmpty() && encoding != QStringConverter::Utf8) {
+        FFileEncoding = encoding;
+        // Unicode text throughout: no string of it is in the ANSI code page.
+        FAnsiStrings = FAnsiMemos = false;
+    }
+    const QString stored = FErrors.isEmpty() ? FRoot->Prop(u"ReportOptions.Password") : QString();
+    if (!stored.isEmpty()) {
+        // The decrypting password first, else the user's; each candidate is checked once.
+        using TResult = TfrxReportStorage::TUnlockResult;
+        TResult result = password.isEmpty() ? TResult::InvalidPassword : TfrxReportStorage::CheckPassword(stored, password);
+        QString error;
+        if (result == TResult::InvalidPassword) {
+            const auto candidate = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
+            if (!candidate) {
+                error = QStringLiteral("No password given");
+            } else if (password.isEmpty() || *candidate != password) {
+                result = TfrxReportStorage::CheckPassword(stored, *candidate);
+                if (password.isEmpty()) password = *candidate;
             }
         }
+        if (error.isEmpty() && result != TResult::Ok) error = TfrxReportStorage::UnlockMessage(result, false);
+        if (!error.isEmpty()) {
+            Clear();
+            FErrors << error;
+        }
     }
+    // A report opened encrypted is saved encrypted, with the password it was opened with,
+    // also when its content holds no password of its own.
+    if (FErrors.isEmpty()) FPassword = password;
     BindAll();
     ReportLoadErrors();
     return FErrors.isEmpty();
@@ -442,18 +505,20 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
 bool TfrxReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) {
     Clear();
     FErrors.clear();
-    QFile file(FileName);
-    if (!QFileInfo(file).isFile()) {
-        if (ExceptionIfNotFound) throw Exception(QStringLiteral("File %1 not found").arg(FileName));
+    ReportFile::Result file = ReportFile::read(FileName);
+    if (file.status == ReportFile::Status::Missing) {
+        if (ExceptionIfNotFound) throw Exception(file.error);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        FErrors << QStringLiteral("Cannot open file %1: %2").arg(FileName, file.errorString());
+    if (file.status == ReportFile::Status::Failed) {
+        FErrors << file.error;
         ReportLoadErrors();
         return false;
     }
     FFileName = FileName;
-    return LoadFromStream(file);
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadFromStream(buffer);
 }
 
 // Saving ---------------------------------------------------------------------------------
@@ -493,6 +558,7 @@ void TfrxReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDef
     QByteArray bytes;
     try {
         bytes = SavePlain(SaveChildren);
+        if (FFileEncoding != QStringConverter::Utf8) bytes = toUtf16(bytes, FFileEncoding);
         if (Compressed()) bytes = TfrxReportStorage::Compress(bytes);
         if (!FPassword.isEmpty()) bytes = TfrxReportStorage::Encrypt(bytes, FPassword);
     } catch (const std::runtime_error& e) {
@@ -513,20 +579,11 @@ void TfrxReport::SavePlainToStream(QIODevice& Stream) {
         throw Exception(QStringLiteral("Cannot write the report: %1").arg(Stream.errorString()));
 }
 
-void TfrxReport::SaveToFile(const QString& FileName) {
+QStringList TfrxReport::SaveToFile(const QString& FileName) {
     QBuffer content;
     content.open(QIODevice::WriteOnly);
     SaveToStream(content);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    // commit() does not notice a failed final flush (disk full): check every byte first.
-    if (file.write(content.data()) != content.data().size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Exception(QStringLiteral("Cannot save file %1: %2").arg(FileName, reason));
-    }
-    if (!file.commit())
-        throw Exception(QStringLiteral("Cannot save file %1: %2").arg(FileName, file.errorString()));
+    const QStringList warnings = AtomicFile::write(FileName, content.data());
     FFileName = FileName;
+    return warnings;
 }

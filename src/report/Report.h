@@ -9,6 +9,7 @@
 #include "View.h"
 
 #include <QIODevice>
+#include <QStringConverter>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -48,22 +49,26 @@ public:
     ~TfrxReport() override;
 
     // Reads from the stream's current position. Compressed and encrypted content is
-    // unpacked first, then the load event is raised with the plain bytes. Errors go to
-    // Errors() and to the load-error reporter; returns true for a load without errors.
+    // unpacked first and UTF-16 text made UTF-8, then the load event is raised with the
+    // plain bytes. Input that is not a report by its first bytes is refused before the rest
+    // is read. Errors go to Errors() and to the load-error reporter; returns true for a load
+    // without errors.
     bool LoadFromStream(QIODevice& Stream);
     // Clears the report first. A missing file throws when ExceptionIfNotFound, else leaves
-    // the report empty and reports nothing.
+    // the report empty and reports nothing; a name that is not a regular file, or cannot be
+    // read, is a load error that says why. FileName may carry bytes that are not UTF-8
+    // (see NativePath).
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = true);
     // Writes the template; compressed and/or encrypted when the report's options ask.
     // Throws Exception when the stream cannot be written.
     void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
                       bool UseGetAncestor = false);
-    // Writes the template as plain XML, whatever storage the report's options ask for
+    // Writes the template as plain UTF-8 XML, whatever storage the report's options ask for
     // (the Scan command reads its own copy). Throws Exception when the stream cannot be written.
     void SavePlainToStream(QIODevice& Stream);
-    // Writes a temporary file and renames it over the old one: a failed save leaves the old
-    // file as it was. Throws Exception with the reason.
-    void SaveToFile(const QString& FileName);
+    // Saves through AtomicFile: a failed save leaves the old file as it was, a save keeps
+    // what the file was. Throws Exception with the reason; returns warnings for the user.
+    QStringList SaveToFile(const QString& FileName);
 
     // The empty new report: default settings and one empty data page.
     void Clear();
@@ -152,4 +157,6 @@ private:
     // and untouched, so that such files save as they were.
     const TfrxComponent* FAddedDataPage = nullptr;
     char16_t FDecimalSeparator = u'.';
+    // UTF-16 files are read as UTF-8 and written back in their own encoding.
+    QStringConverter::Encoding FFileEncoding = QStringConverter::Utf8;
 };

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -19,17 +21,23 @@ void ensureSodium() {
 }
 
 // Container layout, all integers little-endian:
-//   magic[8] "ORLFR3E1" | alg u8 (1) | opslimit u32 | memlimit KiB u32 | salt[16] | nonce[24]
-//   | key check[16] | ciphertext with tag
-constexpr char kMagic[8] = {'O', 'R', 'L', 'F', 'R', '3', 'E', '1'};
+//   magic[8] "ORLFR3E2" | alg u8 (1) | opslimit u32 | memlimit KiB u32 | salt[16] | nonce[24]
+//   | key check[16] | header checksum[16] | ciphertext with tag
+// The checksum (BLAKE2b of what precedes it) tells a damaged header from a wrong password.
+// Version 1 ("ORLFR3E1") has no checksum; it is still read.
+constexpr char kMagicStem[7] = {'O', 'R', 'L', 'F', 'R', '3', 'E'};
+constexpr char kVersion1 = '1', kVersion2 = '2';
 constexpr unsigned char kAlgArgon2idXChaCha = 1;
 constexpr qsizetype kSaltSize = crypto_pwhash_SALTBYTES;
 constexpr qsizetype kNonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr qsizetype kCheckSize = 16;
-constexpr qsizetype kHeaderSize = 8 + 1 + 4 + 4 + kSaltSize + kNonceSize + kCheckSize;
-// What a header may ask for: more would let a crafted file tie up the machine.
-constexpr quint32 kMaxOpsLimit = 16;
-constexpr quint32 kMaxMemLimitKiB = 1024 * 1024;
+constexpr qsizetype kSumSize = 16;
+constexpr qsizetype kFieldsSize = 8 + 1 + 4 + 4 + kSaltSize + kNonceSize + kCheckSize;
+constexpr qsizetype kHeaderSizeV1 = kFieldsSize;
+constexpr qsizetype kHeaderSizeV2 = kFieldsSize + kSumSize;
+// What a file may ask for: what we write ourselves.
+constexpr quint32 kMaxOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr quint32 kMaxMemLimitKiB = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
 
 static_assert(kSaltSize == 16);
 
@@ -79,6 +87,14 @@ VerifiedPasswords& verifiedPasswords() {
     return cache;
 }
 
+qsizetype headerSize(QByteArrayView sealed) {
+    return sealed[7] == kVersion1 ? kHeaderSizeV1 : kHeaderSizeV2;
+}
+
+void headerSum(const unsigned char* header, unsigned char* sum) {
+    crypto_generichash(sum, kSumSize, header, kFieldsSize, nullptr, 0);
+}
+
 void putU32(unsigned char* p, quint32 v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -87,6 +103,7 @@ quint32 getU32(const unsigned char* p) {
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
+// False when the derivation could not get its memory.
 bool deriveKey(const QString& password, const unsigned char* salt, quint32 ops, quint32 memKiB,
                unsigned char* key, unsigned char* check) {
     const QByteArray pw = password.toUtf8();
@@ -125,47 +142,50 @@ QByteArray TfrxReportStorage::Compress(QByteArrayView Plain) {
 }
 
 std::optional<QByteArray> TfrxReportStorage::Decompress(QByteArrayView Packed, QString* Error) {
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) {
-        if (Error) *Error = QStringLiteral("The compressed report cannot be read");
+    auto failed = [Error](const QString& message) {
+        if (Error) *Error = message;
         return std::nullopt;
-    }
+    };
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) return failed(QStringLiteral("The compressed report cannot be read"));
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
     QByteArray out;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data()));
     zs.avail_in = static_cast<uInt>(Packed.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        if (out.size() >= kMaxInflatedSize) break;
-        const qsizetype chunk =
-            std::max<qsizetype>(64 * 1024, std::min(out.size(), kMaxInflatedSize - out.size()));
-        const qsizetype before = out.size();
-        out.resize(before + chunk);
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-        zs.avail_out = static_cast<uInt>(chunk);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(before + chunk - static_cast<qsizetype>(zs.avail_out));
-        if (rc == Z_BUF_ERROR && zs.avail_in > 0 && zs.avail_out == 0) rc = Z_OK;
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
-        if (Error)
-            *Error = out.size() >= kMaxInflatedSize
-                         ? QStringLiteral("The compressed report is too large")
-                         : QStringLiteral("The compressed report is damaged or truncated");
-        return std::nullopt;
+    for (;;) {
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            if (out.size() >= kMaxInflatedSize) return failed(QStringLiteral("The compressed report is too large"));
+            const qsizetype chunk =
+                std::max<qsizetype>(64 * 1024, std::min(out.size(), kMaxInflatedSize - out.size()));
+            const qsizetype before = out.size();
+            out.resize(before + chunk);
+            zs.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+            zs.avail_out = static_cast<uInt>(chunk);
+            rc = inflate(&zs, Z_NO_FLUSH);
+            out.resize(before + chunk - static_cast<qsizetype>(zs.avail_out));
+            if (rc == Z_BUF_ERROR && zs.avail_in > 0 && zs.avail_out == 0) rc = Z_OK;
+        }
+        if (rc != Z_STREAM_END) return failed(QStringLiteral("The compressed report is damaged or truncated"));
+        if (zs.avail_in == 0) break;
+        // gzip allows several members in a row; they make one content.
+        if (!IsCompressed(QByteArrayView(reinterpret_cast<const char*>(zs.next_in), zs.avail_in)))
+            return failed(QStringLiteral("The compressed report has data after its end"));
+        if (inflateReset(&zs) != Z_OK) return failed(QStringLiteral("The compressed report cannot be read"));
     }
     return out;
 }
 
 bool TfrxReportStorage::IsEncrypted(QByteArrayView Bytes) {
-    return Bytes.size() >= 8 && std::memcmp(Bytes.data(), kMagic, 8) == 0;
+    return Bytes.size() >= 8 && std::memcmp(Bytes.data(), kMagicStem, sizeof kMagicStem) == 0;
 }
 
 QByteArray TfrxReportStorage::Encrypt(QByteArrayView Plain, const QString& Password) {
     ensureSodium();
-    QByteArray out(kHeaderSize + Plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    QByteArray out(kHeaderSizeV2 + Plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
     auto* h = reinterpret_cast<unsigned char*>(out.data());
-    std::memcpy(h, kMagic, 8);
+    std::memcpy(h, kMagicStem, sizeof kMagicStem);
+    h[7] = kVersion2;
     h[8] = kAlgArgon2idXChaCha;
     const auto ops = static_cast<quint32>(crypto_pwhash_OPSLIMIT_INTERACTIVE);
     const auto memKiB = static_cast<quint32>(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024);
@@ -179,46 +199,92 @@ QByteArray TfrxReportStorage::Encrypt(QByteArrayView Plain, const QString& Passw
     unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
     if (!deriveKey(Password, salt, ops, memKiB, key, check))
         throw std::runtime_error("not enough memory to derive the report key");
+    headerSum(h, h + kFieldsSize);
     unsigned long long sealed = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
-        h + kHeaderSize, &sealed, reinterpret_cast<const unsigned char*>(Plain.data()),
-        static_cast<unsigned long long>(Plain.size()), h, kHeaderSize, nullptr, nonce, key);
+        h + kHeaderSizeV2, &sealed, reinterpret_cast<const unsigned char*>(Plain.data()),
+        static_cast<unsigned long long>(Plain.size()), h, kHeaderSizeV2, nullptr, nonce, key);
     sodium_memzero(key, sizeof key);
-    out.resize(kHeaderSize + static_cast<qsizetype>(sealed));
+    out.resize(kHeaderSizeV2 + static_cast<qsizetype>(sealed));
     return out;
 }
 
-TfrxReportStorage::TDecryptResult TfrxReportStorage::Decrypt(QByteArrayView Sealed, const QString& Password,
-                                                             QByteArray& Plain) {
+TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckHeader(QByteArrayView Sealed) {
     ensureSodium();
-    if (Sealed.size() < kHeaderSize + static_cast<qsizetype>(crypto_aead_xchacha20poly1305_ietf_ABYTES))
-        return TDecryptResult::Damaged;
+    if (!IsEncrypted(Sealed)) return TUnlockResult::UnknownFormat;
+    const char version = Sealed[7];
+    if (version != kVersion1 && version != kVersion2) return TUnlockResult::UnknownFormat;
+    if (Sealed.size() < headerSize(Sealed) + static_cast<qsizetype>(crypto_aead_xchacha20poly1305_ietf_ABYTES))
+        return TUnlockResult::Damaged;
+    const auto* h = reinterpret_cast<const unsigned char*>(Sealed.data());
+    if (version == kVersion2) {
+        unsigned char sum[kSumSize];
+        headerSum(h, sum);
+        if (sodium_memcmp(sum, h + kFieldsSize, kSumSize) != 0) return TUnlockResult::HeaderDamaged;
+    }
+    const quint32 ops = getU32(h + 9), memKiB = getU32(h + 13);
+    // Version 1 cannot tell damage from a crafted header; version 2 can.
+    if (h[8] != kAlgArgon2idXChaCha)
+        return version == kVersion2 ? TUnlockResult::UnknownFormat : TUnlockResult::HeaderDamaged;
+    if (ops < crypto_pwhash_OPSLIMIT_MIN || memKiB < crypto_pwhash_MEMLIMIT_MIN / 1024)
+        return TUnlockResult::HeaderDamaged;
+    if (ops > kMaxOpsLimit || memKiB > kMaxMemLimitKiB)
+        return version == kVersion2 ? TUnlockResult::TooCostly : TUnlockResult::HeaderDamaged;
+    return TUnlockResult::Ok;
+}
+
+TfrxReportStorage::TUnlockResult TfrxReportStorage::Decrypt(QByteArrayView Sealed, const QString& Password,
+                                                             QByteArray& Plain) {
+    if (const TUnlockResult header = CheckHeader(Sealed); header != TUnlockResult::Ok) return header;
+    const qsizetype size = headerSize(Sealed);
     const auto* h = reinterpret_cast<const unsigned char*>(Sealed.data());
     const quint32 ops = getU32(h + 9), memKiB = getU32(h + 13);
-    if (!IsEncrypted(Sealed) || h[8] != kAlgArgon2idXChaCha || ops < crypto_pwhash_OPSLIMIT_MIN ||
-        ops > kMaxOpsLimit || memKiB < crypto_pwhash_MEMLIMIT_MIN / 1024 || memKiB > kMaxMemLimitKiB)
-        return TDecryptResult::Damaged;
     const unsigned char* salt = h + 17;
     const unsigned char* nonce = salt + kSaltSize;
     const unsigned char* check = nonce + kNonceSize;
     unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
     unsigned char expected[kCheckSize];
-    if (!deriveKey(Password, salt, ops, memKiB, key, expected)) return TDecryptResult::Damaged;
+    if (!deriveKey(Password, salt, ops, memKiB, key, expected)) return TUnlockResult::OutOfMemory;
     if (sodium_memcmp(expected, check, kCheckSize) != 0) {
         sodium_memzero(key, sizeof key);
-        return TDecryptResult::InvalidPassword;
+        return TUnlockResult::InvalidPassword;
     }
-    const qsizetype bodySize = Sealed.size() - kHeaderSize;
+    const qsizetype bodySize = Sealed.size() - size;
     QByteArray plain(bodySize, '\0');
     unsigned long long plainSize = 0;
     const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(
-        reinterpret_cast<unsigned char*>(plain.data()), &plainSize, nullptr, h + kHeaderSize,
-        static_cast<unsigned long long>(bodySize), h, kHeaderSize, nonce, key);
+        reinterpret_cast<unsigned char*>(plain.data()), &plainSize, nullptr, h + size,
+        static_cast<unsigned long long>(bodySize), h, static_cast<unsigned long long>(size), nonce, key);
     sodium_memzero(key, sizeof key);
-    if (rc != 0) return TDecryptResult::Damaged;
+    if (rc != 0) return TUnlockResult::Damaged;
     plain.resize(static_cast<qsizetype>(plainSize));
     Plain = std::move(plain);
-    return TDecryptResult::Ok;
+    return TUnlockResult::Ok;
+}
+
+QString TfrxReportStorage::UnlockMessage(TUnlockResult Result, bool Container) {
+    switch (Result) {
+    case TUnlockResult::Ok:
+        break;
+    case TUnlockResult::InvalidPassword:
+        return QStringLiteral("Invalid password");
+    case TUnlockResult::Damaged:
+        return QStringLiteral("The encrypted report is damaged or truncated");
+    case TUnlockResult::HeaderDamaged:
+        return QStringLiteral("The header of the encrypted report is damaged");
+    case TUnlockResult::UnknownFormat:
+        return Container ? QStringLiteral("The encrypted report is in a format this version cannot read")
+                         : QStringLiteral("The report's password is stored in a form this version cannot check");
+    case TUnlockResult::TooCostly:
+        return Container ? QStringLiteral("The encrypted report asks for more memory or time to derive its key "
+                                          "than is allowed")
+                         : QStringLiteral("The report's password check asks for more memory or time than is "
+                                          "allowed");
+    case TUnlockResult::OutOfMemory:
+        return Container ? QStringLiteral("Not enough memory to derive the key of the encrypted report")
+                         : QStringLiteral("Not enough memory to check the report's password");
+    }
+    return {};
 }
 
 QString TfrxReportStorage::HashPassword(const QString& Password) {
@@ -235,24 +301,41 @@ bool TfrxReportStorage::IsPasswordHash(const QString& Stored) {
     return Stored.startsWith(u"$argon2id$");
 }
 
+namespace {
+
+// Only hashes of the form we write, at no more than the cost we write them with.
+TfrxReportStorage::TUnlockResult checkHashForm(const QString& stored) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\$argon2id\$v=19\$m=(\d{1,10}),t=(\d{1,10}),p=1\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$)"));
+    const QRegularExpressionMatch m = form.match(stored);
+    if (!m.hasMatch()) return TfrxReportStorage::TUnlockResult::UnknownFormat;
+    if (m.captured(1).toULongLong() > kMaxMemLimitKiB || m.captured(2).toULongLong() > kMaxOpsLimit)
+        return TfrxReportStorage::TUnlockResult::TooCostly;
+    return TfrxReportStorage::TUnlockResult::Ok;
+}
+
+} // namespace
+
 bool TfrxReportStorage::VerifyPassword(const QString& Stored, const QString& Candidate) {
+    return CheckPassword(Stored, Candidate) == TUnlockResult::Ok;
+}
+
+TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckPassword(const QString& Stored, const QString& Candidate) {
     if (!IsPasswordHash(Stored)) {
         const QByteArray a = Stored.toUtf8(), b = Candidate.toUtf8();
-        return a.size() == b.size() &&
-               sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+        const bool same = a.size() == b.size() &&
+                          sodium_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+        return same ? TUnlockResult::Ok : TUnlockResult::InvalidPassword;
     }
     ensureSodium();
     const QByteArray stored = Stored.toLatin1(), pw = Candidate.toUtf8();
-    if (stored.size() >= crypto_pwhash_STRBYTES) return false;
-    // The cost parameters come from the file: refuse what would tie up the machine.
-    static const QRegularExpression params(QStringLiteral(R"(\$m=(\d{1,10}),t=(\d{1,10}),)"));
-    const QRegularExpressionMatch m = params.match(Stored);
-    if (!m.hasMatch() || m.captured(1).toULongLong() > kMaxMemLimitKiB ||
-        m.captured(2).toULongLong() > kMaxOpsLimit)
-        return false;
-    if (verifiedPasswords().contains(stored, pw)) return true;
-    const bool ok = crypto_pwhash_str_verify(stored.constData(), pw.constData(),
-                                             static_cast<unsigned long long>(pw.size())) == 0;
-    if (ok) verifiedPasswords().add(stored, pw);
-    return ok;
+    if (stored.size() >= crypto_pwhash_STRBYTES) return TUnlockResult::UnknownFormat;
+    if (const TUnlockResult form = checkHashForm(Stored); form != TUnlockResult::Ok) return form;
+    if (verifiedPasswords().contains(stored, pw)) return TUnlockResult::Ok;
+    errno = 0;
+    if (crypto_pwhash_str_verify(stored.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
+        // libsodium says EINVAL for a mismatch; anything else is the derivation failing.
+        return errno == EINVAL ? TUnlockResult::InvalidPassword : TUnlockResult::OutOfMemory;
+    verifiedPasswords().add(stored, pw);
+    return TUnlockResult::Ok;
 }

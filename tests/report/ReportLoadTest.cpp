@@ -156,7 +156,7 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
         const char* error;
     } cases[] = {
         {"wrong password", sealed, QStringLiteral("wrong"), "Invalid password"},
-        {"cancelled prompt", sealed, std::nullopt, "Invalid password"},
+        {"cancelled prompt", sealed, std::nullopt, "No password given"},
         {"flipped content byte",
          QByteArray(sealed).replace(sealed.size() - 20, 1, QByteArray(1, sealed[sealed.size() - 20] ^ 1)),
          QStringLiteral("tajna lozinka"), "The encrypted report is damaged or truncated"},
