@@ -84,7 +84,21 @@ std::optional<QByteArray> readReportBytes(QIODevice& stream) {
     return bytes;
 }
 
-// UTF-16 text (known by its byte-order mark) as UTF-8, with its encoding; other bytes as they are.
+// Whether UTF-16 bytes (after the byte-order mark) pair every surrogate.
+bool isValidUtf16(QByteArrayView bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0) return false;
+    bool expectLow = false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const char16_t u = bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+        if (expectLow != QChar::isLowSurrogate(u)) return false;
+        expectLow = QChar::isHighSurrogate(u);
+    }
+    return !expectLow;
+}
+
+// UTF-16 text (known by its byte-order mark) as UTF-8, byte-order mark included, with its
+// encoding; other bytes as they are.
 std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::Encoding& encoding, QString* error) {
     encoding = QStringConverter::Utf8;
     if (bytes.startsWith("\xFF\xFE"))
@@ -93,18 +107,19 @@ std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::E
         encoding = QStringConverter::Utf16BE;
     else
         return bytes;
-    QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless);
-    const QString text = decode(bytes);
-    if (decode.hasError() || bytes.size() % 2 != 0) {
+    if (!isValidUtf16(bytes, encoding == QStringConverter::Utf16BE)) {
         *error = QStringLiteral("Invalid report file: the UTF-16 text holds bytes that are not UTF-16");
         return std::nullopt;
     }
-    return text.toUtf8();
+    QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decode(bytes)).toUtf8();
 }
 
 QByteArray toUtf16(const QByteArray& utf8, QStringConverter::Encoding encoding) {
-    QStringEncoder encode(encoding, QStringEncoder::Flag::Stateless);
-    return encode(QString::fromUtf8(utf8));
+    // The byte-order mark is part of the text both ways.
+    QStringDecoder decode(QStringConverter::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringEncoder encode(encoding, QStringEncoder::Flag::Stateless | QStringEncoder::Flag::ConvertInitialBom);
+    return encode(QString(decode(utf8)));
 }
 
 } // namespace

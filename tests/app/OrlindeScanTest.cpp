@@ -2,14 +2,23 @@
 #include "../support/TestFiles.h"
 #include "app/OrlindeScanJson.h"
 #include "app/OrlindeScanTool.h"
+#include "report/NativePath.h"
 #include "report/Report.h"
+#include "report/ReportStorage.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,11 +180,133 @@ TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
     EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
     EXPECT_EQ(tablesOf(r.lines.value(0)), expected);
 
-    for (const ToolRun& failed : {scan({"--password-file", wrongFile, locked}), scan({locked})}) {
+    // A wrong password, and none at all (no terminal, no file): each said as it is.
+    const std::pair<ToolRun, const char*> failures[] = {
+        {scan({"--password-file", wrongFile, locked}), "Invalid password"},
+        {scan({locked}), "No password given"},
+    };
+    for (const auto& [failed, error] : failures) {
         EXPECT_EQ(failed.status, kScanExitErrors);
-        EXPECT_TRUE(failed.lines.value(0).value("errors").toArray().contains("Invalid password"))
-            << failed.out.toStdString();
+        EXPECT_EQ(failed.lines.value(0).value("errors").toArray(), QJsonArray({error})) << failed.out.toStdString();
     }
+}
+
+TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
+    Fr3Fixture f;
+    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    const QByteArray plain = f.Bytes();
+    // Encrypted by another tool or an older version: the content holds no password of its own.
+    const QString sealed = write("sealed.fr3", TfrxReportStorage::Encrypt(plain, "geheim"));
+    const QString password = write("pw.txt", "geheim\n");
+    const QString out = dir.filePath("out.fr3");
+    ToolRun r = scan({"--password-file", password, "--save-as", out, sealed});
+    ASSERT_EQ(r.status, kScanExitClean) << r.err.toStdString();
+    QFile saved(out);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_TRUE(TfrxReportStorage::IsEncrypted(bytes));
+    QByteArray decrypted;
+    ASSERT_EQ(TfrxReportStorage::Decrypt(bytes, "geheim", decrypted), TfrxReportStorage::TUnlockResult::Ok);
+    EXPECT_EQ(decrypted, plain);
+
+    const QString in = write("in.fr3", plain);
+    QDir(dir.path()).mkdir("folder.fr3");
+    ::mkfifo(QFile::encodeName(dir.filePath("pipe.fr3")).constData(), 0644);
+    struct Case {
+        const char* name;
+        QString target;
+        QString reason;
+        std::function<bool()> intact;
+    } cases[] = {
+        {"FIFO", dir.filePath("pipe.fr3"), "it is a FIFO (named pipe), not a regular file",
+         [&] { return QFileInfo(dir.filePath("pipe.fr3")).isFile() == false && QFileInfo::exists(dir.filePath("pipe.fr3")); }},
+        {"directory", dir.filePath("folder.fr3"), "it is a directory",
+         [&] { return QFileInfo(dir.filePath("folder.fr3")).isDir(); }},
+        {"missing folder", dir.filePath("nowhere/out.fr3"),
+         QStringLiteral("the folder %1 does not exist").arg(dir.filePath("nowhere")), [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r = scan({"--save-as", c.target, in});
+        EXPECT_EQ(r.status, kScanExitErrors);
+        EXPECT_EQ(QString::fromUtf8(r.err),
+                  QStringLiteral("orlinde-scan: Cannot save file %1: %2\n").arg(c.target, c.reason));
+        EXPECT_TRUE(c.intact());
+    }
+}
+
+TEST_F(Tool, FileNamesAreTakenByTheirBytes) {
+    Fr3Fixture f;
+    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/latin1_caf\xe9.fr3";
+    {
+        QFile file;
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(f.Bytes());
+    }
+    const QString name = NativePath::decode(raw);
+    const ToolRun r = scan({name});
+    EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("{\"file\": \"" + QFile::encodeName(dir.path()) + "/latin1_caf\\udce9.fr3\""))
+        << r.out.toStdString();
+    EXPECT_EQ(tablesOf(r.lines.value(0)), R"([{"fields":["Total"],"name":"Orders"}])");
+    ::unlink(raw.constData());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORLINDE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORLINDE_ASAN 1
+#endif
+#endif
+
+// The real program, short of memory while it saves: no abort, a message, exit status 1, and
+// the old target as it was. Memory is made short with the sanitizer allocator's size limit:
+// the template fits under it, the saved copy (a little larger) does not.
+TEST_F(Tool, AllocationFailureWhileSavingExitsOneAndLeavesTheTarget) {
+#ifndef ORLINDE_ASAN
+    GTEST_SKIP() << "needs the sanitizer allocator's size limit (the test preset builds with it)";
+#else
+    constexpr qsizetype limitMiB = 32;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                            "<TfrxReport Version=\"6.2.1\">\n  <TfrxReportPage Name=\"Page1\">\n";
+    const QByteArray tail = "  </TfrxReportPage>\n</TfrxReport>\n";
+    // Pictures of a megabyte a line, filled up to just under the limit.
+    QByteArray bytes = head;
+    const qsizetype size = limitMiB * 1024 * 1024 - 1024;
+    for (int i = 0; bytes.size() < size - tail.size(); ++i) {
+        const QByteArray start = "    <TfrxPictureView Name=\"Picture" + QByteArray::number(i) + "\" Picture.PropData=\"";
+        const qsizetype room = size - tail.size() - bytes.size() - start.size() - 4;
+        bytes += start + QByteArray(std::min<qsizetype>(room, 1024 * 1024), 'A') + "\"/>\n";
+    }
+    bytes += tail;
+    ASSERT_EQ(bytes.size(), size);
+    const QString in = write("big.fr3", bytes);
+    const QString target = write("target.fr3", "the old report");
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", QStringLiteral("allocator_may_return_null=1:max_allocation_size_mb=%1:detect_leaks=0")
+                                   .arg(limitMiB));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(ORLINDE_SCAN_PROGRAM), {"--save-as", target, in});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QByteArray err = tool.readAllStandardError();
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(tool.exitCode(), kScanExitErrors) << err.toStdString();
+    // (The sanitizer warns of the failed allocation on its own line first.)
+    EXPECT_TRUE(QString::fromUtf8(err).endsWith(
+        QStringLiteral("\norlinde-scan: Cannot save file %1: not enough memory\n").arg(target)))
+        << err.toStdString();
+    // The load itself went through.
+    EXPECT_TRUE(tool.readAllStandardOutput().contains("\"errors\": []"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the old report");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+#endif
 }
 
 // Every template: valid JSON lines, the contract's exit status, and a clean load saved with
