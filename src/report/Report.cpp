@@ -430,6 +430,7 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
 
 bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     FErrors.clear();
+    const QString designPassword = FPassword;
     auto failed = [this](const QString& error) {
         FErrors << error;
         ReportLoadErrors();
@@ -510,8 +511,13 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
         }
     }
     // A report opened encrypted is saved encrypted, with the password it was opened with,
-    // also when its content holds no password of its own.
-    if (FErrors.isEmpty()) FPassword = password;
+    // also when its content holds no password of its own; the designer's own states are
+    // plain, and a reload of one keeps the password the design is saved with.
+    if (FErrors.isEmpty()) {
+        if (password.isEmpty() && stored.isEmpty() && FDesigner && FDesigner->RestoringDesign())
+            password = designPassword;
+        FPassword = password;
+    }
     BindAll();
     ReportLoadErrors();
     return FErrors.isEmpty();
@@ -519,6 +525,8 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
 
 bool TfrxReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound) {
     Clear();
+    // An emptied report is no longer the file it was read from.
+    FFileName.clear();
     FErrors.clear();
     ReportFile::Result file = ReportFile::read(FileName);
     if (file.status == ReportFile::Status::Missing) {
@@ -530,10 +538,12 @@ bool TfrxReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
         ReportLoadErrors();
         return false;
     }
-    FFileName = FileName;
     QBuffer buffer(&file.bytes);
     buffer.open(QIODevice::ReadOnly);
-    return LoadFromStream(buffer);
+    // Only a file that loaded becomes the report's file: a save must never go to one that did not.
+    if (!LoadFromStream(buffer)) return false;
+    FFileName = FileName;
+    return true;
 }
 
 // Saving ---------------------------------------------------------------------------------

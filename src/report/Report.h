@@ -56,7 +56,8 @@ public:
     bool LoadFromStream(QIODevice& Stream);
     // Clears the report first. A missing file throws when ExceptionIfNotFound, else leaves
     // the report empty and reports nothing; a name that is not a regular file, or cannot be
-    // read, is a load error that says why. FileName may carry bytes that are not UTF-8
+    // read, is a load error that says why. FileName() becomes FileName only when the load
+    // succeeds, and is empty otherwise. FileName may carry bytes that are not UTF-8
     // (see NativePath).
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = true);
     // Writes the template; compressed and/or encrypted when the report's options ask.

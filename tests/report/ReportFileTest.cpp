@@ -61,11 +61,13 @@ struct Outcome {
     bool loaded = false;
     QString error; // the load's error list, or the exception's message
     bool threw = false;
+    QString fileName; // the report's FileName() afterwards
 };
 
 Outcome loadFile(const QString& path, bool unprivileged) {
     Outcome o;
     TfrxReport report;
+    report.SetFileName(QStringLiteral("/the/file/before.fr3"));
     std::optional<AsUnprivileged> as;
     if (unprivileged) as.emplace();
     try {
@@ -75,6 +77,7 @@ Outcome loadFile(const QString& path, bool unprivileged) {
         o.threw = true;
         o.error = e.Message();
     }
+    o.fileName = report.FileName();
     return o;
 }
 
@@ -183,6 +186,8 @@ TEST(ReportFile, AFileThatCannotBeLoadedSaysWhatItIs) {
         EXPECT_EQ(o.error, c.error.contains(u"%1") ? c.error.arg(p) : c.error);
         EXPECT_EQ(o.loaded, c.error.isEmpty());
         EXPECT_EQ(o.threw, c.threw);
+        // Only a file that loaded is the report's file: a save must not go where a load failed.
+        EXPECT_EQ(o.fileName, o.loaded ? p : QString());
     }
     ::chmod(native(path("closed")).constData(), 0755);
     ::unlink((native(dir) + "/latin1_caf\xe9.fr3").constData());
