@@ -10,13 +10,16 @@ function(orlinde_warnings target)
 endfunction()
 
 # A GoogleTest executable of ours, registered with ctest. GUI tests get a QApplication
-# on the offscreen platform; the others a QCoreApplication.
+# on the offscreen platform, GUIAPP tests a QGuiApplication there; the others a
+# QCoreApplication.
 function(orlinde_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;GUIAPP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orlinde_warnings(${name})
   if(T_GUI)
     set(main orlinde_gui_test_main)
+  elseif(T_GUIAPP)
+    set(main orlinde_guiapp_test_main)
   else()
     set(main orlinde_test_main)
   endif()

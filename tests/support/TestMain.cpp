@@ -3,6 +3,9 @@
 #ifdef ORLINDE_GUI_TESTS
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(ORLINDE_GUIAPP_TESTS)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -10,7 +13,7 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-#ifdef ORLINDE_GUI_TESTS
+#if defined(ORLINDE_GUI_TESTS) || defined(ORLINDE_GUIAPP_TESTS)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);

@@ -1,29 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QSizeF>
-#include <QString>
-
-class TfrxComponent;
+// The canvas decodes pictures the way the render engine does.
+#include "render/PictureDecoder.h"
 
 namespace canvas {
-
-// The image a picture object (or a dialog button's glyph) holds in its hex PropData
-// attribute: a property list whose "Data" value names the image class and carries the
-// file bytes (bitmap, JPEG, PNG), or whose "PNG" value is a bare PNG.
-struct DecodedPicture {
-    QImage image;      // null when there is none or it cannot be read
-    QString className; // e.g. "TJPEGImage", for the label of what cannot be shown
-};
-
-// Decodes the hex text of a PropData attribute.
-DecodedPicture decodePicturePropData(const QByteArray& hex);
-
-// The picture of an object, decoded once and kept while the attribute's bytes live.
-// Large images are kept at a size that still looks sharp at high zoom.
-// displaySize (page pixels) is the box it is drawn in; the object's own size by default.
-DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute = u"Picture.PropData",
-                         QSizeF displaySize = {});
-
+using render::decodePicturePropData;
+using render::DecodedPicture;
+using render::pictureOf;
 } // namespace canvas

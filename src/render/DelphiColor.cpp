@@ -1,6 +1,6 @@
 #include "DelphiColor.h"
 
-namespace canvas {
+namespace render {
 
 namespace {
 
@@ -94,4 +94,4 @@ qint64 delphiFromColor(const QColor& color) {
            (static_cast<qint64>(color.blue()) << 16);
 }
 
-} // namespace canvas
+} // namespace render

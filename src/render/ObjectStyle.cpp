@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace canvas {
+namespace render {
 
 namespace {
 
@@ -191,4 +191,4 @@ QString displayTextOf(const TfrxComponent* object) {
     return {};
 }
 
-} // namespace canvas
+} // namespace render

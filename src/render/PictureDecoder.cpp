@@ -6,7 +6,7 @@
 #include <QThreadPool>
 #include <QtEndian>
 
-namespace canvas {
+namespace render {
 
 namespace {
 
@@ -121,4 +121,4 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, 
     return result;
 }
 
-} // namespace canvas
+} // namespace render

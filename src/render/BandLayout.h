@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Expression.h"
+#include "PreparedPage.h"
+#include "RenderWarning.h"
+#include "TemplateModel.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <vector>
+
+namespace render {
+
+// A band made ready to place: its height after stretching and its items relative to the
+// band's top-left corner.
+struct BandInstance {
+    const TemplateBand* band = nullptr;
+    double height = 0;
+    std::vector<PreparedItem> items;
+    struct Subreport {
+        const TemplatePage* page;
+        QPointF offset; // from the band's top-left corner
+    };
+    std::vector<Subreport> subreports;
+};
+
+// Evaluates a band's objects for the current records and lays them out: texts with their
+// display formats, stretched objects grown to their text, objects below them moved down.
+class BandLayout {
+public:
+    BandLayout(EvalContext& context, RenderWarnings& warnings);
+
+    // With itemsWanted false only the height is worked out (the counting pass).
+    BandInstance layout(const TemplateBand& band, bool itemsWanted);
+
+    // The text a memo shows: literal parts as written, expressions evaluated and formatted.
+    // An expression that cannot be evaluated stays visible as written, with a warning.
+    QString memoText(const TemplateObject& object);
+
+    // The height a text needs in a box of the given width, gaps included.
+    double textHeight(const TextStyle& style, double width, const QString& text);
+
+private:
+    QVariant objectValue(const TemplateObject& object, bool* ok);
+    void warnOnce(const EvalError& e, const TemplateObject& object, const QString& text);
+
+    EvalContext& m_context;
+    RenderWarnings& m_warnings;
+    QHash<const TextStyle*, QFontMetricsF> m_metrics;
+};
+
+} // namespace render

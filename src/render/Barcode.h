@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class QPainter;
+
+namespace render {
+
+// Bar codes and two-dimensional codes, encoded by libzint and drawn from its vector output,
+// so that they stay sharp at any zoom and in PDF.
+
+// The libzint symbology for a template's BarType ("bcCode128", "bcCodeEAN13", "bcCodeQR", ...);
+// nothing for a type we do not know.
+std::optional<int> symbologyForBarType(const QString& barType);
+int qrSymbology();
+
+struct BarcodeLook {
+    bool showText = true;
+    int rotation = 0; // degrees: 0, 90, 180, 270
+    QColor color = Qt::black;
+};
+
+// Encodes data and draws it into rect (page pixels). Returns false, with *error set and
+// nothing drawn, when the data cannot be encoded in that symbology.
+bool paintBarcode(QPainter& painter, const QRectF& rect, int symbology, const QString& data, const BarcodeLook& look,
+                  QString* error = nullptr);
+
+// Whether data can be encoded, and why not.
+bool canEncodeBarcode(int symbology, const QString& data, QString* error);
+
+} // namespace render

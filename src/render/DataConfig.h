@@ -1,0 +1,89 @@
+#pragma once
+
+#include "DataProvider.h"
+#include "TableSchema.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace render {
+
+// A data configuration: which source serves which table. Stored as JSON next to the report
+// (report.fr3 -> report.data.json) or given on the command line:
+//
+//   {
+//     "connections": [
+//       {"name": "shop", "driver": "sqlite", "database": "shop.sqlite"},
+//       {"name": "files", "driver": "csv", "folder": "csv"}
+//     ],
+//     "tables": [
+//       {"name": "Customers", "connection": "shop", "source": "customer"},
+//       {"name": "Orders", "connection": "shop",
+//        "query": "SELECT * FROM orders WHERE customer_id = :ID"},
+//       {"name": "Lines", "connection": "files", "master": "Orders",
+//        "relation": [{"field": "ORDER_ID", "masterField": "ID"}]}
+//     ],
+//     "sampleRows": 10, "seed": 1
+//   }
+//
+// Paths are relative to the file's folder. A query's named parameters take the values of the
+// master record's fields of the same name; a relation keeps the detail rows whose field equals
+// the master's. Tables no connection serves get generated sample rows. The file holds no
+// passwords: database servers take them from their own client settings.
+struct DataConnectionConfig {
+    QString name;
+    QString driver;   // "sqlite", "csv"; other drivers may be registered
+    QString database; // database file (sqlite) or name (servers)
+    QString folder;   // csv: one Table.csv per table
+    QString host;
+    int port = 0;
+    QString user;
+    QString options; // driver connection options
+};
+
+struct DataRelation {
+    QString field;       // in the detail table
+    QString masterField; // in the master record
+};
+
+struct DataTableConfig {
+    QString name;       // as the report names it
+    QString connection; // which connection serves it
+    QString source;     // the source's table (or file) name; the name when empty
+    QString query;      // SQL instead of a whole table
+    QString master;     // the table whose record filters this one
+    QList<DataRelation> relation;
+};
+
+struct DataConfig {
+    QList<DataConnectionConfig> connections;
+    QList<DataTableConfig> tables;
+    int sampleRows = 10;
+    quint64 seed = 1;
+    QString baseDir; // where relative paths start
+
+    static std::optional<DataConfig> fromJson(const QByteArray& json, const QString& baseDir, QString* error);
+    static std::optional<DataConfig> readFile(const QString& path, QString* error);
+    QByteArray toJson() const;
+    // The configuration file that belongs to a report: report.fr3 -> report.data.json.
+    static QString pathForReport(const QString& reportFile);
+};
+
+// Makes the provider for a configuration: each table from its connection, the rest from
+// sample rows for the given tables. Null with *error set when a connection cannot be made.
+std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config, const QList<TableSchema>& sampleTables,
+                                                 QString* error);
+
+// Makes a provider for one connection of a configuration, for the tables the configuration
+// routes to it. Registered per driver name; "sqlite" and "csv" are built in.
+using ConnectionFactory = std::function<std::unique_ptr<DataProvider>(
+    const DataConnectionConfig& connection, const QList<DataTableConfig>& tables, const QString& baseDir,
+    QString* error)>;
+void registerConnectionDriver(const QString& driver, ConnectionFactory factory);
+
+} // namespace render

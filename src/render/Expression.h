@@ -1,0 +1,86 @@
+#pragma once
+
+#include "FormatSettings.h"
+#include "RenderWarning.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace render {
+
+// The expression language of memo texts, group conditions and bar codes: numbers, 'strings'
+// (with '' and #13 character codes), Table."Field" and <Table."Field">, names (variables and
+// system values such as Page# and Date), + - * / div mod, comparisons (= <> < > <= >=, also
+// == and !=), and or xor not, parentheses, [lists] and function calls. "and" binds tighter
+// than "or", comparisons tighter than both, as in most languages.
+struct ExprNode {
+    enum class Kind { Constant, Field, Name, Unary, Binary, Call, List };
+    enum Op {
+        Add, Subtract, Multiply, Divide, IntDivide, Modulo,
+        Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
+        And, Or, Xor, Not, Negate, Plus
+    };
+    Kind kind = Kind::Constant;
+    QVariant value; // Constant
+    QString name;   // Field: the field; Name: the name; Call: the function
+    QString table;  // Field: the table
+    Op op = Add;    // Unary, Binary
+    std::vector<std::unique_ptr<ExprNode>> args;
+    int position = 0; // offset in the source
+    int height = 1;   // levels of nodes from here down
+};
+
+// A parsed expression.
+class Expression {
+public:
+    Expression() = default;
+    static Expression parse(const QString& source);
+
+    bool isValid() const { return m_root != nullptr; }
+    const QString& errorString() const { return m_error; }
+    const QString& source() const { return m_source; }
+    const ExprNode* root() const { return m_root.get(); }
+
+    // The calls of SUM, COUNT, AVG, MIN and MAX in it, in source order.
+    std::vector<const ExprNode*> aggregateCalls() const;
+
+private:
+    QString m_source;
+    QString m_error;
+    std::shared_ptr<const ExprNode> m_root; // shared: compiled templates copy expressions freely
+};
+
+bool isAggregateFunction(const QString& name);
+
+// Raised while evaluating; becomes a warning for the object being printed.
+struct EvalError {
+    WarningCause cause = WarningCause::ExpressionError;
+    QString message;
+};
+
+// What an expression can see while it is evaluated.
+class EvalContext {
+public:
+    virtual ~EvalContext() = default;
+    virtual const FormatSettings& formatSettings() const = 0;
+    virtual QDateTime now() const = 0;
+    // A field of a table's current record. Throws EvalError for an unknown table or field.
+    virtual QVariant field(const QString& table, const QString& field) = 0;
+    // A name: system value, report variable, a table's field written without its table.
+    // Throws EvalError when it is none of these.
+    virtual QVariant name(const QString& name) = 0;
+    // The value of an aggregate call (a node of a compiled expression).
+    virtual QVariant aggregate(const ExprNode& call) = 0;
+};
+
+// Evaluates a parsed expression. Throws EvalError.
+QVariant evaluate(const ExprNode& node, EvalContext& context);
+
+// Functions the language has (not the aggregates), for the designer's lists and for warnings.
+bool isKnownFunction(const QString& name);
+QStringList knownFunctions();
+
+} // namespace render

@@ -1,0 +1,620 @@
+#include "ReportEngine.h"
+
+#include "Aggregates.h"
+#include "BandLayout.h"
+#include "DataScope.h"
+#include "PageBuilder.h"
+#include "TemplateModel.h"
+#include "Value.h"
+#include "report/Report.h"
+
+#include <QSet>
+
+namespace render {
+
+namespace {
+
+// Ends a run from deep inside the band flow: too many pages, a cancel, a sink that failed.
+struct StopRun {
+    QString message;
+};
+
+struct DataRun {
+    const TemplateBand* band = nullptr;
+    OpenTable* table = nullptr;
+    bool headerShown = false;
+    size_t groupsOpen = 0;         // group headers printed and not yet closed
+    std::vector<int> groupKeeps;   // keep-together blocks of the open groups (0: none)
+};
+
+struct KeepMark {
+    size_t items = 0, bands = 0;
+    double y = 0;
+    int page = 0;
+    int column = 0;
+    int id = 0;
+};
+
+} // namespace
+
+class ReportEngine::Impl final : public EvalContext {
+public:
+    Impl(const TfrxReport& report, DataProvider& data, RenderOptions options)
+        : m_report(report), m_data(data), m_options(std::move(options)), m_builder(m_warnings) {}
+
+    bool run(PageSink& sink);
+
+    // EvalContext.
+    const FormatSettings& formatSettings() const override { return m_options.format; }
+    QDateTime now() const override { return m_now; }
+    QVariant field(const QString& table, const QString& field) override;
+    QVariant name(const QString& name) override;
+    QVariant aggregate(const ExprNode& call) override { return m_aggregates.value(call); }
+
+    const TfrxReport& m_report;
+    DataProvider& m_data;
+    RenderOptions m_options;
+    QDateTime m_now;
+    RenderWarnings m_warnings;
+    QString m_error;
+    int m_pageCount = 0;
+
+private:
+    void runPass(bool counting);
+    void runPageTemplate(const TemplatePage& page);
+    void runBody(const TemplatePage& page);
+    void runDataBand(const TemplateBand& band, const MasterRecord* master);
+    bool detailsHaveRows(const TemplateBand& band, OpenTable& table, const MasterRecord* master);
+
+    void openPage(bool firstOfTemplate);
+    void closePage(bool last);
+    void newPage();
+    void newColumnOrPage();
+    double bottomLimit() const;
+    double contentLeft() const;
+    bool tryMoveKeepBlock();
+
+    // Prints a band in the flow (with its child); false when it was not printed.
+    bool printBand(const TemplateBand& band, double extraX = 0, bool advance = true);
+    void placeFixed(const TemplateBand& band, double y, bool atBack = false);
+    void printGroupFooters(DataRun& run, size_t downTo);
+    void printGroupHeaders(DataRun& run, size_t from);
+    void reprintHeaders();
+    KeepMark mark() const;
+    // Opens a block that moves to the next page whole when it does not fit; returns its id.
+    int pushKeep(KeepMark at);
+    int pushKeep() { return pushKeep(mark()); }
+    void popKeep(int id);
+
+    // Variables of the report, evaluated when named.
+    std::optional<QVariant> variable(const QString& name);
+
+    std::unique_ptr<ReportTemplate> m_template;
+    Aggregates m_aggregates;
+    std::unique_ptr<DataScope> m_scope;
+    std::unique_ptr<BandLayout> m_layout;
+    PageBuilder m_builder;
+
+    // The pass.
+    PageSink* m_sink = nullptr;
+    bool m_counting = false;
+    int m_totalPages = 0;
+    int m_pageNumber = 0;
+    int m_pagesMade = 0;
+    const TemplatePage* m_page = nullptr; // the top-level page template being printed
+    double m_y = 0;
+    double m_x = 0; // subreports print moved right by their position
+    int m_column = 0;
+    double m_columnTop = 0;
+    double m_lastBandTop = 0;
+    int m_nextKeepId = 1;
+    bool m_inPageBreak = false;
+    std::vector<KeepMark> m_keeps;
+    std::vector<DataRun*> m_runs;
+    std::vector<std::vector<QVariant>> m_groupValues; // per run, the group condition values
+    QSet<QString> m_evaluatingVariables;
+    int m_subreportDepth = 0;
+};
+
+// ---- evaluation ----------------------------------------------------------------------------
+
+QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldName) {
+    OpenTable* t = m_scope->find(table);
+    if (!t) {
+        // An unquoted A.B that is no table may be variable B of category A.
+        if (std::optional<QVariant> v = variable(table + u'.' + fieldName)) return *v;
+        if (std::optional<QVariant> v = variable(fieldName)) return *v;
+        throw EvalError{WarningCause::UnknownTable, QStringLiteral("no data source serves the table %1").arg(table)};
+    }
+    const int index = t->fieldIndex(fieldName);
+    if (index < 0)
+        throw EvalError{WarningCause::UnknownField,
+                        QStringLiteral("the table %1 has no field %2").arg(table, fieldName)};
+    return t->value(index);
+}
+
+std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
+    for (const ReportVariable& v : m_template->variables) {
+        if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (!v.value.isValid()) return QVariant();
+        const QString key = v.name.toLower();
+        if (m_evaluatingVariables.contains(key))
+            throw EvalError{WarningCause::ExpressionError,
+                            QStringLiteral("the variable %1 refers to itself").arg(v.name)};
+        m_evaluatingVariables.insert(key);
+        struct Done {
+            QSet<QString>& set;
+            QString key;
+            ~Done() { set.remove(key); }
+        } done{m_evaluatingVariables, key};
+        return evaluate(*v.value.root(), *this);
+    }
+    return std::nullopt;
+}
+
+QVariant ReportEngine::Impl::name(const QString& n) {
+    const QString lower = n.toLower();
+    if (lower == u"page#" || lower == u"page") return m_pageNumber;
+    if (lower == u"totalpages#" || lower == u"totalpages") return m_counting ? m_pageNumber : m_totalPages;
+    if (lower == u"line#" || lower == u"line") return m_runs.empty() ? 0 : m_runs.back()->table->line;
+    if (lower == u"date") return m_now.date();
+    if (lower == u"time") return m_now.time();
+    if (lower == u"now") return m_now;
+    if (std::optional<QVariant> v = variable(n)) return *v;
+    // A field of a table being read, written without its table.
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it) {
+        const int index = (*it)->table->fieldIndex(n);
+        if (index >= 0) return (*it)->table->value(index);
+    }
+    throw EvalError{WarningCause::UnknownVariable, QStringLiteral("%1 is no field, variable or system value").arg(n)};
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+bool ReportEngine::Impl::run(PageSink& sink) {
+    m_warnings.clear();
+    m_error.clear();
+    m_pageCount = 0;
+    m_now = m_options.now.isValid() ? m_options.now : QDateTime::currentDateTime();
+    m_template = ReportTemplate::build(m_report, m_warnings);
+    m_aggregates.bind(*m_template, m_warnings);
+    m_scope = std::make_unique<DataScope>(m_data, m_warnings);
+    m_layout = std::make_unique<BandLayout>(*this, m_warnings);
+    m_sink = &sink;
+
+    bool anyPage = false;
+    for (const auto& p : m_template->pages)
+        anyPage = anyPage || !p->isSubreportTarget;
+    if (!anyPage) {
+        m_error = QStringLiteral("the report has no page to print");
+        return false;
+    }
+    try {
+        if (m_template->usesTotalPages) {
+            runPass(true);
+            m_totalPages = m_pagesMade;
+        }
+        runPass(false);
+    } catch (const StopRun& stop) {
+        m_error = stop.message;
+        return false;
+    }
+    m_pageCount = m_pagesMade;
+    if (!sink.finish()) {
+        m_error = sink.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ReportEngine::Impl::runPass(bool counting) {
+    m_counting = counting;
+    m_pageNumber = 0;
+    m_pagesMade = 0;
+    m_scope->reset();
+    m_aggregates.resetAll();
+    m_keeps.clear();
+    m_runs.clear();
+    m_groupValues.clear();
+    if (!counting) {
+        DocumentInfo info;
+        info.title = m_template->title;
+        info.totalPages = m_template->usesTotalPages ? m_totalPages : 0;
+        if (!m_sink->begin(info)) throw StopRun{m_sink->errorString()};
+    }
+    const TemplatePage* last = nullptr;
+    for (const auto& p : m_template->pages)
+        if (!p->isSubreportTarget) last = p.get();
+    for (const auto& p : m_template->pages) {
+        if (p->isSubreportTarget) continue;
+        if (p->resetPageNumbers) m_pageNumber = 0;
+        runPageTemplate(*p);
+        closePage(p.get() == last);
+    }
+}
+
+void ReportEngine::Impl::runPageTemplate(const TemplatePage& page) {
+    m_page = &page;
+    m_x = 0;
+    openPage(true);
+    runBody(page);
+    if (page.summary) printBand(*page.summary);
+}
+
+void ReportEngine::Impl::runBody(const TemplatePage& page) {
+    for (const TemplateBand* master : page.masters)
+        runDataBand(*master, nullptr);
+}
+
+double ReportEngine::Impl::bottomLimit() const {
+    double bottom = m_page->printable.bottom();
+    if (m_page->pageFooter && m_page->pageFooter->visible) bottom -= m_page->pageFooter->height;
+    if (m_page->columnFooter && m_page->columnFooter->visible) bottom -= m_page->columnFooter->height;
+    return bottom;
+}
+
+double ReportEngine::Impl::contentLeft() const {
+    double x = m_page->printable.left() + m_x;
+    if (m_page->columns > 1) {
+        if (static_cast<size_t>(m_column) < m_page->columnPositions.size())
+            x += m_page->columnPositions[static_cast<size_t>(m_column)];
+        else
+            x += m_column * m_page->columnWidth;
+    }
+    return x;
+}
+
+void ReportEngine::Impl::openPage(bool firstOfTemplate) {
+    if (m_pagesMade >= m_options.maxPages)
+        throw StopRun{QStringLiteral("the report would make more than %1 pages; stopped").arg(m_options.maxPages)};
+    ++m_pageNumber;
+    ++m_pagesMade;
+    const TemplatePage& p = *m_page;
+    m_builder.start(m_pageNumber, p.paper, p.printable, p.landscape, p.name);
+    m_y = p.printable.top();
+    m_column = 0;
+    const bool wasInBreak = m_inPageBreak;
+    m_inPageBreak = true;
+    if (firstOfTemplate && p.title && p.titleBeforeHeader) printBand(*p.title);
+    if (p.pageHeader && (!firstOfTemplate || p.pageHeader->printOnFirstPage)) printBand(*p.pageHeader);
+    if (firstOfTemplate && p.title && !p.titleBeforeHeader) printBand(*p.title);
+    if (p.columnHeader) printBand(*p.columnHeader);
+    m_columnTop = m_y;
+    if (!firstOfTemplate) reprintHeaders();
+    m_inPageBreak = wasInBreak;
+}
+
+void ReportEngine::Impl::closePage(bool last) {
+    if (!m_builder.isOpen()) return;
+    const TemplatePage& p = *m_page;
+    const bool wasInBreak = m_inPageBreak;
+    m_inPageBreak = true;
+    double footerTop = p.printable.bottom();
+    const bool first = m_pageNumber == 1;
+    if (p.pageFooter && p.pageFooter->visible && !(last && !p.pageFooter->printOnLastPage) &&
+        !(first && !p.pageFooter->printOnFirstPage)) {
+        BandInstance inst = m_layout->layout(*p.pageFooter, !m_counting);
+        footerTop = p.printable.bottom() - inst.height;
+        m_builder.place(std::move(inst), QPointF(p.printable.left(), footerTop), p.printable.bottom());
+        m_aggregates.resetShownIn(*p.pageFooter);
+    } else if (p.pageFooter && p.pageFooter->visible) {
+        footerTop -= p.pageFooter->height;
+    }
+    if (p.columnFooter && p.columnFooter->visible) {
+        BandInstance inst = m_layout->layout(*p.columnFooter, !m_counting);
+        const double y = footerTop - inst.height;
+        m_builder.place(std::move(inst), QPointF(p.printable.left(), y), footerTop);
+        m_aggregates.resetShownIn(*p.columnFooter);
+    }
+    if (p.overlay && p.overlay->visible) placeFixed(*p.overlay, p.printable.top(), true);
+    m_inPageBreak = wasInBreak;
+    PreparedPage page = m_builder.finish();
+    if (!m_counting) {
+        if (!m_sink->addPage(std::move(page))) throw StopRun{m_sink->errorString()};
+        if (m_options.progress && !m_options.progress(m_pagesMade, m_template->usesTotalPages ? m_totalPages : 0))
+            throw StopRun{QStringLiteral("cancelled")};
+    }
+}
+
+void ReportEngine::Impl::newPage() {
+    closePage(false);
+    openPage(false);
+}
+
+void ReportEngine::Impl::newColumnOrPage() {
+    if (m_page->columns > 1 && m_column + 1 < m_page->columns) {
+        ++m_column;
+        m_y = m_columnTop;
+        return;
+    }
+    newPage();
+}
+
+KeepMark ReportEngine::Impl::mark() const {
+    return KeepMark{m_builder.itemCount(), m_builder.bandCount(), m_y, m_pageNumber, m_column, 0};
+}
+
+int ReportEngine::Impl::pushKeep(KeepMark at) {
+    at.id = m_nextKeepId++;
+    m_keeps.push_back(at);
+    return at.id;
+}
+
+void ReportEngine::Impl::popKeep(int id) {
+    for (auto it = m_keeps.begin(); it != m_keeps.end(); ++it)
+        if (it->id == id) {
+            m_keeps.erase(it);
+            return;
+        }
+}
+
+// When a band does not fit and it belongs to a block that must stay together, the block's
+// part on this page moves to the next one with it.
+bool ReportEngine::Impl::tryMoveKeepBlock() {
+    for (size_t i = 0; i < m_keeps.size(); ++i) {
+        KeepMark& k = m_keeps[i];
+        if (k.page != m_pageNumber || k.column != m_column || k.y <= m_columnTop + 0.5) continue;
+        PageBuilder::Block block = m_builder.cut(k.items, k.bands);
+        const double height = m_y - k.y;
+        const double oldLeft = contentLeft();
+        newColumnOrPage();
+        const QPointF offset(contentLeft() - oldLeft, m_y - k.y);
+        const size_t itemsBase = m_builder.itemCount(), bandsBase = m_builder.bandCount();
+        m_builder.paste(std::move(block), offset);
+        for (size_t j = i; j < m_keeps.size(); ++j) {
+            KeepMark& inner = m_keeps[j];
+            inner.items = itemsBase + (inner.items - k.items);
+            inner.bands = bandsBase + (inner.bands - k.bands);
+            inner.y += offset.y();
+            inner.page = m_pageNumber;
+            inner.column = m_column;
+        }
+        m_y += height;
+        return true;
+    }
+    return false;
+}
+
+void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atBack) {
+    BandInstance inst = m_layout->layout(band, !m_counting);
+    m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(), atBack);
+    m_aggregates.resetShownIn(band);
+}
+
+bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool advance) {
+    if (!band.visible) {
+        if (band.printChildIfInvisible && band.child) return printBand(*band.child, extraX, advance);
+        return false;
+    }
+    if (band.startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
+    BandInstance inst = m_layout->layout(band, !m_counting);
+    if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
+        if (!tryMoveKeepBlock()) newColumnOrPage();
+        // Page numbers and the like are taken again on the new page.
+        inst = m_layout->layout(band, !m_counting);
+    }
+    const double limit = m_inPageBreak ? m_page->printable.bottom() : bottomLimit();
+    if (m_y + inst.height > limit + 0.01)
+        m_warnings.add({WarningCause::Unsupported, band.name, {},
+                        QStringLiteral("the band is taller than the space a page has for it; it is cut off")});
+    const double top = m_y;
+    m_lastBandTop = top;
+    std::vector<BandInstance::Subreport> subreports = std::move(inst.subreports);
+    const double height = inst.height;
+    m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
+    if (advance) m_y += height;
+    m_aggregates.resetShownIn(band);
+
+    for (const BandInstance::Subreport& s : subreports) {
+        if (m_subreportDepth > 8) continue;
+        const double bandBottom = m_y;
+        const double savedX = m_x;
+        ++m_subreportDepth;
+        m_x += extraX + band.left + s.offset.x();
+        m_y = top + s.offset.y();
+        if (s.page->title) printBand(*s.page->title);
+        runBody(*s.page);
+        if (s.page->summary) printBand(*s.page->summary);
+        --m_subreportDepth;
+        m_x = savedX;
+        m_y = std::max(m_y, bandBottom);
+    }
+    if (band.child) {
+        const int keep = band.keepChild ? pushKeep(KeepMark{m_builder.itemCount(), m_builder.bandCount(), top,
+                                                            m_pageNumber, m_column, 0})
+                                        : 0;
+        printBand(*band.child, extraX, advance);
+        if (keep) popKeep(keep);
+    }
+    return true;
+}
+
+void ReportEngine::Impl::reprintHeaders() {
+    for (DataRun* run : m_runs) {
+        if (run->headerShown && run->band->header && run->band->header->reprintOnNewPage)
+            printBand(*run->band->header);
+        for (size_t g = 0; g < run->groupsOpen; ++g)
+            if (run->band->groups[g]->reprintOnNewPage) printBand(*run->band->groups[g]);
+    }
+}
+
+void ReportEngine::Impl::printGroupHeaders(DataRun& run, size_t from) {
+    const auto& groups = run.band->groups;
+    std::vector<QVariant>& values = m_groupValues.back();
+    for (size_t g = from; g < groups.size(); ++g) {
+        const TemplateBand& gh = *groups[g];
+        try {
+            values[g] = gh.condition.isValid() ? evaluate(*gh.condition.root(), *this) : QVariant();
+        } catch (const EvalError& e) {
+            m_warnings.add({e.cause, gh.name, gh.conditionText, e.message});
+            values[g] = QVariant();
+        }
+        run.groupKeeps.resize(groups.size(), 0);
+        run.groupKeeps[g] = gh.keepTogether ? pushKeep() : 0;
+        printBand(gh);
+        run.groupsOpen = g + 1;
+    }
+}
+
+void ReportEngine::Impl::printGroupFooters(DataRun& run, size_t downTo) {
+    const auto& groups = run.band->groups;
+    for (size_t g = run.groupsOpen; g-- > downTo;) {
+        const TemplateBand& gh = *groups[g];
+        if (gh.groupFooter) printBand(*gh.groupFooter);
+        if (g < run.groupKeeps.size() && run.groupKeeps[g]) popKeep(run.groupKeeps[g]);
+        run.groupsOpen = g;
+    }
+}
+
+bool ReportEngine::Impl::detailsHaveRows(const TemplateBand& band, OpenTable& table, const MasterRecord* master) {
+    const MasterRecord record = table.masterRecord(master);
+    for (const TemplateBand* d : band.details) {
+        if (d->dataSetName.isEmpty()) {
+            if (d->rowCount > 0) return true;
+            continue;
+        }
+        if (!m_scope->knows(d->dataSetName)) continue;
+        QString error;
+        std::unique_ptr<DataCursor> cursor = m_data.open(d->dataSetName, &record, &error);
+        if (cursor && cursor->next()) return true;
+    }
+    return false;
+}
+
+void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecord* master) {
+    std::unique_ptr<OpenTable> table;
+    if (band.dataSetName.isEmpty()) {
+        table = std::make_unique<OpenTable>(band.name, band.rowCount);
+    } else {
+        table = m_scope->open(band.dataSetName, band.name, master);
+        if (!table) return;
+    }
+    if (!table->fetch()) {
+        if (!table->errorString().isEmpty())
+            m_warnings.add({WarningCause::DataError, band.name, band.dataSetName, table->errorString()});
+        return;
+    }
+    table->advance();
+    DataRun run;
+    run.band = &band;
+    run.table = table.get();
+    m_scope->push(table.get());
+    m_runs.push_back(&run);
+    m_groupValues.emplace_back(band.groups.size());
+    struct Pop {
+        Impl& e;
+        ~Pop() {
+            e.m_groupValues.pop_back();
+            e.m_runs.pop_back();
+            e.m_scope->pop();
+        }
+    } pop{*this};
+
+    const int headerKeep = band.header && (band.header->keepHeader || band.keepHeader) ? pushKeep() : 0;
+    if (band.header) printBand(*band.header);
+    run.headerShown = true;
+    printGroupHeaders(run, 0);
+
+    const int columns = band.columns;
+    const double columnStep = (band.columnWidth > 0 ? band.columnWidth : band.width / columns) + band.columnGap;
+    double rowTop = m_y, rowBottom = m_y;
+    KeepMark lastRecord = mark();
+    for (bool first = true;; first = false) {
+        ++table->line;
+        const bool print = band.details.empty() || band.printIfDetailEmpty ||
+                           detailsHaveRows(band, *table, master);
+        if (print) {
+            lastRecord = mark();
+            m_aggregates.accumulate(band, *this, m_warnings);
+            const int keep = band.keepTogether ? pushKeep() : 0;
+            if (columns > 1) {
+                // Records side by side: a row is as tall as its tallest record.
+                const int col = (table->line - 1) % columns;
+                if (col == 0) rowTop = m_y = std::max(m_y, rowBottom);
+                else m_y = rowTop;
+                const int page = m_pageNumber;
+                printBand(band, col * columnStep, true);
+                if (m_pageNumber != page) {
+                    rowTop = m_lastBandTop;
+                    rowBottom = m_y;
+                }
+                rowBottom = std::max(rowBottom, m_y);
+            } else {
+                printBand(band);
+            }
+            if (!band.details.empty()) {
+                const MasterRecord record = table->masterRecord(master);
+                for (const TemplateBand* d : band.details)
+                    runDataBand(*d, &record);
+            }
+            if (band.footerAfterEach && band.footer) printBand(*band.footer);
+            if (keep) popKeep(keep);
+        }
+        if (first && headerKeep) popKeep(headerKeep);
+        if (!table->fetch()) {
+            if (!table->errorString().isEmpty())
+                m_warnings.add({WarningCause::DataError, band.name, band.dataSetName, table->errorString()});
+            break;
+        }
+        // The first group whose condition changes with the next record closes, with every
+        // group inside it, while the last record of the group is still current.
+        size_t changed = band.groups.size();
+        {
+            OpenTable::PeekScope peek(*table);
+            for (size_t g = 0; g < band.groups.size() && changed == band.groups.size(); ++g) {
+                const TemplateBand& gh = *band.groups[g];
+                if (!gh.condition.isValid()) continue;
+                QVariant next;
+                try {
+                    next = evaluate(*gh.condition.root(), *this);
+                } catch (const EvalError&) {
+                    continue; // reported when the header printed
+                }
+                if (compareValues(next, m_groupValues.back()[g]) != 0) changed = g;
+            }
+        }
+        if (changed < band.groups.size()) {
+            if (columns > 1) m_y = std::max(m_y, rowBottom);
+            printGroupFooters(run, changed);
+            table->advance();
+            table->line = 0;
+            printGroupHeaders(run, changed);
+            rowBottom = m_y;
+        } else {
+            table->advance();
+        }
+    }
+    if (columns > 1) m_y = std::max(m_y, rowBottom);
+    printGroupFooters(run, 0);
+    if (band.footer && !band.footerAfterEach) {
+        const bool keepFooter = band.footer->keepFooter || band.keepFooter;
+        const int keep = keepFooter ? pushKeep(lastRecord) : 0;
+        printBand(*band.footer);
+        if (keep) popKeep(keep);
+    }
+}
+
+// ---- the public face ------------------------------------------------------------------------
+
+ReportEngine::ReportEngine(const TfrxReport& report, DataProvider& data, RenderOptions options)
+    : d(std::make_unique<Impl>(report, data, std::move(options))) {}
+
+ReportEngine::~ReportEngine() = default;
+
+bool ReportEngine::run(PageSink& sink) {
+    return d->run(sink);
+}
+
+const RenderWarnings& ReportEngine::warnings() const {
+    return d->m_warnings;
+}
+
+QString ReportEngine::errorString() const {
+    return d->m_error;
+}
+
+int ReportEngine::pageCount() const {
+    return d->m_pageCount;
+}
+
+} // namespace render

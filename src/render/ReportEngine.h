@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DataProvider.h"
+#include "FormatSettings.h"
+#include "PageSink.h"
+#include "RenderWarning.h"
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+
+class TfrxReport;
+
+namespace render {
+
+struct RenderOptions {
+    // What [Date], [Time] and Now show; the moment the run starts when invalid.
+    QDateTime now;
+    FormatSettings format;
+    // A report that would make more pages than this stops with an error instead of running
+    // on (a band that can never fit, a huge RowCount).
+    int maxPages = 100000;
+    // Told after each page of the final pass, with the total; returning false cancels.
+    std::function<bool(int page, int totalPages)> progress;
+};
+
+// Runs a report template over data into finished pages. Headless: needs a QGuiApplication
+// (for fonts) but no window.
+//
+// Bands print the way band reports do: report title once, page header and footer on every
+// page, master data once per record with its header and footer, detail data per detail
+// record of the current master, group headers and footers where the condition changes,
+// child bands after their parent, report summary at the end; bands that do not fit go to a
+// new page. Text between the memo's expression delimiters is evaluated (Expression.h).
+// Script code is not run. A report that shows [TotalPages#] is laid out twice: a counting
+// pass without drawing, then the pass that sends pages to the sink.
+class ReportEngine {
+public:
+    // report and data must outlive the engine.
+    ReportEngine(const TfrxReport& report, DataProvider& data, RenderOptions options = {});
+    ~ReportEngine();
+    ReportEngine(const ReportEngine&) = delete;
+    ReportEngine& operator=(const ReportEngine&) = delete;
+
+    // Renders the report into sink. False when it could not be rendered or was cancelled
+    // (errorString()); warnings are collected either way.
+    bool run(PageSink& sink);
+
+    const RenderWarnings& warnings() const;
+    QString errorString() const;
+    // Pages sent by the last run.
+    int pageCount() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace render

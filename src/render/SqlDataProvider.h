@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DataConfig.h"
+#include "DataProvider.h"
+
+#include <QSqlDatabase>
+
+namespace render {
+
+// Tables from a database through Qt SQL: each table read from the database table of its
+// name (or its configured source), or from the configured query. Named parameters in a query
+// (:KUPAC_ID) take the master record's values of the same name, bound, never spliced into
+// the text. Rows are read forward-only, so that a long table streams.
+class SqlDataProvider : public DataProvider {
+public:
+    // Takes over an open connection (its connection name is removed with the provider; every
+    // cursor must be gone by then). tables: the configured tables this connection serves.
+    SqlDataProvider(QSqlDatabase database, QList<DataTableConfig> tables);
+    ~SqlDataProvider() override;
+    SqlDataProvider(const SqlDataProvider&) = delete;
+    SqlDataProvider& operator=(const SqlDataProvider&) = delete;
+
+    // Opens an SQLite database file (read-only: a report never writes to its data).
+    static std::unique_ptr<SqlDataProvider> openSqlite(const QString& file, QList<DataTableConfig> tables,
+                                                       QString* error);
+
+    QStringList tableNames() const override;
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override;
+
+    // The named parameters of a query (":ID" -> "ID"), outside strings, comments and "::" casts.
+    static QStringList queryParameters(const QString& query);
+
+private:
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    QList<DataTableConfig> m_tables;
+    QStringList m_dbTables;
+};
+
+// A unique name for a new Qt SQL connection.
+QString newSqlConnectionName();
+
+} // namespace render

@@ -1,0 +1,612 @@
+#include "TemplateModel.h"
+
+#include "Barcode.h"
+#include "DelphiColor.h"
+#include "ObjectStyle.h"
+#include "PictureDecoder.h"
+#include "report/Report.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
+
+namespace render {
+
+namespace {
+
+constexpr double kPixelsPerMm = 96.0 / 25.4;
+
+struct BandClass {
+    const char* element;
+    BandType type;
+    int level;
+};
+
+const BandClass kBandClasses[] = {
+    {"TfrxReportTitle", BandType::ReportTitle, 0},   {"TfrxReportSummary", BandType::ReportSummary, 0},
+    {"TfrxPageHeader", BandType::PageHeader, 0},     {"TfrxPageFooter", BandType::PageFooter, 0},
+    {"TfrxColumnHeader", BandType::ColumnHeader, 0}, {"TfrxColumnFooter", BandType::ColumnFooter, 0},
+    {"TfrxHeader", BandType::Header, 0},             {"TfrxFooter", BandType::Footer, 0},
+    {"TfrxMasterData", BandType::MasterData, 1},     {"TfrxDetailData", BandType::DetailData, 2},
+    {"TfrxSubdetailData", BandType::SubdetailData, 3}, {"TfrxDataBand4", BandType::SubdetailData, 4},
+    {"TfrxDataBand5", BandType::SubdetailData, 5},   {"TfrxDataBand6", BandType::SubdetailData, 6},
+    {"TfrxGroupHeader", BandType::GroupHeader, 0},   {"TfrxGroupFooter", BandType::GroupFooter, 0},
+    {"TfrxChild", BandType::Child, 0},               {"TfrxOverlay", BandType::Overlay, 0},
+    {"TfrxNullBand", BandType::Other, 0},
+};
+
+const BandClass* bandClassOf(const TfrxComponent* c) {
+    QByteArray cls = c->RawElementName();
+    if (c->IsInherited()) {
+        // An ancestor's band keeps its default name ("MasterData1") often enough to tell it.
+        static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
+        cls = "Tfrx" + c->Name().remove(trailingDigits).toLatin1();
+    }
+    for (const BandClass& b : kBandClasses)
+        if (cls == b.element) return &b;
+    return nullptr;
+}
+
+bool isPage(const TfrxComponent* c) {
+    return dynamic_cast<const TfrxPage*>(c) || (c->IsInherited() && c->Parent() && !c->Parent()->Parent());
+}
+
+bool isReportPage(const TfrxComponent* c) {
+    if (dynamic_cast<const TfrxDataPage*>(c) || dynamic_cast<const TfrxDialogPage*>(c)) return false;
+    if (dynamic_cast<const TfrxReportPage*>(c) || c->RawElementName() == "TfrxDMPPage") return true;
+    return c->IsInherited() && (c->HasProp(u"PaperWidth") || c->HasProp(u"PaperSize"));
+}
+
+bool isDialogPage(const TfrxComponent* c) {
+    return dynamic_cast<const TfrxDialogPage*>(c) || (c->IsInherited() && c->HasProp(u"ClientWidth"));
+}
+
+ObjectType objectTypeOf(const TfrxComponent* c) {
+    const QByteArray& cls = c->RawElementName();
+    if (cls == "TfrxMemoView" || cls == "TfrxSysMemoView" || cls == "TfrxDMPMemoView" ||
+        dynamic_cast<const TfrxCustomMemoView*>(c))
+        return ObjectType::Memo;
+    if (cls == "TfrxLineView" || cls == "TfrxDMPLineView") return ObjectType::Line;
+    if (cls == "TfrxShapeView" || cls == "TfrxDMPShapeView") return ObjectType::Shape;
+    if (cls == "TfrxPictureView") return ObjectType::Picture;
+    if (cls == "TfrxBarCodeView" || cls == "TfrxBarcode2DView" || cls == "TfrxQRcode" || cls == "TfrxQRCodeView")
+        return ObjectType::Barcode;
+    if (cls == "TfrxCheckBoxView" || cls == "TfrxDMPCheckBoxView") return ObjectType::CheckBox;
+    if (cls == "TfrxGradientView") return ObjectType::Gradient;
+    if (cls == "TfrxSubreport") return ObjectType::Subreport;
+    if (c->IsInherited() && (c->HasProp(u"Text") || c->HasProp(u"Memo.Text"))) return ObjectType::Memo;
+    return ObjectType::Other;
+}
+
+QString memoTextOf(const TfrxComponent* c) {
+    for (auto name : {u"Text", u"Memo.Text"}) {
+        if (c->HasProp(name)) {
+            QString t = c->Prop(name);
+            t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            t.replace(u'\r', u'\n');
+            // Machine-written files end every line with a break; it is no extra line.
+            if (t.endsWith(u'\n')) t.chop(1);
+            return t;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<const BoxStyle> boxStyleOf(const ObjectStyle& s) {
+    auto b = std::make_shared<BoxStyle>();
+    b->fill = s.fill;
+    b->frame = s.frame;
+    return b;
+}
+
+std::shared_ptr<const TextStyle> textStyleOf(const ObjectStyle& s) {
+    auto t = std::make_shared<TextStyle>();
+    t->font = s.font;
+    t->font.setHintingPreference(QFont::PreferNoHinting);
+    t->color = s.fontColor;
+    t->alignment = s.alignment;
+    t->justify = s.justify;
+    t->wordWrap = s.wordWrap;
+    t->gapX = s.gapX;
+    t->gapY = s.gapY;
+    t->rotation = s.rotation;
+    return t;
+}
+
+class Builder {
+public:
+    Builder(const TfrxReport& report, RenderWarnings& warnings) : m_report(report), m_warnings(warnings) {}
+
+    std::unique_ptr<ReportTemplate> build() {
+        auto t = std::make_unique<ReportTemplate>();
+        m_template = t.get();
+        const TfrxComponent* root = m_report.Root();
+        t->title = root->Prop(u"ReportOptions.Name");
+        if (t->title.isEmpty() && !m_report.FileName().isEmpty())
+            t->title = QFileInfo(m_report.FileName()).completeBaseName();
+        QString script = root->Prop(u"ScriptText.Text");
+        t->hasScript = scriptHasStatements(script);
+        if (t->hasScript)
+            warn(WarningCause::Script, {}, {}, QStringLiteral("the report's script is not run; its event handlers and "
+                                                              "variables have no effect"));
+        readVariables(root);
+
+        for (int i = 0; i < root->ObjectCount(); ++i) {
+            const TfrxComponent* c = root->Objects(i);
+            if (!isPage(c)) continue;
+            if (isReportPage(c)) {
+                t->pages.push_back(buildPage(c));
+            } else if (isDialogPage(c)) {
+                warn(WarningCause::Unsupported, c->Name(), {},
+                     QStringLiteral("dialog pages ask the user at run time; they are not shown"));
+            }
+        }
+        // Subreports point at pages by name; those pages print only in their place.
+        for (auto& page : t->pages)
+            for (auto& band : page->bands)
+                for (TemplateObject& o : band->objects) {
+                    if (o.type != ObjectType::Subreport) continue;
+                    const QString target = o.source->Prop(u"Page");
+                    for (auto& p : t->pages)
+                        if (p->name.compare(target, Qt::CaseInsensitive) == 0 && p.get() != page.get())
+                            o.subreportPage = p.get();
+                    if (o.subreportPage) {
+                        const_cast<TemplatePage*>(o.subreportPage)->isSubreportTarget = true;
+                    } else {
+                        warn(WarningCause::Unsupported, o.name, target,
+                             QStringLiteral("the subreport's page %1 does not exist").arg(target));
+                    }
+                }
+        // A page that (through its subreports) contains itself would never end.
+        for (auto& page : t->pages)
+            breakSubreportCycles(page.get(), {});
+        return t;
+    }
+
+private:
+    void warn(WarningCause cause, const QString& object, const QString& text, const QString& message) {
+        m_warnings.add({cause, object, text, message});
+    }
+
+    void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*> path) {
+        path.insert(page);
+        for (auto& band : page->bands)
+            for (TemplateObject& o : band->objects) {
+                if (!o.subreportPage) continue;
+                if (path.count(o.subreportPage)) {
+                    warn(WarningCause::Unsupported, o.name, {},
+                         QStringLiteral("the subreport contains itself; it is not printed"));
+                    o.subreportPage = nullptr;
+                } else {
+                    breakSubreportCycles(o.subreportPage, path);
+                }
+            }
+    }
+
+    void readVariables(const TfrxComponent* root) {
+        for (int i = 0; i < root->ObjectCount(); ++i) {
+            const TfrxComponent* list = root->Objects(i);
+            if (list->RawElementName() != "Variables") continue;
+            for (int j = 0; j < list->ObjectCount(); ++j) {
+                const TfrxComponent* item = list->Objects(j);
+                const QString name = item->Prop(u"Name");
+                // Categories are entries whose name starts with a space.
+                if (name.isEmpty() || name.startsWith(u' ')) continue;
+                const QString value = item->Prop(u"Value");
+                m_template->variables.push_back(
+                    {name, value.trimmed().isEmpty() ? Expression() : Expression::parse(value)});
+            }
+        }
+    }
+
+    std::unique_ptr<TemplatePage> buildPage(const TfrxComponent* c) {
+        auto page = std::make_unique<TemplatePage>();
+        page->source = c;
+        page->name = c->Name();
+        const double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        page->paper = QSizeF((w > 1 ? w : 210) * kPixelsPerMm, (h > 1 ? h : 297) * kPixelsPerMm);
+        const double l = c->PropDouble(u"LeftMargin", 10) * kPixelsPerMm;
+        const double t = c->PropDouble(u"TopMargin", 10) * kPixelsPerMm;
+        const double r = c->PropDouble(u"RightMargin", 10) * kPixelsPerMm;
+        const double b = c->PropDouble(u"BottomMargin", 10) * kPixelsPerMm;
+        page->printable = QRectF(std::clamp(l, 0.0, page->paper.width() / 2), std::clamp(t, 0.0, page->paper.height() / 2),
+                                 0, 0);
+        page->printable.setRight(std::max(page->printable.left() + 1, page->paper.width() - std::max(r, 0.0)));
+        page->printable.setBottom(std::max(page->printable.top() + 1, page->paper.height() - std::max(b, 0.0)));
+        page->landscape = c->Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0;
+        page->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 20);
+        page->columnWidth = c->PropDouble(u"ColumnWidth") * kPixelsPerMm;
+        for (const QString& line : c->Prop(u"ColumnPositions.Text").split(QRegularExpression(QStringLiteral("[\r\n]+")),
+                                                                           Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double v = QString(line).replace(u',', u'.').trimmed().toDouble(&ok);
+            if (ok) page->columnPositions.push_back(v * kPixelsPerMm);
+        }
+        if (page->columns > 1 && page->columnWidth <= 0) page->columnWidth = page->printable.width() / page->columns;
+        page->titleBeforeHeader = c->PropBool(u"TitleBeforeHeader", true);
+        page->resetPageNumbers = c->PropBool(u"ResetPageNumbers");
+
+        std::vector<const TfrxComponent*> looseViews;
+        for (int i = 0; i < c->ObjectCount(); ++i) {
+            const TfrxComponent* child = c->Objects(i);
+            if (!child->HasProp(u"Name")) continue;
+            if (const BandClass* bc = bandClassOf(child)) {
+                page->bands.push_back(buildBand(child, *bc, page->printable.width()));
+            } else {
+                looseViews.push_back(child);
+            }
+        }
+        std::stable_sort(page->bands.begin(), page->bands.end(),
+                         [](const auto& x, const auto& y) { return x->designTop < y->designTop; });
+        attachLooseViews(*page, looseViews);
+        linkBands(*page);
+        return page;
+    }
+
+    std::unique_ptr<TemplateBand> buildBand(const TfrxComponent* c, const BandClass& bc, double pageWidth) {
+        auto band = std::make_unique<TemplateBand>();
+        band->source = c;
+        band->type = bc.type;
+        band->level = bc.level;
+        band->name = c->Name();
+        band->left = c->Left();
+        band->width = c->Width() > 0 ? c->Width() : pageWidth;
+        band->height = std::max(0.0, c->Height());
+        band->designTop = c->Top();
+        band->boxStyle = boxStyleOf(styleOf(c));
+        band->visible = c->PropBool(u"Visible", true);
+        band->stretched = c->PropBool(u"Stretched");
+        band->startNewPage = c->PropBool(u"StartNewPage");
+        band->keepTogether = c->PropBool(u"KeepTogether");
+        band->allowSplit = c->PropBool(u"AllowSplit");
+        band->keepChild = c->PropBool(u"KeepChild");
+        band->printOnFirstPage = c->PropBool(u"PrintOnFirstPage", true);
+        band->printOnLastPage = c->PropBool(u"PrintOnLastPage", true);
+        band->printIfDetailEmpty = c->PropBool(u"PrintIfDetailEmpty");
+        band->reprintOnNewPage = c->PropBool(u"ReprintOnNewPage");
+        band->keepHeader = c->PropBool(u"KeepHeader");
+        band->keepFooter = c->PropBool(u"KeepFooter");
+        band->footerAfterEach = c->PropBool(u"FooterAfterEach");
+        band->printChildIfInvisible = c->PropBool(u"PrintChildIfInvisible");
+        if (bc.level > 0) {
+            band->dataSetName = c->DataSetName();
+            band->rowCount = std::max(0, c->PropInt(u"RowCount", 1));
+            band->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 50);
+            band->columnWidth = c->PropDouble(u"ColumnWidth");
+            band->columnGap = c->PropDouble(u"ColumnGap");
+        }
+        if (bc.type == BandType::GroupHeader) {
+            band->conditionText = c->Prop(u"Condition");
+            band->condition = Expression::parse(band->conditionText);
+            if (!band->condition.isValid())
+                warn(WarningCause::ExpressionError, band->name, band->conditionText,
+                     QStringLiteral("the group condition cannot be read: %1").arg(band->condition.errorString()));
+        }
+        if (bc.type == BandType::Other)
+            warn(WarningCause::Unsupported, band->name, {}, QStringLiteral("%1 bands are not printed")
+                                                                .arg(QString::fromLatin1(c->RawElementName())));
+        for (int i = 0; i < c->ObjectCount(); ++i) {
+            const TfrxComponent* o = c->Objects(i);
+            if (!o->HasProp(u"Name")) continue;
+            if (auto obj = buildObject(o, QRectF(o->Left(), o->Top(), o->Width(), o->Height()))) {
+                band->hasStretchingObjects = band->hasStretchingObjects || obj->stretch != StretchMode::None;
+                band->objects.push_back(std::move(*obj));
+            }
+        }
+        return band;
+    }
+
+    std::optional<TemplateObject> buildObject(const TfrxComponent* c, const QRectF& rect) {
+        TemplateObject o;
+        o.source = c;
+        o.name = c->Name();
+        o.type = objectTypeOf(c);
+        o.rect = rect;
+        o.visible = c->PropBool(u"Visible", true);
+        if (!o.visible) return std::nullopt;
+        const ObjectStyle style = styleOf(c);
+        o.boxStyle = boxStyleOf(style);
+        switch (o.type) {
+        case ObjectType::Memo: {
+            o.textStyle = textStyleOf(style);
+            o.text = memoTextOf(c);
+            if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
+                o.text = QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(u"DataField"));
+            o.allowExpressions = c->PropBool(u"AllowExpressions", true);
+            QString open = QStringLiteral("["), close = QStringLiteral("]");
+            const QString delimiters = c->Prop(u"ExpressionDelimiters");
+            if (delimiters.contains(u',')) {
+                open = delimiters.section(u',', 0, 0);
+                close = delimiters.section(u',', 1);
+            }
+            o.memo = o.allowExpressions ? splitMemoText(o.text, open, close) : splitMemoText(o.text, {}, {});
+            o.format = DisplayFormat::of(c);
+            o.stretch = static_cast<StretchMode>(std::clamp(
+                enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0, 2));
+            if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
+            if (c->RawElementName() == "TfrxRichView")
+                warn(WarningCause::Unsupported, o.name, {}, QStringLiteral("rich text is not drawn"));
+            break;
+        }
+        case ObjectType::Line:
+            o.diagonal = c->PropBool(u"Diagonal");
+            break;
+        case ObjectType::Shape:
+            o.shape = static_cast<ShapeKind>(std::clamp(
+                enumOrdinal(c->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                                "skDiamond", "skDiagonal1", "skDiagonal2"}),
+                0, 6));
+            break;
+        case ObjectType::Picture: {
+            const DecodedPicture pic = pictureOf(c);
+            o.image = pic.image;
+            o.pictureStretched = c->PropBool(u"Stretched", true);
+            o.keepAspect = c->PropBool(u"KeepAspectRatio", true);
+            o.center = c->PropBool(u"Center");
+            if (o.image.isNull() && !pic.className.isEmpty())
+                warn(WarningCause::Unsupported, o.name, {},
+                     QStringLiteral("the picture (%1) cannot be shown").arg(pic.className));
+            else if (o.image.isNull() && c->HasProp(u"DataField"))
+                warn(WarningCause::Unsupported, o.name, c->Prop(u"DataField"),
+                     QStringLiteral("pictures from data fields are not shown"));
+            break;
+        }
+        case ObjectType::Barcode: {
+            const QByteArray& cls = c->RawElementName();
+            QString barType = c->Prop(u"BarType");
+            if (cls == "TfrxQRcode" || cls == "TfrxQRCodeView") barType = QStringLiteral("bcCodeQR");
+            if (barType.isEmpty()) barType = cls == "TfrxBarcode2DView" ? QStringLiteral("bcCodeQR")
+                                                                         : QStringLiteral("bcCode39");
+            const std::optional<int> sym = symbologyForBarType(barType);
+            if (!sym) {
+                warn(WarningCause::Unsupported, o.name, barType,
+                     QStringLiteral("bar code type %1 is not supported").arg(barType));
+                return std::nullopt;
+            }
+            o.symbology = *sym;
+            o.text = c->Prop(u"Text");
+            QString expr = c->Prop(u"Expression");
+            if (expr.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
+                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(u"DataField"));
+            if (!expr.trimmed().isEmpty()) {
+                o.valueExpression = Expression::parse(expr);
+                if (!o.valueExpression.isValid())
+                    warn(WarningCause::ExpressionError, o.name, expr, o.valueExpression.errorString());
+            } else {
+                // A bar code's text may hold expressions of its own.
+                o.memo = splitMemoText(o.text);
+            }
+            o.showText = c->PropBool(u"ShowText", true);
+            o.textStyle = textStyleOf(style);
+            break;
+        }
+        case ObjectType::CheckBox: {
+            o.checked = c->PropBool(u"Checked", true);
+            QString expr = c->Prop(u"Expression");
+            if (expr.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
+                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(u"DataField"));
+            if (!expr.trimmed().isEmpty()) o.valueExpression = Expression::parse(expr);
+            o.textStyle = textStyleOf(style);
+            break;
+        }
+        case ObjectType::Gradient: {
+            const bool argb = reportUsesArgb(c);
+            o.gradientBegin = colorFromDelphi(c->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
+            o.gradientEnd = colorFromDelphi(c->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
+            o.gradientStyle = enumOrdinal(c->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic",
+                                                              "gsRectangle", "gsVertCenter", "gsHorizCenter"});
+            break;
+        }
+        case ObjectType::Subreport:
+            break;
+        case ObjectType::Other:
+            warn(WarningCause::Unsupported, o.name, {},
+                 QStringLiteral("%1 objects are not drawn").arg(QString::fromLatin1(c->RawElementName())));
+            return std::nullopt;
+        }
+        return o;
+    }
+
+    // Objects placed on the page itself belong to the band whose strip holds their top.
+    void attachLooseViews(TemplatePage& page, const std::vector<const TfrxComponent*>& views) {
+        for (const TfrxComponent* v : views) {
+            TemplateBand* owner = nullptr;
+            for (auto& b : page.bands) {
+                if (v->Top() >= b->designTop - 0.5 && v->Top() < b->designTop + std::max(b->height, 0.5)) {
+                    owner = b.get();
+                    break;
+                }
+            }
+            if (!owner) {
+                if (objectTypeOf(v) == ObjectType::Other) continue;
+                warn(WarningCause::OutsideBand, v->Name(), {},
+                     QStringLiteral("the object lies on the page outside every band; it is not printed"));
+                continue;
+            }
+            const QRectF rect(v->Left() - owner->left, v->Top() - owner->designTop, v->Width(), v->Height());
+            if (auto obj = buildObject(v, rect)) {
+                owner->hasStretchingObjects = owner->hasStretchingObjects || obj->stretch != StretchMode::None;
+                owner->objects.push_back(std::move(*obj));
+            }
+        }
+    }
+
+    void linkBands(TemplatePage& page) {
+        TemplateBand* pendingHeader = nullptr;
+        std::vector<TemplateBand*> pendingGroups;
+        std::vector<TemplateBand*> openData;   // data bands still waiting for their footer
+        std::vector<TemplateBand*> openGroups; // group headers still waiting for their footer
+        QHash<QString, TemplateBand*> byName;
+        auto single = [&](TemplateBand*& slot, TemplateBand* b) {
+            if (slot)
+                warn(WarningCause::Unsupported, b->name, {},
+                     QStringLiteral("the page already has a band of this kind (%1); this one is not printed")
+                         .arg(slot->name));
+            else slot = b;
+        };
+        for (auto& owned : page.bands) {
+            TemplateBand* b = owned.get();
+            byName.insert(b->name.toLower(), b);
+            m_template->bandsByName.insert(b->name.toLower(), b);
+            switch (b->type) {
+            case BandType::ReportTitle:
+                single(page.title, b);
+                break;
+            case BandType::ReportSummary:
+                single(page.summary, b);
+                break;
+            case BandType::PageHeader:
+                single(page.pageHeader, b);
+                break;
+            case BandType::PageFooter:
+                single(page.pageFooter, b);
+                break;
+            case BandType::ColumnHeader:
+                single(page.columnHeader, b);
+                break;
+            case BandType::ColumnFooter:
+                single(page.columnFooter, b);
+                break;
+            case BandType::Overlay:
+                single(page.overlay, b);
+                break;
+            case BandType::Header:
+                pendingHeader = b;
+                break;
+            case BandType::GroupHeader:
+                pendingGroups.push_back(b);
+                break;
+            case BandType::MasterData:
+            case BandType::DetailData:
+            case BandType::SubdetailData: {
+                while (!openData.empty() && openData.back()->level >= b->level)
+                    openData.pop_back();
+                b->header = pendingHeader;
+                if (pendingHeader) pendingHeader->dataBand = b;
+                pendingHeader = nullptr;
+                b->groups = pendingGroups;
+                for (TemplateBand* g : pendingGroups) {
+                    g->dataBand = b;
+                    openGroups.push_back(g);
+                }
+                pendingGroups.clear();
+                if (openData.empty()) {
+                    b->level = 1;
+                    page.masters.push_back(b);
+                } else {
+                    openData.back()->details.push_back(b);
+                    b->level = openData.back()->level + 1;
+                }
+                openData.push_back(b);
+                break;
+            }
+            case BandType::Footer:
+                if (openData.empty()) {
+                    warn(WarningCause::Unsupported, b->name, {},
+                         QStringLiteral("the footer belongs to no data band; it is not printed"));
+                } else {
+                    // A footer closes the innermost open data band.
+                    openData.back()->footer = b;
+                    b->dataBand = openData.back();
+                    openData.pop_back();
+                }
+                break;
+            case BandType::GroupFooter:
+                if (openGroups.empty()) {
+                    warn(WarningCause::Unsupported, b->name, {},
+                         QStringLiteral("the group footer belongs to no group header; it is not printed"));
+                } else {
+                    openGroups.back()->groupFooter = b;
+                    b->dataBand = openGroups.back()->dataBand;
+                    openGroups.pop_back();
+                }
+                break;
+            case BandType::Child:
+            case BandType::Other:
+                break;
+            }
+        }
+        if (pendingHeader)
+            warn(WarningCause::Unsupported, pendingHeader->name, {},
+                 QStringLiteral("the header has no data band below it; it is not printed"));
+        for (TemplateBand* g : pendingGroups)
+            warn(WarningCause::Unsupported, g->name, {},
+                 QStringLiteral("the group header has no data band below it; it is not printed"));
+        // Children hang on their parent by name; a chain must not come back on itself.
+        for (auto& owned : page.bands) {
+            const QString childName = owned->source->Prop(u"Child");
+            if (childName.isEmpty()) continue;
+            TemplateBand* child = byName.value(childName.toLower());
+            if (!child || child->type != BandType::Child) continue;
+            std::set<const TemplateBand*> seen{owned.get()};
+            bool cycle = false;
+            for (const TemplateBand* c = child; c; c = c->child)
+                if (!seen.insert(c).second) cycle = true;
+            if (cycle)
+                warn(WarningCause::Unsupported, owned->name, childName,
+                     QStringLiteral("the child band chain comes back to itself; the child is not printed"));
+            else owned->child = child;
+        }
+    }
+
+    const TfrxReport& m_report;
+    RenderWarnings& m_warnings;
+    ReportTemplate* m_template = nullptr;
+};
+
+} // namespace
+
+bool TemplateBand::isDataBand() const {
+    return type == BandType::MasterData || type == BandType::DetailData || type == BandType::SubdetailData;
+}
+
+std::unique_ptr<ReportTemplate> ReportTemplate::build(const TfrxReport& report, RenderWarnings& warnings) {
+    return Builder(report, warnings).build();
+}
+
+bool scriptHasStatements(const QString& script) {
+    QString s;
+    s.reserve(script.size());
+    // Drop comments and strings' contents; what remains besides begin/end and punctuation is code.
+    for (qsizetype i = 0; i < script.size();) {
+        const QChar c = script.at(i);
+        if (c == u'{') {
+            const qsizetype end = script.indexOf(u'}', i);
+            // Braces also delimit blocks in C-like script languages: keep scanning inside them.
+            if (end < 0 || script.mid(i + 1, end - i - 1).contains(u';')) {
+                s += u' ';
+                ++i;
+                continue;
+            }
+            i = end + 1;
+            s += u' ';
+        } else if (c == u'(' && i + 1 < script.size() && script.at(i + 1) == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*)"), i + 2);
+            i = end < 0 ? script.size() : end + 2;
+            s += u' ';
+        } else if (c == u'/' && i + 1 < script.size() && script.at(i + 1) == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? script.size() : end + 2;
+            s += u' ';
+        } else if (c == u'/' && i + 1 < script.size() && script.at(i + 1) == u'/') {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? script.size() : end + 1;
+            s += u' ';
+        } else if (c == u'}') {
+            s += u' ';
+            ++i;
+        } else {
+            s += c;
+            ++i;
+        }
+    }
+    static const QRegularExpression words(QStringLiteral("\\b(begin|end)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    s.remove(words);
+    for (QChar c : s)
+        if (!c.isSpace() && c != u'.' && c != u';') return true;
+    return false;
+}
+
+} // namespace render

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FormatSettings.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Conversions between the values that expressions and data sources hand around, the way a
+// report author expects: text that holds a number counts as the number, dates count as
+// day numbers, null is empty text and no number.
+namespace render {
+
+bool isNullValue(const QVariant& v);
+bool isNumberValue(const QVariant& v); // a number type (not text that looks like one)
+bool isIntegerValue(const QVariant& v);
+bool isDateTimeValue(const QVariant& v);
+
+// A number from a number, a bool (1/0), a date (its day number, see below) or text that
+// holds one ("12.5", "12,5", " 7 "). Nothing for anything else.
+std::optional<double> toNumber(const QVariant& v);
+std::optional<qint64> toInteger(const QVariant& v);
+// Dates as days since 30 December 1899, with the time of day as the fraction: the date
+// numbers that reports and their scripts compute with.
+double dateTimeToSerial(const QDateTime& dt);
+QDateTime serialToDateTime(double serial);
+// A date and time from a date, a time, a date number or text in ISO or day.month.year form.
+std::optional<QDateTime> toDateTime(const QVariant& v);
+bool toBool(const QVariant& v);
+
+// The text a value shows unformatted: numbers in the shortest exact form with the decimal
+// separator of the settings, dates in the short date format (with the time when it is not
+// midnight), "True"/"False", nothing for null.
+QString toText(const QVariant& v, const FormatSettings& settings);
+QString numberToText(double d, const FormatSettings& settings);
+
+// -1, 0, 1: numbers by value, dates by time, the rest as text (case-sensitive). Null sorts
+// first and equals only null or empty text.
+int compareValues(const QVariant& a, const QVariant& b);
+
+} // namespace render
