@@ -4,6 +4,7 @@
 #include "HeadlessDesignerPlatform.h"
 #include "OrlindeScanJson.h"
 #include "report/Exception.h"
+#include "report/ToolPasswords.h"
 
 #include <QFile>
 #include <new>
@@ -16,36 +17,6 @@ struct Options {
     QString SaveAs;
     QStringList Files;
 };
-
-// Puts the process-wide report hooks back as they were, also when a load throws.
-class HookScope {
-public:
-    HookScope(TfrxLoadErrorReporter Reporter, TfrxPasswordPrompt Prompt)
-        : FReporter(std::exchange(frxLoadErrorReporter(), std::move(Reporter))),
-          FPrompt(std::exchange(frxPasswordPrompt(), std::move(Prompt))) {}
-    ~HookScope() {
-        frxLoadErrorReporter() = std::move(FReporter);
-        frxPasswordPrompt() = std::move(FPrompt);
-    }
-    HookScope(const HookScope&) = delete;
-    HookScope& operator=(const HookScope&) = delete;
-
-private:
-    TfrxLoadErrorReporter FReporter;
-    TfrxPasswordPrompt FPrompt;
-};
-
-std::optional<QString> readPasswordFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the password file %1: %2").arg(path, f.errorString());
-        return std::nullopt;
-    }
-    QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
 
 std::vector<TScanResultTable> registryTables(const TDesignerTables& tables) {
     std::vector<TScanResultTable> out;
@@ -140,14 +111,14 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
     std::optional<QString> filePassword;
     if (!options.PasswordFile.isNull()) {
         QString error;
-        filePassword = readPasswordFile(options.PasswordFile, &error);
+        filePassword = ReadPasswordFile(options.PasswordFile, &error);
         if (!filePassword) return usage(error);
     }
 
     QStringList errors;
     QString currentFile;
     std::optional<std::optional<QString>> askedPassword; // asked once per file
-    HookScope hooks([&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
+    TReportHookScope hooks([&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
                     [&](TfrxReport&) -> std::optional<QString> {
                         if (filePassword) return filePassword;
                         if (!askedPassword)

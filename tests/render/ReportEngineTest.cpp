@@ -120,3 +120,207 @@ TEST(ReportEngine, NothingIsDrawnOutsideThePrintableArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportEngine, GroupsFollowRunsOfTheirCondition) {
+    // Runs A A | B | A A A | C: a value that comes back opens a new group.
+    MemoryData d;
+    const QStringList keys{"A", "A", "B", "A", "A", "A", "C"};
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < keys.size(); ++i)
+        rows.push_back({keys[i], QStringLiteral("S%1").arg(keys[i] == "C" ? 1 : i / 2), i + 1});
+    d.add("T", {"K", "SUB", "V"}, rows);
+    const QByteArray bytes = report({band("TfrxGroupHeader", "GroupHeader1", 0, 20, "Condition=\"T.&#34;K&#34;\"",
+                                          {memo("GH", 0, 0, 200, 18, "Group [T.\"K\"]")}) +
+                                     band("TfrxGroupHeader", "GroupHeader2", 30, 20, "Condition=\"T.&#34;SUB&#34;\"",
+                                          {memo("GH2", 0, 0, 200, 18, "[T.\"SUB\"]")}) +
+                                     band("TfrxMasterData", "MasterData1", 60, 20, "DataSetName=\"T\"",
+                                          {memo("Row", 0, 0, 200, 18, "[T.\"K\"][T.\"V\"] line [Line#]")}) +
+                                     band("TfrxGroupFooter", "GroupFooter2", 90, 20, {},
+                                          {memo("GF2", 0, 0, 200, 18, "sub [SUM(<T.\"V\">)]")}) +
+                                     band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
+                                          {memo("GF", 0, 0, 200, 18, "[T.\"K\"] total [SUM(<T.\"V\">)] n [COUNT(MasterData1)]")}) +
+                                     band("TfrxReportSummary", "Summary", 150, 20, {},
+                                          {memo("All", 0, 0, 200, 18, "all [SUM(<T.\"V\">, MasterData1)]")})});
+    const RenderRun r = run(bytes, d);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
+    EXPECT_EQ(textsOf(r.pages, "GH"), (QStringList{"Group A", "Group B", "Group A", "Group C"}));
+    // Footers close with their group's last record and its sums.
+    EXPECT_EQ(textsOf(r.pages, "GF"), (QStringList{"A total 3 n 2", "B total 3 n 1", "A total 15 n 3", "C total 7 n 1"}));
+    // The inner group: SUB is S0 S0 | S1 | S1 S2 S2 | S1 — a change of the outer group also closes it.
+    EXPECT_EQ(textsOf(r.pages, "GH2"), (QStringList{"S0", "S1", "S1", "S2", "S1"}));
+    EXPECT_EQ(textsOf(r.pages, "GF2"), (QStringList{"sub 3", "sub 3", "sub 4", "sub 11", "sub 7"}));
+    EXPECT_EQ(textsOf(r.pages, "Row").first(), "A1 line 1");
+    EXPECT_EQ(textsOf(r.pages, "All"), QStringList{"all 28"});
+    // Print order on the page is the order the bands were made in.
+    QStringList order;
+    for (const auto& b : r.pages.front().bands)
+        order << b.bandName;
+    EXPECT_EQ(order.mid(0, 7), (QStringList{"GroupHeader1", "GroupHeader2", "MasterData1", "MasterData1",
+                                            "GroupFooter2", "GroupFooter1", "GroupHeader1"}));
+}
+
+TEST(ReportEngine, DetailRecordsFollowTheirMaster) {
+    MemoryData d;
+    d.add("M", {"ID", "NAME"}, {{1, "one"}, {2, "two"}, {3, "three"}, {4, "four"}});
+    d.add("D", {"MID", "X"}, {{1, "a"}, {3, "b"}, {1, "c"}, {2, "d"}, {3, "e"}});
+    d.relate("D", "MID", "ID");
+    const auto page = [](const QString& masterExtra) {
+        return band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"M\" " + masterExtra,
+                    {memo("M", 0, 0, 200, 18, "[M.\"NAME\"]")}) +
+               band("TfrxHeader", "DetailHeader", 25, 20, {}, {memo("DH", 0, 0, 200, 18, "items of [M.\"NAME\"]")}) +
+               band("TfrxDetailData", "DetailData1", 50, 20, "DataSetName=\"D\"",
+                    {memo("D", 20, 0, 200, 18, "[M.\"ID\"]:[D.\"MID\"][D.\"X\"] #[Line#]")}) +
+               band("TfrxFooter", "DetailFooter", 75, 20, {}, {memo("DF", 0, 0, 200, 18, "[COUNT(DetailData1)] items")});
+    };
+    const RenderRun r = run(report({page(QString())}), d);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
+    // A master without details is left out unless it asks to print anyway.
+    EXPECT_EQ(textsOf(r.pages, "M"), (QStringList{"one", "two", "three"}));
+    EXPECT_EQ(textsOf(r.pages, "D"), (QStringList{"1:1a #1", "1:1c #2", "2:2d #1", "3:3b #1", "3:3e #2"}));
+    EXPECT_EQ(textsOf(r.pages, "DH"), (QStringList{"items of one", "items of two", "items of three"}));
+    EXPECT_EQ(textsOf(r.pages, "DF"), (QStringList{"2 items", "1 items", "2 items"}));
+    const RenderRun all = run(report({page("PrintIfDetailEmpty=\"True\"")}), d);
+    EXPECT_EQ(textsOf(all.pages, "M"), (QStringList{"one", "two", "three", "four"}));
+    EXPECT_EQ(textsOf(all.pages, "DH").size(), 3);
+}
+
+TEST(ReportEngine, StretchedTextGrowsItsBandAndMovesWhatIsBelow) {
+    MemoryData d;
+    const QString longText = QString("word ").repeated(120);
+    d.add("T", {"TXT"}, {{"short"}, {longText}, {"short"}});
+    const RenderRun r =
+        run(report({band("TfrxMasterData", "MasterData1", 0, 30, "DataSetName=\"T\" Stretched=\"True\"",
+                         {memo("Txt", 0, 0, 200, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
+                          memo("Below", 0, 22, 200, 6, "below"), memo("Side", 300, 22, 100, 6, "side"),
+                          memo("Full", 420, 0, 50, 30, "", "StretchMode=\"smMaxHeight\"")})}),
+            d);
+    ASSERT_TRUE(r.ok);
+    const auto& bands = r.pages.front().bands;
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_DOUBLE_EQ(bands[0].rect.height(), 30);
+    EXPECT_GT(bands[1].rect.height(), 100);
+    EXPECT_DOUBLE_EQ(bands[2].rect.top(), bands[1].rect.bottom());
+    std::map<QString, std::vector<QRectF>> rects;
+    for (const auto& item : r.pages.front().items)
+        rects[item.objectName].push_back(item.rect);
+    // The text's box holds all of it; what is below it moves down, what is beside it does not.
+    EXPECT_GT(rects["Txt"][1].height(), 100);
+    EXPECT_NEAR(rects["Below"][1].top(), rects["Txt"][1].bottom() + 2, 0.01);
+    EXPECT_NEAR(rects["Side"][1].top() - bands[1].rect.top(), 22, 0.01);
+    EXPECT_NEAR(rects["Full"][1].bottom(), bands[1].rect.bottom(), 0.01);
+}
+
+TEST(ReportEngine, BandsThatDoNotFitGoToTheNextPageWhole) {
+    // 3 records of 400 px on a page with about 1020 px for them: two per page.
+    MemoryData d;
+    d.add("T", {"N"}, {{1}, {2}, {3}, {4}, {5}});
+    const QString footer = band("TfrxPageFooter", "PageFooter1", 900, 40, {}, {memo("F", 0, 0, 100, 18, "[Page#]")});
+    const RenderRun r = run(report({band("TfrxMasterData", "MasterData1", 0, 400, "DataSetName=\"T\"",
+                                         {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                                    footer}),
+                            d);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.pages.size(), 3u);
+    for (const auto& p : r.pages) {
+        // The page footer sits at the bottom of the printable area; no band reaches into it.
+        double footerTop = 0;
+        for (const auto& b : p.bands)
+            if (b.bandName == "PageFooter1") footerTop = b.rect.top();
+        EXPECT_NEAR(footerTop, p.printable.bottom() - 40, 0.01);
+        for (const auto& b : p.bands) {
+            if (b.bandName == "MasterData1") {
+                EXPECT_LE(b.rect.bottom(), footerTop + 0.01);
+            }
+        }
+    }
+    EXPECT_EQ(textsOf(r.pages[2], "N"), QStringList{"5"});
+
+    // StartNewPage: every record on a page of its own; KeepTogether: a record and its
+    // child stay together.
+    const RenderRun split = run(report({band("TfrxMasterData", "MasterData1", 0, 20,
+                                             "DataSetName=\"T\" StartNewPage=\"True\"",
+                                             {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
+                                d);
+    EXPECT_EQ(split.pages.size(), 5u);
+    const RenderRun kept = run(report({band("TfrxMasterData", "MasterData1", 0, 300,
+                                            "DataSetName=\"T\" KeepTogether=\"True\" Child=\"Child1\"",
+                                            {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                                       band("TfrxChild", "Child1", 310, 200, {}, {memo("C", 0, 0, 100, 18, "c[T.\"N\"]")})}),
+                               d);
+    for (const auto& p : kept.pages)
+        EXPECT_EQ(textsOf(p, "N").size(), textsOf(p, "C").size());
+    EXPECT_EQ(textsOf(kept.pages, "C"), (QStringList{"c1", "c2", "c3", "c4", "c5"}));
+}
+
+TEST(ReportEngine, ColumnsSubreportsAndBandsWithoutData) {
+    MemoryData d;
+    d.add("T", {"N"}, {{1}, {2}, {3}, {4}, {5}});
+    // A data band of three columns: records side by side.
+    const RenderRun cols = run(report({band("TfrxMasterData", "MasterData1", 0, 20,
+                                            "DataSetName=\"T\" Columns=\"3\" ColumnWidth=\"200\"",
+                                            {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
+                               d);
+    ASSERT_TRUE(cols.ok);
+    std::vector<QPointF> at;
+    for (const auto& item : cols.pages.front().items)
+        at.push_back(item.rect.topLeft());
+    ASSERT_EQ(at.size(), 5u);
+    EXPECT_DOUBLE_EQ(at[1].x() - at[0].x(), 200);
+    EXPECT_DOUBLE_EQ(at[1].y(), at[0].y());
+    EXPECT_DOUBLE_EQ(at[3].x(), at[0].x());
+    EXPECT_DOUBLE_EQ(at[3].y() - at[0].y(), 20);
+
+    // A subreport prints its page in place; a band without data prints RowCount times.
+    const RenderRun sub = run(
+        report({band("TfrxReportTitle", "Title", 0, 40, {},
+                     {memo("Before", 0, 0, 100, 18, "before"),
+                      "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" Width=\"300\" Height=\"20\" Page=\"Page2\"/>"}) +
+                    band("TfrxMasterData", "Rows", 60, 20, "RowCount=\"2\"", {memo("R", 0, 0, 100, 18, "row [Line#]")}),
+                band("TfrxMasterData", "SubData", 0, 20, "DataSetName=\"T\"", {memo("S", 0, 0, 100, 18, "s[T.\"N\"]")})}),
+        d);
+    ASSERT_TRUE(sub.ok);
+    ASSERT_EQ(sub.pages.size(), 1u);
+    EXPECT_EQ(textsOf(sub.pages, "S"), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+    EXPECT_EQ(textsOf(sub.pages, "R"), (QStringList{"row 1", "row 2"}));
+    double subLeft = 0, lastSub = 0, firstRow = 0;
+    for (const auto& item : sub.pages.front().items) {
+        if (item.objectName == "S") {
+            subLeft = item.rect.left();
+            lastSub = item.rect.bottom();
+        }
+        if (item.objectName == "R" && firstRow == 0) firstRow = item.rect.top();
+    }
+    EXPECT_NEAR(subLeft, sub.pages.front().printable.left() + 50, 0.01);
+    EXPECT_GE(firstRow, lastSub - 2);
+}
+
+TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
+    MemoryData d;
+    d.add("T", {"N"}, {{1}, {2}, {3}});
+    const QString page = band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\"",
+                              {memo("A", 0, 0, 300, 18, "x [Foo(<T.\"N\">)] y"),
+                               memo("B", 0, 0, 300, 18, "[T.\"MISSING\"]"), memo("C", 0, 0, 300, 18, "[1 +]"),
+                               memo("E", 0, 0, 300, 18, "[T.\"N\"]"),
+                               "<TfrxChartView Name=\"Chart1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"});
+    const RenderRun r = run(report({page}), d);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(warningCauses(r.warnings),
+              (QStringList{"unsupported:Chart1", "unknown-function:A", "unknown-field:B", "expression-error:C"}));
+    EXPECT_EQ(textsOf(r.pages, "A"), (QStringList{"x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y"}));
+    EXPECT_EQ(textsOf(r.pages, "E"), (QStringList{"1", "2", "3"}));
+    for (const auto& w : r.warnings.list())
+        EXPECT_FALSE(w.message.isEmpty());
+
+    // Script code: one warning when it has statements, none for the empty block.
+    const RenderRun empty = run(report({page}, "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""), d);
+    EXPECT_FALSE(warningCauses(empty.warnings).contains("script:"));
+    const RenderRun script =
+        run(report({page}, "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""), d);
+    EXPECT_EQ(warningCauses(script.warnings).count("script:"), 1);
+}
+
+} // namespace

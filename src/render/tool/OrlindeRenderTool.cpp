@@ -1,0 +1,249 @@
+#include "OrlindeRenderTool.h"
+
+#include "render/DataConfig.h"
+#include "render/PdfSink.h"
+#include "render/PngSink.h"
+#include "render/ReportEngine.h"
+#include "render/TableSchema.h"
+#include "report/Exception.h"
+#include "report/Report.h"
+#include "report/ToolPasswords.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+struct Options {
+    QString data;
+    QString output;
+    QString format;
+    QString passwordFile;
+    QString report;
+    int sampleRows = -1;
+    qint64 seed = -1;
+    int dpi = 150;
+    bool warningsJson = false;
+};
+
+// The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
+std::optional<render::DataConfig> configFor(const QString& data, QString* error) {
+    const QFileInfo fi(data);
+    if (!fi.exists()) {
+        *error = QStringLiteral("%1 does not exist").arg(data);
+        return std::nullopt;
+    }
+    render::DataConfig c;
+    c.baseDir = fi.absolutePath();
+    if (fi.isDir()) {
+        c.connections.append({QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
+        return c;
+    }
+    QFile f(data);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(data, f.errorString());
+        return std::nullopt;
+    }
+    if (f.peek(16) == QByteArray("SQLite format 3\0", 16)) {
+        c.connections.append(
+            {QStringLiteral("sqlite"), QStringLiteral("sqlite"), fi.absoluteFilePath(), {}, {}, 0, {}, {}});
+        return c;
+    }
+    return render::DataConfig::readFile(data, error);
+}
+
+} // namespace
+
+QString OrlindeRenderHelp() {
+    return QStringLiteral(
+        "Usage: orlinde-render [OPTIONS] -o OUT REPORT.fr3\n"
+        "\n"
+        "Runs the report template over data and writes the finished report: PDF (text stays\n"
+        "text) or one PNG image per page.\n"
+        "\n"
+        "Data:\n"
+        "  --data CONFIG.json    a data configuration: which source serves which table\n"
+        "  --data DIR            a folder with one Table.csv per table (UTF-8, header row)\n"
+        "  --data FILE.sqlite    an SQLite database: each table from the table of its name\n"
+        "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
+        "  that no source serves get generated sample rows, chosen from the field names.\n"
+        "  --sample-rows N       rows per sample table (default 10)\n"
+        "  --seed S              seed of the sample values (default 1)\n"
+        "\n"
+        "Output:\n"
+        "  -o, --output OUT      the file to write; an existing file is replaced only when the\n"
+        "                        whole report has been written\n"
+        "  --format pdf|png      default: png when OUT ends in .png, else pdf\n"
+        "  --dpi N               resolution of PNG images (default 150)\n"
+        "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
+        "                        number before the extension (out-1.png, out-2.png, ...).\n"
+        "\n"
+        "Other:\n"
+        "  --password-file PATH  the password of a protected report, from the first line of\n"
+        "                        PATH; without it the password is asked for on the terminal.\n"
+        "                        Passwords are never taken from the command line.\n"
+        "  --warnings-json       print the warnings on stdout as JSON Lines:\n"
+        "                        {\"cause\": ..., \"object\": ..., \"text\": ..., \"message\": ...}\n"
+        "  --help                show this text.\n"
+        "\n"
+        "What the engine cannot do it reports as a warning (an unknown function or field, script\n"
+        "code, which is not run, an object it does not draw); the object prints with its\n"
+        "expression left visible.\n"
+        "\n"
+        "Exit status: 0 when the report rendered without warnings; 1 when it rendered with\n"
+        "warnings or could not be rendered; 2 for a usage error.\n");
+}
+
+int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
+    Options o;
+    auto usage = [&](const QString& message) {
+        Io.Err(QStringLiteral("orlinde-render: %1\nTry 'orlinde-render --help'.\n").arg(message).toUtf8());
+        return kRenderExitUsage;
+    };
+    auto fail = [&](const QString& message) {
+        Io.Err(QStringLiteral("orlinde-render: %1\n").arg(message).toUtf8());
+        return kRenderExitWarnings;
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < Arguments.size(); ++i) {
+        QString a = Arguments.at(i);
+        if (optionsEnded || !a.startsWith(u'-') || a == u"-") {
+            if (!o.report.isNull()) return usage(QStringLiteral("more than one report given"));
+            o.report = a;
+            continue;
+        }
+        if (a == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == u"--help" || a == u"-h") {
+            Io.Out(OrlindeRenderHelp().toUtf8());
+            return kRenderExitClean;
+        }
+        if (a == u"--warnings-json") {
+            o.warningsJson = true;
+            continue;
+        }
+        if (a.startsWith(u"--password") && !a.startsWith(u"--password-file"))
+            return usage(QStringLiteral("passwords are not taken from the command line; use --password-file"));
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype eq = a.indexOf(u'='); a.startsWith(u"--") && eq > 0) {
+            value = a.mid(eq + 1);
+            a = a.left(eq);
+            hasValue = true;
+        }
+        static const QStringList withValue{"--data", "--sample-rows", "--seed", "--format", "--dpi",
+                                           "--password-file", "-o", "--output"};
+        if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
+        if (!hasValue) {
+            if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
+            value = Arguments.at(++i);
+        }
+        if (value.isEmpty()) return usage(QStringLiteral("%1 needs a value").arg(a));
+        bool ok = true;
+        if (a == u"--data") o.data = value;
+        else if (a == u"-o" || a == u"--output") o.output = value;
+        else if (a == u"--format") o.format = value.toLower();
+        else if (a == u"--password-file") o.passwordFile = value;
+        else if (a == u"--sample-rows") {
+            o.sampleRows = value.toInt(&ok);
+            ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
+        } else if (a == u"--seed") {
+            o.seed = value.toLongLong(&ok);
+            ok = ok && o.seed >= 0;
+        } else if (a == u"--dpi") {
+            o.dpi = value.toInt(&ok);
+            ok = ok && o.dpi >= 10 && o.dpi <= 2400;
+        }
+        if (!ok) return usage(QStringLiteral("%1: '%2' is not a valid value").arg(a, value));
+    }
+    if (o.report.isEmpty()) return usage(QStringLiteral("no report file given"));
+    if (o.output.isEmpty()) return usage(QStringLiteral("no output file given (-o OUT)"));
+    if (o.format.isEmpty()) o.format = o.output.endsWith(u".png", Qt::CaseInsensitive) ? "png" : "pdf";
+    if (o.format != u"pdf" && o.format != u"png")
+        return usage(QStringLiteral("--format must be pdf or png, not %1").arg(o.format));
+
+    std::optional<QString> filePassword;
+    if (!o.passwordFile.isNull()) {
+        QString error;
+        filePassword = ReadPasswordFile(o.passwordFile, &error);
+        if (!filePassword) return usage(error);
+    }
+
+    // The report.
+    QStringList loadErrors;
+    TfrxReport report;
+    {
+        TReportHookScope hooks([&](TfrxReport&, const QStringList& errors) { loadErrors << errors; },
+                               [&](TfrxReport&) -> std::optional<QString> {
+                                   if (filePassword) return filePassword;
+                                   return Io.AskPassword ? Io.AskPassword(o.report) : std::nullopt;
+                               });
+        bool loaded = false;
+        try {
+            loaded = report.LoadFromFile(o.report, true);
+        } catch (const Exception& e) {
+            loadErrors << e.Message();
+        }
+        if (!loaded || !loadErrors.isEmpty()) {
+            if (loadErrors.isEmpty()) loadErrors << QStringLiteral("cannot read %1").arg(o.report);
+            return fail(QStringLiteral("%1: %2").arg(o.report, loadErrors.join(QStringLiteral("; "))));
+        }
+    }
+
+    // The data.
+    const QList<render::TableSchema> tables = render::reportTables(report);
+    QString dataPath = o.data;
+    if (dataPath.isEmpty() && QFileInfo::exists(render::DataConfig::pathForReport(o.report)))
+        dataPath = render::DataConfig::pathForReport(o.report);
+    render::DataConfig config;
+    if (!dataPath.isEmpty()) {
+        QString error;
+        std::optional<render::DataConfig> c = configFor(dataPath, &error);
+        if (!c) return fail(error);
+        config = *c;
+    }
+    if (o.sampleRows >= 0) config.sampleRows = o.sampleRows;
+    if (o.seed >= 0) config.seed = static_cast<quint64>(o.seed);
+    QString dataError;
+    std::unique_ptr<render::DataProvider> data = render::createDataProvider(config, tables, &dataError);
+    if (!data) return fail(dataError);
+
+    // The run.
+    render::RenderOptions options;
+    if (Io.Progress) options.progress = [&](int page, int total) {
+        Io.Progress(page, total);
+        return true;
+    };
+    render::ReportEngine engine(report, *data, options);
+    bool ok = false;
+    QString error;
+    if (o.format == u"pdf") {
+        // Written beside the old file and renamed over it only when complete.
+        QSaveFile out(o.output);
+        if (!out.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write %1: %2").arg(o.output, out.errorString()));
+        render::PdfSink sink(&out);
+        ok = engine.run(sink);
+        if (ok && !out.commit()) {
+            ok = false;
+            error = QStringLiteral("cannot write %1: %2").arg(o.output, out.errorString());
+        } else if (!ok) {
+            out.cancelWriting();
+        }
+    } else {
+        render::PngSink sink(o.output, o.dpi);
+        ok = engine.run(sink);
+    }
+    if (Io.Progress) Io.Progress(0, 0);
+    if (!ok && error.isEmpty()) error = engine.errorString();
+
+    for (const render::RenderWarning& w : engine.warnings().list()) {
+        if (o.warningsJson) Io.Out(w.toJson() + '\n');
+        else Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
+    }
+    if (!ok) return fail(QStringLiteral("%1 was not rendered: %2").arg(o.report, error));
+    return engine.warnings().isEmpty() ? kRenderExitClean : kRenderExitWarnings;
+}

@@ -1,0 +1,225 @@
+#include "RenderFixture.h"
+#include "render/tool/OrlindeRenderTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace rendertest;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QByteArray out, err;
+};
+
+ToolRun render(const QStringList& args) {
+    ToolRun r;
+    TOrlindeRenderIo io;
+    io.Out = [&](const QByteArray& b) { r.out += b; };
+    io.Err = [&](const QByteArray& b) { r.err += b; };
+    io.AskPassword = [](const QString&) { return std::nullopt; };
+    r.status = RunOrlindeRender(args, io);
+    return r;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of a PDF, page by page, as poppler extracts it.
+std::optional<QStringList> pdfPages(const QString& pdf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// An invoice list: a title, a master band over Invoices with a detail band over Lines, a
+// footer with the total, page numbers.
+QByteArray invoiceReport() {
+    return report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
+                   band("TfrxMasterData", "MasterData1", 40, 20, "DataSetName=\"Invoices\"",
+                        {memo("Inv", 0, 0, 200, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]")}) +
+                   band("TfrxDetailData", "DetailData1", 70, 18, "DataSetName=\"Lines\"",
+                        {memo("Line", 20, 0, 100, 16, "line [Lines.\"INVOICE_ID\"]/[Lines.\"ITEM\"]"),
+                         // The display format applies to every value of its memo.
+                         memo("Price", 130, 0, 100, 16, "[Lines.\"PRICE\"] [Lines.\"INVOICE_ID\"]",
+                              "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\"")}) +
+                   // The first footer below a detail band is the detail's.
+                   band("TfrxFooter", "DetailFooter1", 92, 2, {}) +
+                   band("TfrxFooter", "Footer1", 100, 20, {},
+                        {memo("Total", 0, 0, 300, 18, "Invoices: [COUNT(MasterData1)]")}) +
+                   band("TfrxPageFooter", "PageFooter1", 140, 20, {},
+                        {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")})});
+}
+
+class OrlindeRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        reportPath = dir.filePath("invoices.fr3");
+        writeFile(reportPath, invoiceReport());
+    }
+    QTemporaryDir dir;
+    QString reportPath;
+};
+
+TEST_F(OrlindeRender, UsageErrorsExitWithTwo) {
+    for (const QStringList& args : {QStringList{}, QStringList{"-o", "x.pdf"}, QStringList{reportPath},
+                                    QStringList{"--bogus", "-o", "x.pdf", reportPath},
+                                    QStringList{"--password", "secret", "-o", "x.pdf", reportPath},
+                                    QStringList{"--format", "tiff", "-o", "x.pdf", reportPath},
+                                    QStringList{"--dpi", "0", "-o", "x.png", reportPath},
+                                    QStringList{"--sample-rows", "many", "-o", "x.pdf", reportPath},
+                                    QStringList{"-o", "x.pdf", reportPath, "second.fr3"}}) {
+        const ToolRun r = render(args);
+        EXPECT_EQ(r.status, kRenderExitUsage) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("orlinde-render: ")) << r.err.toStdString();
+    }
+    const ToolRun help = render({"--help"});
+    EXPECT_EQ(help.status, kRenderExitClean);
+    EXPECT_TRUE(help.out.startsWith("Usage: orlinde-render"));
+}
+
+TEST_F(OrlindeRender, CsvDataToPdfText) {
+    QDir(dir.path()).mkdir("csv");
+    writeFile(dir.filePath("csv/Invoices.csv"), "ID,CUSTOMER\n1,\"Horvat, Ana\"\n2,Kovač\n3,\"Say \"\"hi\"\"\"\n");
+    writeFile(dir.filePath("csv/Lines.csv"), "INVOICE_ID,ITEM,PRICE\r\n1,a,10.5\r\n2,b,3\r\n1,c,1\r\n3,d,2.25\r\n");
+    writeFile(dir.filePath("data.json"), R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+        "tables": [{"name": "Lines", "connection": "files", "master": "Invoices",
+                    "relation": [{"field": "INVOICE_ID", "masterField": "ID"}]}]})");
+    const QString pdf = dir.filePath("out.pdf");
+    const ToolRun r = render({"--data", dir.filePath("data.json"), "-o", pdf, reportPath});
+    EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
+    const std::optional<QStringList> pages = pdfPages(pdf);
+    if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(pages->size(), 1);
+    const QString text = pages->first();
+    EXPECT_TRUE(text.contains("Invoice 1 for Horvat, Ana")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Invoice 3 for Say \"hi\""));
+    // Each line under its own invoice, in file order.
+    const qsizetype i1 = text.indexOf("Invoice 1"), i2 = text.indexOf("Invoice 2"), i3 = text.indexOf("Invoice 3");
+    auto at = [&](const char* pattern) { return text.indexOf(QRegularExpression(QString::fromLatin1(pattern))); };
+    EXPECT_LT(i1, at("line 1/a +10.50 1.00")) << text.toStdString();
+    EXPECT_LT(at("line 1/c +1.00 1.00"), i2);
+    EXPECT_LT(i2, at("line 2/b +3.00 2.00"));
+    EXPECT_LT(i3, at("line 3/d +2.25 3.00"));
+    EXPECT_EQ(text.count("line "), 4);
+    EXPECT_TRUE(text.contains("Invoices: 3"));
+    EXPECT_TRUE(text.contains("Page 1 of 1"));
+}
+
+TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
+    const QString dbPath = dir.filePath("shop.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make-shop");
+        db.setDatabaseName(dbPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE invoice (ID INTEGER, CUSTOMER TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE line (INVOICE_ID INTEGER, ITEM TEXT, PRICE REAL)"));
+        // A customer whose name would end a spliced query.
+        ASSERT_TRUE(q.exec("INSERT INTO invoice VALUES (1, 'O''Brien'), (2, 'x'' OR ''1''=''1')"));
+        ASSERT_TRUE(q.exec("INSERT INTO line VALUES (1, 'a', 5), (2, 'b', 6), (2, 'c', 7)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("make-shop");
+    writeFile(dir.filePath("invoices.data.json"), R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "shop.sqlite"}],
+        "tables": [{"name": "Invoices", "connection": "shop", "source": "invoice"},
+                   {"name": "Lines", "connection": "shop",
+                    "query": "SELECT * FROM line WHERE INVOICE_ID = :ID AND ':ID' <> ITEM ORDER BY ITEM"}]})");
+    // The configuration beside the report is found without --data.
+    const QString pdf = dir.filePath("out.pdf");
+    const ToolRun r = render({"-o", pdf, reportPath});
+    EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
+    const std::optional<QStringList> pages = pdfPages(pdf);
+    if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = pages->join("");
+    EXPECT_TRUE(text.contains("Invoice 1 for O'Brien"));
+    EXPECT_TRUE(text.contains("Invoice 2 for x' OR '1'='1"));
+    EXPECT_EQ(text.count("line 1/"), 1);
+    EXPECT_EQ(text.count("line 2/"), 2);
+    EXPECT_LT(text.indexOf("Invoice 2"), text.indexOf("line 2/b"));
+}
+
+TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
+    writeFile(reportPath,
+              report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
+                           {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),
+                            memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
+                     "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
+    const QString pdf = dir.filePath("out.pdf");
+    const ToolRun r = render({"--warnings-json", "-o", pdf, reportPath});
+    EXPECT_EQ(r.status, kRenderExitWarnings);
+    QStringList causes;
+    for (const QByteArray& line : r.out.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        causes << o.value("cause").toString() + ':' + o.value("object").toString();
+        EXPECT_FALSE(o.value("message").toString().isEmpty());
+    }
+    causes.sort();
+    EXPECT_EQ(causes, (QStringList{"script:", "unknown-function:Bad", "unknown-variable:Bad"}));
+    const std::optional<QStringList> pages = pdfPages(pdf);
+    if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+    // The expression that failed stays visible; the other is evaluated.
+    EXPECT_EQ(pages->join("").count("[Nonsense(1)] and [SomeVariable]"), 2);
+}
+
+TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
+    const QString pdf = dir.filePath("out.pdf");
+    writeFile(pdf, "old content");
+    // A report that cannot be read leaves the old file alone.
+    writeFile(dir.filePath("broken.fr3"), "<?xml version=\"1.0\"?><TfrxReport><unclosed");
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(readFile(pdf), "old content");
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(readFile(pdf), "old content");
+    EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status, kRenderExitWarnings);
+    EXPECT_EQ(readFile(pdf), "old content");
+    // A finished one replaces it, and no temporary file stays behind.
+    EXPECT_EQ(render({"-o", pdf, reportPath}).status, kRenderExitClean);
+    EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(OrlindeRender, PngPerPageAtTheChosenResolution) {
+    const QString png = dir.filePath("page.png");
+    // One page: the name as given.
+    EXPECT_EQ(render({"--sample-rows", "1", "--dpi", "48", "-o", png, reportPath}).status, kRenderExitClean);
+    const QImage one(png);
+    ASSERT_FALSE(one.isNull());
+    EXPECT_NEAR(one.width(), 210 / 25.4 * 48, 1);
+    EXPECT_NEAR(one.height(), 297 / 25.4 * 48, 1);
+    // Several pages: numbered.
+    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"70\"",
+                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    const ToolRun several = render({"--dpi", "30", "-o", png, reportPath});
+    EXPECT_EQ(several.status, kRenderExitClean) << several.err.toStdString();
+    EXPECT_FALSE(QImage(dir.filePath("page-1.png")).isNull());
+    EXPECT_FALSE(QImage(dir.filePath("page-2.png")).isNull());
+    EXPECT_FALSE(QFile::exists(dir.filePath("page-3.png")));
+}
+
+} // namespace
