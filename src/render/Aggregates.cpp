@@ -62,7 +62,9 @@ void Aggregates::bindCall(const ExprNode* call, const TemplateBand* shownIn, con
     QHash<const TemplateBand*, const TemplateBand*> parentOfChild;
     for (const auto& b : page.bands)
         if (b->child) parentOfChild.insert(b->child, b.get());
-    if (call->args.size() > bandArg) {
+    // A band given as 0 or '' means none, as when it is left out.
+    const bool bandGiven = call->args.size() > bandArg && call->args[bandArg]->kind != ExprNode::Kind::Constant;
+    if (bandGiven) {
         const ExprNode* b = call->args[bandArg].get();
         const QString bandName = b->kind == ExprNode::Kind::Name ? b->name : QString();
         s.dataBand = report.bandsByName.value(bandName.toLower());

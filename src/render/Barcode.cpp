@@ -98,8 +98,17 @@ std::optional<int> symbologyForBarType(const QString& barType) {
     return *it;
 }
 
-int qrSymbology() {
-    return BARCODE_QRCODE;
+std::optional<int> symbologyForObject(const QByteArray& elementClass, const QString& barType) {
+    if (elementClass == "TfrxQRcode" || elementClass == "TfrxQRCodeView") return BARCODE_QRCODE;
+    if (barType.trimmed().isEmpty()) return elementClass == "TfrxBarcode2DView" ? BARCODE_QRCODE : BARCODE_CODE39;
+    return symbologyForBarType(barType);
+}
+
+QString barcodeSampleData(int symbology, const QString& preferred) {
+    for (const QString& candidate : {preferred, QStringLiteral("123456789012"), QStringLiteral("1234567"),
+                                     QStringLiteral("ORLINDE")})
+        if (canEncodeBarcode(symbology, candidate, nullptr)) return candidate;
+    return {};
 }
 
 bool canEncodeBarcode(int symbology, const QString& data, QString* error) {

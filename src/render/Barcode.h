@@ -15,7 +15,13 @@ namespace render {
 // The libzint symbology for a template's BarType ("bcCode128", "bcCodeEAN13", "bcCodeQR", ...);
 // nothing for a type we do not know.
 std::optional<int> symbologyForBarType(const QString& barType);
-int qrSymbology();
+// The symbology of a bar code object by its class and BarType: QR for the QR code classes,
+// QR for a 2D object without a type, Code 39 for a bar code without one.
+std::optional<int> symbologyForObject(const QByteArray& elementClass, const QString& barType);
+
+// Data that the symbology can encode: preferred when it can, else a stand-in of digits or
+// letters. For drawing a code while designing, when its data comes from an expression.
+QString barcodeSampleData(int symbology, const QString& preferred);
 
 struct BarcodeLook {
     bool showText = true;

@@ -413,7 +413,7 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
     case ExprNode::Kind::Constant:
         return n.value;
     case ExprNode::Kind::Field:
-        return context.field(n.table, n.name);
+        return context.field(n.table, n.name, n.value.isValid());
     case ExprNode::Kind::Name: {
         // Date, Time and Now are also written without parentheses.
         return context.name(n.name);

@@ -388,9 +388,9 @@ private:
             advance();
             return n;
         case Token::QuotedName:
-            // A field name alone: "Field" means the field of the band's own table.
-            n->kind = ExprNode::Kind::Name;
-            n->name = m_tok.text;
+            // Alone, "text" is a string, as in the C-like script languages; after a table name
+            // it is the field's name (handled in parseName).
+            n->value = m_tok.text;
             advance();
             return n;
         case Token::Ident:

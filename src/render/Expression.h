@@ -12,7 +12,8 @@
 namespace render {
 
 // The expression language of memo texts, group conditions and bar codes: numbers, 'strings'
-// (with '' and #13 character codes), Table."Field" and <Table."Field">, names (variables and
+// (with '' and #13 character codes; "strings" too where no table name comes first),
+// Table."Field" and <Table."Field">, names (variables and
 // system values such as Page# and Date), + - * / div mod, comparisons (= <> < > <= >=, also
 // == and !=), and or xor not, parentheses, [lists] and function calls. "and" binds tighter
 // than "or", comparisons tighter than both, as in most languages.
@@ -68,7 +69,8 @@ public:
     virtual const FormatSettings& formatSettings() const = 0;
     virtual QDateTime now() const = 0;
     // A field of a table's current record. Throws EvalError for an unknown table or field.
-    virtual QVariant field(const QString& table, const QString& field) = 0;
+    // unquoted: written A.B rather than A."B" (then it may also name variable B of category A).
+    virtual QVariant field(const QString& table, const QString& field, bool unquoted) = 0;
     // A name: system value, report variable, a table's field written without its table.
     // Throws EvalError when it is none of these.
     virtual QVariant name(const QString& name) = 0;

@@ -37,7 +37,7 @@ PreparedPage PageBuilder::finish() {
 
 void PageBuilder::place(BandInstance&& instance, const QPointF& pos, double clipBottom, bool atBack) {
     if (!m_open) return;
-    if (instance.band)
+    if (instance.band && !instance.band->name.isEmpty())
         m_page.bands.push_back({instance.band->name,
                                 QRectF(pos.x() + instance.band->left, pos.y(), instance.band->width, instance.height)});
     const QPointF origin(pos.x() + (instance.band ? instance.band->left : 0), pos.y());

@@ -23,8 +23,6 @@ QString RenderWarning::causeName(WarningCause cause) {
         return QStringLiteral("data-error");
     case WarningCause::Unsupported:
         return QStringLiteral("unsupported");
-    case WarningCause::OutsideBand:
-        return QStringLiteral("outside-band");
     }
     return QStringLiteral("unknown");
 }

@@ -18,7 +18,6 @@ enum class WarningCause {
     ExpressionError,   // a text that does not parse, or fails when evaluated
     DataError,         // a table that could not be read
     Unsupported,       // an object or setting the engine does not draw
-    OutsideBand,       // an object on the page that no band holds
 };
 
 struct RenderWarning {

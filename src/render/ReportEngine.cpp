@@ -47,7 +47,7 @@ public:
     // EvalContext.
     const FormatSettings& formatSettings() const override { return m_options.format; }
     QDateTime now() const override { return m_now; }
-    QVariant field(const QString& table, const QString& field) override;
+    QVariant field(const QString& table, const QString& field, bool unquoted) override;
     QVariant name(const QString& name) override;
     QVariant aggregate(const ExprNode& call) override { return m_aggregates.value(call); }
 
@@ -118,12 +118,15 @@ private:
 
 // ---- evaluation ----------------------------------------------------------------------------
 
-QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldName) {
+QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldName, bool unquoted) {
     OpenTable* t = m_scope->find(table);
     if (!t) {
         // An unquoted A.B that is no table may be variable B of category A.
         if (std::optional<QVariant> v = variable(table + u'.' + fieldName)) return *v;
         if (std::optional<QVariant> v = variable(fieldName)) return *v;
+        if (unquoted)
+            throw EvalError{WarningCause::UnknownVariable,
+                            QStringLiteral("%1.%2 is no field, variable or system value").arg(table, fieldName)};
         throw EvalError{WarningCause::UnknownTable, QStringLiteral("no data source serves the table %1").arg(table)};
     }
     const int index = t->fieldIndex(fieldName);
@@ -307,6 +310,7 @@ void ReportEngine::Impl::closePage(bool last) {
         m_aggregates.resetShownIn(*p.columnFooter);
     }
     if (p.overlay && p.overlay->visible) placeFixed(*p.overlay, p.printable.top(), true);
+    if (p.pageObjects) placeFixed(*p.pageObjects, p.printable.top(), true);
     m_inPageBreak = wasInBreak;
     PreparedPage page = m_builder.finish();
     if (!m_counting) {

@@ -92,8 +92,13 @@ void SampleDataProvider::addTable(const TableSchema& table) {
     const QString key = table.name.toCaseFolded();
     if (auto it = m_index.constFind(key); it != m_index.cend()) {
         TableSchema& known = m_tables[*it];
-        for (const QString& f : table.fields)
-            if (!known.fields.contains(f)) known.fields << f;
+        auto merge = [](QStringList& into, const QStringList& more) {
+            for (const QString& f : more)
+                if (!into.contains(f)) into << f;
+        };
+        merge(known.fields, table.fields);
+        merge(known.numericFields, table.numericFields);
+        merge(known.dateFields, table.dateFields);
         return;
     }
     m_index.insert(key, m_tables.size());
@@ -110,7 +115,14 @@ QStringList SampleDataProvider::tableNames() const {
 QVariant SampleDataProvider::value(const QString& table, const QString& field, int row) const {
     const quint64 base = mix(m_seed ^ mix(hashText(table) ^ mix(hashText(field))));
     const quint64 r = mix(base + static_cast<quint64>(row));
-    switch (kindOf(field)) {
+    Kind kind = kindOf(field);
+    // What the report does with a field counts for more than its name.
+    if (const auto it = m_index.constFind(table.toCaseFolded()); it != m_index.cend()) {
+        const TableSchema& t = m_tables.at(*it);
+        if (t.numericFields.contains(field) && kind != Kind::Quantity && kind != Kind::Id) kind = Kind::Amount;
+        else if (t.dateFields.contains(field)) kind = Kind::Date;
+    }
+    switch (kind) {
     case Kind::Id:
         return static_cast<qlonglong>(row + 1);
     case Kind::Date: {

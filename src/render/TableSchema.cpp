@@ -1,5 +1,9 @@
 #include "TableSchema.h"
 
+#include "DisplayFormat.h"
+#include "Expression.h"
+#include "MemoText.h"
+
 #include "data/DesignerTables.h"
 #include "report/Report.h"
 #include "scan/ScanForDataSets.h"
@@ -11,7 +15,7 @@ namespace render {
 QList<TableSchema> registryTables(const TDesignerTables& tables) {
     QList<TableSchema> out;
     for (const auto& e : tables.Entries())
-        out.append({e.Key->UserName(), e.Key->Fields()});
+        out.append({e.Key->UserName(), e.Key->Fields(), {}, {}});
     return out;
 }
 
@@ -39,10 +43,87 @@ QList<TableSchema> reportTables(const TfrxReport& report) {
                 return true;
             }
         }
-        out.append({table, {field}});
+        out.append({table, {field}, {}, {}});
         return true;
     });
+    addFieldHints(out, report);
     return out;
+}
+
+namespace {
+
+enum class Hint { None, Number, Date };
+
+struct HintCollector {
+    QList<TableSchema>& tables;
+
+    void mark(const ExprNode* n, Hint hint) {
+        if (!n || hint == Hint::None) return;
+        if (n->kind != ExprNode::Kind::Field) {
+            // Through parentheses of arithmetic: both sides of a - b are numbers.
+            if (n->kind == ExprNode::Kind::Binary && hint == Hint::Number && n->op <= ExprNode::Modulo)
+                for (const auto& a : n->args)
+                    mark(a.get(), hint);
+            return;
+        }
+        for (TableSchema& t : tables) {
+            if (t.name.compare(n->table, Qt::CaseInsensitive) != 0) continue;
+            QStringList& list = hint == Hint::Number ? t.numericFields : t.dateFields;
+            if (!list.contains(n->name)) list << n->name;
+        }
+    }
+
+    void walk(const ExprNode* n) {
+        if (!n) return;
+        if (n->kind == ExprNode::Kind::Binary) {
+            const bool arithmetic = n->op == ExprNode::Subtract || n->op == ExprNode::Multiply ||
+                                    n->op == ExprNode::Divide || n->op == ExprNode::IntDivide ||
+                                    n->op == ExprNode::Modulo;
+            const bool comparedToNumber =
+                n->op >= ExprNode::Equal && n->op <= ExprNode::GreaterEqual &&
+                ((n->args[0]->kind == ExprNode::Kind::Constant && n->args[0]->value.typeId() != QMetaType::QString) ||
+                 (n->args[1]->kind == ExprNode::Kind::Constant && n->args[1]->value.typeId() != QMetaType::QString));
+            if (arithmetic || comparedToNumber)
+                for (const auto& a : n->args)
+                    mark(a.get(), Hint::Number);
+        } else if (n->kind == ExprNode::Kind::Unary && n->op == ExprNode::Negate) {
+            mark(n->args[0].get(), Hint::Number);
+        } else if (n->kind == ExprNode::Kind::Call && !n->args.empty()) {
+            const QString f = n->name.toUpper();
+            static const QStringList numberFirst{"SUM", "AVG", "INTTOSTR", "FLOATTOSTR", "CURRTOSTR", "ROUND",
+                                                 "TRUNC", "INT", "FRAC", "ABS", "SQRT"};
+            static const QStringList dateFirst{"DATETOSTR", "TIMETOSTR", "DATETIMETOSTR", "YEAROF", "MONTHOF",
+                                               "DAYOF", "DAYOFWEEK", "INCMONTH"};
+            if (numberFirst.contains(f)) mark(n->args[0].get(), Hint::Number);
+            if (dateFirst.contains(f)) mark(n->args[0].get(), Hint::Date);
+            if (f == u"FORMATFLOAT" && n->args.size() > 1) mark(n->args[1].get(), Hint::Number);
+            if (f == u"FORMATDATETIME" && n->args.size() > 1) mark(n->args[1].get(), Hint::Date);
+        }
+        for (const auto& a : n->args)
+            walk(a.get());
+    }
+};
+
+} // namespace
+
+void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
+    HintCollector hints{tables};
+    report.Root()->ForEachDescendant([&](TfrxComponent* c) {
+        for (auto attribute : {u"Condition", u"Expression"})
+            if (c->HasProp(attribute)) hints.walk(Expression::parse(c->Prop(attribute)).root());
+        QString text = c->HasProp(u"Text") ? c->Prop(u"Text") : c->Prop(u"Memo.Text");
+        if (text.isEmpty() || !text.contains(u'[')) return true;
+        const MemoTemplate memo = splitMemoText(text);
+        const DisplayFormat format = DisplayFormat::of(c);
+        for (const MemoPart& part : memo.parts) {
+            if (!part.isExpression) continue;
+            hints.walk(part.expression.root());
+            // A memo that formats its values as numbers or dates shows fields of that kind.
+            if (format.kind == DisplayFormat::Kind::Numeric) hints.mark(part.expression.root(), Hint::Number);
+            if (format.kind == DisplayFormat::Kind::DateTime) hints.mark(part.expression.root(), Hint::Date);
+        }
+        return true;
+    });
 }
 
 } // namespace render

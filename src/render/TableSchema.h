@@ -13,6 +13,10 @@ namespace render {
 struct TableSchema {
     QString name;
     QStringList fields;
+    // Fields the report computes with as numbers or dates, so that sample rows hold such
+    // values there whatever the field is called.
+    QStringList numericFields;
+    QStringList dateFields;
 };
 
 // The tables of the designer's registry, in its order.
@@ -22,5 +26,9 @@ QList<TableSchema> registryTables(const TDesignerTables& tables);
 // definition memo, DataSetName attributes, Table."Field" references in its text) plus the
 // fields that objects bind with DataField. For rendering a report without the designer.
 QList<TableSchema> reportTables(const TfrxReport& report);
+
+// Marks the fields the report sums, computes with, formats as numbers or as dates (see
+// TableSchema). reportTables() does this itself; for tables from the registry, call it.
+void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report);
 
 } // namespace render

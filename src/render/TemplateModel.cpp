@@ -4,6 +4,7 @@
 #include "DelphiColor.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
+#include "report/PropData.h"
 #include "report/Report.h"
 
 #include <QFileInfo>
@@ -185,17 +186,23 @@ private:
     }
 
     void readVariables(const TfrxComponent* root) {
+        auto add = [&](const QString& name, const QString& value) {
+            // Categories are entries whose name starts with a space.
+            if (name.isEmpty() || name.startsWith(u' ')) return;
+            m_template->variables.push_back(
+                {name, value.trimmed().isEmpty() ? Expression() : Expression::parse(value)});
+        };
+        // Reports up to 4.x keep their variables in the root's PropData.
+        if (const std::optional<QByteArray> bytes = TfrxPropData::FromHex(root->Prop(u"PropData").toLatin1()))
+            if (const auto list = TfrxPropData::ReadVariables(*bytes, frxAnsiCodePage()))
+                for (const TfrxPropData::Variable& v : *list)
+                    add(v.Name, v.Value);
         for (int i = 0; i < root->ObjectCount(); ++i) {
             const TfrxComponent* list = root->Objects(i);
             if (list->RawElementName() != "Variables") continue;
             for (int j = 0; j < list->ObjectCount(); ++j) {
                 const TfrxComponent* item = list->Objects(j);
-                const QString name = item->Prop(u"Name");
-                // Categories are entries whose name starts with a space.
-                if (name.isEmpty() || name.startsWith(u' ')) continue;
-                const QString value = item->Prop(u"Value");
-                m_template->variables.push_back(
-                    {name, value.trimmed().isEmpty() ? Expression() : Expression::parse(value)});
+                add(item->Prop(u"Name"), item->Prop(u"Value"));
             }
         }
     }
@@ -353,12 +360,8 @@ private:
             break;
         }
         case ObjectType::Barcode: {
-            const QByteArray& cls = c->RawElementName();
-            QString barType = c->Prop(u"BarType");
-            if (cls == "TfrxQRcode" || cls == "TfrxQRCodeView") barType = QStringLiteral("bcCodeQR");
-            if (barType.isEmpty()) barType = cls == "TfrxBarcode2DView" ? QStringLiteral("bcCodeQR")
-                                                                         : QStringLiteral("bcCode39");
-            const std::optional<int> sym = symbologyForBarType(barType);
+            const QString barType = c->Prop(u"BarType");
+            const std::optional<int> sym = symbologyForObject(c->RawElementName(), barType);
             if (!sym) {
                 warn(WarningCause::Unsupported, o.name, barType,
                      QStringLiteral("bar code type %1 is not supported").arg(barType));
@@ -408,7 +411,8 @@ private:
         return o;
     }
 
-    // Objects placed on the page itself belong to the band whose strip holds their top.
+    // Objects placed on the page itself belong to the band whose strip holds their top; the
+    // others print on every page.
     void attachLooseViews(TemplatePage& page, const std::vector<const TfrxComponent*>& views) {
         for (const TfrxComponent* v : views) {
             TemplateBand* owner = nullptr;
@@ -419,9 +423,17 @@ private:
                 }
             }
             if (!owner) {
-                if (objectTypeOf(v) == ObjectType::Other) continue;
-                warn(WarningCause::OutsideBand, v->Name(), {},
-                     QStringLiteral("the object lies on the page outside every band; it is not printed"));
+                // Forms and labels put their objects straight on the page.
+                if (!page.pageObjects) {
+                    auto b = std::make_unique<TemplateBand>();
+                    b->type = BandType::Other;
+                    b->width = page.printable.width();
+                    b->boxStyle = std::make_shared<BoxStyle>();
+                    page.pageObjects = b.get();
+                    page.bands.push_back(std::move(b));
+                }
+                if (auto obj = buildObject(v, QRectF(v->Left(), v->Top(), v->Width(), v->Height())))
+                    page.pageObjects->objects.push_back(std::move(*obj));
                 continue;
             }
             const QRectF rect(v->Left() - owner->left, v->Top() - owner->designTop, v->Width(), v->Height());
@@ -535,6 +547,7 @@ private:
                  QStringLiteral("the group header has no data band below it; it is not printed"));
         // Children hang on their parent by name; a chain must not come back on itself.
         for (auto& owned : page.bands) {
+            if (!owned->source) continue;
             const QString childName = owned->source->Prop(u"Child");
             if (childName.isEmpty()) continue;
             TemplateBand* child = byName.value(childName.toLower());

@@ -128,6 +128,8 @@ struct TemplatePage {
     TemplateBand* columnHeader = nullptr;
     TemplateBand* columnFooter = nullptr;
     TemplateBand* overlay = nullptr;
+    // Objects on the page that no band holds: printed on every page, beneath the bands.
+    TemplateBand* pageObjects = nullptr;
     std::vector<TemplateBand*> masters; // top-level data bands, in print order
 };
 

@@ -198,20 +198,15 @@ bool topLevel(QByteArrayView stream, std::vector<Property>& props) {
     return true;
 }
 
-// ' DataSet="x" DataSetName="y"' as a list entry holds it.
-TfrxPropData::Entry entryFromAttributeText(const QString& text) {
+// ' DataSet="x" DataSetName="y"' as a list entry holds it: attribute name and value pairs.
+std::vector<std::pair<QString, QString>> fieldsFromAttributeText(const QString& text) {
     static const QRegularExpression attr(QStringLiteral(R"re(([\w.]+)\s*=\s*"([^"]*)")re"));
-    TfrxPropData::Entry e;
+    std::vector<std::pair<QString, QString>> fields;
     for (auto it = attr.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        const QString value = frxResolveReferences(m.captured(2));
-        if (m.captured(1).compare(u"DataSetName", Qt::CaseInsensitive) == 0)
-            e.DataSetName = value;
-        else if (m.captured(1).compare(u"DataSet", Qt::CaseInsensitive) == 0)
-            e.DataSet = value;
+        fields.emplace_back(m.captured(1), frxResolveReferences(m.captured(2)));
     }
-    if (e.DataSetName.isEmpty()) e.DataSetName = e.DataSet;
-    return e;
+    return fields;
 }
 
 bool isString(unsigned char tag) {
@@ -257,28 +252,35 @@ QByteArray TfrxPropData::ToHex(QByteArrayView Bytes) {
     return Bytes.toByteArray().toHex().toUpper();
 }
 
-std::optional<std::vector<TfrxPropData::Entry>> TfrxPropData::ReadDataSets(QByteArrayView Stream,
-                                                                           int CodePage, QString* Error) {
+namespace {
+
+using Fields = std::vector<std::pair<QString, QString>>;
+
+QString fieldValue(const Fields& fields, QStringView name) {
+    for (const auto& [n, v] : fields)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+// The entries of a top-level list property (Datasets, Variables): each a list of
+// attribute-text strings, or in old files a collection item of named values.
+std::optional<std::vector<Fields>> readEntries(QByteArrayView Stream, QByteArrayView PropName, int CodePage) {
     std::vector<Property> props;
-    if (!topLevel(Stream, props)) {
-        if (Error) *Error = QStringLiteral("The report's PropData cannot be read");
-        return std::nullopt;
-    }
-    std::vector<Entry> list;
+    if (!topLevel(Stream, props)) return std::nullopt;
+    std::vector<Fields> list;
     for (const Property& prop : props) {
-        if (prop.Name != "Datasets") continue;
+        if (prop.Name != PropName) continue;
         Cursor c{Stream.sliced(prop.ValueStart, prop.ValueEnd - prop.ValueStart)};
         const unsigned char tag = c.u8();
         if (tag == vaList) {
             while (c.ok && !c.eof() && c.peek() != 0) {
                 const unsigned char t = c.u8();
-                std::vector<unsigned char> strings;
                 if (t == vaList) {
                     while (c.ok && !c.eof() && c.peek() != 0) {
                         const unsigned char st = c.u8();
                         QString s;
                         if (isString(st) && readString(c, st, CodePage, s))
-                            list.push_back(entryFromAttributeText(s));
+                            list.push_back(fieldsFromAttributeText(s));
                         else {
                             --c.p;
                             skipValue(c, 1);
@@ -287,7 +289,7 @@ std::optional<std::vector<TfrxPropData::Entry>> TfrxPropData::ReadDataSets(QByte
                     c.u8();
                 } else if (isString(t)) {
                     QString s;
-                    if (readString(c, t, CodePage, s)) list.push_back(entryFromAttributeText(s));
+                    if (readString(c, t, CodePage, s)) list.push_back(fieldsFromAttributeText(s));
                 } else {
                     --c.p;
                     skipValue(c, 1);
@@ -298,27 +300,59 @@ std::optional<std::vector<TfrxPropData::Entry>> TfrxPropData::ReadDataSets(QByte
                 const unsigned char b = c.peek();
                 if (b == vaInt8 || b == vaInt16 || b == vaInt32) skipValue(c, 1);
                 if (c.u8() != vaList) break;
-                Entry e;
+                Fields fields;
                 while (c.ok && !c.eof() && c.peek() != 0) {
                     const QByteArrayView name = c.take(c.u8());
                     const unsigned char vt = c.u8();
                     QString s;
                     if (isString(vt) && readString(c, vt, CodePage, s)) {
-                        if (name == "DataSetName")
-                            e.DataSetName = s;
-                        else if (name == "DataSet")
-                            e.DataSet = s;
+                        fields.emplace_back(QString::fromLatin1(name), s);
+                    } else if (vt == vaInt8 || vt == vaInt16 || vt == vaInt32) {
+                        const QByteArrayView v = c.take(vt == vaInt8 ? 1 : vt == vaInt16 ? 2 : 4);
+                        qint32 n = 0;
+                        for (qsizetype i = v.size(); i-- > 0;)
+                            n = static_cast<qint32>(static_cast<quint32>(n) << 8 | static_cast<unsigned char>(v[i]));
+                        if (v.size() == 1) n = static_cast<qint8>(n);
+                        else if (v.size() == 2) n = static_cast<qint16>(n);
+                        fields.emplace_back(QString::fromLatin1(name), QString::number(n));
                     } else {
                         --c.p;
                         skipValue(c, 1);
                     }
                 }
                 c.u8();
-                if (e.DataSetName.isEmpty()) e.DataSetName = e.DataSet;
-                list.push_back(e);
+                list.push_back(std::move(fields));
             }
         }
     }
+    return list;
+}
+
+} // namespace
+
+std::optional<std::vector<TfrxPropData::Entry>> TfrxPropData::ReadDataSets(QByteArrayView Stream,
+                                                                           int CodePage, QString* Error) {
+    const std::optional<std::vector<Fields>> entries = readEntries(Stream, "Datasets", CodePage);
+    if (!entries) {
+        if (Error) *Error = QStringLiteral("The report's PropData cannot be read");
+        return std::nullopt;
+    }
+    std::vector<Entry> list;
+    for (const Fields& f : *entries) {
+        Entry e{fieldValue(f, u"DataSet"), fieldValue(f, u"DataSetName")};
+        if (e.DataSetName.isEmpty()) e.DataSetName = e.DataSet;
+        list.push_back(e);
+    }
+    return list;
+}
+
+std::optional<std::vector<TfrxPropData::Variable>> TfrxPropData::ReadVariables(QByteArrayView Stream,
+                                                                               int CodePage) {
+    const std::optional<std::vector<Fields>> entries = readEntries(Stream, "Variables", CodePage);
+    if (!entries) return std::nullopt;
+    std::vector<Variable> list;
+    for (const Fields& f : *entries)
+        list.push_back({fieldValue(f, u"Name"), fieldValue(f, u"Value")});
     return list;
 }
 

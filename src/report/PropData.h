@@ -20,9 +20,16 @@ public:
     static std::optional<QByteArray> FromHex(QByteArrayView Hex);
     static QByteArray ToHex(QByteArrayView Bytes);
 
+    struct Variable {
+        QString Name;  // categories start with a space
+        QString Value; // an expression, as the report's variable list holds it
+    };
+
     // The data-set list of a stream; nothing with *Error set when the stream is unreadable.
     static std::optional<std::vector<Entry>> ReadDataSets(QByteArrayView Stream, int CodePage,
                                                           QString* Error);
+    // The report variables of a stream (in reports up to 4.x); nothing when it is unreadable.
+    static std::optional<std::vector<Variable>> ReadVariables(QByteArrayView Stream, int CodePage);
     // The stream with its Datasets property replaced by List (appended when missing),
     // every other byte kept. The layout (list or collection) stays what it was; strings are
     // written as ANSI-build files write them when Ansi, else as Unicode builds do.

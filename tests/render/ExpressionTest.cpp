@@ -17,7 +17,7 @@ public:
     FormatSettings settings;
     const FormatSettings& formatSettings() const override { return settings; }
     QDateTime now() const override { return QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5)); }
-    QVariant field(const QString& table, const QString& field) override {
+    QVariant field(const QString& table, const QString& field, bool) override {
         if (table.compare(u"Orders", Qt::CaseInsensitive) != 0)
             throw EvalError{WarningCause::UnknownTable, QStringLiteral("no table %1").arg(table)};
         const QHash<QString, QVariant> row{{"ID", 7},

@@ -3,6 +3,8 @@
 #include "DelphiColor.h"
 #include "PageLayout.h"
 #include "PictureDecoder.h"
+#include "render/Barcode.h"
+#include "render/PagePainter.h"
 #include "report/Report.h"
 
 #include <QFontMetricsF>
@@ -106,29 +108,7 @@ QPen framePen(const FrameStyle& f) {
     return pen;
 }
 
-void paintFrame(QPainter& p, const FrameStyle& f, const QRectF& r) {
-    if (f.shadow && f.shadowWidth > 0) {
-        const double s = f.shadowWidth;
-        p.fillRect(QRectF(r.right(), r.top() + s, s, r.height()), f.shadowColor);
-        p.fillRect(QRectF(r.left() + s, r.bottom(), r.width(), s), f.shadowColor);
-    }
-    if (!f.any()) return;
-    p.setBrush(Qt::NoBrush);
-    auto draw = [&](double off) {
-        const QRectF q = r.adjusted(off, off, -off, -off);
-        p.setPen(framePen(f));
-        if (f.left) p.drawLine(q.topLeft(), q.bottomLeft());
-        if (f.right) p.drawLine(q.topRight(), q.bottomRight());
-        if (f.top) p.drawLine(q.topLeft(), q.topRight());
-        if (f.bottom) p.drawLine(q.bottomLeft(), q.bottomRight());
-    };
-    if (f.doubleLine) {
-        draw(-f.width);
-        draw(f.width);
-    } else {
-        draw(0);
-    }
-}
+using render::paintFrame;
 
 void paintDesignOutline(QPainter& p, const QRectF& r) {
     QPen pen(QColor(150, 150, 150), 0, Qt::DotLine);
@@ -195,150 +175,39 @@ void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const
                 QStringLiteral("Picture\n") + a.name +
                     (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
     } else {
-        const QSizeF img = pic.image.deviceIndependentSize();
-        QRectF target = r;
-        if (!a.stretched) {
-            target = QRectF(r.topLeft(), img);
-            if (a.center) target.moveCenter(r.center());
-        } else if (a.keepAspect) {
-            const QSizeF fit = img.scaled(r.size(), Qt::KeepAspectRatio);
-            target = QRectF(r.topLeft(), fit);
-            if (a.center) target.moveCenter(r.center());
-        }
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, pic.image);
-        p.restore();
+        render::paintPicture(p, render::PictureItem{pic.image, a.stretched, a.keepAspect, a.center, nullptr}, r);
     }
     paintFrame(p, a.style.frame, r);
 }
 
 void paintShape(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
-    FrameStyle f = a.style.frame;
-    QPen pen = framePen(f);
-    p.setPen(pen);
-    p.setBrush(a.style.fill.isValid() ? QBrush(a.style.fill) : Qt::NoBrush);
-    switch (a.shape) {
-    case 1: {
-        const double c = std::min(r.width(), r.height()) / 4;
-        p.drawRoundedRect(r, c, c);
-        break;
-    }
-    case 2:
-        p.drawEllipse(r);
-        break;
-    case 3: {
-        const QPointF pts[] = {{r.center().x(), r.top()}, r.bottomRight(), r.bottomLeft()};
-        p.drawPolygon(pts, 3);
-        break;
-    }
-    case 4: {
-        const QPointF pts[] = {{r.center().x(), r.top()},
-                               {r.right(), r.center().y()},
-                               {r.center().x(), r.bottom()},
-                               {r.left(), r.center().y()}};
-        p.drawPolygon(pts, 4);
-        break;
-    }
-    case 5:
-        p.drawLine(r.topLeft(), r.bottomRight());
-        break;
-    case 6:
-        p.drawLine(r.bottomLeft(), r.topRight());
-        break;
-    default:
-        p.drawRect(r);
-        break;
-    }
+    render::paintShape(p, static_cast<render::ShapeKind>(std::clamp(a.shape, 0, 6)),
+                       render::BoxStyle{a.style.fill, a.style.frame}, r);
 }
 
 void paintGradient(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
-    QLinearGradient g;
-    switch (a.gradientStyle) {
-    case 1:
-        g = QLinearGradient(r.topLeft(), r.topRight());
-        break;
-    case 4:
-        g = QLinearGradient(r.topLeft(), r.topRight());
-        g.setColorAt(0.5, a.gradientEnd);
-        g.setColorAt(0, a.gradientBegin);
-        g.setColorAt(1, a.gradientBegin);
-        p.fillRect(r, g);
-        paintFrame(p, a.style.frame, r);
-        return;
-    default:
-        g = QLinearGradient(r.topLeft(), r.bottomLeft());
-        break;
-    }
-    g.setColorAt(0, a.gradientBegin);
-    g.setColorAt(1, a.gradientEnd);
-    if (a.gradientStyle == 2 || a.gradientStyle == 3) {
-        QRadialGradient rg(r.center(), std::max(r.width(), r.height()) / 2);
-        rg.setColorAt(0, a.gradientBegin);
-        rg.setColorAt(1, a.gradientEnd);
-        p.fillRect(r, rg);
-    } else {
-        p.fillRect(r, g);
-    }
+    render::paintGradient(p, render::GradientItem{a.gradientBegin, a.gradientEnd, a.gradientStyle, nullptr}, r);
     paintFrame(p, a.style.frame, r);
 }
 
 void paintCheckBox(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
     if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
-    const double side = std::min(r.width(), r.height()) * 0.8;
-    const QRectF box(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::white);
-    p.drawRect(box);
-    if (a.checked) {
-        QPen pen(Qt::black, std::max(1.0, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        const QPointF pts[] = {{box.left() + side * 0.2, box.top() + side * 0.55},
-                               {box.left() + side * 0.42, box.top() + side * 0.78},
-                               {box.left() + side * 0.82, box.top() + side * 0.25}};
-        p.drawPolyline(pts, 3);
-    }
+    render::paintCheckBox(p, a.checked, Qt::black, r);
     paintFrame(p, a.style.frame, r);
 }
 
 void paintBarcode(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
     if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
-    const bool twoD = a.elementClass == "TfrxBarcode2DView" || a.elementClass == "TfrxQRcode";
-    const QString label = a.text.isEmpty() ? a.name : a.text;
-    // A pattern derived from the expression: it looks like a code without claiming to be one.
-    const size_t seed = qHash(label);
-    if (twoD) {
-        const double side = std::min(r.width(), r.height());
-        const int cells = 21;
-        const double c = side / cells;
-        for (int y = 0; y < cells; ++y)
-            for (int x = 0; x < cells; ++x) {
-                const bool finder =
-                    (x < 7 && y < 7) || (x >= cells - 7 && y < 7) || (x < 7 && y >= cells - 7);
-                const bool on = finder
-                                    ? (x % 6 == 0 || y % 6 == 0 ||
-                                       (x % 7 >= 2 && x % 7 <= 4 && y % 7 >= 2 && y % 7 <= 4) ||
-                                       x == cells - 1 || y == cells - 1 || x == cells - 7 || y == cells - 7)
-                                    : ((seed >> ((x * 7 + y * 13) % 60)) & 1) != 0;
-                if (on) p.fillRect(QRectF(r.left() + x * c, r.top() + y * c, c, c), Qt::black);
-            }
-    } else {
-        const double textH = std::min(14.0, r.height() / 3);
-        const QRectF bars(r.left(), r.top(), r.width(), r.height() - textH);
-        const int modules = 95;
-        const double w = bars.width() / modules;
-        for (int i = 0; i < modules; ++i) {
-            const bool guard = i < 3 || i > modules - 4 || (i >= 46 && i <= 48);
-            const bool on = guard ? (i % 2 == 0) : (((seed >> (i % 61)) ^ (i * 2654435761u >> 7)) & 1) != 0;
-            if (on) p.fillRect(QRectF(bars.left() + i * w, bars.top(), w, bars.height()), Qt::black);
-        }
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(std::max(6, static_cast<int>(textH - 2)));
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(QRectF(r.left(), bars.bottom(), r.width(), textH), Qt::AlignCenter, label);
-    }
+    // The real encoding, as the report prints it; data that comes from an expression is
+    // stood in for by sample digits.
+    const QString barType = a.object ? a.object->Prop(u"BarType") : QString();
+    const std::optional<int> symbology = render::symbologyForObject(a.elementClass, barType);
+    const QString data = symbology ? render::barcodeSampleData(*symbology, a.text) : QString();
+    render::BarcodeLook look;
+    look.showText = !a.object || a.object->PropBool(u"ShowText", true);
+    look.rotation = a.style.rotation;
+    if (data.isEmpty() || !render::paintBarcode(p, r, *symbology, data, look))
+        paintLabelBox(p, a, r, QStringLiteral("Bar code\n") + (barType.isEmpty() ? a.name : barType));
     paintFrame(p, a.style.frame, r);
 }
 

@@ -1,0 +1,100 @@
+#include "render/PageSink.h"
+#include "render/ReportEngine.h"
+#include "render/SampleDataProvider.h"
+#include "render/TableSchema.h"
+#include "report/Report.h"
+#include "report/ToolPasswords.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace {
+
+// Checks each page as it comes instead of keeping them.
+class CheckingSink : public render::PageSink {
+public:
+    QStringList problems;
+    int pages = 0;
+    bool addPage(render::PreparedPage&& page) override {
+        ++pages;
+        // Lines have no width or no height: compare the edges, not QRectF::contains.
+        auto inside = [](const QRectF& area, const QRectF& r) {
+            return r.left() >= area.left() && r.right() <= area.right() && r.top() >= area.top() &&
+                   r.bottom() <= area.bottom();
+        };
+        const QRectF paper(QPointF(0, 0), page.paperSize);
+        for (const render::PreparedItem& item : page.items) {
+            if (!inside(page.printable, item.rect) || !inside(paper, item.rect))
+                problems << QStringLiteral("page %1: %2 at (%3, %4, %5 x %6) lies outside the printable area")
+                                .arg(page.number)
+                                .arg(item.objectName)
+                                .arg(item.rect.x())
+                                .arg(item.rect.y())
+                                .arg(item.rect.width())
+                                .arg(item.rect.height());
+        }
+        return true;
+    }
+};
+
+// Every template of the corpus runs over generated sample rows: no crash, no endless run,
+// nothing outside its page. Prints how many ran without a warning and the commonest causes.
+TEST(CorpusRender, EveryTemplateRendersWithSampleData) {
+    const QDir dir(QStringLiteral(ORLINDE_CORPUS_DIR));
+    const QStringList files = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) GTEST_SKIP() << "corpus not found at " << ORLINDE_CORPUS_DIR << "; skipping";
+    TReportHookScope hooks([](TfrxReport&, const QStringList&) {}, [](TfrxReport&) { return std::nullopt; });
+    int clean = 0, rendered = 0;
+    std::map<QString, int> causes;       // cause -> templates
+    std::map<QString, int> messages;     // cause: message shape -> templates
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        TfrxReport report;
+        report.LoadFromFile(dir.filePath(name), false);
+        render::SampleDataProvider data(render::reportTables(report), 5, 1);
+        render::RenderOptions options;
+        options.now = QDateTime(QDate(2024, 5, 17), QTime(9, 0));
+        // A runaway layout would make pages without end; a few hundred is plenty for 5 rows.
+        options.maxPages = 500;
+        render::ReportEngine engine(report, data, options);
+        CheckingSink sink;
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = engine.run(sink);
+        EXPECT_TRUE(ok || engine.errorString() == u"the report has no page to print") << engine.errorString().toStdString();
+        EXPECT_TRUE(sink.problems.isEmpty()) << sink.problems.join('\n').toStdString();
+        EXPECT_LT(timer.elapsed(), 60000);
+        if (!ok) continue;
+        ++rendered;
+        if (engine.warnings().isEmpty()) ++clean;
+        std::set<QString> seen, seenMessages;
+        for (const render::RenderWarning& w : engine.warnings().list()) {
+            const QString cause = render::RenderWarning::causeName(w.cause);
+            if (seen.insert(cause).second) ++causes[cause];
+            // The message without the names in it, for a tally of kinds.
+            QString shape = w.message;
+            shape.replace(QRegularExpression(QStringLiteral("\\b[A-Z][\\w#]*[0-9]\\w*|'[^']*'|\\([^)]*\\)")), "…");
+            if (seenMessages.insert(cause + ": " + shape).second) ++messages[cause + ": " + shape];
+        }
+    }
+    std::vector<std::pair<int, QString>> top;
+    for (const auto& [m, n] : messages)
+        top.push_back({n, m});
+    std::sort(top.rbegin(), top.rend());
+    QString summary = QStringLiteral("%1 templates, %2 rendered, %3 without a warning\ncauses (templates):")
+                          .arg(files.size())
+                          .arg(rendered)
+                          .arg(clean);
+    for (const auto& [c, n] : causes)
+        summary += QStringLiteral(" %1 %2;").arg(c).arg(n);
+    summary += QStringLiteral("\ncommonest messages (templates):");
+    for (size_t i = 0; i < top.size() && i < 15; ++i)
+        summary += QStringLiteral("\n  %1  %2").arg(top[i].first, 3).arg(top[i].second);
+    std::printf("%s\n", summary.toUtf8().constData());
+}
+
+} // namespace
