@@ -1,8 +1,10 @@
 #include "BandLayout.h"
 
 #include "Barcode.h"
+#include "PagePainter.h"
 #include "Value.h"
 
+#include <QTextDocument>
 #include <cmath>
 
 namespace render {
@@ -51,6 +53,11 @@ double BandLayout::textHeight(const TextStyle& style, double width, const QStrin
     auto it = m_metrics.find(&style);
     if (it == m_metrics.end()) it = m_metrics.insert(&style, QFontMetricsF(style.font));
     const double w = std::max(1.0, width - 2 * style.gapX);
+    if (style.html) {
+        QTextDocument doc;
+        layoutHtmlText(doc, style, w, text);
+        return doc.size().height() + 2 * style.gapY;
+    }
     const QRectF need = it->boundingRect(QRectF(0, 0, w, 1e7), style.drawFlags() & ~Qt::AlignVertical_Mask, text);
     return need.height() + 2 * style.gapY;
 }

@@ -2,7 +2,9 @@
 
 #include "Barcode.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTextOption>
 
 namespace render {
@@ -67,10 +69,39 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
         if (rot == 90 || rot == 270) box = QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width());
         else box.translate(-r.center());
     }
+    if (s.html) {
+        QTextDocument doc;
+        layoutHtmlText(doc, s, box.width(), text);
+        const double h = doc.size().height();
+        double top = box.top();
+        if (s.alignment & Qt::AlignBottom) top = box.bottom() - h;
+        else if (s.alignment & Qt::AlignVCenter) top = box.top() + (box.height() - h) / 2;
+        p.translate(box.left(), top);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, s.color);
+        context.clip = QRectF(0, box.top() - top, box.width(), box.height());
+        doc.documentLayout()->draw(&p, context);
+        p.restore();
+        return;
+    }
     p.setFont(s.font);
     p.setPen(s.color);
     p.drawText(box, s.drawFlags(), text);
     p.restore();
+}
+
+void layoutHtmlText(QTextDocument& doc, const TextStyle& s, double width, const QString& text) {
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(s.font);
+    QTextOption option;
+    option.setAlignment(s.justify ? Qt::AlignJustify : (s.alignment & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    doc.setDefaultTextOption(option);
+    // The memo's lines stay lines; spaces stay as typed.
+    QString html = text;
+    html.replace(u'\n', QStringLiteral("<br>"));
+    doc.setHtml(QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(html));
+    doc.setTextWidth(s.wordWrap ? std::max(1.0, width) : -1);
 }
 
 void paintShape(QPainter& p, ShapeKind shape, const BoxStyle& box, const QRectF& r) {

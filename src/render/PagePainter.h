@@ -3,6 +3,7 @@
 #include "PreparedPage.h"
 
 class QPainter;
+class QTextDocument;
 
 namespace render {
 
@@ -19,6 +20,8 @@ void paintPreparedItem(QPainter& painter, const PreparedItem& item);
 void paintFrame(QPainter& painter, const FrameStyle& frame, const QRectF& rect);
 void paintBox(QPainter& painter, const BoxStyle& box, const QRectF& rect); // fill, then frame
 void paintText(QPainter& painter, const TextStyle& style, const QRectF& rect, const QString& text);
+// A text with HTML tags laid out for a box of the given inner width (gaps not included).
+void layoutHtmlText(QTextDocument& document, const TextStyle& style, double width, const QString& text);
 void paintShape(QPainter& painter, ShapeKind shape, const BoxStyle& box, const QRectF& rect);
 void paintGradient(QPainter& painter, const GradientItem& gradient, const QRectF& rect);
 void paintCheckBox(QPainter& painter, bool checked, const QColor& color, const QRectF& rect);

@@ -34,6 +34,7 @@ struct TextStyle {
     bool wordWrap = true;
     double gapX = 2, gapY = 1;
     int rotation = 0; // degrees, counter-clockwise
+    bool html = false; // the text holds simple HTML tags (<b>, <i>, <u>, <sup>, <font>)
     // Lines are given by the text; with wordWrap also broken to fit the box.
     int drawFlags() const;
 };

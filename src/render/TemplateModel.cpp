@@ -101,7 +101,7 @@ std::shared_ptr<const BoxStyle> boxStyleOf(const ObjectStyle& s) {
     return b;
 }
 
-std::shared_ptr<const TextStyle> textStyleOf(const ObjectStyle& s) {
+std::shared_ptr<TextStyle> textStyleOf(const ObjectStyle& s) {
     auto t = std::make_shared<TextStyle>();
     t->font = s.font;
     t->font.setHintingPreference(QFont::PreferNoHinting);
@@ -316,7 +316,9 @@ private:
         o.boxStyle = boxStyleOf(style);
         switch (o.type) {
         case ObjectType::Memo: {
-            o.textStyle = textStyleOf(style);
+            auto textStyle = textStyleOf(style);
+            textStyle->html = c->PropBool(u"AllowHTMLTags");
+            o.textStyle = textStyle;
             o.text = memoTextOf(c);
             if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
                 o.text = QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(u"DataField"));
