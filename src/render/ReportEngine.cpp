@@ -2,6 +2,7 @@
 
 #include "Aggregates.h"
 #include "BandLayout.h"
+#include "BandSplitter.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
 #include "TemplateModel.h"
@@ -76,6 +77,7 @@ private:
 
     // Prints a band in the flow (with its child); false when it was not printed.
     bool printBand(const TemplateBand& band, double extraX = 0, bool advance = true);
+    BandInstance placeSplitParts(BandInstance&& instance, double extraX);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
     void printGroupFooters(DataRun& run, size_t downTo);
     void printGroupHeaders(DataRun& run, size_t from);
@@ -393,9 +395,13 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
     if (band.startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
     BandInstance inst = m_layout->layout(band, !m_counting);
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
-        if (!tryMoveKeepBlock()) newColumnOrPage();
-        // Page numbers and the like are taken again on the new page.
-        inst = m_layout->layout(band, !m_counting);
+        if (band.allowSplit && bottomLimit() - m_y > 1 && m_keeps.empty()) {
+            inst = placeSplitParts(std::move(inst), extraX);
+        } else {
+            if (!tryMoveKeepBlock()) newColumnOrPage();
+            // Page numbers and the like are taken again on the new page.
+            inst = m_layout->layout(band, !m_counting);
+        }
     }
     const double limit = m_inPageBreak ? m_page->printable.bottom() : bottomLimit();
     if (m_y + inst.height > limit + 0.01)
@@ -431,6 +437,25 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
         if (keep) popKeep(keep);
     }
     return true;
+}
+
+// A band that may be split: what fits goes on this page, the rest on the next ones. Returns
+// the last part, for the caller to place.
+BandInstance ReportEngine::Impl::placeSplitParts(BandInstance&& inst, double extraX) {
+    while (m_y + inst.height > bottomLimit() + 0.01) {
+        const double pageSpace = bottomLimit() - m_columnTop;
+        SplitBand parts = splitBandInstance(std::move(inst), bottomLimit() - m_y, pageSpace);
+        if (parts.top.height <= 0.01 && m_y <= m_columnTop + 0.5) {
+            // Nothing can go on even an empty page: the rest is cut off where it ends.
+            inst = std::move(parts.rest);
+            break;
+        }
+        m_lastBandTop = m_y;
+        m_builder.place(std::move(parts.top), QPointF(contentLeft() + extraX, m_y), bottomLimit());
+        newColumnOrPage();
+        inst = std::move(parts.rest);
+    }
+    return inst;
 }
 
 void ReportEngine::Impl::reprintHeaders() {

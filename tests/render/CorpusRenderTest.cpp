@@ -4,8 +4,8 @@
 #include "render/TableSchema.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
+#include "../support/TestFiles.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -41,20 +41,39 @@ public:
     }
 };
 
-// Every template of the corpus runs over generated sample rows: no crash, no endless run,
-// nothing outside its page. Prints how many ran without a warning and the commonest causes.
-TEST(CorpusRender, EveryTemplateRendersWithSampleData) {
-    const QDir dir(QStringLiteral(ORLINDE_CORPUS_DIR));
-    const QStringList files = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) GTEST_SKIP() << "corpus not found at " << ORLINDE_CORPUS_DIR << "; skipping";
+struct Tally {
+    int files = 0, rendered = 0, clean = 0;
+    std::map<QString, int> causes;   // cause -> templates
+    std::map<QString, int> messages; // cause: message shape -> templates
+
+    QString summary() const {
+        std::vector<std::pair<int, QString>> top;
+        for (const auto& [m, n] : messages)
+            top.push_back({n, m});
+        std::sort(top.rbegin(), top.rend());
+        QString s = QStringLiteral("%1 templates, %2 rendered, %3 without a warning\ncauses (templates):")
+                        .arg(files)
+                        .arg(rendered)
+                        .arg(clean);
+        for (const auto& [c, n] : causes)
+            s += QStringLiteral(" %1 %2;").arg(c).arg(n);
+        s += QStringLiteral("\ncommonest messages (templates):");
+        for (size_t i = 0; i < top.size() && i < 15; ++i)
+            s += QStringLiteral("\n  %1  %2").arg(top[i].first, 3).arg(top[i].second);
+        return s;
+    }
+};
+
+// Each template runs over generated sample rows: no crash, no endless run, nothing outside
+// its page. A template that does not load is passed over (the report layer's tests cover it).
+Tally renderAll(const QStringList& files) {
     TReportHookScope hooks([](TfrxReport&, const QStringList&) {}, [](TfrxReport&) { return std::nullopt; });
-    int clean = 0, rendered = 0;
-    std::map<QString, int> causes;       // cause -> templates
-    std::map<QString, int> messages;     // cause: message shape -> templates
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
+    Tally tally;
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        ++tally.files;
         TfrxReport report;
-        report.LoadFromFile(dir.filePath(name), false);
+        if (!report.LoadFromFile(path, false)) continue;
         render::SampleDataProvider data(render::reportTables(report), 5, 1);
         render::RenderOptions options;
         options.now = QDateTime(QDate(2024, 5, 17), QTime(9, 0));
@@ -65,36 +84,38 @@ TEST(CorpusRender, EveryTemplateRendersWithSampleData) {
         QElapsedTimer timer;
         timer.start();
         const bool ok = engine.run(sink);
-        EXPECT_TRUE(ok || engine.errorString() == u"the report has no page to print") << engine.errorString().toStdString();
+        EXPECT_TRUE(ok || engine.errorString() == u"the report has no page to print")
+            << engine.errorString().toStdString();
         EXPECT_TRUE(sink.problems.isEmpty()) << sink.problems.join('\n').toStdString();
         EXPECT_LT(timer.elapsed(), 60000);
         if (!ok) continue;
-        ++rendered;
-        if (engine.warnings().isEmpty()) ++clean;
+        ++tally.rendered;
+        if (engine.warnings().isEmpty()) ++tally.clean;
         std::set<QString> seen, seenMessages;
         for (const render::RenderWarning& w : engine.warnings().list()) {
             const QString cause = render::RenderWarning::causeName(w.cause);
-            if (seen.insert(cause).second) ++causes[cause];
+            if (seen.insert(cause).second) ++tally.causes[cause];
             // The message without the names in it, for a tally of kinds.
             QString shape = w.message;
             shape.replace(QRegularExpression(QStringLiteral("\\b[A-Z][\\w#]*[0-9]\\w*|'[^']*'|\\([^)]*\\)")), "…");
-            if (seenMessages.insert(cause + ": " + shape).second) ++messages[cause + ": " + shape];
+            if (seenMessages.insert(cause + ": " + shape).second) ++tally.messages[cause + ": " + shape];
         }
     }
-    std::vector<std::pair<int, QString>> top;
-    for (const auto& [m, n] : messages)
-        top.push_back({n, m});
-    std::sort(top.rbegin(), top.rend());
-    QString summary = QStringLiteral("%1 templates, %2 rendered, %3 without a warning\ncauses (templates):")
-                          .arg(files.size())
-                          .arg(rendered)
-                          .arg(clean);
-    for (const auto& [c, n] : causes)
-        summary += QStringLiteral(" %1 %2;").arg(c).arg(n);
-    summary += QStringLiteral("\ncommonest messages (templates):");
-    for (size_t i = 0; i < top.size() && i < 15; ++i)
-        summary += QStringLiteral("\n  %1  %2").arg(top[i].first, 3).arg(top[i].second);
-    std::printf("%s\n", summary.toUtf8().constData());
+    return tally;
+}
+
+TEST(CorpusRender, OurFixturesRenderWithSampleData) {
+    const QStringList files = testfiles::fixtureFiles();
+    ASSERT_FALSE(files.isEmpty());
+    const Tally tally = renderAll(files);
+    EXPECT_GT(tally.rendered, 0);
+}
+
+// Prints how many corpus templates render without a warning and the commonest causes.
+TEST(CorpusRender, EveryTemplateRendersWithSampleData) {
+    ORLINDE_REQUIRE_CORPUS();
+    const Tally tally = renderAll(testfiles::corpusFiles());
+    std::printf("%s\n", tally.summary().toUtf8().constData());
 }
 
 } // namespace

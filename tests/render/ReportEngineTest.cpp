@@ -324,3 +324,38 @@ TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportEngine, ABandThatMaySplitContinuesOnTheNextPages) {
+    MemoryData d;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    d.add("T", {"TXT"}, {{lines.join('\n')}});
+    const auto page = [](const QString& split) {
+        return band("TfrxReportTitle", "Title", 0, 300, {}, {memo("Top", 0, 0, 100, 18, "top")}) +
+               band("TfrxMasterData", "MasterData1", 400, 30, "DataSetName=\"T\" Stretched=\"True\" " + split,
+                    {memo("Txt", 0, 0, 300, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
+                     memo("After", 0, 22, 100, 6, "after")});
+    };
+    const RenderRun r = run(report({page("AllowSplit=\"True\"")}), d);
+    ASSERT_TRUE(r.ok);
+    ASSERT_GE(r.pages.size(), 3u);
+    // The text goes on from page to page, every line once and in order; the part on the first
+    // page starts below the title, where the band began.
+    const QStringList parts = textsOf(r.pages, "Txt");
+    EXPECT_EQ(parts.join('\n'), lines.join('\n'));
+    EXPECT_EQ(textsOf(r.pages.front(), "Txt").size(), 1);
+    EXPECT_EQ(textsOf(r.pages.back(), "After"), QStringList{"after"});
+    EXPECT_FALSE(warningCauses(r.warnings).contains("unsupported:MasterData1"));
+    for (const auto& p : r.pages)
+        for (const auto& item : p.items)
+            EXPECT_LE(item.rect.bottom(), p.printable.bottom() + 0.01);
+    // Without AllowSplit the band starts on a page of its own and what does not fit is cut off.
+    const RenderRun whole = run(report({page({})}), d);
+    EXPECT_EQ(whole.pages.size(), 2u);
+    EXPECT_TRUE(warningCauses(whole.warnings).contains("unsupported:MasterData1"));
+}
+
+} // namespace
