@@ -1,15 +1,14 @@
 #include "PngSink.h"
 
 #include "PagePainter.h"
+#include "report/AtomicFile.h"
+#include "report/Exception.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryFile>
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace render {
 
@@ -62,21 +61,22 @@ bool PngSink::addPage(PreparedPage&& page) {
 }
 
 bool PngSink::finish() {
-    // Temporary files are private; the images get the mode a new file normally has.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
     const int count = static_cast<int>(m_temporary.size());
     for (int i = 0; i < count; ++i) {
         const QString target = pagePath(m_path, i + 1, count);
-        // rename() replaces the target in one step.
-        if (std::rename(QFile::encodeName(m_temporary.at(i)).constData(), QFile::encodeName(target).constData()) != 0) {
-            m_error = QStringLiteral("cannot replace %1").arg(target);
+        QFile page(m_temporary.at(i));
+        if (!page.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("cannot read back page %1: %2").arg(i + 1).arg(page.errorString());
             return false;
         }
-        ::chmod(QFile::encodeName(target).constData(), 0666 & ~mask);
+        try {
+            m_saveWarnings << AtomicFile::write(target, page.readAll());
+        } catch (const Exception& e) {
+            m_error = e.Message();
+            return false;
+        }
         m_files << target;
     }
-    m_temporary.erase(m_temporary.begin(), m_temporary.begin() + count);
     return true;
 }
 

@@ -198,9 +198,14 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     EXPECT_EQ(readFile(pdf), "old content");
     EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status, kRenderExitWarnings);
     EXPECT_EQ(readFile(pdf), "old content");
-    // A finished one replaces it, and no temporary file stays behind.
+    // A finished one replaces it, keeps what the file was (its mode), and no temporary file
+    // stays behind.
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(pdf, mode));
     EXPECT_EQ(render({"-o", pdf, reportPath}).status, kRenderExitClean);
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
+    const auto ownerGroupOther = QFileDevice::Permissions::fromInt(0x7077);
+    EXPECT_EQ(QFile::permissions(pdf) & ownerGroupOther, mode);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 

@@ -1,9 +1,11 @@
 // orlinde-render: reports to PDF or PNG for scripts and CI. See OrlindeRenderHelp().
 #include "OrlindeRenderTool.h"
+#include "report/NativePath.h"
 #include "report/ToolPasswords.h"
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -37,5 +39,14 @@ int main(int argc, char** argv) {
             write(stderr, line + "\x1b[K");
         };
     }
-    return RunOrlindeRender(QGuiApplication::arguments().mid(1), io);
+    // The names as given, bytes that are not UTF-8 included.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << NativePath::decode(argv[i]);
+    try {
+        return RunOrlindeRender(arguments, io);
+    } catch (const std::bad_alloc&) {
+        io.Err("orlinde-render: not enough memory\n");
+        return kRenderExitWarnings;
+    }
 }

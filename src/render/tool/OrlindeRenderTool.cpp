@@ -5,13 +5,14 @@
 #include "render/PngSink.h"
 #include "render/ReportEngine.h"
 #include "render/TableSchema.h"
+#include "report/AtomicFile.h"
 #include "report/Exception.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace {
 
@@ -220,22 +221,25 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     render::ReportEngine engine(report, *data, options);
     bool ok = false;
     QString error;
+    QStringList saveWarnings;
     if (o.format == u"pdf") {
-        // Written beside the old file and renamed over it only when complete.
-        QSaveFile out(o.output);
-        if (!out.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("cannot write %1: %2").arg(o.output, out.errorString()));
-        render::PdfSink sink(&out);
+        // The whole document first; the old file is replaced only when it is complete.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        render::PdfSink sink(&pdf);
         ok = engine.run(sink);
-        if (ok && !out.commit()) {
-            ok = false;
-            error = QStringLiteral("cannot write %1: %2").arg(o.output, out.errorString());
-        } else if (!ok) {
-            out.cancelWriting();
+        if (ok) {
+            try {
+                saveWarnings = AtomicFile::write(o.output, pdf.data());
+            } catch (const Exception& e) {
+                ok = false;
+                error = e.Message();
+            }
         }
     } else {
         render::PngSink sink(o.output, o.dpi);
         ok = engine.run(sink);
+        saveWarnings = sink.saveWarnings();
     }
     if (Io.Progress) Io.Progress(0, 0);
     if (!ok && error.isEmpty()) error = engine.errorString();
@@ -244,6 +248,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         if (o.warningsJson) Io.Out(w.toJson() + '\n');
         else Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
     }
+    for (const QString& w : saveWarnings)
+        Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w).toUtf8());
     if (!ok) return fail(QStringLiteral("%1 was not rendered: %2").arg(o.report, error));
     return engine.warnings().isEmpty() ? kRenderExitClean : kRenderExitWarnings;
 }
