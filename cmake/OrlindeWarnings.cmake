@@ -24,6 +24,15 @@ function(orlinde_test name)
     set(main orlinde_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
+  if(ORLINDE_SANITIZE AND (T_GUI OR T_GUIAPP))
+    # Qt's JPEG plugin loads libjpeg, whose thread-local data then lives in dynamic TLS, and
+    # LeakSanitizer's exit check can crash walking that ("Tracer caught signal 11"). Loaded
+    # with the program, its TLS is static.
+    find_library(ORLINDE_LIBJPEG NAMES jpeg libjpeg.so.62)
+    if(ORLINDE_LIBJPEG)
+      target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed" ${ORLINDE_LIBJPEG} "LINKER:--pop-state")
+    endif()
+  endif()
   target_compile_definitions(${name} PRIVATE
     ORLINDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ORLINDE_DEFAULT_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/files")
