@@ -60,9 +60,17 @@ void paintBox(QPainter& p, const BoxStyle& box, const QRectF& r) {
 void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& text) {
     if (text.isEmpty()) return;
     QRectF box = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
+    const int rot = ((s.rotation % 360) + 360) % 360;
+    if (rot == 0 && !s.html) {
+        // drawText clips to the box by itself, and only when the text does not fit: a clip of
+        // our own for every text would cost a PDF state change each.
+        p.setFont(s.font);
+        p.setPen(s.color);
+        p.drawText(box, s.drawFlags(), text);
+        return;
+    }
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
-    const int rot = ((s.rotation % 360) + 360) % 360;
     if (rot != 0) {
         p.translate(r.center());
         p.rotate(-rot);
@@ -89,6 +97,7 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
     p.drawText(box, s.drawFlags(), text);
     p.restore();
 }
+
 
 void layoutHtmlText(QTextDocument& doc, const TextStyle& s, double width, const QString& text) {
     doc.setDocumentMargin(0);
