@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QScopeGuard>
 #include <memory>
+#include <new>
 
 namespace {
 // Sends what escapes an event handler to the default error display, as the event loop would;
@@ -17,6 +18,8 @@ void runHandler(IDesignerPlatform* platform, const std::function<void()>& handle
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         platform->ShowException(e.Message());
+    } catch (const std::bad_alloc&) {
+        platform->ShowException(QStringLiteral("Not enough memory"));
     } catch (const std::exception& e) {
         platform->ShowException(QString::fromUtf8(e.what()));
     }

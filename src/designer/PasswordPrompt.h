@@ -20,6 +20,9 @@ public:
     // The last password given (or set in the report options), used for silent reloads.
     void Remember(const QString& Password) { FKnown = Password; }
     void Forget() { FKnown.reset(); }
+    // What is remembered, to put back with Restore when a load is undone.
+    std::optional<QString> Known() const { return FKnown; }
+    void Restore(std::optional<QString> Known) { FKnown = std::move(Known); }
     // While set, loads use the remembered password instead of asking.
     void SetSilent(bool Value) { FSilent = Value; }
 

@@ -1,10 +1,9 @@
 #include "designer/ReportFiles.h"
 
-#include "report/Exception.h"
+#include "report/AtomicFile.h"
 #include "report/ReportHooks.h"
 
 #include <QFileDialog>
-#include <QSaveFile>
 
 QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt) {
     auto* dialog = new QFileDialog(Parent, Save ? QObject::tr("Save Report As") : QObject::tr("Open Report"));
@@ -29,17 +28,6 @@ QString ReportOpenFilter(const QString& TemplatesExt) {
     return QStringLiteral("%1 (*.%2)").arg(ReportOpenFilterLabel(TemplatesExt), TemplatesExt);
 }
 
-void WriteReportFile(const QString& FileName, const QByteArray& Bytes) {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QObject::tr("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    // A failed last flush (disk full) would otherwise go unnoticed by commit() and replace
-    // the old file with a cut-off one.
-    if (file.write(Bytes) != Bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Exception(QObject::tr("Cannot save file %1: %2").arg(FileName, reason));
-    }
-    if (!file.commit())
-        throw Exception(QObject::tr("Cannot save file %1: %2").arg(FileName, file.errorString()));
+QStringList WriteReportFile(const QString& FileName, const QByteArray& Bytes) {
+    return AtomicFile::write(FileName, Bytes);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
 class QWidget;
@@ -13,6 +14,6 @@ QString ReportOpenFilter(const QString& TemplatesExt);
 // The Open (or Save As) dialog with that single entry; the caller owns it.
 QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
 
-// Writes a temporary file and renames it over the old one only when every byte made it;
-// throws Exception with the reason otherwise, leaving the old file as it was.
-void WriteReportFile(const QString& FileName, const QByteArray& Bytes);
+// Saves through AtomicFile: all or nothing, keeping what the file was; throws Exception with
+// the reason, leaving the old file as it was. Returns warnings for the user.
+QStringList WriteReportFile(const QString& FileName, const QByteArray& Bytes);

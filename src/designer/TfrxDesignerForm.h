@@ -55,7 +55,8 @@ public:
     // True while Undo, Redo or the return from a preview reloads a state of this design.
     bool RestoringDesign() const override { return FRestoringDesign; }
 
-    // File. Each returns false when the user cancelled or it failed (failures throw).
+    // File. Each returns false when the user cancelled or it failed (failures throw, except a
+    // file that did not load, which the load-error box has reported).
     bool NewReport();
     bool OpenReport(const QString& FileName);
     bool OpenWithDialog();
@@ -117,14 +118,15 @@ private:
                        const std::function<void()>& Handler);
 
     // File commands (TfrxDesignerFormFiles.cpp).
-    // Opens without asking about unsaved changes.
-    void OpenFile(const QString& FileName);
+    // Opens without asking about unsaved changes. A file that does not load leaves the window
+    // with the report and the file name it had; returns whether it loaded.
+    bool OpenFile(const QString& FileName);
     bool ConfirmDiscard();
     void UpdateRecentMenu();
 
     // History (TfrxDesignerFormHistory.cpp).
-    // Loads report bytes through the load path.
-    void LoadBytes(const QByteArray& Bytes);
+    // Loads report bytes through the load path; false when the load had errors.
+    bool LoadBytes(const QByteArray& Bytes);
     // Reloads one of the designer's own states (undo, redo, after a preview).
     void ReloadState(const QByteArray& State);
     // The report as its file would hold it (compressed, encrypted as its options ask).

@@ -6,11 +6,11 @@
 #include "designer/ReportFiles.h"
 #include "designer/code/ScriptPage.h"
 #include "report/Exception.h"
+#include "report/ReportFile.h"
 #include "ui/DefaultErrorDisplay.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -64,34 +64,43 @@ bool TfrxDesignerForm::NewReport() {
 
 bool TfrxDesignerForm::OpenReport(const QString& FileName) {
     if (!ConfirmDiscard()) return false;
-    OpenFile(FileName);
-    return true;
+    return OpenFile(FileName);
 }
 
-void TfrxDesignerForm::OpenFile(const QString& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        FSettings->RemoveRecentFile(FileName);
-        UpdateRecentMenu();
-        throw Exception(tr("Cannot open file \"%1\": %2").arg(FileName, file.errorString()));
+bool TfrxDesignerForm::OpenFile(const QString& FileName) {
+    ReportFile::Result file = ReportFile::read(FileName);
+    if (file.status != ReportFile::Status::Ok) {
+        if (file.status == ReportFile::Status::Missing) {
+            FSettings->RemoveRecentFile(FileName);
+            UpdateRecentMenu();
+        }
+        throw Exception(file.error);
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    // The report on screen as its file would hold it (encrypted with its password), to come
+    // back to when the new one does not load: the window must never end up naming a file
+    // that did not load, nor a save go to one.
+    const QByteArray previous = SaveToMemory();
+    const std::optional<QString> previousPassword = FPasswordPrompt->Known();
     FPasswordPrompt->Forget();
-    LoadBytes(bytes);
+    if (!LoadBytes(file.bytes)) {
+        // The load-error box has said why.
+        FPasswordPrompt->Restore(previousPassword);
+        ReloadState(previous);
+        return false;
+    }
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     ResetHistory();
     FSettings->AddRecentFile(FileName);
     UpdateRecentMenu();
     AfterLoad(-1);
+    return true;
 }
 
 bool TfrxDesignerForm::OpenWithDialog() {
     if (!ConfirmDiscard()) return false;
     const QString name = AskFileName()(this, false, FReport->FileName());
     if (name.isEmpty()) return false;
-    OpenFile(name);
-    return true;
+    return OpenFile(name);
 }
 
 bool TfrxDesignerForm::Save() {
@@ -100,7 +109,7 @@ bool TfrxDesignerForm::Save() {
 }
 
 bool TfrxDesignerForm::SaveAs(const QString& FileName) {
-    WriteReportFile(FileName, SaveToMemory());
+    const QStringList warnings = WriteReportFile(FileName, SaveToMemory());
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     FUndo.SetClean();
     FSettings->AddRecentFile(FileName);
@@ -108,6 +117,15 @@ bool TfrxDesignerForm::SaveAs(const QString& FileName) {
     UpdateTitle();
     UpdateActions();
     statusBar()->showMessage(tr("Saved %1").arg(QFileInfo(FileName).fileName()), 3000);
+    if (!warnings.isEmpty()) {
+        // Saved, but the user should know (a hard link broken): said without stopping the work.
+        auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                    warnings.join(u'\n'), QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("SaveWarningBox"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     return true;
 }
 

@@ -31,12 +31,13 @@ void TfrxDesignerForm::ResetHistory() {
     FUndo.Reset(SaveState());
 }
 
-void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
+bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
-    FReport->LoadFromStream(buffer);
+    const bool loaded = FReport->LoadFromStream(buffer);
     FReport->EnsureDesignPages(FDefaults.Page);
+    return loaded;
 }
 
 void TfrxDesignerForm::ReloadState(const QByteArray& State) {

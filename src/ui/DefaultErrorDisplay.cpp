@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <new>
+
 namespace {
 
 void ShowBox(QWidget* parent, const QString& message) {
@@ -41,6 +43,11 @@ void ShowDefaultError(QWidget* parent, const QString& message) {
 
 void ShowDefaultError(QWidget* parent, const std::exception& error) {
     if (dynamic_cast<const EAbort*>(&error)) return;
+    // The command stopped where memory ran out; what it was working on is as it was.
+    if (dynamic_cast<const std::bad_alloc*>(&error)) {
+        ShowDefaultError(parent, QCoreApplication::translate("DefaultErrorDisplay", "Not enough memory"));
+        return;
+    }
     if (auto* own = dynamic_cast<const Exception*>(&error)) {
         ShowDefaultError(parent, own->Message());
         return;

@@ -17,8 +17,8 @@ QString DefaultErrorText(const QString& message);
 // Shows the message (modal) through the current handler.
 void ShowDefaultError(QWidget* parent, const QString& message);
 
-// Shows a caught failure: our exceptions by their message, anything else by what(). A
-// silent abort (EAbort) shows nothing.
+// Shows a caught failure: our exceptions by their message, an allocation failure as "Not
+// enough memory", anything else by what(). A silent abort (EAbort) shows nothing.
 void ShowDefaultError(QWidget* parent, const std::exception& error);
 
 // Runs an event handler's body and sends anything that escapes it to the default error
