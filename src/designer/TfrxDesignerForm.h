@@ -68,6 +68,9 @@ public:
     void Undo();
     void Redo();
 
+    // File > Page Setup for the page shown: one history step.
+    void PageSetup();
+
     // Report.
     void EditReportData();
     void EditReportOptions();
@@ -123,8 +126,8 @@ private:
     void UpdateRecentMenu();
 
     // History (TfrxDesignerFormHistory.cpp).
-    // Loads report bytes through the load path.
-    void LoadBytes(const QByteArray& Bytes);
+    // Loads report bytes through the load path; false when the load reported errors.
+    bool LoadBytes(const QByteArray& Bytes);
     // Reloads one of the designer's own states (undo, redo, after a preview).
     void ReloadState(const QByteArray& State);
     // The report as its file would hold it (compressed, encrypted as its options ask).
@@ -146,6 +149,7 @@ private:
     void UpdateStatus();
     void ApplyZoomText(const QString& Text);
     void SaveLayout();
+    void FitToScreen();
     void RestoreLayout();
     QString DocumentName() const;
 

@@ -78,10 +78,11 @@ void TfrxDesignerForm::OpenFile(const QString& FileName) {
     const QByteArray bytes = file.readAll();
     file.close();
     FPasswordPrompt->Forget();
-    LoadBytes(bytes);
+    const bool loaded = LoadBytes(bytes);
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     ResetHistory();
-    FSettings->AddRecentFile(FileName);
+    // Only a file that opened is worth offering again.
+    if (loaded) FSettings->AddRecentFile(FileName);
     UpdateRecentMenu();
     AfterLoad(-1);
 }

@@ -8,6 +8,7 @@
 #include "designer/PasswordPrompt.h"
 #include "designer/PreviewWindow.h"
 
+#include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
 
 #include <QBuffer>
@@ -31,12 +32,16 @@ void TfrxDesignerForm::ResetHistory() {
     FUndo.Reset(SaveState());
 }
 
-void TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
+bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
+    // The objects the inspector shows are about to go; it must not read them while the
+    // load shows a message.
+    FInspector->setObjects(FReport, {});
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
-    FReport->LoadFromStream(buffer);
+    const bool loaded = FReport->LoadFromStream(buffer);
     FReport->EnsureDesignPages(FDefaults.Page);
+    return loaded;
 }
 
 void TfrxDesignerForm::ReloadState(const QByteArray& State) {
@@ -65,6 +70,8 @@ QString TfrxDesignerForm::MergeKey(const QString& UndoText) const {
 
 void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
     FUndo.Push(SaveState(), UndoText, MergeKey(UndoText));
+    // Whatever made the change, the inspector shows the values as they are now.
+    FInspector->refresh();
     // Page names may have changed.
     RenameTabs();
     UpdateDataTree();
@@ -84,6 +91,7 @@ void TfrxDesignerForm::Redo() {
 }
 
 void TfrxDesignerForm::Preview() {
+    FInspector->setObjects(FReport, {});
     {
         TPreviewWindow preview(FReport, this);
         preview.exec();
