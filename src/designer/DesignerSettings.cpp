@@ -48,6 +48,13 @@ void TDesignerSettings::SetSortDataTree(bool Value) {
     FSettings->setValue("SortDataTree", Value);
 }
 
+QString TDesignerSettings::Units() const {
+    return FSettings->value("Units", QStringLiteral("cm")).toString();
+}
+void TDesignerSettings::SetUnits(const QString& Value) {
+    FSettings->setValue("Units", Value);
+}
+
 QStringList TDesignerSettings::RecentFiles() const {
     return FSettings->value("RecentFiles").toStringList();
 }

@@ -25,6 +25,10 @@ public:
     bool SortDataTree() const;
     void SetSortDataTree(bool Value);
 
+    // The unit of the rulers and of lengths in the inspector: "mm", "cm", "in" or "px".
+    QString Units() const;
+    void SetUnits(const QString& Value);
+
     QStringList RecentFiles() const;
     // Moves FileName to the front; the list keeps MaxRecentFiles entries.
     void AddRecentFile(const QString& FileName);

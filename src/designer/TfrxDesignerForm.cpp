@@ -3,6 +3,7 @@
 #include "designer/DataTreeWidget.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ObjectPalette.h"
+#include "designer/PageSetupDialog.h"
 #include "designer/PaletteIcons.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportDataDialog.h"
@@ -14,6 +15,7 @@
 #include "ui/DefaultErrorDisplay.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -127,7 +130,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
         menu.exec(FTabs->mapToGlobal(At));
     });
 
-    resize(1280, 860);
+    FitToScreen();
     RestoreLayout();
 
     // The report as the data module loaded it is the first state of the history.
@@ -202,6 +205,7 @@ void TfrxDesignerForm::CreateActions() {
     AddAction(QStringLiteral("actSelectAll"), tr("Select &All"), QKeySequence::SelectAll,
               [this] { FCanvas->selectAll(); });
 
+    AddAction(QStringLiteral("actPageSetup"), tr("Page Set&up..."), {}, [this] { PageSetup(); });
     AddAction(QStringLiteral("actReportData"), tr("&Data..."), {}, [this] { EditReportData(); });
     AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
     AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
@@ -234,6 +238,7 @@ void TfrxDesignerForm::CreateMenus() {
     FFileMenu->addAction(FindAction(QStringLiteral("actSave")));
     FFileMenu->addAction(FindAction(QStringLiteral("actSaveAs")));
     FFileMenu->addSeparator();
+    FFileMenu->addAction(FindAction(QStringLiteral("actPageSetup")));
     FFileMenu->addAction(FindAction(QStringLiteral("actPreview")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(FindAction(QStringLiteral("actExit")));
@@ -331,6 +336,8 @@ void TfrxDesignerForm::CreateDocks() {
     FInspectorDock->setWidget(FInspector);
     addDockWidget(Qt::RightDockWidgetArea, FInspectorDock);
     splitDockWidget(FDataDock, FInspectorDock, Qt::Vertical);
+    // Room for property names and their values side by side.
+    resizeDocks({FDataDock}, {300}, Qt::Horizontal);
 
     QAction* dataToggle = FDataDock->toggleViewAction();
     dataToggle->setObjectName(QStringLiteral("actShowDataTree"));
@@ -346,6 +353,25 @@ void TfrxDesignerForm::CreateDocks() {
     FViewMenu->addSeparator();
     for (const char* name : {"actZoomIn", "actZoomOut", "actZoom100", "actFitPage", "actFitWidth"})
         FViewMenu->addAction(FindAction(QString::fromLatin1(name)));
+
+    // One unit for the rulers and for lengths in the inspector.
+    QMenu* units = FViewMenu->addMenu(tr("&Units"));
+    units->setObjectName(QStringLiteral("UnitsMenu"));
+    auto* unitGroup = new QActionGroup(this);
+    const canvas::MeasureUnit chosen = canvas::unitFromKey(FSettings->Units());
+    for (canvas::MeasureUnit unit : {canvas::MeasureUnit::Millimetres, canvas::MeasureUnit::Centimetres,
+                                     canvas::MeasureUnit::Inches, canvas::MeasureUnit::Pixels}) {
+        QAction* a = units->addAction(canvas::unitName(unit));
+        a->setObjectName(QStringLiteral("actUnits_") + canvas::unitKey(unit));
+        a->setCheckable(true);
+        a->setChecked(unit == chosen);
+        unitGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, unit] {
+            FCanvas->setUnit(unit);
+            FSettings->SetUnits(canvas::unitKey(unit));
+        });
+    }
+    FCanvas->setUnit(chosen);
 }
 
 void TfrxDesignerForm::ConnectCanvas() {
@@ -405,6 +431,22 @@ void TfrxDesignerForm::closeEvent(QCloseEvent* Event) {
 
 void TfrxDesignerForm::SaveLayout() {
     FSettings->SetWindowLayout(saveGeometry(), saveState());
+}
+
+void TfrxDesignerForm::FitToScreen() {
+    // The first window fits the screen it opens on, title bar and frame included.
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    QSize size(1280, 860);
+    if (where) {
+        const QRect room = where->availableGeometry();
+        constexpr int kFrame = 8, kTitleBar = 32;
+        size = size.boundedTo(QSize(room.width() - 2 * kFrame, room.height() - kTitleBar - kFrame));
+        resize(size);
+        move(room.left() + (room.width() - size.width()) / 2,
+             room.top() + std::max(0, (room.height() - size.height() - kTitleBar) / 2));
+    } else {
+        resize(size);
+    }
 }
 
 void TfrxDesignerForm::RestoreLayout() {
@@ -494,6 +536,17 @@ void TfrxDesignerForm::SetCurrentPage(int Index) {
     ShowPage(Index);
 }
 
+void TfrxDesignerForm::PageSetup() {
+    if (FCurrentPage < 0 || FCurrentPage >= FReport->PagesCount()) return;
+    auto* page = dynamic_cast<TfrxReportPage*>(FReport->Pages(FCurrentPage));
+    if (!page) return;
+    PageSetupDialog dialog(page, FCanvas->unit(), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.apply()) return;
+    // The page redraws at its new size; the inspector shows the new values.
+    FCanvas->refresh();
+    ReportChanged(tr("Page Setup"));
+}
+
 void TfrxDesignerForm::EditReportData() {
     TReportDataDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -544,6 +597,7 @@ void TfrxDesignerForm::DeletePage(int Index) {
         if (dynamic_cast<TfrxReportPage*>(FReport->Pages(i))) ++printable;
     if (dynamic_cast<TfrxReportPage*>(page) && printable == 1)
         throw Exception(tr("A report needs at least one report page"));
+    FInspector->setObjects(FReport, {});
     FReport->Root()->TakeObject(page);
     ReportChanged(tr("Delete page"));
     RebuildTabs();
@@ -583,6 +637,9 @@ void TfrxDesignerForm::UpdateActions() {
     const bool dataPage =
         FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() && IsDataPage(FReport->Pages(FCurrentPage));
     FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage && !FCodeShown);
+    FindAction(QStringLiteral("actPageSetup"))
+        ->setEnabled(!FCodeShown && FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() &&
+                     dynamic_cast<TfrxReportPage*>(FReport->Pages(FCurrentPage)));
     // On the code tab the editor has these keys itself; the canvas's commands stay off.
     const bool selected = !FCodeShown && FCanvas->hasSelection();
     for (const char* name : {"actCut", "actCopy", "actDelete"})

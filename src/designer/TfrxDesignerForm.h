@@ -69,6 +69,9 @@ public:
     void Undo();
     void Redo();
 
+    // File > Page Setup for the page shown: one history step.
+    void PageSetup();
+
     // Report.
     void EditReportData();
     void EditReportOptions();
@@ -148,6 +151,7 @@ private:
     void UpdateStatus();
     void ApplyZoomText(const QString& Text);
     void SaveLayout();
+    void FitToScreen();
     void RestoreLayout();
     QString DocumentName() const;
 

@@ -90,6 +90,7 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
     }
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     ResetHistory();
+    // Only a file that opened is worth offering again.
     FSettings->AddRecentFile(FileName);
     UpdateRecentMenu();
     AfterLoad(-1);

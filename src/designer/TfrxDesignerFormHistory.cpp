@@ -8,6 +8,7 @@
 #include "designer/PasswordPrompt.h"
 #include "designer/PreviewWindow.h"
 
+#include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
 
 #include <QBuffer>
@@ -32,6 +33,9 @@ void TfrxDesignerForm::ResetHistory() {
 }
 
 bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
+    // The objects the inspector shows are about to go; it must not read them while the
+    // load shows a message.
+    FInspector->setObjects(FReport, {});
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -66,6 +70,8 @@ QString TfrxDesignerForm::MergeKey(const QString& UndoText) const {
 
 void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
     FUndo.Push(SaveState(), UndoText, MergeKey(UndoText));
+    // Whatever made the change, the inspector shows the values as they are now.
+    FInspector->refresh();
     // Page names may have changed.
     RenameTabs();
     UpdateDataTree();
@@ -85,6 +91,7 @@ void TfrxDesignerForm::Redo() {
 }
 
 void TfrxDesignerForm::Preview() {
+    FInspector->setObjects(FReport, {});
     {
         TPreviewWindow preview(FReport, this);
         preview.exec();

@@ -2,15 +2,20 @@
 // --gtest_filter='Screenshots.*' writes one PNG per window.
 #include "DesignerTestSupport.h"
 #include "designer/LoadErrorBox.h"
+#include "designer/PageSetupDialog.h"
 #include "designer/PreviewWindow.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/code/CodeFindBar.h"
+#include "designer/canvas/ObjectInspector.h"
+#include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
+#include "report/Report.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
@@ -53,6 +58,39 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
             std::unique_ptr<QMessageBox> box(CreateLoadErrorBox(&form, {"Unexpected end of file at line 5"}));
             save(box.get(), "load-error");
         }
+    });
+}
+
+// The property inspector for a text, a band and the page, and the Page Setup dialog.
+TEST(Screenshots, InspectorAndPageSetup) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QDir().mkpath(dir);
+    RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1400, 900);
+        form.SetCurrentPage(1);
+        auto* inspector = form.findChild<ObjectInspector*>();
+        auto* dock = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"));
+        ASSERT_TRUE(inspector && dock);
+        auto shoot = [&](TfrxComponent* o, const char* name) {
+            form.Canvas()->setSelectedObjects(o ? QList<TfrxComponent*>{o} : QList<TfrxComponent*>{});
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dock->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+        };
+        TfrxComponent *memo = nullptr, *band = nullptr;
+        form.Report()->Pages(1)->ForEachDescendant([&](TfrxComponent* o) {
+            if (!memo && o->RawElementName() == "TfrxMemoView") memo = o;
+            if (!band && o->RawElementName() == "TfrxMasterData") band = o;
+            return true;
+        });
+        shoot(memo, "inspector-memo");
+        shoot(band, "inspector-band");
+        shoot(nullptr, "inspector-page");
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/designer-page-selected.png")));
+        PageSetupDialog setup(form.Report()->Pages(1), form.Canvas()->unit(), &form);
+        setup.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(setup.grab().save(dir + QStringLiteral("/page-setup.png")));
     });
 }
 

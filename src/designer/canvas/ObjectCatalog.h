@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <algorithm>
 
 class TfrxComponent;
 
@@ -54,5 +55,11 @@ int countReportObjects(const TfrxComponent* page);
 
 const QList<PaletteEntry>& paletteEntries();
 const PaletteEntry* paletteEntry(const QByteArray& elementClass);
+
+// The same objects in the same order. (QList's own comparison hands null pointers to
+// memcmp for empty lists, which the sanitizer rightly reports.)
+inline bool sameObjects(const QList<TfrxComponent*>& a, const QList<TfrxComponent*>& b) {
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin());
+}
 
 } // namespace canvas

@@ -1,54 +1,63 @@
 #pragma once
 
+#include "MeasureUnit.h"
 #include "MemoEditorDialog.h"
-#include "PropertyCatalog.h"
 
 #include <QList>
 #include <QWidget>
 
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 class TfrxComponent;
 class TfrxReport;
+class PropertyDelegate;
+class PropertyModel;
 
-// The properties of the selected objects, grouped, each with an editor that fits its
-// value. With several objects it shows what they have in common and sets it on all of
-// them. Every change is one edit: the objects change, then modelChanged is emitted.
+// The properties of the selected objects (or of the page), grouped, in a list whose value
+// cells get an editor only while they are edited. With several objects it shows what they
+// have in common and sets it on all of them. Every change is one edit: the objects change,
+// then modelChanged is emitted; a cell the user only passed through changes nothing.
 class ObjectInspector : public QWidget {
     Q_OBJECT
 public:
     explicit ObjectInspector(QWidget* parent = nullptr);
 
     void setObjects(TfrxReport* report, const QList<TfrxComponent*>& objects);
-    const QList<TfrxComponent*>& objects() const { return m_objects; }
+    const QList<TfrxComponent*>& objects() const;
     // Re-reads the values (after the objects were changed elsewhere).
     void refresh();
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+    // Lengths are shown (and typed) in this unit.
+    void setUnit(canvas::MeasureUnit unit);
 
-    // Sets a row's value as its editor would; the row is found by group and caption
-    // ("Font", "Size (pt)"). Returns whether anything changed.
+    // Sets a row's value as typing it into the row would (words, lengths in the unit); the
+    // row is found by group and caption ("Font", "Size (pt)"). Returns whether anything changed.
     bool setValue(const QString& group, const QString& caption, const QString& value);
+    // What a row shows.
     QString value(const QString& group, const QString& caption) const;
-    // The editor of a row (for keyboard users and tests); null when there is none.
-    QWidget* editorFor(const QString& group, const QString& caption) const;
-    QTreeWidget* tree() const { return m_tree; }
+    // Starts editing a row as a click on its value would, and returns the editor (null for
+    // rows without one, such as check boxes).
+    QWidget* edit(const QString& group, const QString& caption);
+    // The message of the last value that was refused; empty after a change that was taken.
+    QString message() const;
+
+    QTreeView* view() const { return m_view; }
+    PropertyModel* model() const { return m_model; }
+    PropertyDelegate* delegate() const { return m_delegate; }
 
 signals:
     void modelChanged(const QString& undoText);
 
 private:
-    void rebuild();
-    QWidget* createEditor(const canvas::PropertyInfo& info, const QString& value);
-    void commit(const canvas::PropertyInfo& info, const QString& value);
-    const canvas::PropertyInfo* find(const QString& group, const QString& caption) const;
-    QString commonValue(const canvas::PropertyInfo& info) const;
+    void updateTitle();
+    void editLongText(const QModelIndex& index);
+    void showMessage(const QString& text);
 
-    TfrxReport* m_report = nullptr;
-    QList<TfrxComponent*> m_objects;
-    QList<canvas::PropertyInfo> m_rows;
     QLabel* m_title;
-    QTreeWidget* m_tree;
+    QLabel* m_message;
+    QTreeView* m_view;
+    PropertyModel* m_model;
+    PropertyDelegate* m_delegate;
     MemoEditorDialog::FieldProvider m_fieldProvider;
-    bool m_rebuildQueued = false;
 };

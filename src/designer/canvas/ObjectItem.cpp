@@ -4,6 +4,7 @@
 #include "PageRenderer.h"
 #include "report/Report.h"
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -61,7 +62,28 @@ QPainterPath ObjectItem::shape() const {
 void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     PaintOptions o;
     o.design = true;
+    o.bandStrip = false; // BandStripsItem draws it, under everything
     paintObject(*painter, m_look, m_rect, o);
+}
+
+BandStripsItem::BandStripsItem(QRectF area) : m_area(area) {
+    setZValue(-0.5);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QRectF BandStripsItem::boundingRect() const {
+    return m_area;
+}
+
+void BandStripsItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    // Where the bands are now, also while one is dragged or resized.
+    if (!scene()) return;
+    for (QGraphicsItem* it : scene()->items()) {
+        auto* item = qgraphicsitem_cast<ObjectItem*>(it);
+        if (item && item->isBand() && item->isVisible())
+            painter->fillRect(item->mapRectToScene(item->objectRect().normalized()),
+                              bandTint(item->appearance().elementClass));
+    }
 }
 
 SheetItem::SheetItem(const TfrxComponent* page) : m_page(page) {

@@ -293,7 +293,7 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
     switch (a.kind) {
     case ObjectKind::Band: {
         if (o.design) {
-            p.fillRect(r, bandTint(a.elementClass));
+            if (o.bandStrip) p.fillRect(r, bandTint(a.elementClass));
             QPen edge(bandTint(a.elementClass).darker(135), 0);
             edge.setCosmetic(true);
             p.setPen(edge);

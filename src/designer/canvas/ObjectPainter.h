@@ -36,6 +36,10 @@ struct ObjectAppearance {
 struct PaintOptions {
     // The designer's extras: band strips and captions, outlines of empty objects.
     bool design = true;
+    // A band's tinted strip with the band itself. The canvas draws every strip under all
+    // objects instead, so that objects on the page are not hidden by bands that come later
+    // in the file (the printed page has no strips to hide them).
+    bool bandStrip = true;
 };
 
 // Draws one object into rect, the object's own box in page pixels.

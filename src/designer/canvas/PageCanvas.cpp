@@ -1,5 +1,6 @@
 #include "PageCanvas.h"
 
+#include "ObjectCatalog.h"
 #include "ObjectClipboard.h"
 #include "ObjectInspector.h"
 #include "ObjectItem.h"
@@ -471,7 +472,16 @@ void PageCanvas::afterEdit(const QString& undoText) {
     emit modelChanged(undoText);
 }
 
+void PageCanvas::setUnit(MeasureUnit unit) {
+    m_unit = unit;
+    m_hRuler->setUnit(unit);
+    m_vRuler->setUnit(unit);
+    if (m_inspector) m_inspector->setUnit(unit);
+}
+
 void PageCanvas::connectInspector(ObjectInspector* inspector) {
+    m_inspector = inspector;
+    inspector->setUnit(m_unit);
     auto show = [this, inspector] {
         QList<TfrxComponent*> objects = selectedObjects();
         if (objects.isEmpty() && m_page) objects = {m_page};
@@ -496,7 +506,7 @@ void PageCanvas::refresh() {
     for (TfrxComponent* o : before)
         if (alive.contains(o)) keep.append(o);
     m_scene->rebuild();
-    m_view->setSelection(keep, keep != before);
+    m_view->setSelection(keep, !sameObjects(keep, before));
     rememberSelection();
     updateRulers();
 }

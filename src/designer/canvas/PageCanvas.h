@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditOperations.h"
+#include "MeasureUnit.h"
 #include "MemoEditorDialog.h"
 
 #include <QList>
@@ -63,6 +64,10 @@ public:
     void cancelInsert();
     QString pendingInsert() const;
 
+    // The unit of the rulers and of the connected inspector's lengths.
+    void setUnit(canvas::MeasureUnit unit);
+    canvas::MeasureUnit unit() const { return m_unit; }
+
     void setSnapToGrid(bool on);
     bool snapToGrid() const;
     void setGridVisible(bool on);
@@ -123,4 +128,6 @@ private:
     canvas::Ruler* m_hRuler;
     canvas::Ruler* m_vRuler;
     MemoEditorDialog::FieldProvider m_fieldProvider;
+    QPointer<ObjectInspector> m_inspector;
+    canvas::MeasureUnit m_unit = canvas::MeasureUnit::Centimetres;
 };

@@ -33,6 +33,7 @@ void PageScene::rebuild() {
     for (ObjectItem* item : std::as_const(m_items))
         bounds |= item->sceneBoundingRect();
     setSceneRect(bounds.adjusted(-40, -40, 40, 40));
+    addItem(new BandStripsItem(sceneRect()));
 }
 
 void PageScene::addItems(TfrxComponent* parent, QGraphicsItem* parentItem) {

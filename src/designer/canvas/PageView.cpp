@@ -53,7 +53,7 @@ void PageView::setSelection(const QList<TfrxComponent*>& objects, bool notify) {
     QList<TfrxComponent*> valid;
     for (TfrxComponent* o : objects)
         if (m_scene->itemFor(o) && !valid.contains(o)) valid.append(o);
-    if (valid == m_selection) {
+    if (sameObjects(valid, m_selection)) {
         viewport()->update();
         return;
     }

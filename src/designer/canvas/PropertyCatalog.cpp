@@ -1,11 +1,15 @@
 #include "PropertyCatalog.h"
 
+#include "CanvasUnits.h"
 #include "EditOperations.h"
 #include "ObjectCatalog.h"
 #include "ObjectStyle.h"
 #include "PageLayout.h"
+#include "PaperSizes.h"
+#include "report/AttributeCodec.h"
 #include "report/Report.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -13,15 +17,46 @@ namespace canvas {
 
 namespace {
 
+// What enumeration identifiers read as.
+QString enumWord(const QString& id) {
+    static const QHash<QString, QString> words = {
+        {"haLeft", "Left"}, {"haRight", "Right"}, {"haCenter", "Center"}, {"haBlock", "Justify"},
+        {"vaTop", "Top"}, {"vaBottom", "Bottom"}, {"vaCenter", "Center"},
+        {"fsSolid", "Solid"}, {"fsDash", "Dash"}, {"fsDot", "Dot"}, {"fsDashDot", "Dash dot"},
+        {"fsDashDotDot", "Dash dot dot"}, {"fsDouble", "Double"},
+        {"smDontStretch", "Don't stretch"}, {"smActualHeight", "Actual height"}, {"smMaxHeight", "Max height"},
+        {"fkText", "Text"}, {"fkNumeric", "Number"}, {"fkDateTime", "Date and time"}, {"fkBoolean", "Boolean"},
+        {"poPortrait", "Portrait"}, {"poLandscape", "Landscape"},
+        {"skRectangle", "Rectangle"}, {"skRoundRectangle", "Rounded rectangle"}, {"skEllipse", "Ellipse"},
+        {"skTriangle", "Triangle"}, {"skDiamond", "Diamond"}, {"skDiagonal1", "Diagonal \\"},
+        {"skDiagonal2", "Diagonal /"},
+        {"gsHorizontal", "Horizontal"}, {"gsVertical", "Vertical"}, {"gsElliptic", "Elliptic"},
+        {"gsRectangle", "Rectangle"}, {"gsVertCenter", "Vertical centre"}, {"gsHorizCenter", "Horizontal centre"},
+        {"csCross", "Cross"}, {"csCheck", "Check"}, {"csLineCross", "Line cross"}, {"csPlus", "Plus"},
+        {"csTick", "Tick"},
+    };
+    return words.value(id, id);
+}
+
 PropertyInfo row(const char* group, const char* attr, const char* caption, PropertyType type,
                  const char* def = "", QStringList values = {}, int bit = 0) {
-    return {QString::fromLatin1(group),
-            QString::fromLatin1(attr),
-            QString::fromUtf8(caption),
-            type,
-            values,
-            QString::fromLatin1(def),
-            bit};
+    PropertyInfo info{QString::fromLatin1(group),
+                      QString::fromLatin1(attr),
+                      QString::fromUtf8(caption),
+                      type,
+                      values,
+                      QString::fromLatin1(def),
+                      bit,
+                      {},
+                      Measure::None};
+    for (const QString& id : std::as_const(info.enumValues))
+        info.enumLabels << enumWord(id);
+    return info;
+}
+
+PropertyInfo length(PropertyInfo info, Measure measure) {
+    info.measure = measure;
+    return info;
 }
 
 const QStringList kHAlign = {"haLeft", "haRight", "haCenter", "haBlock"};
@@ -55,11 +90,12 @@ void addFill(QList<PropertyInfo>& out, const TfrxComponent* o) {
         out << row("Fill", "Color", "Colour", PropertyType::Color, "536870911");
 }
 
-void addBox(QList<PropertyInfo>& out) {
-    out << row("Position", "Left", "Left", PropertyType::Number, "0")
-        << row("Position", "Top", "Top", PropertyType::Number, "0")
-        << row("Position", "Width", "Width", PropertyType::Number, "0")
-        << row("Position", "Height", "Height", PropertyType::Number, "0");
+// Dialog controls are laid out in screen pixels; report objects in the ruler's unit.
+void addBox(QList<PropertyInfo>& out, Measure measure) {
+    out << length(row("Position", "Left", "Left", PropertyType::Number, "0"), measure)
+        << length(row("Position", "Top", "Top", PropertyType::Number, "0"), measure)
+        << length(row("Position", "Width", "Width", PropertyType::Number, "0"), measure)
+        << length(row("Position", "Height", "Height", PropertyType::Number, "0"), measure);
 }
 
 QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
@@ -68,16 +104,18 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
     if (isPageObject(o)) {
         switch (pageKindOf(o)) {
         case PageKind::Report:
-            out << row("Paper", "PaperWidth", "Width (mm)", PropertyType::Number, "210")
-                << row("Paper", "PaperHeight", "Height (mm)", PropertyType::Number, "297")
-                << row("Paper", "PaperSize", "Paper size", PropertyType::Integer, "9")
+            out << row("Paper", "PaperSize", "Size", PropertyType::PaperSize, "9")
+                << length(row("Paper", "PaperWidth", "Width", PropertyType::Number, "210"), Measure::Millimetres)
+                << length(row("Paper", "PaperHeight", "Height", PropertyType::Number, "297"), Measure::Millimetres)
                 << row("Paper", "Orientation", "Orientation", PropertyType::Enum, "poPortrait",
                        {"poPortrait", "poLandscape"})
-                << row("Margins", "LeftMargin", "Left (mm)", PropertyType::Number, "10")
-                << row("Margins", "TopMargin", "Top (mm)", PropertyType::Number, "10")
-                << row("Margins", "RightMargin", "Right (mm)", PropertyType::Number, "10")
-                << row("Margins", "BottomMargin", "Bottom (mm)", PropertyType::Number, "10")
-                << row("Page", "Columns", "Columns", PropertyType::Integer, "0")
+                << length(row("Margins", "LeftMargin", "Left", PropertyType::Number, "10"), Measure::Millimetres)
+                << length(row("Margins", "TopMargin", "Top", PropertyType::Number, "10"), Measure::Millimetres)
+                << length(row("Margins", "RightMargin", "Right", PropertyType::Number, "10"), Measure::Millimetres)
+                << length(row("Margins", "BottomMargin", "Bottom", PropertyType::Number, "10"),
+                          Measure::Millimetres)
+                << row("Columns", "Columns", "Count", PropertyType::Integer, "0")
+                << length(row("Columns", "ColumnWidth", "Width", PropertyType::Number, "0"), Measure::Millimetres)
                 << row("Page", "TitleBeforeHeader", "Title before header", PropertyType::Bool, "True");
             break;
         case PageKind::Dialog:
@@ -94,7 +132,7 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
     }
     const ObjectKind kind = kindOf(o);
     out << row("General", "Visible", "Visible", PropertyType::Bool, "True");
-    addBox(out);
+    addBox(out, kind == ObjectKind::DialogControl ? Measure::None : Measure::Pixels);
     switch (kind) {
     case ObjectKind::Band:
         out << row("Data", "DataSetName", "Data set", PropertyType::DataSet);
@@ -115,8 +153,8 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
     case ObjectKind::Memo:
         out << row("Text", o->HasProp(u"Memo.Text") ? "Memo.Text" : "Text", "Text",
                    PropertyType::MultiLineText)
-            << row("Text", "HAlign", "Horizontal alignment", PropertyType::Enum, "haLeft", kHAlign)
-            << row("Text", "VAlign", "Vertical alignment", PropertyType::Enum, "vaTop", kVAlign)
+            << row("Text", "HAlign", "Horizontal align", PropertyType::Enum, "haLeft", kHAlign)
+            << row("Text", "VAlign", "Vertical align", PropertyType::Enum, "vaTop", kVAlign)
             << row("Text", "WordWrap", "Word wrap", PropertyType::Bool, "True")
             << row("Text", "AutoWidth", "Auto width", PropertyType::Bool, "False")
             << row("Text", "Rotation", "Rotation", PropertyType::Integer, "0")
@@ -203,9 +241,22 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
 }
 
 bool isNumber(const QString& s) {
-    bool ok = false;
-    s.trimmed().toDouble(&ok);
-    return ok;
+    return frxParseNumber(s.trimmed()).has_value();
+}
+
+bool isReportPage(const TfrxComponent* o) {
+    return isPageObject(o) && pageKindOf(o) == PageKind::Report;
+}
+
+// Paper width and height as the page holds them (portrait or landscape as oriented).
+void setPaper(TfrxComponent* page, double widthMm, double heightMm) {
+    page->SetPropDouble(QStringLiteral("PaperWidth"), widthMm);
+    page->SetPropDouble(QStringLiteral("PaperHeight"), heightMm);
+}
+
+bool landscape(const TfrxComponent* page) {
+    const QString o = page->Prop(u"Orientation", QStringLiteral("poPortrait"));
+    return o == u"poLandscape" || o == u"1";
 }
 
 } // namespace
@@ -227,7 +278,9 @@ QList<PropertyInfo> propertiesOf(const TfrxComponent* object) {
                             binary ? PropertyType::ReadOnly : PropertyType::Text,
                             {},
                             {},
-                            0};
+                            0,
+                            {},
+                            Measure::None};
     }
     return out;
 }
@@ -326,12 +379,30 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
         edit::bindDataSet(o, value);
         return true;
     case PropertyType::Number: {
-        bool ok = false;
-        const double d = QString(value).replace(u',', u'.').toDouble(&ok);
-        if (!ok) return false;
-        if (o->HasProp(info.attribute) && std::abs(o->PropDouble(info.attribute) - d) < 1e-9) return false;
-        o->SetPropDouble(info.attribute, d);
+        const std::optional<double> d = frxParseNumber(value.trimmed());
+        if (!d) return false;
+        if (o->HasProp(info.attribute) && std::abs(o->PropDouble(info.attribute) - *d) < 1e-9) return false;
+        o->SetPropDouble(info.attribute, *d);
+        // A page whose size no longer matches its named paper is of a custom size.
+        if (isReportPage(o) && (info.attribute == u"PaperWidth" || info.attribute == u"PaperHeight")) {
+            const int code = paperCodeFor(o->PropDouble(u"PaperWidth", 210), o->PropDouble(u"PaperHeight", 297));
+            if (o->PropInt(u"PaperSize", 9) != code) o->SetProp(QStringLiteral("PaperSize"), QString::number(code));
+        }
         return true;
+    }
+    case PropertyType::PaperSize: {
+        bool ok = false;
+        const int code = value.trimmed().toInt(&ok);
+        if (!ok) return false;
+        const bool changed = setAttr(QString::number(code));
+        if (const PaperSize* paper = paperSize(code)) {
+            const QSizeF mm = paper->millimetres;
+            if (landscape(o))
+                setPaper(o, mm.height(), mm.width());
+            else
+                setPaper(o, mm.width(), mm.height());
+        }
+        return changed;
     }
     case PropertyType::Integer: {
         bool ok = false;
@@ -349,18 +420,22 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
     case PropertyType::Enum: {
         const qsizetype index = info.enumValues.indexOf(value);
         const QString current = o->Prop(info.attribute);
-        if (index >= 0 && isNumber(current)) return setAttr(QString::number(index));
-        return setAttr(value);
+        const bool wasLandscape = isReportPage(o) && info.attribute == u"Orientation" && landscape(o);
+        const bool changed =
+            index >= 0 && isNumber(current) ? setAttr(QString::number(index)) : setAttr(value);
+        // Turning the page turns the paper.
+        if (changed && isReportPage(o) && info.attribute == u"Orientation" && landscape(o) != wasLandscape)
+            setPaper(o, o->PropDouble(u"PaperHeight", 297), o->PropDouble(u"PaperWidth", 210));
+        return changed;
     }
     case PropertyType::FontName:
         ownFont();
         return setAttr(value);
     case PropertyType::FontSize: {
-        bool ok = false;
-        const double pt = QString(value).replace(u',', u'.').toDouble(&ok);
-        if (!ok || pt <= 0) return false;
+        const std::optional<double> pt = frxParseNumber(value.trimmed());
+        if (!pt || *pt <= 0 || *pt > 10000) return false;
         ownFont();
-        return setAttr(QString::number(-static_cast<int>(std::lround(pt * 96.0 / 72.0))));
+        return setAttr(QString::number(-static_cast<int>(std::lround(*pt * 96.0 / 72.0))));
     }
     case PropertyType::FontStyleBit: {
         ownFont();
@@ -382,16 +457,106 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
         return setAttr(value);
     case PropertyType::Text:
         if (info.attribute == u"Name") {
-            const QString name = value.trimmed();
-            if (!TComponent::IsValidIdent(name)) return false;
-            const TfrxComponent* root = o;
-            while (root->Parent())
-                root = root->Parent();
-            if (const TfrxComponent* other = root->FindObject(name); other && other != o) return false;
+            if (!nameProblem(o, value.trimmed()).isEmpty()) return false;
+            return setAttr(value.trimmed());
         }
         return setAttr(value);
     default:
         return setAttr(value);
+    }
+}
+
+QString nameProblem(const TfrxComponent* o, const QString& name) {
+    // The component library's own messages for the two rules.
+    if (!TComponent::IsValidIdent(name)) return QStringLiteral("''%1'' is not a valid component name").arg(name);
+    const TfrxComponent* root = o;
+    while (root->Parent())
+        root = root->Parent();
+    if (const TfrxComponent* other = root->FindObject(name); other && other != o)
+        return QStringLiteral("A component named %1 already exists").arg(name);
+    return {};
+}
+
+namespace {
+
+double pixelsPerStored(Measure measure) {
+    return measure == Measure::Millimetres ? mmToPx(1) : 1.0;
+}
+
+// A number as the inspector writes it: a dot and no more digits than a file holds.
+QString plainNumber(double v) {
+    return frxFormatNumber(std::round(v * 1e5) / 1e5, u'.');
+}
+
+} // namespace
+
+QString displayText(const TfrxComponent* o, const PropertyInfo& info, MeasureUnit unit) {
+    const QString value = propertyValue(o, info);
+    switch (info.type) {
+    case PropertyType::Number: {
+        const std::optional<double> d = frxParseNumber(value.trimmed());
+        if (!d) return value;
+        if (info.measure == Measure::None) return frxFormatNumber(*d, u'.');
+        return formatLength(*d * pixelsPerStored(info.measure) / pixelsPerUnit(unit), unit);
+    }
+    case PropertyType::Enum: {
+        const qsizetype i = info.enumValues.indexOf(value);
+        return i >= 0 && i < info.enumLabels.size() ? info.enumLabels[i] : value;
+    }
+    case PropertyType::PaperSize: {
+        const PaperSize* paper = paperSize(value.trimmed().toInt());
+        return paper ? paper->name : QStringLiteral("Custom");
+    }
+    default:
+        return value;
+    }
+}
+
+std::optional<QString> valueFromText(const PropertyInfo& info, const QString& text, MeasureUnit unit) {
+    QString t = text.trimmed();
+    switch (info.type) {
+    case PropertyType::Number: {
+        if (info.measure != Measure::None && t.endsWith(unitSuffix(unit))) t = t.chopped(2).trimmed();
+        const std::optional<double> d = frxParseNumber(t);
+        if (!d || !std::isfinite(*d)) return std::nullopt;
+        if (info.measure == Measure::None) return plainNumber(*d);
+        return plainNumber(*d * pixelsPerUnit(unit) / pixelsPerStored(info.measure));
+    }
+    case PropertyType::Integer: {
+        const std::optional<double> d = frxParseNumber(t);
+        if (!d || *d != std::trunc(*d) || std::abs(*d) > 1e9) return std::nullopt;
+        return QString::number(static_cast<qint64>(*d));
+    }
+    case PropertyType::FontSize: {
+        const std::optional<double> d = frxParseNumber(t);
+        if (!d || *d <= 0) return std::nullopt;
+        return plainNumber(*d);
+    }
+    case PropertyType::Enum: {
+        for (qsizetype i = 0; i < info.enumValues.size(); ++i)
+            if (t.compare(info.enumLabels.value(i), Qt::CaseInsensitive) == 0 ||
+                t.compare(info.enumValues[i], Qt::CaseInsensitive) == 0)
+                return info.enumValues[i];
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    }
+    case PropertyType::PaperSize: {
+        for (const PaperSize& p : paperSizes())
+            if (t.compare(p.name, Qt::CaseInsensitive) == 0) return QString::number(p.code);
+        if (t.compare(u"Custom", Qt::CaseInsensitive) == 0) return QString::number(kCustomPaper);
+        bool ok = false;
+        const int code = t.toInt(&ok);
+        return ok ? std::optional<QString>(QString::number(code)) : std::nullopt;
+    }
+    case PropertyType::Bool:
+    case PropertyType::FontStyleBit:
+    case PropertyType::FrameSide:
+        if (t.compare(u"True", Qt::CaseInsensitive) == 0 || t == u"1") return QStringLiteral("True");
+        if (t.compare(u"False", Qt::CaseInsensitive) == 0 || t == u"0") return QStringLiteral("False");
+        return std::nullopt;
+    case PropertyType::ReadOnly:
+        return std::nullopt;
+    default:
+        return text;
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MeasureUnit.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TfrxComponent;
 
@@ -22,8 +25,13 @@ enum class PropertyType {
     FontStyleBit,
     FrameSide,
     DataSet,
+    PaperSize,
     ReadOnly
 };
+
+// What a length row stores: report pixels (objects) or millimetres (paper and margins).
+// Either is shown in the unit the rulers use.
+enum class Measure { None, Pixels, Millimetres };
 
 // One row of the inspector: an attribute (or a part of one, for font style and frame
 // sides) with its group, editor and the value an absent attribute stands for.
@@ -35,6 +43,8 @@ struct PropertyInfo {
     QStringList enumValues; // identifiers, in ordinal order
     QString defaultValue;
     int bit = 0; // for FontStyleBit and FrameSide
+    QStringList enumLabels; // what the identifiers read as ("Center" for haCenter)
+    Measure measure = Measure::None;
 };
 
 // The rows for an object, in display order: the known properties of its kind, then every
@@ -46,7 +56,18 @@ QList<PropertyInfo> commonProperties(const QList<TfrxComponent*>& objects);
 // The value a row shows for an object.
 QString propertyValue(const TfrxComponent* object, const PropertyInfo& info);
 // Writes a row's value; true when the object changed. Enumerations keep the style the
-// file uses (identifiers or ordinals); font sizes are points, stored as pixel heights.
+// file uses (identifiers or ordinals); font sizes are points, stored as pixel heights;
+// numbers are written with the file's own decimal separator. A page's paper size, width,
+// height and orientation keep each other in step.
 bool setPropertyValue(TfrxComponent* object, const PropertyInfo& info, const QString& value);
+
+// The text a row shows for an object: lengths in the unit, enumerations in words, numbers
+// with a dot whatever separator the file uses.
+QString displayText(const TfrxComponent* object, const PropertyInfo& info, MeasureUnit unit);
+// What the user typed into a row, as setPropertyValue takes it; nothing when the text does
+// not read as a value of the row. Numbers may use a dot, a comma or a slash.
+std::optional<QString> valueFromText(const PropertyInfo& info, const QString& text, MeasureUnit unit);
+// Why the object cannot be named so (the naming rule's message); empty when it can.
+QString nameProblem(const TfrxComponent* object, const QString& name);
 
 } // namespace canvas

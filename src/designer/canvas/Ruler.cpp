@@ -25,6 +25,11 @@ void Ruler::setOrigin(double v) {
     update();
 }
 
+void Ruler::setUnit(MeasureUnit unit) {
+    m_unit = unit;
+    update();
+}
+
 void Ruler::setCursorPos(double v) {
     m_cursor = v;
     update();
@@ -64,25 +69,44 @@ void Ruler::paintEvent(QPaintEvent*) {
         const QRectF band = horizontal ? QRectF(a, 0, b - a, thick) : QRectF(0, a, thick, b - a);
         p.fillRect(band, QColor(205, 222, 245));
     }
-    const double zoom = m_view->zoom();
-    const double mm = kPixelsPerMm * zoom; // widget pixels per millimetre
-    // Tick spacing that stays readable at every zoom.
-    int labelEvery = 10; // millimetres between numbers
-    if (mm * 10 < 28) labelEvery = 50;
-    if (mm * 10 < 8) labelEvery = 100;
-    const bool minor = mm >= 3;
+    // Ticks: a small step of the unit, a longer tick every few, a number every "label" steps.
+    double stepPx = kPixelsPerMm; // report pixels per small tick
+    int mediumEvery = 5, labelEvery = 10;
+    double labelValue = 1;        // units per label
+    switch (m_unit) {
+    case MeasureUnit::Millimetres:
+        labelValue = 10;
+        break;
+    case MeasureUnit::Centimetres:
+        break;
+    case MeasureUnit::Inches:
+        stepPx = kPixelsPerInch / 8;
+        mediumEvery = 4;
+        labelEvery = 8;
+        break;
+    case MeasureUnit::Pixels:
+        stepPx = 10;
+        labelValue = 100;
+        break;
+    }
+    const double step = stepPx * m_view->zoom(); // widget pixels per small tick
+    // Fewer numbers when they would crowd.
+    int labelStride = 1;
+    while (step * labelEvery * labelStride < 28 && labelStride < 1000)
+        labelStride *= (labelStride == 1 ? 5 : 2);
+    const bool minor = step >= 3;
     const double start = toWidget(m_origin);
-    const int firstMm = static_cast<int>(std::floor((0 - start) / mm)) - 1;
-    const int lastMm = static_cast<int>(std::ceil((length - start) / mm)) + 1;
+    const int first = static_cast<int>(std::floor((0 - start) / step)) - 1;
+    const int last = static_cast<int>(std::ceil((length - start) / step)) + 1;
     QFont f = font();
     f.setPixelSize(9);
     p.setFont(f);
     p.setPen(QColor(110, 115, 125));
-    for (int m = firstMm; m <= lastMm; ++m) {
-        const double at = start + m * mm;
-        if (m % labelEvery == 0) {
+    for (int m = first; m <= last; ++m) {
+        const double at = start + m * step;
+        if (m % (labelEvery * labelStride) == 0) {
             line(at, thick - 10, thick);
-            const QString label = QString::number(m / 10);
+            const QString label = QString::number(m / labelEvery * labelValue);
             if (horizontal)
                 p.drawText(QPointF(at + 2, 10), label);
             else {
@@ -92,7 +116,7 @@ void Ruler::paintEvent(QPaintEvent*) {
                 p.drawText(QPointF(0, 0), label);
                 p.restore();
             }
-        } else if (m % 5 == 0 && (minor || labelEvery == 10)) {
+        } else if (m % mediumEvery == 0 && (minor || labelStride == 1)) {
             line(at, thick - 6, thick);
         } else if (minor) {
             line(at, thick - 3, thick);

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "MeasureUnit.h"
+
 #include <QWidget>
 
 namespace canvas {
 
 class PageView;
 
-// A ruler along one edge of the page view, in centimetres from the printable area's
+// A ruler along one edge of the page view, in the chosen unit from the printable area's
 // corner, with the cursor position and the selection's extent marked.
 class Ruler : public QWidget {
     Q_OBJECT
@@ -16,6 +18,7 @@ public:
     static constexpr int kThickness = 22;
 
     void setOrigin(double sceneCoordinate);
+    void setUnit(MeasureUnit unit);
     void setCursorPos(double sceneCoordinate);
     // The selection's extent along the ruler; an empty range hides it.
     void setHighlight(double from, double to);
@@ -31,6 +34,7 @@ private:
     Qt::Orientation m_orientation;
     PageView* m_view;
     double m_origin = 0;
+    MeasureUnit m_unit = MeasureUnit::Centimetres;
     double m_cursor = qQNaN();
     double m_from = 0, m_to = 0;
 };

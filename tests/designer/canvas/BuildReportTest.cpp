@@ -1,11 +1,11 @@
 // A report built from nothing through the canvas and the inspector, with undo and redo
 // as the designer window does them, survives save and reopen.
 #include "CanvasTestSupport.h"
+#include "InspectorTestSupport.h"
 #include "ObjectInspector.h"
 #include "PageScene.h"
 #include "report/Report.h"
 
-#include <QCheckBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,10 +63,9 @@ TEST_F(Fixture, BuildMoveFontUndoRedoSaveReopen) {
 
     // 5. Bold in the inspector.
     ASSERT_EQ(inspector.objects().size(), 1);
-    auto* bold =
-        qobject_cast<QCheckBox*>(inspector.editorFor(QStringLiteral("Font"), QStringLiteral("Bold")));
-    ASSERT_NE(bold, nullptr);
-    bold->click();
+    inspector.resize(360, 600);
+    inspector.show();
+    inspectortest::clickCheck(inspector, "Font", "Bold");
     ASSERT_EQ(undo.edits, 5);
     EXPECT_EQ(findIn(report, "Memo1")->PropInt(u"Font.Style"), 1);
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QAbstractItemView;
+
+// Editors for the property inspector's value cells. An editor exists only while its cell is
+// being edited, and it writes only when the user changed what it started with. The mouse
+// wheel over an editor that does not have the focus scrolls the list instead.
+class PropertyDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit PropertyDelegate(QAbstractItemView* view);
+
+    // Opens the full text editor for a text cell; set by the inspector.
+    std::function<void(const QModelIndex&)> editLongText;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The editor open now, if any (a closed one is hidden until it is deleted).
+    QWidget* openEditor() const { return m_open && !m_open->isHidden() ? m_open.data() : nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void commitAndClose(QWidget* editor);
+    void guardWheel(QWidget* editor) const;
+
+    QAbstractItemView* m_view;
+    mutable QPointer<QWidget> m_open;
+};
