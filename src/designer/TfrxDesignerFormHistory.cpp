@@ -6,7 +6,6 @@
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/PasswordPrompt.h"
-#include "designer/PreviewWindow.h"
 
 #include "designer/canvas/PageCanvas.h"
 
@@ -84,10 +83,8 @@ void TfrxDesignerForm::Redo() {
 }
 
 void TfrxDesignerForm::Preview() {
-    {
-        TPreviewWindow preview(FReport, this);
-        preview.exec();
-    }
+    const TPreviewOutcome outcome = RunPreview();
     // What the preview did to the report is not kept: reload the designed state.
     ReloadState(FUndo.Current());
+    AfterPreview(outcome);
 }
