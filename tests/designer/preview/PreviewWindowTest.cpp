@@ -10,10 +10,12 @@
 #include "designer/preview/PreviewInfoBar.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "report/Report.h"
+#include "../../support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -276,6 +278,31 @@ TEST_F(PreviewWindow, TheScriptWarningOpensTheCodeAtItsFirstHandler) {
         EXPECT_TRUE(form.IsCodeShown());
         EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 9);
     });
+}
+
+// Run by hand to look at the preview of real templates: ORLINDE_SHOTS_DIR=/tmp/shots
+// ORLINDE_SHOT_TEMPLATES=a.fr3,b.fr3 (corpus file names; default the corpus's first two)
+// designer_preview_test --gtest_filter='PreviewScreenshots.*'
+TEST(PreviewScreenshots, CorpusTemplatesOverSampleData) {
+    if (qEnvironmentVariableIsEmpty("ORLINDE_SHOTS_DIR")) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    ORLINDE_REQUIRE_CORPUS();
+    QStandardPaths::setTestModeEnabled(true);
+    QStringList files = testfiles::corpusFiles().mid(0, 2);
+    if (const QString chosen = qEnvironmentVariable("ORLINDE_SHOT_TEMPLATES"); !chosen.isEmpty()) {
+        files.clear();
+        for (const QString& name : chosen.split(u','))
+            files << QDir(testfiles::corpusDir()).filePath(name);
+    }
+    for (const QString& file : files) {
+        RunDesigner({file}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+            RunPreview(form, [&](PreviewDialog* preview, const Shown& shown) {
+                EXPECT_GE(shown.pages, 1) << file.toStdString();
+                preview->fitWidth();
+                Shot(preview, "preview-" + QFileInfo(file).completeBaseName());
+                preview->accept();
+            });
+        });
+    }
 }
 
 } // namespace
