@@ -138,7 +138,11 @@ PostgresDataProvider::Pooled* PostgresDataProvider::openConnection(QString* erro
             db.setDatabaseName(m_connection.database);
             db.setUserName(m_connection.user);
             if (!m_password.isEmpty()) db.setPassword(m_password);
-            db.setConnectOptions(m_connection.options);
+            // A server that does not answer ends the wait instead of hanging the caller.
+            QString options = m_connection.options;
+            if (!options.contains(QStringLiteral("connect_timeout"), Qt::CaseInsensitive))
+                options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
+            db.setConnectOptions(options);
             if (!db.open()) {
                 if (error) *error = serverMessage(db.lastError());
                 if (passwordRefused) *passwordRefused = isPasswordProblem(db.lastError());
