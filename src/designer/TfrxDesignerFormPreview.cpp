@@ -20,7 +20,8 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
         tables = render::registryTables(*FDesignerTables);
     else
         for (const auto& [table, fields] : FDataTree->Tables())
-            tables.append({table, fields});
+            tables.append({table, fields, {}, {}});
+    render::addFieldHints(tables, *FReport);
     PreviewDialog preview(*FReport, PreviewData::forReport(FReport->FileName(), tables), this);
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject()};

@@ -193,7 +193,8 @@ void PreviewDialog::buildToolBar() {
 }
 
 bool PreviewDialog::isRendering() const {
-    return m_job && m_job->isRunning();
+    // Until the window has taken in the end of the render, not merely until the thread ends.
+    return m_job && !m_renderDone;
 }
 
 void PreviewDialog::cancelRendering() {
@@ -211,6 +212,7 @@ void PreviewDialog::onPagesAdded(int count) {
 }
 
 void PreviewDialog::onFinished() {
+    m_renderDone = true;
     if (m_current < 0 && pageCount() > 0) showPage(0);
     m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>() : m_job->warnings().list());
     updateControls();

@@ -83,6 +83,7 @@ private:
     int m_current = -1;
     int m_progressPage = 0, m_progressTotal = 0;
     bool m_fitWidth = false;
+    bool m_renderDone = false;
 
     // Find: the matches of the text last searched for, as (page, box).
     QString m_findText;
