@@ -20,7 +20,9 @@ constexpr int kRecords = 10000;
 
 const QList<render::TableSchema> kTables{{QStringLiteral("Orders"),
                                           {QStringLiteral("ID"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                           QStringLiteral("Date"), QStringLiteral("Total")}}};
+                                           QStringLiteral("Date"), QStringLiteral("Total")},
+                                          {QStringLiteral("Total")},
+                                          {QStringLiteral("Date")}}};
 
 QString memo(const char* name, int left, int width, const char* text, const char* extra = "") {
     return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" %4 Text=\"%5\"/>")
