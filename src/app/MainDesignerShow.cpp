@@ -33,4 +33,6 @@ void MainDesignerShow(TDesignerDM& DM, void* Sender) {
     designer->addAction(BindTo(DM.aiSkeniranje, form));
     designer->addAction(BindTo(DM.aiTablice, form));
     form->HelpMenu()->addAction(BindTo(DM.aiAbout, form));
+    // The preview's sample tables and the data connection's "Add to designer tables".
+    form->SetDesignerTables(DM.tables, &DM);
 }

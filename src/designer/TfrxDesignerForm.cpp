@@ -187,7 +187,7 @@ void TfrxDesignerForm::CreateActions() {
     a = AddAction(QStringLiteral("actPreview"), tr("Pre&view"), QKeySequence(Qt::CTRL | Qt::Key_P),
                   [this] { Preview(); });
     a->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    a->setToolTip(tr("Preview the pages as they print (Ctrl+P)"));
+    a->setToolTip(tr("Preview the finished report over its data (Ctrl+P)"));
     AddAction(QStringLiteral("actExit"), tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
               [this] { close(); });
 
@@ -207,6 +207,7 @@ void TfrxDesignerForm::CreateActions() {
 
     AddAction(QStringLiteral("actPageSetup"), tr("Page Set&up..."), {}, [this] { PageSetup(); });
     AddAction(QStringLiteral("actReportData"), tr("&Data..."), {}, [this] { EditReportData(); });
+    AddAction(QStringLiteral("actDataConnection"), tr("Data &Connection..."), {}, [this] { EditDataConnection(); });
     AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
     AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
     AddAction(QStringLiteral("actDeletePage"), tr("D&elete Page"), {}, [this] { DeletePage(FCurrentPage); });
@@ -239,7 +240,6 @@ void TfrxDesignerForm::CreateMenus() {
     FFileMenu->addAction(FindAction(QStringLiteral("actSaveAs")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(FindAction(QStringLiteral("actPageSetup")));
-    FFileMenu->addAction(FindAction(QStringLiteral("actPreview")));
     FFileMenu->addSeparator();
     FFileMenu->addAction(FindAction(QStringLiteral("actExit")));
 
@@ -255,7 +255,10 @@ void TfrxDesignerForm::CreateMenus() {
 
     FReportMenu = menuBar()->addMenu(tr("&Report"));
     FReportMenu->setObjectName(QStringLiteral("ReportMenu"));
+    FReportMenu->addAction(FindAction(QStringLiteral("actPreview")));
+    FReportMenu->addSeparator();
     FReportMenu->addAction(FindAction(QStringLiteral("actReportData")));
+    FReportMenu->addAction(FindAction(QStringLiteral("actDataConnection")));
     FReportMenu->addAction(FindAction(QStringLiteral("actReportOptions")));
     FReportMenu->addSeparator();
     FReportMenu->addAction(FindAction(QStringLiteral("actAddPage")));

@@ -24,6 +24,7 @@ class TDesignerSettings;
 class TPasswordPrompt;
 class PageCanvas;
 class ScriptPage;
+class TDesignerTables;
 class ObjectInspector;
 
 // What a new report and its pages get: the designer component's defaults.
@@ -75,6 +76,14 @@ public:
     // Report.
     void EditReportData();
     void EditReportOptions();
+    // The data configuration beside the report (what the preview and orlinde-render read);
+    // false when cancelled.
+    bool EditDataConnection();
+    // The registry of designer tables: the preview's sample tables, and where the data
+    // connection dialog adds tables (owned by Owner).
+    void SetDesignerTables(TDesignerTables* Tables, TComponent* Owner);
+    // Shows the page that holds the named object and selects it; false when there is none.
+    bool RevealObject(const QString& Name);
 
     // Pages.
     void AddPage();
@@ -146,6 +155,13 @@ private:
     void RenameTabs();
     void ShowPage(int Index);
     int CodeTabIndex() const;
+    // The preview and what it asks for when it closes.
+    struct TPreviewOutcome {
+        int Request = 0;
+        QString Object;
+    };
+    TPreviewOutcome RunPreview();
+    void AfterPreview(const TPreviewOutcome& Outcome);
     void UpdateTitle();
     void UpdateActions();
     void UpdateStatus();
@@ -179,6 +195,8 @@ private:
     QStackedWidget* FCentralStack = nullptr;
     ScriptPage* FScriptPage = nullptr;
     bool FCodeShown = false;
+    TDesignerTables* FDesignerTables = nullptr;
+    TComponent* FTablesOwner = nullptr;
     QDockWidget* FDataDock = nullptr;
     QDockWidget* FInspectorDock = nullptr;
     TDataTreeWidget* FDataTree = nullptr;

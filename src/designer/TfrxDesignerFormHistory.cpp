@@ -6,7 +6,6 @@
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/PasswordPrompt.h"
-#include "designer/PreviewWindow.h"
 
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
@@ -92,10 +91,8 @@ void TfrxDesignerForm::Redo() {
 
 void TfrxDesignerForm::Preview() {
     FInspector->setObjects(FReport, {});
-    {
-        TPreviewWindow preview(FReport, this);
-        preview.exec();
-    }
+    const TPreviewOutcome outcome = RunPreview();
     // What the preview did to the report is not kept: reload the designed state.
     ReloadState(FUndo.Current());
+    AfterPreview(outcome);
 }

@@ -1,6 +1,7 @@
 #include "DataConfig.h"
 
 #include "CsvDataProvider.h"
+#include "PostgresDataProvider.h"
 #include "SampleDataProvider.h"
 #include "SqlDataProvider.h"
 #include "Value.h"
@@ -35,6 +36,10 @@ std::map<QString, ConnectionFactory>& drivers() {
             for (const DataTableConfig& t : tables)
                 if (!t.source.isEmpty()) files.insert(t.name, t.source);
             return std::make_unique<CsvDataProvider>(folder, files);
+        };
+        m[QStringLiteral("postgresql")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
+                                             const QString&, QString* error) -> std::unique_ptr<DataProvider> {
+            return openPostgresConnection(c, tables, error);
         };
         return m;
     }();

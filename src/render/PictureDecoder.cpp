@@ -3,6 +3,7 @@
 #include "report/Report.h"
 
 #include <QCache>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtEndian>
 
@@ -90,14 +91,23 @@ QCache<const char*, CachedPicture>& cache() {
     return c;
 }
 
+// The preview renders on a thread of its own while the designer's canvas draws.
+QMutex& cacheMutex() {
+    static QMutex m;
+    return m;
+}
+
 } // namespace
 
 DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, QSizeF displaySize) {
     const std::optional<TfrxAttribute> attr = object->Attribute(attribute);
     if (!attr || attr->Raw.isEmpty()) return {};
     const char* key = attr->Raw.constData();
-    if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size())
-        return hit->picture;
+    {
+        const QMutexLocker lock(&cacheMutex());
+        if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size())
+            return hit->picture;
+    }
 
     auto entry = std::make_unique<CachedPicture>();
     entry->source = attr->Raw;
@@ -117,6 +127,7 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, 
         img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const DecodedPicture result = entry->picture;
     const qsizetype cost = std::max<qsizetype>(1, img.sizeInBytes());
+    const QMutexLocker lock(&cacheMutex());
     cache().insert(key, entry.release(), cost);
     return result;
 }

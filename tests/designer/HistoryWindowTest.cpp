@@ -3,7 +3,7 @@
 // plain and cheap whatever the file's storage, and the selection is found again by place.
 #include "DesignerDM.h"
 #include "DesignerTestSupport.h"
-#include "designer/PreviewWindow.h"
+#include "designer/preview/PreviewDialog.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/canvas/PageView.h"
@@ -43,7 +43,7 @@ TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherR
         form.FindAction("actRedo")->trigger();
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         TModalWatcher watcher([](QWidget* w) {
-            if (auto* preview = qobject_cast<TPreviewWindow*>(w)) preview->accept();
+            if (auto* preview = qobject_cast<PreviewDialog*>(w)) preview->accept();
         });
         form.FindAction("actPreview")->trigger();
         ASSERT_EQ(watcher.Seen().size(), 1u);

@@ -3,7 +3,6 @@
 #include "DesignerTestSupport.h"
 #include "designer/LoadErrorBox.h"
 #include "designer/PageSetupDialog.h"
-#include "designer/PreviewWindow.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
 #include "designer/TfrxDesignerForm.h"
@@ -39,13 +38,6 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
         form.SetCurrentPage(0);
         save(&form, "designer-data-page");
         form.SetCurrentPage(1);
-        {
-            TPreviewWindow preview(form.Report(), &form);
-            preview.resize(1000, 800);
-            save(&preview, "preview");
-            preview.FitPage();
-            save(&preview, "preview-whole-page");
-        }
         {
             TReportDataDialog data(form.Report(), &form);
             save(&data, "report-data");

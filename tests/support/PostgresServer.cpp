@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -174,4 +175,40 @@ bool PostgresServer::execute(const QString& script, QString* error) const {
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool PostgresServer::requirePassword(const QString& password, QString* error) {
+    // ALTER ROLE takes no parameters: the test's own literal is quoted here.
+    QString quoted = password;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    if (!execute(QStringLiteral("ALTER ROLE %1 PASSWORD '%2';\n").arg(user(), quoted), error)) return false;
+    QFile hba(dataDir() + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = hba.errorString();
+        return false;
+    }
+    hba.write("local all all scram-sha-256\n");
+    hba.close();
+    if (!run(binDir() + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), dataDir(), QStringLiteral("reload")}, error))
+        return false;
+    // The server rereads its settings on a signal: wait until a connection without the
+    // password is refused.
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("orlinde-pg-probe");
+        bool open = false;
+        {
+            QString ignored;
+            open = connect(name, &ignored).isOpen();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!open) return true;
+        QThread::msleep(50);
+    }
+    if (error) *error = QStringLiteral("the server still lets connections in without a password");
+    return false;
+}
+
+QString PostgresServer::serverLog() const {
+    QFile log(m_dir + QStringLiteral("/server.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
 }

@@ -32,6 +32,10 @@ public:
 
     // A Qt SQL connection to the server (driver QPSQL), open, or invalid with *error set.
     QSqlDatabase connect(const QString& connectionName, QString* error) const;
+    // From now on connections need this password (SCRAM over the socket).
+    bool requirePassword(const QString& password, QString* error);
+    // What the server wrote to its log so far.
+    QString serverLog() const;
     // Runs SQL statements (separated by ";" at line ends) through a connection of its own.
     bool execute(const QString& script, QString* error) const;
 

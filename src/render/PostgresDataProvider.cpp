@@ -1,0 +1,288 @@
+#include "PostgresDataProvider.h"
+
+#include "SqlDataProvider.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace render {
+
+namespace {
+
+QMutex& passwordMutex() {
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, QString>& sessionPasswords() {
+    static QHash<QString, QString> passwords;
+    return passwords;
+}
+
+QString passwordKey(const DataConnectionConfig& c) {
+    return QStringLiteral("%1@%2:%3/%4").arg(c.user, c.host).arg(c.port).arg(c.database);
+}
+
+// The server wants a password, or refused the one given.
+bool isPasswordProblem(const QSqlError& e) {
+    const QString text = e.databaseText();
+    return e.nativeErrorCode() == u"28P01" || text.contains(u"no password supplied") ||
+           text.contains(u"password authentication failed");
+}
+
+QString serverMessage(const QSqlError& e) {
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text() : text;
+}
+
+} // namespace
+
+class PostgresDataProvider::Cursor : public DataCursor {
+public:
+    Cursor(PostgresDataProvider* owner, Pooled* connection, QSqlQuery query)
+        : m_owner(owner), m_connection(connection), m_query(std::move(query)) {
+        const QSqlRecord rec = m_query.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    ~Cursor() override {
+        if (m_atEnd) {
+            m_query = QSqlQuery();
+            m_connection->busy = false;
+        } else {
+            // Reading the rest of a long result would take as long as the report itself.
+            m_owner->dropConnection(m_connection);
+        }
+    }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    QStringList fieldNames() const override { return m_fields; }
+    bool next() override {
+        if (m_atEnd) return false;
+        if (m_query.next()) return true;
+        m_atEnd = true;
+        return false;
+    }
+    QVariant value(int index) const override {
+        const QVariant v = m_query.value(index);
+        return v.isNull() ? QVariant() : v;
+    }
+    QString errorString() const override {
+        return m_query.lastError().type() == QSqlError::NoError ? QString() : serverMessage(m_query.lastError());
+    }
+
+private:
+    PostgresDataProvider* m_owner;
+    Pooled* m_connection;
+    mutable QSqlQuery m_query;
+    QStringList m_fields;
+    bool m_atEnd = false;
+};
+
+PostgresDataProvider::PostgresDataProvider(DataConnectionConfig connection, QList<DataTableConfig> tables,
+                                           QString password)
+    : m_connection(std::move(connection)), m_tables(std::move(tables)), m_password(std::move(password)) {}
+
+PostgresDataProvider::~PostgresDataProvider() {
+    for (const auto& p : m_pool) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(p->name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(p->name);
+    }
+}
+
+std::unique_ptr<PostgresDataProvider> PostgresDataProvider::connect(const DataConnectionConfig& connection,
+                                                                    QList<DataTableConfig> tables,
+                                                                    const QString& password, QString* error,
+                                                                    bool* passwordRefused) {
+    if (passwordRefused) *passwordRefused = false;
+    static const QRegularExpression passwordOption(QStringLiteral("(^|[\\s;])password\\s*="),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    if (connection.options.contains(passwordOption)) {
+        if (error)
+            *error = QStringLiteral("a password does not belong in the connection options; use the PostgreSQL "
+                                    "password file or PGPASSWORD");
+        return nullptr;
+    }
+    std::unique_ptr<PostgresDataProvider> p(new PostgresDataProvider(connection, std::move(tables), password));
+    Pooled* first = p->openConnection(error, passwordRefused);
+    if (!first) return nullptr;
+    {
+        QSqlDatabase db = QSqlDatabase::database(first->name, false);
+        p->m_dbTables = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    }
+    return p;
+}
+
+PostgresDataProvider::Pooled* PostgresDataProvider::openConnection(QString* error, bool* passwordRefused) {
+    auto pooled = std::make_unique<Pooled>();
+    pooled->name = newSqlConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pooled->name);
+        if (!db.isValid()) {
+            if (error) *error = QStringLiteral("the PostgreSQL driver of Qt SQL is not installed (libqt6sql6-psql)");
+        } else {
+            db.setHostName(m_connection.host);
+            if (m_connection.port > 0) db.setPort(m_connection.port);
+            db.setDatabaseName(m_connection.database);
+            db.setUserName(m_connection.user);
+            if (!m_password.isEmpty()) db.setPassword(m_password);
+            // A server that does not answer ends the wait instead of hanging the caller.
+            QString options = m_connection.options;
+            if (!options.contains(QStringLiteral("connect_timeout"), Qt::CaseInsensitive))
+                options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
+            db.setConnectOptions(options);
+            if (!db.open()) {
+                if (error) *error = serverMessage(db.lastError());
+                if (passwordRefused) *passwordRefused = isPasswordProblem(db.lastError());
+            } else {
+                QSqlQuery q(db);
+                // A report only reads its data.
+                ok = q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+                if (!ok && error) *error = serverMessage(q.lastError());
+            }
+        }
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(pooled->name);
+        return nullptr;
+    }
+    m_pool.push_back(std::move(pooled));
+    return m_pool.back().get();
+}
+
+PostgresDataProvider::Pooled* PostgresDataProvider::takeConnection(QString* error) {
+    for (const auto& p : m_pool)
+        if (!p->busy) {
+            p->busy = true;
+            return p.get();
+        }
+    Pooled* p = openConnection(error);
+    if (p) p->busy = true;
+    return p;
+}
+
+void PostgresDataProvider::dropConnection(Pooled* connection) {
+    // Closing the connection is what stops the server at once (it cannot take a cancel while
+    // it waits to send); with the driver gone the query's result no longer reads the rest.
+    // The cursor holds no QSqlDatabase, so nothing else uses the connection.
+    QSqlDatabase::removeDatabase(connection->name);
+    std::erase_if(m_pool, [connection](const std::unique_ptr<Pooled>& p) { return p.get() == connection; });
+}
+
+const DataTableConfig* PostgresDataProvider::configFor(const QString& table) const {
+    for (const DataTableConfig& t : m_tables)
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0) return &t;
+    return nullptr;
+}
+
+QStringList PostgresDataProvider::tableNames() const {
+    QStringList names;
+    for (const DataTableConfig& t : m_tables)
+        names << t.name;
+    for (const QString& t : m_dbTables)
+        if (!names.contains(t, Qt::CaseInsensitive)) names << t;
+    return names;
+}
+
+std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, const MasterRecord* master,
+                                                       QString* error) {
+    Pooled* connection = takeConnection(error);
+    if (!connection) return nullptr;
+    QSqlDatabase db = QSqlDatabase::database(connection->name, false);
+    const DataTableConfig* config = configFor(table);
+
+    QString text;
+    QList<QPair<QString, QVariant>> values;
+    if (config && !config->query.trimmed().isEmpty()) {
+        text = config->query;
+        for (const QString& name : SqlDataProvider::queryParameters(text)) {
+            const std::optional<QVariant> v = master ? master->value(name) : std::nullopt;
+            values.append({u':' + name, v ? *v : QVariant()});
+        }
+    } else {
+        QString source = config && !config->source.isEmpty() ? config->source : table;
+        for (const QString& t : m_dbTables)
+            if (t.compare(source, Qt::CaseInsensitive) == 0) source = t;
+        text = QStringLiteral("SELECT * FROM %1").arg(db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
+        // The detail rows of this master record, chosen by the database.
+        if (master && config && !config->relation.isEmpty()) {
+            // Unquoted names are folded to lower case by the server: use the column's own spelling.
+            const QSqlRecord columns = db.record(source);
+            QStringList conditions;
+            for (qsizetype i = 0; i < config->relation.size(); ++i) {
+                const DataRelation& r = config->relation.at(i);
+                QString column = r.field;
+                for (int c = 0; c < columns.count(); ++c)
+                    if (columns.fieldName(c).compare(r.field, Qt::CaseInsensitive) == 0) column = columns.fieldName(c);
+                const QString parameter = QStringLiteral(":orlinde_key%1").arg(i);
+                conditions << db.driver()->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral(" = ") +
+                                  parameter;
+                values.append({parameter, master->value(r.masterField).value_or(QVariant())});
+            }
+            text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        }
+    }
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(text);
+    for (const auto& [name, value] : values)
+        query.bindValue(name, value);
+    ok = ok && query.exec();
+    if (!ok) {
+        if (error) *error = serverMessage(query.lastError());
+        query = QSqlQuery();
+        connection->busy = false;
+        return nullptr;
+    }
+    return std::make_unique<Cursor>(this, connection, std::move(query));
+}
+
+PostgresPasswordPrompt& postgresPasswordPrompt() {
+    static PostgresPasswordPrompt prompt;
+    return prompt;
+}
+
+void forgetPostgresPasswords() {
+    const QMutexLocker lock(&passwordMutex());
+    sessionPasswords().clear();
+}
+
+std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
+                                                     const QList<DataTableConfig>& tables, QString* error) {
+    const QString key = passwordKey(connection);
+    QString password;
+    {
+        const QMutexLocker lock(&passwordMutex());
+        password = sessionPasswords().value(key);
+    }
+    bool refused = false;
+    std::unique_ptr<PostgresDataProvider> p = PostgresDataProvider::connect(connection, tables, password, error, &refused);
+    // Asking needs the user, who is on the application's own thread.
+    const bool canAsk = postgresPasswordPrompt() && QCoreApplication::instance() &&
+                        QThread::currentThread() == QCoreApplication::instance()->thread();
+    while (!p && refused && canAsk) {
+        const std::optional<QString> answer = postgresPasswordPrompt()(connection, error ? *error : QString());
+        if (!answer) break;
+        p = PostgresDataProvider::connect(connection, tables, *answer, error, &refused);
+        if (p) {
+            const QMutexLocker lock(&passwordMutex());
+            sessionPasswords().insert(key, *answer);
+        }
+    }
+    return p;
+}
+
+} // namespace render

@@ -1,0 +1,308 @@
+#include "../DesignerTestSupport.h"
+#include "DesignerDM.h"
+#include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/PageCanvas.h"
+#include "designer/code/CodeEditor.h"
+#include "designer/code/ScriptPage.h"
+#include "designer/connection/DataConnectionDialog.h"
+#include "designer/preview/PreparedPageView.h"
+#include "designer/preview/PreviewDialog.h"
+#include "designer/preview/PreviewInfoBar.h"
+#include "designer/preview/PreviewRenderJob.h"
+#include "report/Report.h"
+#include "../../support/TestFiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+};
+
+// What a preview shows once its render has finished.
+struct Shown {
+    int pages = 0;
+    std::vector<render::PreparedPage> all;
+    QString dataSource;
+    QStringList warnings;
+    QString status;
+
+    QStringList texts(const QString& object = {}) const {
+        QStringList out;
+        for (const auto& p : all)
+            for (const auto& item : p.items)
+                if (const auto* t = std::get_if<render::TextItem>(&item.content);
+                    t && (object.isEmpty() || item.objectName == object))
+                    out << t->text;
+        return out;
+    }
+    int bands(const QString& name) const {
+        int n = 0;
+        for (const auto& p : all)
+            for (const auto& b : p.bands)
+                n += b.bandName == name;
+        return n;
+    }
+};
+
+Shown WaitAndRead(PreviewDialog* preview) {
+    Shown s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
+    QCoreApplication::processEvents();
+    s.pages = preview->pageCount();
+    s.all = preview->job()->pages();
+    s.dataSource = preview->infoBar()->dataLabel()->text();
+    for (int i = 0; i < preview->infoBar()->warningList()->count(); ++i)
+        s.warnings << preview->infoBar()->warningList()->item(i)->text();
+    s.status = preview->statusText();
+    return s;
+}
+
+void Shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+}
+
+// Opens Report > Preview; Body sees the preview (its render finished) and may close it.
+void RunPreview(TfrxDesignerForm& form, const std::function<void(PreviewDialog*, const Shown&)>& body) {
+    bool seen = false;
+    TModalWatcher watcher([&](QWidget* w) {
+        auto* preview = qobject_cast<PreviewDialog*>(w);
+        if (!preview) return;
+        seen = true;
+        preview->resize(1100, 900);
+        const Shown shown = WaitAndRead(preview);
+        body(preview, shown);
+    });
+    form.FindAction("actPreview")->trigger();
+    EXPECT_TRUE(seen);
+}
+
+QString CopyToTemp(const QTemporaryDir& dir, const QString& source, const QString& name) {
+    const QString target = dir.filePath(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target));
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QRegularExpression kRawExpression(QStringLiteral("\\[[^\\]]*\\]"));
+
+TEST_F(PreviewWindow, ExampleOverSampleDataShowsRecordsAndEvaluatedPageNumbers) {
+    RunDesigner({ExampleReport()}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
+            EXPECT_TRUE(shown.dataSource.contains("Sample data: 10 rows per table")) << shown.dataSource.toStdString();
+            EXPECT_TRUE(shown.dataSource.contains("Connect data..."));
+            EXPECT_GE(shown.pages, 1);
+            EXPECT_EQ(shown.bands("MasterKupci"), 10);
+            EXPECT_GT(shown.bands("DetailNarudzbe"), 1);
+            // Every text evaluated: no expression left in brackets.
+            for (const QString& text : shown.texts())
+                EXPECT_FALSE(text.contains(kRawExpression)) << text.toStdString();
+            const QStringList pageNumbers = shown.texts("Stranica");
+            ASSERT_EQ(pageNumbers.size(), shown.pages);
+            for (int i = 0; i < shown.pages; ++i)
+                EXPECT_EQ(pageNumbers[i], QStringLiteral("Stranica %1 od %2").arg(i + 1).arg(shown.pages));
+            EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join('\n').toStdString();
+            EXPECT_EQ(preview->pageView()->page()->number, 1);
+            // Find walks through the places the text shows.
+            const QString name = shown.texts("KupciNaziv").value(0);
+            ASSERT_FALSE(name.isEmpty());
+            EXPECT_TRUE(preview->find(name));
+            EXPECT_TRUE(preview->statusText().contains(name));
+            EXPECT_FALSE(preview->find(QStringLiteral("no such text anywhere")));
+            preview->fitWidth();
+            Shot(preview, "preview-example");
+            preview->accept();
+        });
+    });
+}
+
+TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
+    QTemporaryDir dir;
+    const QString report = CopyToTemp(dir, ExampleReport(), "orders.fr3");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make-orders");
+        db.setDatabaseName(dir.filePath("shop.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE kupci (Sifra INTEGER, Naziv TEXT, Grad TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE narudzbe (Broj INTEGER, Kupac INTEGER, Datum TEXT, Iznos REAL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO kupci VALUES (1, 'Zvjezdana d.o.o.', 'Pula'), (2, 'Obrt Kameni', 'Zadar')"));
+        ASSERT_TRUE(q.exec("INSERT INTO narudzbe VALUES (100, 1, '2024-05-02', 120.5), (101, 1, '2024-05-09', 80), "
+                           "(102, 2, '2024-06-01', 15.25)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("make-orders");
+
+    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+        bool configured = false;
+        {
+        TModalWatcher watcher([&](QWidget* w) {
+            auto* d = qobject_cast<DataConnectionDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            configured = true;
+            d->resize(900, 800);
+            d->addConnection("sqlite");
+            d->databaseFile()->setText("shop.sqlite");
+            d->addTable("Kupci");
+            d->addTable("Narudzbe");
+            d->query()->setPlainText("SELECT * FROM narudzbe WHERE Kupac = :Sifra ORDER BY Broj");
+            d->masterTable()->setCurrentText("Kupci");
+            // Test runs the detail query for the master's first record.
+            d->test();
+            EXPECT_EQ(d->resultGrid()->rowCount(), 2) << d->resultText().toStdString();
+            EXPECT_EQ(d->resultGrid()->item(0, 0)->text(), QStringLiteral("100"));
+            Shot(d, "data-connection");
+            // The connection's tables, with their fields, become designer tables: Narudzbe
+            // gains Kupac; Kupci has all its fields already.
+            d->connectionList()->setCurrentRow(0);
+            EXPECT_EQ(d->addToDesignerTables(false), 1);
+            d->accept();
+        });
+        form.FindAction("actDataConnection")->trigger();
+        }
+        ASSERT_TRUE(configured);
+        EXPECT_EQ(RegistryFields(dm, "Narudzbe").last(), QStringLiteral("Kupac"));
+        EXPECT_EQ(RegistryFields(dm, "Kupci").count("Sifra"), 1);
+        QFile config(dir.filePath("orders.data.json"));
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(config.readAll().contains("\"shop.sqlite\""));
+
+        RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
+            EXPECT_TRUE(shown.dataSource.contains("Data: orders.data.json")) << shown.dataSource.toStdString();
+            EXPECT_EQ(shown.bands("MasterKupci"), 2);
+            EXPECT_EQ(shown.bands("DetailNarudzbe"), 3);
+            EXPECT_TRUE(shown.texts().contains("Zvjezdana d.o.o.")) << shown.texts().join('|').toStdString();
+            Shot(preview, "preview-sqlite");
+            preview->accept();
+        });
+    });
+}
+
+TEST_F(PreviewWindow, ASlowRenderIsCancelledWithEscape) {
+    QTemporaryDir dir;
+    const QString report = CopyToTemp(dir, ExampleReport(), "orders.fr3");
+    // Every table with 100,000 generated rows, every customer with as many orders.
+    WriteFile(dir.filePath("orders.data.json"), R"({"connections": [], "tables": [], "sampleRows": 100000})");
+    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        bool seen = false;
+        TModalWatcher watcher([&](QWidget* w) {
+            auto* preview = qobject_cast<PreviewDialog*>(w);
+            if (!preview) return;
+            seen = true;
+            QTest::qWait(200);
+            ASSERT_TRUE(preview->isRendering());
+            // The window answers while it renders.
+            preview->setZoom(1.5);
+            EXPECT_DOUBLE_EQ(preview->zoom(), 1.5);
+            QTest::keyClick(preview, Qt::Key_Escape);
+            EXPECT_TRUE(preview->isVisible()); // the first Esc stops the render only
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 30000));
+            EXPECT_TRUE(preview->statusText().startsWith("Cancelled")) << preview->statusText().toStdString();
+            QTest::keyClick(preview, Qt::Key_Escape);
+            EXPECT_FALSE(preview->isVisible());
+        });
+        form.FindAction("actPreview")->trigger();
+        EXPECT_TRUE(seen);
+    });
+}
+
+TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {
+    QTemporaryDir dir;
+    const QString report = CopyToTemp(dir, Fixture("kupci.fr3"), "kupci.fr3");
+    QDir(dir.path()).mkdir("csv");
+    WriteFile(dir.filePath("csv/Kupci.csv"), "Naziv,Grad\nAna,Split\nBor,Zadar\n");
+    WriteFile(dir.filePath("kupci.data.json"), R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+                                                  "tables": [{"name": "Kupci", "connection": "files"}]})");
+    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        SetMemoText(form, "Napomena", QStringLiteral("OIB: [Kupci.\"OIB\"]"));
+        form.ReportChanged("Text");
+        form.SetCurrentPage(0);
+        RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
+            EXPECT_EQ(shown.texts("Naziv"), QStringList({"Ana", "Bor"}));
+            QListWidget* list = preview->infoBar()->warningList();
+            QListWidgetItem* unknown = nullptr;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().startsWith("Napomena") && list->item(i)->text().contains("OIB"))
+                    unknown = list->item(i);
+            ASSERT_NE(unknown, nullptr) << shown.warnings.join('\n').toStdString();
+            Shot(preview, "preview-warning");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(unknown).center());
+            EXPECT_FALSE(preview->isVisible());
+        });
+        // Back in the designer: the object's page, the object selected.
+        EXPECT_EQ(form.CurrentPageIndex(), 1);
+        const QList<TfrxComponent*> selected = form.Canvas()->selectedObjects();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front()->Name(), QStringLiteral("Napomena"));
+        EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("OIB: [Kupci.\"OIB\"]")); // the change is kept
+    });
+}
+
+TEST_F(PreviewWindow, TheScriptWarningOpensTheCodeAtItsFirstHandler) {
+    RunDesigner({Fixture("script.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        RunPreview(form, [](PreviewDialog* preview, const Shown&) {
+            QListWidget* list = preview->infoBar()->warningList();
+            ASSERT_GE(list->count(), 1);
+            QListWidgetItem* script = list->item(0);
+            EXPECT_TRUE(script->text().contains("script is not run")) << script->text().toStdString();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(script).center());
+        });
+        EXPECT_TRUE(form.IsCodeShown());
+        EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 9);
+    });
+}
+
+// Run by hand to look at the preview of real templates: ORLINDE_SHOTS_DIR=/tmp/shots
+// ORLINDE_SHOT_TEMPLATES=a.fr3,b.fr3 (corpus file names; default the corpus's first two)
+// designer_preview_test --gtest_filter='PreviewScreenshots.*'
+TEST(PreviewScreenshots, CorpusTemplatesOverSampleData) {
+    if (qEnvironmentVariableIsEmpty("ORLINDE_SHOTS_DIR")) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    ORLINDE_REQUIRE_CORPUS();
+    QStandardPaths::setTestModeEnabled(true);
+    QStringList files = testfiles::corpusFiles().mid(0, 2);
+    if (const QString chosen = qEnvironmentVariable("ORLINDE_SHOT_TEMPLATES"); !chosen.isEmpty()) {
+        files.clear();
+        for (const QString& name : chosen.split(u','))
+            files << QDir(testfiles::corpusDir()).filePath(name);
+    }
+    for (const QString& file : files) {
+        RunDesigner({file}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+            RunPreview(form, [&](PreviewDialog* preview, const Shown& shown) {
+                EXPECT_GE(shown.pages, 1) << file.toStdString();
+                preview->fitWidth();
+                Shot(preview, "preview-" + QFileInfo(file).completeBaseName());
+                preview->accept();
+            });
+        });
+    }
+}
+
+} // namespace
