@@ -112,8 +112,8 @@ QStringList SampleDataProvider::tableNames() const {
     return names;
 }
 
-QVariant SampleDataProvider::value(const QString& table, const QString& field, int row) const {
-    const quint64 base = mix(m_seed ^ mix(hashText(table) ^ mix(hashText(field))));
+QVariant SampleDataProvider::value(const QString& table, const QString& field, int row, quint64 salt) const {
+    const quint64 base = mix(m_seed ^ mix(hashText(table) ^ mix(hashText(field) ^ salt)));
     const quint64 r = mix(base + static_cast<quint64>(row));
     Kind kind = kindOf(field);
     // What the report does with a field counts for more than its name.
@@ -163,7 +163,12 @@ namespace {
 class SampleCursor : public DataCursor {
 public:
     SampleCursor(const SampleDataProvider& provider, TableSchema table, int rows, std::optional<MasterRecord> master)
-        : m_provider(provider), m_table(std::move(table)), m_rows(rows), m_master(std::move(master)) {}
+        : m_provider(provider), m_table(std::move(table)), m_rows(rows), m_master(std::move(master)) {
+        // Each master record gets detail rows of its own.
+        if (m_master)
+            for (const QVariant& v : m_master->values)
+                m_salt = mix(m_salt ^ hashText(v.toString()));
+    }
 
     QStringList fieldNames() const override { return m_table.fields; }
     bool next() override {
@@ -181,7 +186,7 @@ public:
         // a bare ID stays the row's own.
         if (m_master && f.compare(u"id", Qt::CaseInsensitive) != 0)
             if (std::optional<QVariant> v = m_master->value(f)) return *v;
-        return m_provider.value(m_table.name, f, m_row);
+        return m_provider.value(m_table.name, f, m_row, m_salt);
     }
 
 private:
@@ -190,6 +195,7 @@ private:
     int m_rows;
     int m_row = -1;
     std::optional<MasterRecord> m_master; // only its own record: the chain above may not outlive us
+    quint64 m_salt = 0;
 };
 
 } // namespace

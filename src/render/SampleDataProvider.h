@@ -23,8 +23,9 @@ public:
     void addTable(const TableSchema& table);
     int rowCount() const { return m_rows; }
 
-    // The value a generated row holds, by the field's name.
-    QVariant value(const QString& table, const QString& field, int row) const;
+    // The value a generated row holds, by the field's name. salt tells apart the rows made for
+    // different master records.
+    QVariant value(const QString& table, const QString& field, int row, quint64 salt = 0) const;
 
 private:
     QList<TableSchema> m_tables;
