@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
+  clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpcre2-dev libpugixml-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -118,6 +118,7 @@ struct MultiFold {
     char16_t From;
     std::array<char16_t, 3> To;
 };
+// clang-format off
 constexpr MultiFold kMultiFolds[] = {
     {0x00DF, {0x0073, 0x0073, 0x0000}},
     {0x0130, {0x0069, 0x0307, 0x0000}},
@@ -224,6 +225,7 @@ constexpr MultiFold kMultiFolds[] = {
     {0xFB16, {0x057E, 0x0576, 0x0000}},
     {0xFB17, {0x0574, 0x056D, 0x0000}},
 };
+// clang-format on
 } // namespace
 
 QString FoldCaseFull(const QString& S) {

@@ -6,6 +6,7 @@
 namespace {
 
 // Bytes 0x80-0xFF of Windows-1250; bytes without a character map to their own code point.
+// clang-format off
 constexpr char16_t kWindows1250[128] = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
     0x0088, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
@@ -24,8 +25,10 @@ constexpr char16_t kWindows1250[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 // Bytes 0x80-0xFF of Windows-1251; bytes without a character map to their own code point.
+// clang-format off
 constexpr char16_t kWindows1251[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
@@ -44,8 +47,10 @@ constexpr char16_t kWindows1251[128] = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// clang-format on
 
 // Bytes 0x80-0xFF of Windows-1252; bytes without a character map to their own code point.
+// clang-format off
 constexpr char16_t kWindows1252[128] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -64,13 +69,18 @@ constexpr char16_t kWindows1252[128] = {
     0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
+// clang-format on
 
 const char16_t* highHalf(int codePage) {
     switch (codePage) {
-    case 1250: return kWindows1250;
-    case 1251: return kWindows1251;
-    case 1252: return kWindows1252;
-    default: return nullptr;
+    case 1250:
+        return kWindows1250;
+    case 1251:
+        return kWindows1251;
+    case 1252:
+        return kWindows1252;
+    default:
+        return nullptr;
     }
 }
 
@@ -83,23 +93,30 @@ const char16_t* highHalfOrDefault(int codePage) {
 struct ReverseTable {
     std::array<unsigned char, 0x10000> bytes{};
     explicit ReverseTable(const char16_t* high) {
-        for (int b = 0; b < 128; ++b) bytes[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
-        for (int b = 0; b < 128; ++b) bytes[high[b]] = static_cast<unsigned char>(0x80 + b);
+        for (int b = 0; b < 128; ++b)
+            bytes[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
+        for (int b = 0; b < 128; ++b)
+            bytes[high[b]] = static_cast<unsigned char>(0x80 + b);
     }
 };
 
 const ReverseTable& reverseFor(int codePage) {
     static const ReverseTable t1250(kWindows1250), t1251(kWindows1251), t1252(kWindows1252);
     switch (codePage) {
-    case 1251: return t1251;
-    case 1252: return t1252;
-    default: return t1250;
+    case 1251:
+        return t1251;
+    case 1252:
+        return t1252;
+    default:
+        return t1250;
     }
 }
 
 } // namespace
 
-bool IsSupportedCodePage(int CodePage) { return highHalf(CodePage) != nullptr; }
+bool IsSupportedCodePage(int CodePage) {
+    return highHalf(CodePage) != nullptr;
+}
 
 int Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = *p;
@@ -127,7 +144,8 @@ QString DecodeCodePage(QByteArrayView Bytes, int CodePage) {
     QString out(Bytes.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
     const auto* s = reinterpret_cast<const unsigned char*>(Bytes.data());
-    for (qsizetype i = 0; i < Bytes.size(); ++i) d[i] = s[i] < 0x80 ? s[i] : high[s[i] - 0x80];
+    for (qsizetype i = 0; i < Bytes.size(); ++i)
+        d[i] = s[i] < 0x80 ? s[i] : high[s[i] - 0x80];
     return out;
 }
 
@@ -145,7 +163,8 @@ QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
             std::uint64_t w;
             std::memcpy(&w, p, 8);
             if (w & 0x8080808080808080ULL) break;
-            for (int k = 0; k < 8; ++k) d[k] = p[k];
+            for (int k = 0; k < 8; ++k)
+                d[k] = p[k];
             d += 8;
             p += 8;
         }
@@ -166,7 +185,8 @@ QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
             p += 3;
             break;
         case 4: {
-            const char32_t cp = (static_cast<char32_t>(c & 0x07) << 18) | (static_cast<char32_t>(p[1] & 0x3F) << 12) |
+            const char32_t cp = (static_cast<char32_t>(c & 0x07) << 18) |
+                                (static_cast<char32_t>(p[1] & 0x3F) << 12) |
                                 (static_cast<char32_t>(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
             *d++ = QChar::highSurrogate(cp);
             *d++ = QChar::lowSurrogate(cp);
@@ -190,7 +210,7 @@ QByteArray EncodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const char16_t u = Text.at(i).unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate()) {
-            ++i;  // one character outside the code page
+            ++i; // one character outside the code page
             out[n++] = '?';
             fit = false;
             continue;

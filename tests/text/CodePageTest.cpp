@@ -4,9 +4,12 @@
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 TEST(CodePage, Windows1250HighHalf) {
+    // clang-format off
     struct Case {
         unsigned char byte;
         char16_t expected;
@@ -17,6 +20,7 @@ TEST(CodePage, Windows1250HighHalf) {
         // The five bytes without a character decode to their own code point.
         {0x81, 0x0081}, {0x83, 0x0083}, {0x88, 0x0088}, {0x90, 0x0090}, {0x98, 0x0098},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const char b = static_cast<char>(c.byte);
         const QString s = DecodeCodePage(QByteArrayView(&b, 1), 1250);
@@ -25,13 +29,16 @@ TEST(CodePage, Windows1250HighHalf) {
     }
     // Every byte decodes to exactly one character, ASCII to itself.
     QByteArray all(256, '\0');
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
     const QString s = DecodeCodePage(all, 1250);
     ASSERT_EQ(s.size(), 256);
-    for (int i = 0; i < 128; ++i) EXPECT_EQ(s.at(i).unicode(), i);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(s.at(i).unicode(), i);
 }
 
 TEST(CodePage, TolerantDecoderMixesUtf8AndAnsi) {
+    // clang-format off
     struct Case {
         QByteArray bytes;
         QString expected;
@@ -52,15 +59,17 @@ TEST(CodePage, TolerantDecoderMixesUtf8AndAnsi) {
         {"\x80\x80", QString::fromUtf16(u"\u20AC\u20AC")},   // lone continuation bytes
         {QByteArray("a\0b", 3), QString::fromUtf16(u"a\u0000b", 3)},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeTolerant(c.bytes), c.expected) << c.bytes.toHex().constData();
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeTolerant(c.bytes), c.expected) << c.bytes.toHex().constData();
 }
 
 TEST(CodePage, TolerantDecoderLongInputsAcrossTheAsciiFastPath) {
     // Non-ASCII bytes at every offset around the eight-byte blocks.
     for (int pos = 0; pos < 20; ++pos) {
         QByteArray b(24, 'x');
-        b.insert(pos, "\xC4\x8D");  // č
-        b.insert(pos + 2, "\x9A");  // š in Windows-1250
+        b.insert(pos, "\xC4\x8D"); // č
+        b.insert(pos + 2, "\x9A"); // š in Windows-1250
         QString expected(24, u'x');
         expected.insert(pos, u("čš"));
         EXPECT_EQ(DecodeTolerant(b), expected) << pos;
@@ -77,7 +86,8 @@ TEST(CodePage, ValidUtf8) {
 
 TEST(CodePage, EncodeRoundTripsAndReportsMisfits) {
     bool fit = false;
-    EXPECT_EQ(EncodeCodePage(u("Šifra čćžđ"), 1250, &fit), QByteArray("\x8A" "ifra \xE8\xE6\x9E\xF0"));
+    EXPECT_EQ(EncodeCodePage(u("Šifra čćžđ"), 1250, &fit), QByteArray("\x8A"
+                                                                      "ifra \xE8\xE6\x9E\xF0"));
     EXPECT_TRUE(fit);
     EXPECT_EQ(EncodeCodePage(u("Дні"), 1251, &fit), QByteArray("\xC4\xED\xB3"));
     EXPECT_TRUE(fit);
@@ -86,7 +96,8 @@ TEST(CodePage, EncodeRoundTripsAndReportsMisfits) {
     EXPECT_EQ(EncodeCodePage(u("😀"), 1250, &fit), QByteArray("?"));
     EXPECT_FALSE(fit);
     QByteArray all(256, '\0');
-    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = static_cast<char>(i);
     for (int cp : {1250, 1251, 1252}) {
         EXPECT_EQ(EncodeCodePage(DecodeCodePage(all, cp), cp, &fit), all) << cp;
         EXPECT_TRUE(fit);

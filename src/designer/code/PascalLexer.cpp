@@ -9,6 +9,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // Lower case and sorted: looked up by binary search.
+// clang-format off
 constexpr std::u16string_view kKeywords[] = {
     u"and"sv,       u"array"sv,     u"as"sv,        u"begin"sv,     u"break"sv,     u"case"sv,
     u"class"sv,     u"const"sv,     u"constructor"sv, u"continue"sv, u"destructor"sv, u"div"sv,
@@ -21,18 +22,20 @@ constexpr std::u16string_view kKeywords[] = {
     u"true"sv,      u"try"sv,       u"type"sv,      u"unit"sv,      u"until"sv,     u"uses"sv,
     u"var"sv,       u"while"sv,     u"with"sv,      u"xor"sv,
 };
+// clang-format on
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)));
 
+// clang-format off
 constexpr std::u16string_view kTypes[] = {
     u"boolean"sv,  u"byte"sv,     u"cardinal"sv,  u"char"sv,     u"currency"sv, u"double"sv,
     u"extended"sv, u"int64"sv,    u"integer"sv,   u"longint"sv,  u"real"sv,     u"shortint"sv,
     u"single"sv,   u"smallint"sv, u"string"sv,    u"tdate"sv,    u"tdatetime"sv, u"tfrxcomponent"sv,
     u"tobject"sv,  u"ttime"sv,    u"variant"sv,   u"word"sv,
 };
+// clang-format on
 static_assert(std::is_sorted(std::begin(kTypes), std::end(kTypes)));
 
-template <size_t N>
-bool containsWord(const std::u16string_view (&sorted)[N], QStringView word) {
+template <size_t N> bool containsWord(const std::u16string_view (&sorted)[N], QStringView word) {
     constexpr qsizetype kLongest = 16;
     if (word.size() > kLongest) return false;
     char16_t buf[kLongest];
@@ -118,28 +121,35 @@ std::vector<PascalToken> PascalLexer::tokenizeLine(QStringView line, State& stat
                         break;
                     }
                 } else if (i + 1 < n && line.at(i + 1) == u'$') {
-                    for (i += 2; i < n && isHexDigit(line.at(i));) ++i;
+                    for (i += 2; i < n && isHexDigit(line.at(i));)
+                        ++i;
                 } else {
-                    for (++i; i < n && isDigit(line.at(i));) ++i;
+                    for (++i; i < n && isDigit(line.at(i));)
+                        ++i;
                 }
             }
             tokens.push_back({K::String, start, i - start});
         } else if (c == u'$' && i + 1 < n && isHexDigit(line.at(i + 1))) {
-            for (++i; i < n && isHexDigit(line.at(i));) ++i;
+            for (++i; i < n && isHexDigit(line.at(i));)
+                ++i;
             tokens.push_back({K::Number, start, i - start});
         } else if (isDigit(c)) {
-            while (i < n && isDigit(line.at(i))) ++i;
+            while (i < n && isDigit(line.at(i)))
+                ++i;
             if (i + 1 < n && line.at(i) == u'.' && isDigit(line.at(i + 1)))
-                for (++i; i < n && isDigit(line.at(i));) ++i;
+                for (++i; i < n && isDigit(line.at(i));)
+                    ++i;
             if (i < n && (line.at(i) == u'e' || line.at(i) == u'E')) {
                 qsizetype j = i + 1;
                 if (j < n && (line.at(j) == u'+' || line.at(j) == u'-')) ++j;
                 if (j < n && isDigit(line.at(j)))
-                    for (i = j; i < n && isDigit(line.at(i));) ++i;
+                    for (i = j; i < n && isDigit(line.at(i));)
+                        ++i;
             }
             tokens.push_back({K::Number, start, i - start});
         } else if (isIdentStart(c)) {
-            while (i < n && isIdentChar(line.at(i))) ++i;
+            while (i < n && isIdentChar(line.at(i)))
+                ++i;
             const QStringView word = line.mid(start, i - start);
             const K kind = isKeyword(word) ? K::Keyword : isTypeName(word) ? K::Type : K::Identifier;
             tokens.push_back({kind, start, i - start});
