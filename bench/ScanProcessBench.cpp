@@ -7,14 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <string>
-#include <vector>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -98,7 +98,8 @@ void BM_ScanPerMegabyte(benchmark::State& state) {
     };
     std::vector<Size> sizes = {{"10MB", 10, {}}, {"25MB", 25, {}}, {"50MB", 50, {}}, {"100MB", 100, {}}};
     for (Size& s : sizes)
-        s.File = generatedFile((QByteArray("text") + s.Name).constData(), std::int64_t{s.Megabytes} << 20, 0.0);
+        s.File =
+            generatedFile((QByteArray("text") + s.Name).constData(), std::int64_t{s.Megabytes} << 20, 0.0);
     for (auto _ : state) {
         double total = 0;
         for (Size& s : sizes) {

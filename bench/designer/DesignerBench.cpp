@@ -163,7 +163,8 @@ void BM_Ratio_ProtectedEditToPlainEdit(benchmark::State& state) {
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["plain_ms"] = std::chrono::duration<double, std::milli>(plain).count() / iterations;
-    state.counters["protected_ms"] = std::chrono::duration<double, std::milli>(protectedEdit).count() / iterations;
+    state.counters["protected_ms"] =
+        std::chrono::duration<double, std::milli>(protectedEdit).count() / iterations;
     state.counters["worst_protected_ms"] = std::chrono::duration<double, std::milli>(worst).count();
     state.counters["time_ratio"] =
         std::chrono::duration<double>(protectedEdit).count() / std::chrono::duration<double>(plain).count();

@@ -18,14 +18,16 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-const QList<render::TableSchema> kTables{{QStringLiteral("Orders"),
-                                          {QStringLiteral("ID"), QStringLiteral("Customer"), QStringLiteral("City"),
-                                           QStringLiteral("Date"), QStringLiteral("Total")},
-                                          {QStringLiteral("Total")},
-                                          {QStringLiteral("Date")}}};
+const QList<render::TableSchema> kTables{
+    {QStringLiteral("Orders"),
+     {QStringLiteral("ID"), QStringLiteral("Customer"), QStringLiteral("City"), QStringLiteral("Date"),
+      QStringLiteral("Total")},
+     {QStringLiteral("Total")},
+     {QStringLiteral("Date")}}};
 
 QString memo(const char* name, int left, int width, const char* text, const char* extra = "") {
-    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" %4 Text=\"%5\"/>")
+    return QStringLiteral(
+               "<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" %4 Text=\"%5\"/>")
         .arg(QLatin1String(name))
         .arg(left)
         .arg(width)
@@ -34,12 +36,14 @@ QString memo(const char* name, int left, int width, const char* text, const char
 
 QByteArray listReport() {
     const char* money = "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\"";
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                               "<TfrxReport Version=\"6.2.1\" ReportOptions.Name=\"Orders\">\n"
-                               "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
-                               "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
-                               "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n");
-    auto band = [&s](const char* cls, const char* name, int top, const QString& attrs, const QString& objects) {
+    QString s =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                       "<TfrxReport Version=\"6.2.1\" ReportOptions.Name=\"Orders\">\n"
+                       "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+                       "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                       "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n");
+    auto band = [&s](const char* cls, const char* name, int top, const QString& attrs,
+                     const QString& objects) {
         s += QStringLiteral("<%1 Name=\"%2\" Left=\"0\" Top=\"%3\" Width=\"718\" Height=\"20\" %4>%5</%1>\n")
                  .arg(QLatin1String(cls), QLatin1String(name))
                  .arg(top)
@@ -49,9 +53,12 @@ QByteArray listReport() {
     band("TfrxGroupHeader", "GroupHeader1", 30, QStringLiteral("Condition=\"Orders.&#34;City&#34;\""),
          memo("City", 0, 300, "[Orders.&#34;City&#34;]"));
     band("TfrxMasterData", "MasterData1", 60, QStringLiteral("DataSetName=\"Orders\""),
-         memo("Id", 0, 60, "[Orders.&#34;ID&#34;]") + memo("Customer", 70, 250, "[Orders.&#34;Customer&#34;]") +
-             memo("Date", 330, 120, "[Orders.&#34;Date&#34;]") + memo("Total", 460, 120, "[Orders.&#34;Total&#34;]", money));
-    band("TfrxGroupFooter", "GroupFooter1", 90, {}, memo("CityTotal", 460, 120, "[SUM(&#60;Orders.&#34;Total&#34;&#62;)]", money));
+         memo("Id", 0, 60, "[Orders.&#34;ID&#34;]") +
+             memo("Customer", 70, 250, "[Orders.&#34;Customer&#34;]") +
+             memo("Date", 330, 120, "[Orders.&#34;Date&#34;]") +
+             memo("Total", 460, 120, "[Orders.&#34;Total&#34;]", money));
+    band("TfrxGroupFooter", "GroupFooter1", 90, {},
+         memo("CityTotal", 460, 120, "[SUM(&#60;Orders.&#34;Total&#34;&#62;)]", money));
     band("TfrxPageFooter", "PageFooter1", 120, {}, memo("PageNo", 0, 300, "Page [Page#] of [TotalPages#]"));
     s += QStringLiteral("</TfrxReportPage>\n</TfrxReport>\n");
     return s.toUtf8();
@@ -127,7 +134,10 @@ void BM_Ratio_PreviewFirstPageToReadRecords(benchmark::State& state) {
     state.counters["read_records_ms"] = 1000 * baseline / n;
     state.counters["time_ratio"] = first / baseline;
 }
-BENCHMARK(BM_Ratio_PreviewFirstPageToReadRecords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Ratio_PreviewFirstPageToReadRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

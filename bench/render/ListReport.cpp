@@ -7,7 +7,8 @@ namespace renderbench {
 namespace {
 
 QString memo(const char* name, int left, int width, const char* text, const char* extra = "") {
-    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" %4 Text=\"%5\"/>")
+    return QStringLiteral(
+               "<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" %4 Text=\"%5\"/>")
         .arg(QLatin1String(name))
         .arg(left)
         .arg(width)
@@ -25,8 +26,8 @@ class OrdersCursor : public render::DataCursor {
 public:
     explicit OrdersCursor(int records) : m_records(records) {}
     QStringList fieldNames() const override {
-        return {QStringLiteral("ID"), QStringLiteral("CUSTOMER"), QStringLiteral("DATE"), QStringLiteral("QTY"),
-                QStringLiteral("AMOUNT")};
+        return {QStringLiteral("ID"), QStringLiteral("CUSTOMER"), QStringLiteral("DATE"),
+                QStringLiteral("QTY"), QStringLiteral("AMOUNT")};
     }
     bool next() override { return ++m_row < m_records; }
     QVariant value(int index) const override {
@@ -52,26 +53,32 @@ private:
 } // namespace
 
 QByteArray listReport() {
-    const char* money = "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" HAlign=\"haRight\"";
-    QString page = band("TfrxReportTitle", "ReportTitle1", 0, {}, memo("Title", 0, 400, "Orders by customer"));
+    const char* money =
+        "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" HAlign=\"haRight\"";
+    QString page =
+        band("TfrxReportTitle", "ReportTitle1", 0, {}, memo("Title", 0, 400, "Orders by customer"));
     page += band("TfrxPageHeader", "PageHeader1", 30, {},
                  memo("H1", 0, 60, "ID") + memo("H2", 70, 200, "Customer") + memo("H3", 280, 100, "Date") +
                      memo("H4", 390, 60, "Qty") + memo("H5", 460, 120, "Amount"));
     page += band("TfrxGroupHeader", "GroupHeader1", 60, "Condition=\"Orders.&#34;CUSTOMER&#34;\"",
                  memo("G", 0, 400, "[Orders.&#34;CUSTOMER&#34;]"));
     page += band("TfrxMasterData", "MasterData1", 90, "DataSetName=\"Orders\"",
-                 memo("Id", 0, 60, "[Orders.&#34;ID&#34;]") + memo("Customer", 70, 200, "[Orders.&#34;CUSTOMER&#34;]") +
+                 memo("Id", 0, 60, "[Orders.&#34;ID&#34;]") +
+                     memo("Customer", 70, 200, "[Orders.&#34;CUSTOMER&#34;]") +
                      memo("Date", 280, 100, "[Orders.&#34;DATE&#34;]",
                           "DisplayFormat.FormatStr=\"dd.mm.yyyy\" DisplayFormat.Kind=\"fkDateTime\"") +
-                     memo("Qty", 390, 60, "[Orders.&#34;QTY&#34;]") + memo("Amount", 460, 120, "[Orders.&#34;AMOUNT&#34;]", money));
+                     memo("Qty", 390, 60, "[Orders.&#34;QTY&#34;]") +
+                     memo("Amount", 460, 120, "[Orders.&#34;AMOUNT&#34;]", money));
     page += band("TfrxGroupFooter", "GroupFooter1", 120, {},
                  memo("Sum", 460, 120, "[SUM(&#60;Orders.&#34;AMOUNT&#34;&#62;)]", money));
-    page += band("TfrxPageFooter", "PageFooter1", 150, {}, memo("PageNo", 0, 300, "Page [Page#] / [TotalPages#]"));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                          "<TfrxReport Version=\"6.2.1\">\n"
-                          "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
-                          "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">%1</TfrxReportPage>\n"
-                          "</TfrxReport>\n")
+    page += band("TfrxPageFooter", "PageFooter1", 150, {},
+                 memo("PageNo", 0, 300, "Page [Page#] / [TotalPages#]"));
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+               "<TfrxReport Version=\"6.2.1\">\n"
+               "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+               "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">%1</TfrxReportPage>\n"
+               "</TfrxReport>\n")
         .arg(page)
         .toUtf8();
 }

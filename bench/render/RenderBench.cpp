@@ -56,8 +56,8 @@ std::vector<TextPage> textItems(const TfrxReport& report, int records) {
         t.paper = p.paperSize;
         for (const render::PreparedItem& item : p.items)
             if (const auto* text = std::get_if<render::TextItem>(&item.content))
-                t.texts.push_back({item.rect.adjusted(text->style->gapX, text->style->gapY, -text->style->gapX,
-                                                      -text->style->gapY),
+                t.texts.push_back({item.rect.adjusted(text->style->gapX, text->style->gapY,
+                                                      -text->style->gapX, -text->style->gapY),
                                    text->style->font, text->style->drawFlags(), text->text});
         pages.push_back(std::move(t));
     }
@@ -75,8 +75,10 @@ double barePdf(const std::vector<TextPage>& pages) {
     for (size_t i = 0; i < pages.size(); ++i) {
         writer.setPageLayout(QPageLayout(QPageSize(pages[i].paper * 72.0 / 96.0, QPageSize::Point),
                                          QPageLayout::Portrait, QMarginsF()));
-        if (i == 0) p.begin(&writer);
-        else writer.newPage();
+        if (i == 0)
+            p.begin(&writer);
+        else
+            writer.newPage();
         p.save();
         p.scale(1200 / 96.0, 1200 / 96.0);
         for (const TextPage::Text& t : pages[i].texts) {
@@ -128,7 +130,8 @@ long peakRssKb(int records) {
     const QByteArray result = QFile::encodeName(dir.filePath(QStringLiteral("result.txt")));
     const QByteArray count = QByteArray::number(records);
     char* argv[] = {const_cast<char*>(ORLINDE_MEASURE_PROCESS_EXE), const_cast<char*>(result.constData()),
-                    const_cast<char*>(ORLINDE_RENDER_LIST_EXE), const_cast<char*>(count.constData()), nullptr};
+                    const_cast<char*>(ORLINDE_RENDER_LIST_EXE), const_cast<char*>(count.constData()),
+                    nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 0;
     int status = 0;
@@ -151,7 +154,8 @@ void BM_ListReportPeakMemory(benchmark::State& state) {
     }
     state.counters["rss_1000_MB"] = static_cast<double>(small) / 1024;
     state.counters["rss_10000_MB"] = static_cast<double>(large) / 1024;
-    state.counters["rss_ratio"] = small > 0 ? static_cast<double>(large) / static_cast<double>(small) : 0; // target: within 1.2
+    state.counters["rss_ratio"] =
+        small > 0 ? static_cast<double>(large) / static_cast<double>(small) : 0; // target: within 1.2
 }
 BENCHMARK(BM_ListReportPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 

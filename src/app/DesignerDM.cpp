@@ -25,8 +25,7 @@ void runHandler(IDesignerPlatform* platform, const std::function<void()>& handle
     }
 }
 
-template <typename T, typename... Args>
-T* make(TComponent* owner, const char* name, Args&&... args) {
+template <typename T, typename... Args> T* make(TComponent* owner, const char* name, Args&&... args) {
     auto* c = new T(owner, std::forward<Args>(args)...);
     c->SetName(QString::fromLatin1(name));
     return c;
@@ -52,7 +51,9 @@ TDesignerDM::TDesignerDM(IDesignerPlatform* Platform, QStringList Arguments)
     aiSkeniranje->Caption = QStringLiteral("Skeniranje");
     aiAbout->Caption = QStringLiteral("About Orlinde...");
     aiTablice->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiTabliceExecute(); }); };
-    aiSkeniranje->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiSkeniranjeExecute(); }); };
+    aiSkeniranje->OnExecute = [this](TComponent*) {
+        runHandler(FPlatform, [this] { aiSkeniranjeExecute(); });
+    };
     aiAbout->OnExecute = [this](TComponent*) { runHandler(FPlatform, [this] { aiAboutExecute(); }); };
 }
 
@@ -62,7 +63,9 @@ TDesignerDM::~TDesignerDM() {
 
 void TDesignerDM::DataModuleCreate() {
     tables = new TDesignerTables();
-    frxFR2Events().OnLoad = [this](TfrxReport* Sender, QIODevice& Stream) { return ReportLoadHook(Sender, Stream); };
+    frxFR2Events().OnLoad = [this](TfrxReport* Sender, QIODevice& Stream) {
+        return ReportLoadHook(Sender, Stream);
+    };
     if (!FArguments.isEmpty()) Report->LoadFromFile(FArguments.first(), false);
     FPlatform->DesignReport(Report);
     FPlatform->Terminate();
@@ -115,4 +118,6 @@ void TDesignerDM::aiTabliceExecute() {
     if (IReportDesigner* d = Report->Designer()) d->UpdateDataTree();
 }
 
-void TDesignerDM::aiAboutExecute() { FPlatform->ShowMessage(QStringLiteral("Orlinde 2.0")); }
+void TDesignerDM::aiAboutExecute() {
+    FPlatform->ShowMessage(QStringLiteral("Orlinde 2.0"));
+}

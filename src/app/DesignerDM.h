@@ -16,7 +16,7 @@ public:
     QString DefaultFontName = QStringLiteral("Arial");
     int DefaultFontHeight = -13;
     double DefaultLeftMargin = 10, DefaultRightMargin = 10, DefaultTopMargin = 10, DefaultBottomMargin = 10;
-    int DefaultPaperSize = 9;  // A4
+    int DefaultPaperSize = 9; // A4
     bool DefaultOrientationLandscape = false;
     unsigned GradientStart = 0xFFFFFF;
     unsigned GradientEnd = 11982554;

@@ -119,12 +119,13 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
     QString currentFile;
     std::optional<std::optional<QString>> askedPassword; // asked once per file
     TReportHookScope hooks([&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
-                    [&](TfrxReport&) -> std::optional<QString> {
-                        if (filePassword) return filePassword;
-                        if (!askedPassword)
-                            askedPassword = Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
-                        return *askedPassword;
-                    });
+                           [&](TfrxReport&) -> std::optional<QString> {
+                               if (filePassword) return filePassword;
+                               if (!askedPassword)
+                                   askedPassword =
+                                       Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
+                               return *askedPassword;
+                           });
 
     // No designer, no boxes: the tool reports through its output instead.
     THeadlessDesignerPlatform platform;
@@ -170,7 +171,8 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
             } catch (const std::bad_alloc&) {
                 failed(QStringLiteral("Cannot save file %1: not enough memory").arg(options.SaveAs));
             } catch (const std::exception& e) {
-                failed(QStringLiteral("Cannot save file %1: %2").arg(options.SaveAs, QString::fromUtf8(e.what())));
+                failed(QStringLiteral("Cannot save file %1: %2")
+                           .arg(options.SaveAs, QString::fromUtf8(e.what())));
             }
         }
     }

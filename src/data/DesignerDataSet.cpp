@@ -26,9 +26,13 @@ QVariant TDesignerDataSet::GetValue(const QString& VarName) const {
     if (it == row.constEnd()) return QVariant();
     const std::uint16_t type = FFields.Item(VarName);
     switch (type) {
-    case 3: return QVariant(it.value().toInt());      // varInteger
-    case 5: return QVariant(it.value().toDouble());   // varDouble
-    case 11: return QVariant(it.value() == QStringLiteral("True")); // varBoolean
-    default: return QVariant(it.value());             // varUString and the rest: text
+    case 3:
+        return QVariant(it.value().toInt()); // varInteger
+    case 5:
+        return QVariant(it.value().toDouble()); // varDouble
+    case 11:
+        return QVariant(it.value() == QStringLiteral("True")); // varBoolean
+    default:
+        return QVariant(it.value()); // varUString and the rest: text
     }
 }

@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,7 +16,7 @@ inline constexpr std::uint16_t varUString = 258;
 class TFieldDictionary {
 public:
     bool ContainsKey(const QString& Name) const { return FIndex.contains(Name); }
-    void Add(const QString& Name, std::uint16_t TypeCode);  // throws when the name exists
+    void Add(const QString& Name, std::uint16_t TypeCode); // throws when the name exists
     std::uint16_t Item(const QString& Name) const;         // throws "Item not found"
     int Count() const { return static_cast<int>(FNames.size()); }
     const QStringList& Keys() const { return FNames; }

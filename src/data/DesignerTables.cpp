@@ -3,10 +3,14 @@
 #include "report/Exception.h"
 
 namespace {
-QString folded(const QString& s) { return FoldCaseFull(s); }
+QString folded(const QString& s) {
+    return FoldCaseFull(s);
+}
 } // namespace
 
-TDesignerTables::~TDesignerTables() { Clear(); }
+TDesignerTables::~TDesignerTables() {
+    Clear();
+}
 
 TfrxUserDataSet* TDesignerTables::frxUserDataSetByName(const QString& AName) const {
     auto it = FByFoldedName.constFind(folded(AName));
@@ -17,7 +21,7 @@ TfrxUserDataSet* TDesignerTables::frxUserDataSetByName(const QString& AName) con
 TfrxUserDataSet* TDesignerTables::GetfrxUserDataSetByName(const QString& AName, TComponent* AOwner) {
     if (TfrxUserDataSet* found = frxUserDataSetByName(AName)) return found;
     auto ds = std::make_unique<TfrxUserDataSet>(AOwner);
-    ds->SetName(AName);  // may throw: the half-made dataset is destroyed by unique_ptr
+    ds->SetName(AName); // may throw: the half-made dataset is destroyed by unique_ptr
     auto value = std::make_unique<TDesignerDataSet>();
     FEntries.reserve(FEntries.size() + 1);
     FByFoldedName.insert(folded(ds->UserName()), FEntries.size());
@@ -49,10 +53,12 @@ void TDesignerTables::Clear() {
     entries.swap(FEntries);
     FByFoldedName.clear();
     FByKey.clear();
-    for (TEntry& e : entries) Destroy(e);
+    for (TEntry& e : entries)
+        Destroy(e);
 }
 
-bool TDesignerTables::AddFieldIfMissing(TfrxUserDataSet* Key, TDesignerDataSet* Value, const QString& FieldName) {
+bool TDesignerTables::AddFieldIfMissing(TfrxUserDataSet* Key, TDesignerDataSet* Value,
+                                        const QString& FieldName) {
     if (Value->Fields().ContainsKey(FieldName)) return false;
     AddField(Key, Value, FieldName);
     return true;

@@ -73,8 +73,8 @@ void TDesignerUndoStack::Push(QByteArray State, const QString& Text, const QStri
     if (merge) {
         // The step now leads from the state before the gesture to the new state.
         TStep& top = FSteps[FIndex];
-        const QByteArray before = Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix,
-                                        top.FromPrevious.Older);
+        const QByteArray before =
+            Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
         FStepBytes -= top.FromPrevious.Bytes();
         top.FromPrevious = Diff(before, State);
         FStepBytes += top.FromPrevious.Bytes();

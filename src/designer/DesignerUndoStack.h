@@ -73,7 +73,8 @@ private:
         QString MergeKey;
     };
     static TDelta Diff(const QByteArray& Older, const QByteArray& Newer);
-    static QByteArray Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix, const QByteArray& Middle);
+    static QByteArray Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
+                            const QByteArray& Middle);
     void Trim();
     void EndMerging() { FMergeOpen = false; }
 

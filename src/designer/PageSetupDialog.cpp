@@ -226,7 +226,8 @@ void PageSetupDialog::updatePreview() {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF sheet((pixmap.width() - w * scale) / 2, (pixmap.height() - h * scale) / 2, w * scale, h * scale);
+    const QRectF sheet((pixmap.width() - w * scale) / 2, (pixmap.height() - h * scale) / 2, w * scale,
+                       h * scale);
     p.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 40));
     p.fillRect(sheet, Qt::white);
     p.setPen(QColor(120, 120, 120));
@@ -238,10 +239,12 @@ void PageSetupDialog::updatePreview() {
     p.drawRect(printable);
     const int columns = m_columns->value();
     if (columns > 1) {
-        const double step = m_columnWidth->value() > 0 ? toMm(m_columnWidth) * scale : printable.width() / columns;
+        const double step =
+            m_columnWidth->value() > 0 ? toMm(m_columnWidth) * scale : printable.width() / columns;
         for (int i = 1; i < columns; ++i) {
             const double x = printable.left() + i * step;
-            if (x < printable.right()) p.drawLine(QPointF(x, printable.top()), QPointF(x, printable.bottom()));
+            if (x < printable.right())
+                p.drawLine(QPointF(x, printable.top()), QPointF(x, printable.bottom()));
         }
     }
     p.end();
@@ -267,8 +270,9 @@ bool PageSetupDialog::apply() {
         bool ordinal = false;
         m_page->Prop(u"Orientation").toInt(&ordinal);
         m_page->SetProp(QStringLiteral("Orientation"),
-                        ordinal ? QString::number(landscape() ? 1 : 0)
-                                : (landscape() ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait")));
+                        ordinal
+                            ? QString::number(landscape() ? 1 : 0)
+                            : (landscape() ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait")));
         any = true;
     }
     setLength("LeftMargin", m_left);

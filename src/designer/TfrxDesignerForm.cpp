@@ -29,8 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -207,7 +207,8 @@ void TfrxDesignerForm::CreateActions() {
 
     AddAction(QStringLiteral("actPageSetup"), tr("Page Set&up..."), {}, [this] { PageSetup(); });
     AddAction(QStringLiteral("actReportData"), tr("&Data..."), {}, [this] { EditReportData(); });
-    AddAction(QStringLiteral("actDataConnection"), tr("Data &Connection..."), {}, [this] { EditDataConnection(); });
+    AddAction(QStringLiteral("actDataConnection"), tr("Data &Connection..."), {},
+              [this] { EditDataConnection(); });
     AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
     AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
     AddAction(QStringLiteral("actDeletePage"), tr("D&elete Page"), {}, [this] { DeletePage(FCurrentPage); });

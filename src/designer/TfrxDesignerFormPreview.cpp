@@ -48,7 +48,8 @@ bool TfrxDesignerForm::RevealObject(const QString& Name) {
     if (Name.isEmpty()) return false;
     for (int i = 0; i < FReport->PagesCount(); ++i) {
         TfrxPage* page = FReport->Pages(i);
-        TfrxComponent* object = page->Name().compare(Name, Qt::CaseInsensitive) == 0 ? page : page->FindObject(Name);
+        TfrxComponent* object =
+            page->Name().compare(Name, Qt::CaseInsensitive) == 0 ? page : page->FindObject(Name);
         if (!object) continue;
         ShowPage(i);
         if (object != page) FCanvas->setSelectedObjects({object});

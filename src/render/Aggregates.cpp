@@ -47,8 +47,11 @@ void Aggregates::bindCall(const ExprNode* call, const TemplateBand* shownIn, con
     s.shownIn = shownIn;
     s.objectName = objectName;
     const QString fn = call->name.toUpper();
-    s.kind = fn == u"SUM" ? Kind::Sum : fn == u"COUNT" ? Kind::Count : fn == u"AVG" ? Kind::Avg
-           : fn == u"MIN" ? Kind::Min : Kind::Max;
+    s.kind = fn == u"SUM"     ? Kind::Sum
+             : fn == u"COUNT" ? Kind::Count
+             : fn == u"AVG"   ? Kind::Avg
+             : fn == u"MIN"   ? Kind::Min
+                              : Kind::Max;
     // COUNT(band[, flags]); the others (expression[, band[, flags]]).
     size_t bandArg = s.kind == Kind::Count ? 0 : 1;
     if (s.kind != Kind::Count) {
@@ -63,7 +66,8 @@ void Aggregates::bindCall(const ExprNode* call, const TemplateBand* shownIn, con
     for (const auto& b : page.bands)
         if (b->child) parentOfChild.insert(b->child, b.get());
     // A band given as 0 or '' means none, as when it is left out.
-    const bool bandGiven = call->args.size() > bandArg && call->args[bandArg]->kind != ExprNode::Kind::Constant;
+    const bool bandGiven =
+        call->args.size() > bandArg && call->args[bandArg]->kind != ExprNode::Kind::Constant;
     if (bandGiven) {
         const ExprNode* b = call->args[bandArg].get();
         const QString bandName = b->kind == ExprNode::Kind::Name ? b->name : QString();
@@ -112,7 +116,8 @@ void Aggregates::accumulate(const TemplateBand& dataBand, EvalContext& context, 
         }
         if (isNullValue(v)) continue;
         if (s.kind == Kind::Min || s.kind == Kind::Max) {
-            if (s.count == 0 || (s.kind == Kind::Min ? compareValues(v, s.min) < 0 : compareValues(v, s.max) > 0))
+            if (s.count == 0 ||
+                (s.kind == Kind::Min ? compareValues(v, s.min) < 0 : compareValues(v, s.max) > 0))
                 (s.kind == Kind::Min ? s.min : s.max) = v;
             ++s.count;
             continue;

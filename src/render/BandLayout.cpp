@@ -9,7 +9,8 @@
 
 namespace render {
 
-BandLayout::BandLayout(EvalContext& context, RenderWarnings& warnings) : m_context(context), m_warnings(warnings) {}
+BandLayout::BandLayout(EvalContext& context, RenderWarnings& warnings)
+    : m_context(context), m_warnings(warnings) {}
 
 void BandLayout::warnOnce(const EvalError& e, const TemplateObject& object, const QString& text) {
     m_warnings.add({e.cause, object.name, text, e.message});
@@ -26,8 +27,9 @@ QString BandLayout::memoText(const TemplateObject& o) {
         }
         const QString written = memo.open + part.text + memo.close;
         if (!part.expression.isValid()) {
-            m_warnings.add({WarningCause::ExpressionError, o.name, written,
-                            QStringLiteral("the expression cannot be read: %1").arg(part.expression.errorString())});
+            m_warnings.add(
+                {WarningCause::ExpressionError, o.name, written,
+                 QStringLiteral("the expression cannot be read: %1").arg(part.expression.errorString())});
             out += written;
             continue;
         }
@@ -58,7 +60,8 @@ double BandLayout::textHeight(const TextStyle& style, double width, const QStrin
         layoutHtmlText(doc, style, w, text);
         return doc.size().height() + 2 * style.gapY;
     }
-    const QRectF need = it->boundingRect(QRectF(0, 0, w, 1e7), style.drawFlags() & ~Qt::AlignVertical_Mask, text);
+    const QRectF need =
+        it->boundingRect(QRectF(0, 0, w, 1e7), style.drawFlags() & ~Qt::AlignVertical_Mask, text);
     return need.height() + 2 * style.gapY;
 }
 
@@ -86,7 +89,8 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
         for (size_t i = 0; i < band.objects.size(); ++i) {
             const TemplateObject& o = band.objects[i];
             if (o.type == ObjectType::Subreport && o.subreportPage)
-                inst.subreports.push_back({o.subreportPage, o.rect.topLeft() + QPointF(0, offsets.empty() ? 0 : offsets[i])});
+                inst.subreports.push_back(
+                    {o.subreportPage, o.rect.topLeft() + QPointF(0, offsets.empty() ? 0 : offsets[i])});
         }
     };
     if (!itemsWanted && !stretch) {
@@ -113,8 +117,9 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
         std::vector<size_t> order(n);
         for (size_t i = 0; i < n; ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return band.objects[a].rect.top() < band.objects[b].rect.top(); });
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return band.objects[a].rect.top() < band.objects[b].rect.top();
+        });
         for (size_t oi = 0; oi < n; ++oi) {
             const size_t i = order[oi];
             const QRectF& r = band.objects[i].rect;
@@ -160,9 +165,12 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
             l.width = f.width;
             l.penStyle = f.penStyle;
             l.from = rect.topLeft();
-            if (o.diagonal) l.to = rect.bottomRight();
-            else if (std::abs(rect.width()) >= std::abs(rect.height())) l.to = QPointF(rect.right(), rect.top());
-            else l.to = QPointF(rect.left(), rect.bottom());
+            if (o.diagonal)
+                l.to = rect.bottomRight();
+            else if (std::abs(rect.width()) >= std::abs(rect.height()))
+                l.to = QPointF(rect.right(), rect.top());
+            else
+                l.to = QPointF(rect.left(), rect.bottom());
             item.rect = QRectF(l.from, l.to).normalized();
             item.content = l;
             break;

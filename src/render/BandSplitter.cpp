@@ -48,9 +48,12 @@ SplitBand splitBandInstance(BandInstance&& inst, double at, double fullHeight) {
     std::vector<PreparedItem> crossing;
     for (PreparedItem& item : inst.items) {
         const QRectF& r = item.rect;
-        if (r.bottom() <= at + 0.01) out.top.items.push_back(std::move(item));
-        else if (r.top() >= at - 0.01) out.rest.items.push_back(std::move(item));
-        else crossing.push_back(std::move(item));
+        if (r.bottom() <= at + 0.01)
+            out.top.items.push_back(std::move(item));
+        else if (r.top() >= at - 0.01)
+            out.rest.items.push_back(std::move(item));
+        else
+            crossing.push_back(std::move(item));
     }
     for (PreparedItem& item : crossing) {
         const QRectF r = item.rect;

@@ -100,13 +100,14 @@ std::optional<int> symbologyForBarType(const QString& barType) {
 
 std::optional<int> symbologyForObject(const QByteArray& elementClass, const QString& barType) {
     if (elementClass == "TfrxQRcode" || elementClass == "TfrxQRCodeView") return BARCODE_QRCODE;
-    if (barType.trimmed().isEmpty()) return elementClass == "TfrxBarcode2DView" ? BARCODE_QRCODE : BARCODE_CODE39;
+    if (barType.trimmed().isEmpty())
+        return elementClass == "TfrxBarcode2DView" ? BARCODE_QRCODE : BARCODE_CODE39;
     return symbologyForBarType(barType);
 }
 
 QString barcodeSampleData(int symbology, const QString& preferred) {
-    for (const QString& candidate : {preferred, QStringLiteral("123456789012"), QStringLiteral("1234567"),
-                                     QStringLiteral("ORLINDE")})
+    for (const QString& candidate :
+         {preferred, QStringLiteral("123456789012"), QStringLiteral("1234567"), QStringLiteral("ORLINDE")})
         if (canEncodeBarcode(symbology, candidate, nullptr)) return candidate;
     return {};
 }
@@ -115,8 +116,8 @@ bool canEncodeBarcode(int symbology, const QString& data, QString* error) {
     return encode(symbology, data, error) != nullptr;
 }
 
-bool paintBarcode(QPainter& p, const QRectF& rect, int symbology, const QString& data, const BarcodeLook& look,
-                  QString* error) {
+bool paintBarcode(QPainter& p, const QRectF& rect, int symbology, const QString& data,
+                  const BarcodeLook& look, QString* error) {
     Symbol s = encode(symbology, data, error);
     if (!s) return false;
     if (ZBarcode_Buffer_Vector(s.get(), 0) >= ZINT_ERROR || !s->vector || s->vector->width <= 0 ||
@@ -161,7 +162,8 @@ bool paintBarcode(QPainter& p, const QRectF& rect, int symbology, const QString&
         const double radius = h->diameter / 2;
         for (int k = 0; k < 6; ++k) {
             const double a = (60.0 * k + 30.0 + h->rotation) * M_PI / 180.0;
-            hex << QPointF(origin.x() + (h->x + radius * std::cos(a)) * sx, origin.y() + (h->y + radius * std::sin(a)) * sy);
+            hex << QPointF(origin.x() + (h->x + radius * std::cos(a)) * sx,
+                           origin.y() + (h->y + radius * std::sin(a)) * sy);
         }
         p.drawPolygon(hex);
     }

@@ -31,8 +31,8 @@ struct BarcodeLook {
 
 // Encodes data and draws it into rect (page pixels). Returns false, with *error set and
 // nothing drawn, when the data cannot be encoded in that symbology.
-bool paintBarcode(QPainter& painter, const QRectF& rect, int symbology, const QString& data, const BarcodeLook& look,
-                  QString* error = nullptr);
+bool paintBarcode(QPainter& painter, const QRectF& rect, int symbology, const QString& data,
+                  const BarcodeLook& look, QString* error = nullptr);
 
 // Whether data can be encoded, and why not.
 bool canEncodeBarcode(int symbology, const QString& data, QString* error);

@@ -111,13 +111,15 @@ private:
 
 } // namespace
 
-CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files) : m_folder(std::move(folder)) {
+CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files)
+    : m_folder(std::move(folder)) {
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         m_files.insert(it.key().toCaseFolded(), it.value());
 }
 
 QString CsvDataProvider::fileFor(const QString& table) const {
-    if (auto it = m_files.constFind(table.toCaseFolded()); it != m_files.cend()) return QDir(m_folder).filePath(*it);
+    if (auto it = m_files.constFind(table.toCaseFolded()); it != m_files.cend())
+        return QDir(m_folder).filePath(*it);
     const QDir dir(m_folder);
     for (const QString& f : dir.entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files))
         if (f.chopped(4).compare(table, Qt::CaseInsensitive) == 0) return dir.filePath(f);
@@ -126,8 +128,8 @@ QString CsvDataProvider::fileFor(const QString& table) const {
 
 QStringList CsvDataProvider::tableNames() const {
     QStringList names;
-    for (const QString& f :
-         QDir(m_folder).entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")}, QDir::Files, QDir::Name))
+    for (const QString& f : QDir(m_folder).entryList({QStringLiteral("*.csv"), QStringLiteral("*.CSV")},
+                                                     QDir::Files, QDir::Name))
         names << f.chopped(4);
     for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
         if (!names.contains(it.key(), Qt::CaseInsensitive)) names << it.key();

@@ -16,7 +16,8 @@ public:
     explicit CsvDataProvider(QString folder, QHash<QString, QString> files = {});
 
     QStringList tableNames() const override;
-    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override;
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
+                                     QString* error) override;
 
 private:
     QString fileFor(const QString& table) const;

@@ -22,12 +22,15 @@ std::map<QString, ConnectionFactory>& drivers() {
     static std::map<QString, ConnectionFactory> d = [] {
         std::map<QString, ConnectionFactory> m;
         m[QStringLiteral("sqlite")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
-                                         const QString& baseDir, QString* error) -> std::unique_ptr<DataProvider> {
+                                         const QString& baseDir,
+                                         QString* error) -> std::unique_ptr<DataProvider> {
             return SqlDataProvider::openSqlite(QDir(baseDir).absoluteFilePath(c.database), tables, error);
         };
         m[QStringLiteral("csv")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
-                                      const QString& baseDir, QString* error) -> std::unique_ptr<DataProvider> {
-            const QString folder = QDir(baseDir).absoluteFilePath(c.folder.isEmpty() ? QStringLiteral(".") : c.folder);
+                                      const QString& baseDir,
+                                      QString* error) -> std::unique_ptr<DataProvider> {
+            const QString folder =
+                QDir(baseDir).absoluteFilePath(c.folder.isEmpty() ? QStringLiteral(".") : c.folder);
             if (!QFileInfo(folder).isDir()) {
                 *error = QStringLiteral("no folder %1").arg(folder);
                 return nullptr;
@@ -37,8 +40,9 @@ std::map<QString, ConnectionFactory>& drivers() {
                 if (!t.source.isEmpty()) files.insert(t.name, t.source);
             return std::make_unique<CsvDataProvider>(folder, files);
         };
-        m[QStringLiteral("postgresql")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
-                                             const QString&, QString* error) -> std::unique_ptr<DataProvider> {
+        m[QStringLiteral("postgresql")] = [](const DataConnectionConfig& c,
+                                             const QList<DataTableConfig>& tables, const QString&,
+                                             QString* error) -> std::unique_ptr<DataProvider> {
             return openPostgresConnection(c, tables, error);
         };
         return m;
@@ -89,7 +93,8 @@ public:
         return names;
     }
 
-    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override {
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
+                                     QString* error) override {
         for (size_t i = 0; i < tables.size(); ++i) {
             if (tables[i].name.compare(table, Qt::CaseInsensitive) != 0) continue;
             std::unique_ptr<DataCursor> cursor = tableConnection[i]->open(table, master, error);
@@ -98,7 +103,8 @@ public:
             for (const DataRelation& r : tables[i].relation) {
                 const int index = cursor->indexOf(r.field);
                 if (index < 0) {
-                    *error = QStringLiteral("the relation names a field %1 the table does not have").arg(r.field);
+                    *error =
+                        QStringLiteral("the relation names a field %1 the table does not have").arg(r.field);
                     return nullptr;
                 }
                 wanted.append({index, master->value(r.masterField).value_or(QVariant())});
@@ -123,7 +129,8 @@ void registerConnectionDriver(const QString& driver, ConnectionFactory factory) 
     drivers()[driver.toLower()] = std::move(factory);
 }
 
-std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QString& baseDir, QString* error) {
+std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QString& baseDir,
+                                               QString* error) {
     auto fail = [&](const QString& message) -> std::optional<DataConfig> {
         if (error) *error = message;
         return std::nullopt;
@@ -131,7 +138,8 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("not valid JSON: %1 at %2").arg(parseError.errorString()).arg(parseError.offset));
+        return fail(
+            QStringLiteral("not valid JSON: %1 at %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!doc.isObject()) return fail(QStringLiteral("the configuration must be a JSON object"));
     const QJsonObject root = doc.object();
     DataConfig c;
@@ -152,9 +160,10 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
         k.user = str(o, "user");
         k.options = str(o, "options");
         if (o.contains(u"password"))
-            return fail(QStringLiteral("connections[%1]: passwords do not belong in the configuration; the database "
-                                       "client's own settings supply them")
-                            .arg(i));
+            return fail(
+                QStringLiteral("connections[%1]: passwords do not belong in the configuration; the database "
+                               "client's own settings supply them")
+                    .arg(i));
         if (k.name.isEmpty()) return fail(QStringLiteral("connections[%1] has no \"name\"").arg(i));
         if (k.driver.isEmpty()) return fail(QStringLiteral("connection %1 has no \"driver\"").arg(k.name));
         for (const DataConnectionConfig& other : c.connections)
@@ -175,16 +184,20 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
             const QJsonObject ro = r.toObject();
             t.relation.append({str(ro, "field"), str(ro, "masterField")});
             if (t.relation.back().field.isEmpty() || t.relation.back().masterField.isEmpty())
-                return fail(QStringLiteral("table %1: a relation needs \"field\" and \"masterField\"").arg(t.name));
+                return fail(
+                    QStringLiteral("table %1: a relation needs \"field\" and \"masterField\"").arg(t.name));
         }
         if (t.name.isEmpty()) return fail(QStringLiteral("tables[%1] has no \"name\"").arg(i));
         bool known = false;
         for (const DataConnectionConfig& k : c.connections)
             known = known || k.name.compare(t.connection, Qt::CaseInsensitive) == 0;
-        if (!known) return fail(QStringLiteral("table %1 names no known connection (\"%2\")").arg(t.name, t.connection));
+        if (!known)
+            return fail(
+                QStringLiteral("table %1 names no known connection (\"%2\")").arg(t.name, t.connection));
         c.tables.append(t);
     }
-    if (root.contains(u"sampleRows")) c.sampleRows = std::clamp(root.value(u"sampleRows").toInt(10), 0, 1000000);
+    if (root.contains(u"sampleRows"))
+        c.sampleRows = std::clamp(root.value(u"sampleRows").toInt(10), 0, 1000000);
     if (root.contains(u"seed")) c.seed = static_cast<quint64>(root.value(u"seed").toDouble(1));
     return c;
 }
@@ -227,7 +240,9 @@ QByteArray DataConfig::toJson() const {
         }
         tablesJson.append(o);
     }
-    QJsonObject root{{"connections", connectionsJson}, {"tables", tablesJson}, {"sampleRows", sampleRows},
+    QJsonObject root{{"connections", connectionsJson},
+                     {"tables", tablesJson},
+                     {"sampleRows", sampleRows},
                      {"seed", static_cast<double>(seed)}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -237,8 +252,8 @@ QString DataConfig::pathForReport(const QString& reportFile) {
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".data.json"));
 }
 
-std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config, const QList<TableSchema>& sampleTables,
-                                                 QString* error) {
+std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config,
+                                                 const QList<TableSchema>& sampleTables, QString* error) {
     auto routing = std::make_unique<RoutingDataProvider>();
     std::map<QString, DataProvider*> byName;
     for (const DataConnectionConfig& k : config.connections) {
@@ -247,8 +262,9 @@ std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config, const
             QStringList known;
             for (const auto& [name, f] : drivers())
                 known << name;
-            if (error) *error = QStringLiteral("connection %1: unknown driver \"%2\" (known: %3)")
-                                    .arg(k.name, k.driver, known.join(QStringLiteral(", ")));
+            if (error)
+                *error = QStringLiteral("connection %1: unknown driver \"%2\" (known: %3)")
+                             .arg(k.name, k.driver, known.join(QStringLiteral(", ")));
             return nullptr;
         }
         QList<DataTableConfig> served;

@@ -76,8 +76,8 @@ struct DataConfig {
 
 // Makes the provider for a configuration: each table from its connection, the rest from
 // sample rows for the given tables. Null with *error set when a connection cannot be made.
-std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config, const QList<TableSchema>& sampleTables,
-                                                 QString* error);
+std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config,
+                                                 const QList<TableSchema>& sampleTables, QString* error);
 
 // Makes a provider for one connection of a configuration, for the tables the configuration
 // routes to it. Registered per driver name; "sqlite" and "csv" are built in.

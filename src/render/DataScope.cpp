@@ -54,9 +54,11 @@ QString OpenTable::errorString() const {
     return m_cursor ? m_cursor->errorString() : QString();
 }
 
-DataScope::DataScope(DataProvider& provider, RenderWarnings& warnings) : m_provider(provider), m_warnings(warnings) {}
+DataScope::DataScope(DataProvider& provider, RenderWarnings& warnings)
+    : m_provider(provider), m_warnings(warnings) {}
 
-std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& bandName, const MasterRecord* master) {
+std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& bandName,
+                                           const MasterRecord* master) {
     if (!knows(table)) {
         m_warnings.add({WarningCause::UnknownTable, bandName, table,
                         QStringLiteral("no data source serves the table %1").arg(table)});
@@ -91,7 +93,9 @@ OpenTable* DataScope::find(const QString& table) {
     QString error;
     std::unique_ptr<DataCursor> cursor = m_provider.open(table, nullptr, &error);
     if (!cursor) {
-        m_warnings.add({WarningCause::DataError, {}, table,
+        m_warnings.add({WarningCause::DataError,
+                        {},
+                        table,
                         QStringLiteral("the table %1 cannot be read: %2").arg(table, error)});
         m_known.insert(key, false);
         return nullptr;

@@ -64,7 +64,8 @@ public:
 
     // Opens a band's table with the current records as its master chain. Null (and a
     // warning) when the table cannot be read.
-    std::unique_ptr<OpenTable> open(const QString& table, const QString& bandName, const MasterRecord* master);
+    std::unique_ptr<OpenTable> open(const QString& table, const QString& bandName,
+                                    const MasterRecord* master);
     void push(OpenTable* table) { m_active.push_back(table); }
     void pop() { m_active.pop_back(); }
     const std::vector<OpenTable*>& active() const { return m_active; }

@@ -120,7 +120,8 @@ Picture parsePicture(const QString& s) {
             p.tokens.push_back({Token::Point, {}});
         } else if (c == u',') {
             p.thousands = true;
-        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() && (s.at(i + 1) == u'+' || s.at(i + 1) == u'-')) {
+        } else if ((c == u'E' || c == u'e') && i + 1 < s.size() &&
+                   (s.at(i + 1) == u'+' || s.at(i + 1) == u'-')) {
             Token t{Token::Exponent, QString(c) + s.at(i + 1)};
             i += 2;
             while (i < s.size() && s.at(i) == u'0') {
@@ -149,7 +150,8 @@ QString applyPicture(const Picture& p, double value, bool withSign, const Format
     bool afterPoint = false, firstZeroSeen = false;
     const Token* exponent = nullptr;
     for (const Token& t : p.tokens) {
-        if (t.kind == Token::Point) afterPoint = true;
+        if (t.kind == Token::Point)
+            afterPoint = true;
         else if (t.kind == Token::Exponent) {
             exponent = &t;
             break;
@@ -183,8 +185,9 @@ QString applyPicture(const Picture& p, double value, bool withSign, const Format
         d.fracDigits.chop(1);
     QString intDigits = d.intDigits;
     if (intDigits.size() < intZeros) intDigits = QString(intZeros - intDigits.size(), u'0') + intDigits;
-    const bool negative = withSign && value < 0 && !(intDigits.count(u'0') == intDigits.size() &&
-                                                       d.fracDigits.count(u'0') == d.fracDigits.size());
+    const bool negative =
+        withSign && value < 0 &&
+        !(intDigits.count(u'0') == intDigits.size() && d.fracDigits.count(u'0') == d.fracDigits.size());
 
     // Integer part: digits right to left into the placeholders, the rest at the leftmost one.
     std::vector<const Token*> before, after;
@@ -222,8 +225,10 @@ QString applyPicture(const Picture& p, double value, bool withSign, const Format
         QString lead, trail;
         bool seenPlace = false;
         for (const Token* t : before) {
-            if (t->kind == Token::Literal) (seenPlace ? trail : lead) += t->text;
-            else seenPlace = true;
+            if (t->kind == Token::Literal)
+                (seenPlace ? trail : lead) += t->text;
+            else
+                seenPlace = true;
         }
         intText = lead + (negative ? QStringLiteral("-") : QString()) + grouped + trail;
     } else {
@@ -249,18 +254,24 @@ QString applyPicture(const Picture& p, double value, bool withSign, const Format
     QString fracText;
     qsizetype fi = 0;
     for (const Token* t : after) {
-        if (t->kind == Token::Literal) fracText += t->text;
-        else if (fi < d.fracDigits.size()) fracText += d.fracDigits.at(fi++);
+        if (t->kind == Token::Literal)
+            fracText += t->text;
+        else if (fi < d.fracDigits.size())
+            fracText += d.fracDigits.at(fi++);
     }
     QString out = intText;
-    if (!d.fracDigits.isEmpty()) out += settings.decimalSeparator + fracText;
-    else out += fracText; // literals only
+    if (!d.fracDigits.isEmpty())
+        out += settings.decimalSeparator + fracText;
+    else
+        out += fracText; // literals only
     if (exponent) {
         QString e = QString::number(std::abs(exp));
         if (e.size() < exponent->expDigits) e = QString(exponent->expDigits - e.size(), u'0') + e;
         out += exponent->text.at(0);
-        if (exp < 0) out += u'-';
-        else if (exponent->text.at(1) == u'+') out += u'+';
+        if (exp < 0)
+            out += u'-';
+        else if (exponent->text.at(1) == u'+')
+            out += u'+';
         out += e;
         for (const Token* t : tail)
             if (t->kind == Token::Literal) out += t->text;
@@ -269,7 +280,8 @@ QString applyPicture(const Picture& p, double value, bool withSign, const Format
 }
 
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -299,9 +311,12 @@ QString formatFloat(const QString& picture, double value, const FormatSettings& 
         int places = 0;
         bool after = false;
         for (const Token& t : first.tokens) {
-            if (t.kind == Token::Point) after = true;
-            else if (after && (t.kind == Token::Digit0 || t.kind == Token::DigitHash)) ++places;
-            else if (t.kind == Token::Exponent) break;
+            if (t.kind == Token::Point)
+                after = true;
+            else if (after && (t.kind == Token::Digit0 || t.kind == Token::DigitHash))
+                ++places;
+            else if (t.kind == Token::Exponent)
+                break;
         }
         const Decimal d = toDecimal(value, places);
         if (d.intDigits.isEmpty() && d.fracDigits.count(u'0') == d.fracDigits.size()) {
@@ -365,12 +380,18 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
             lastWasHour = false;
             continue;
         case u'd':
-            if (n == 1) out += QString::number(date.day());
-            else if (n == 2) out += twoDigits(date.day());
-            else if (n == 3) out += QLatin1String(kShortDays[date.dayOfWeek() % 7]);
-            else if (n == 4) out += QLatin1String(kLongDays[date.dayOfWeek() % 7]);
-            else if (n == 5) out += formatDateTimeImpl(s.shortDateFormat, dt, s, depth + 1);
-            else out += formatDateTimeImpl(s.longDateFormat, dt, s, depth + 1);
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += twoDigits(date.day());
+            else if (n == 3)
+                out += QLatin1String(kShortDays[date.dayOfWeek() % 7]);
+            else if (n == 4)
+                out += QLatin1String(kLongDays[date.dayOfWeek() % 7]);
+            else if (n == 5)
+                out += formatDateTimeImpl(s.shortDateFormat, dt, s, depth + 1);
+            else
+                out += formatDateTimeImpl(s.longDateFormat, dt, s, depth + 1);
             i += std::min<qsizetype>(n, 6);
             lastWasHour = false;
             continue;
@@ -390,8 +411,10 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
             lastWasHour = false;
             continue;
         case u'y':
-            if (n <= 2) out += twoDigits(date.year() % 100);
-            else out += QString::number(date.year()).rightJustified(4, u'0');
+            if (n <= 2)
+                out += twoDigits(date.year() % 100);
+            else
+                out += QString::number(date.year()).rightJustified(4, u'0');
             i += n;
             lastWasHour = false;
             continue;
@@ -417,7 +440,8 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
             lastWasHour = false;
             continue;
         case u'z':
-            out += n >= 3 ? QString::number(time.msec()).rightJustified(3, u'0') : QString::number(time.msec());
+            out +=
+                n >= 3 ? QString::number(time.msec()).rightJustified(3, u'0') : QString::number(time.msec());
             i += std::min<qsizetype>(n, 3);
             lastWasHour = false;
             continue;
@@ -451,8 +475,8 @@ QString formatDateTime(const QString& picture, const QDateTime& value, const For
     return formatDateTimeImpl(picture, value, settings, 0);
 }
 
-std::optional<QString> formatText(const QString& format, const QVariantList& args, const FormatSettings& settings,
-                                  QString* error) {
+std::optional<QString> formatText(const QString& format, const QVariantList& args,
+                                  const FormatSettings& settings, QString* error) {
     QString out;
     int next = 0;
     auto fail = [&](const QString& message) -> std::optional<QString> {
@@ -518,7 +542,8 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
         const QChar type = format.at(i).toLower();
         if (index >= 0) next = index;
         if (next >= args.size())
-            return fail(QStringLiteral("format '%1' needs more arguments").arg(format.mid(start, i - start + 1)));
+            return fail(
+                QStringLiteral("format '%1' needs more arguments").arg(format.mid(start, i - start + 1)));
         const QVariant arg = args.at(next++);
         QString piece;
         switch (type.unicode()) {
@@ -530,11 +555,13 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
         case u'u':
         case u'x': {
             std::optional<qint64> v;
-            if (isIntegerValue(arg)) v = arg.toLongLong();
+            if (isIntegerValue(arg))
+                v = arg.toLongLong();
             else if (const auto d = toNumber(arg); d && std::trunc(*d) == *d && std::abs(*d) < 9e18)
                 v = static_cast<qint64>(*d);
-            if (!v) return fail(QStringLiteral("format '%1' invalid or incompatible with argument")
-                                    .arg(format.mid(start, i - start + 1)));
+            if (!v)
+                return fail(QStringLiteral("format '%1' invalid or incompatible with argument")
+                                .arg(format.mid(start, i - start + 1)));
             if (type == u'x') {
                 piece = QString::number(static_cast<quint64>(*v), 16).toUpper();
             } else {
@@ -542,7 +569,8 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
                 if (type == u'u' && x < 0) x = static_cast<qint64>(static_cast<quint32>(x));
                 piece = QString::number(std::abs(x));
             }
-            if (precision >= 0 && piece.size() < precision) piece = QString(precision - piece.size(), u'0') + piece;
+            if (precision >= 0 && piece.size() < precision)
+                piece = QString(precision - piece.size(), u'0') + piece;
             if (type != u'x' && *v < 0 && type != u'u') piece.prepend(u'-');
             break;
         }
@@ -552,8 +580,9 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
         case u'e':
         case u'g': {
             const std::optional<double> v = toNumber(arg);
-            if (!v) return fail(QStringLiteral("format '%1' invalid or incompatible with argument")
-                                    .arg(format.mid(start, i - start + 1)));
+            if (!v)
+                return fail(QStringLiteral("format '%1' invalid or incompatible with argument")
+                                .arg(format.mid(start, i - start + 1)));
             if (type == u'e') {
                 const int p = precision < 0 ? 15 : std::clamp(precision, 1, 18);
                 QString e = QString::number(*v, 'e', p - 1).toUpper();
@@ -577,12 +606,14 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
                 if (p > 0) piece += settings.decimalSeparator + d.fracDigits;
                 const bool zero = d.intDigits.isEmpty() && d.fracDigits.count(u'0') == d.fracDigits.size();
                 if (*v < 0 && !zero) piece.prepend(u'-');
-                if (type == u'm' && !settings.currencyString.isEmpty()) piece += u' ' + settings.currencyString;
+                if (type == u'm' && !settings.currencyString.isEmpty())
+                    piece += u' ' + settings.currencyString;
             }
             break;
         }
         default:
-            return fail(QStringLiteral("format '%1' has an unknown specifier").arg(format.mid(start, i - start + 1)));
+            return fail(
+                QStringLiteral("format '%1' has an unknown specifier").arg(format.mid(start, i - start + 1)));
         }
         if (width > 0 && piece.size() < width)
             piece = left ? piece.leftJustified(width, u' ') : piece.rightJustified(width, u' ');

@@ -22,7 +22,7 @@ QString formatDateTime(const QString& picture, const QDateTime& value, const For
 
 // printf-like: %s %d %u %x %f %n %e %g %m with [index:][-][width][.precision], "%%".
 // Nothing, with *error set, when an argument does not suit its specifier or is missing.
-std::optional<QString> formatText(const QString& format, const QVariantList& args, const FormatSettings& settings,
-                                  QString* error);
+std::optional<QString> formatText(const QString& format, const QVariantList& args,
+                                  const FormatSettings& settings, QString* error);
 
 } // namespace render

@@ -9,9 +9,9 @@ namespace render {
 
 DisplayFormat DisplayFormat::of(const TfrxComponent* memo) {
     DisplayFormat f;
-    f.kind = static_cast<Kind>(
-        std::clamp(enumOrdinal(memo->Prop(u"DisplayFormat.Kind"), {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"}),
-                   0, 3));
+    f.kind = static_cast<Kind>(std::clamp(
+        enumOrdinal(memo->Prop(u"DisplayFormat.Kind"), {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"}), 0,
+        3));
     f.formatStr = memo->Prop(u"DisplayFormat.FormatStr");
     const QString dec = memo->Prop(u"DisplayFormat.DecimalSeparator");
     if (!dec.isEmpty()) f.decimalSeparator = dec.at(0);

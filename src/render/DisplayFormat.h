@@ -27,7 +27,8 @@ struct DisplayFormat {
     // The text of one value. A value that does not suit the kind (text that is no number
     // under a numeric format) shows unformatted. Nothing when the format itself fails; then
     // *error says why.
-    std::optional<QString> format(const QVariant& value, const FormatSettings& settings, QString* error) const;
+    std::optional<QString> format(const QVariant& value, const FormatSettings& settings,
+                                  QString* error) const;
 };
 
 } // namespace render

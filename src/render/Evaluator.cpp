@@ -15,8 +15,8 @@ namespace {
 }
 
 QString opName(ExprNode::Op op) {
-    static const char* const names[] = {"+",  "-",  "*", "/",  "div", "mod", "=",   "<>",  "<",
-                                        "<=", ">", ">=", "and", "or", "xor", "not", "-", "+"};
+    static const char* const names[] = {"+",  "-", "*",  "/",   "div", "mod", "=",   "<>", "<",
+                                        "<=", ">", ">=", "and", "or",  "xor", "not", "-",  "+"};
     return QLatin1String(names[op]);
 }
 
@@ -167,12 +167,12 @@ const QHash<QString, FunctionDef>& functions() {
             return QVariant(QString::number(intArg(a, 0, QStringLiteral("IntToStr"))));
         });
         def("FloatToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(numberToText(numberArg(a.at(0), QStringLiteral("FloatToStr")),
-                                         e.context.formatSettings()));
+            return QVariant(
+                numberToText(numberArg(a.at(0), QStringLiteral("FloatToStr")), e.context.formatSettings()));
         });
         def("CurrToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(numberToText(numberArg(a.at(0), QStringLiteral("CurrToStr")),
-                                         e.context.formatSettings()));
+            return QVariant(
+                numberToText(numberArg(a.at(0), QStringLiteral("CurrToStr")), e.context.formatSettings()));
         });
         def("StrToInt", 1, 1, [](const QVariantList& a, CallEnv&) {
             const auto v = toNumber(a.at(0));
@@ -187,20 +187,24 @@ const QHash<QString, FunctionDef>& functions() {
         });
         def("StrToFloat", 1, 1, [](const QVariantList& a, CallEnv&) {
             const auto v = toNumber(a.at(0));
-            if (!v) failEval(QStringLiteral("'%1' is not a valid floating point value").arg(toText(a.at(0), {})));
+            if (!v)
+                failEval(QStringLiteral("'%1' is not a valid floating point value").arg(toText(a.at(0), {})));
             return QVariant(*v);
         });
         def("VarToStr", 1, 1, [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e)); });
         def("DateToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
             const FormatSettings& fs = e.context.formatSettings();
-            return QVariant(formatDateTime(fs.shortDateFormat, dateArg(a, 0, QStringLiteral("DateToStr")), fs));
+            return QVariant(
+                formatDateTime(fs.shortDateFormat, dateArg(a, 0, QStringLiteral("DateToStr")), fs));
         });
         def("TimeToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
             const FormatSettings& fs = e.context.formatSettings();
-            return QVariant(formatDateTime(fs.longTimeFormat, dateArg(a, 0, QStringLiteral("TimeToStr")), fs));
+            return QVariant(
+                formatDateTime(fs.longTimeFormat, dateArg(a, 0, QStringLiteral("TimeToStr")), fs));
         });
         def("DateTimeToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(formatDateTime(QStringLiteral("c"), dateArg(a, 0, QStringLiteral("DateTimeToStr")),
+            return QVariant(formatDateTime(QStringLiteral("c"),
+                                           dateArg(a, 0, QStringLiteral("DateTimeToStr")),
                                            e.context.formatSettings()));
         });
         def("StrToDate", 1, 1, [](const QVariantList& a, CallEnv&) {
@@ -220,8 +224,9 @@ const QHash<QString, FunctionDef>& functions() {
         });
         def("Format", 1, 2, [](const QVariantList& a, CallEnv& e) {
             QVariantList args;
-            if (a.size() > 1) args = a.at(1).metaType().id() == QMetaType::QVariantList ? a.at(1).toList()
-                                                                                         : QVariantList{a.at(1)};
+            if (a.size() > 1)
+                args = a.at(1).metaType().id() == QMetaType::QVariantList ? a.at(1).toList()
+                                                                          : QVariantList{a.at(1)};
             QString error;
             const auto s = formatText(textArg(a, 0, e), args, e.context.formatSettings(), &error);
             if (!s) failEval(error);
@@ -256,7 +261,8 @@ const QHash<QString, FunctionDef>& functions() {
                                        numberArg(a.at(1), QStringLiteral("Power"))));
         });
         // Text.
-        def("Trim", 1, 1, [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).trimmed()); });
+        def("Trim", 1, 1,
+            [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).trimmed()); });
         def("TrimLeft", 1, 1, [](const QVariantList& a, CallEnv& e) {
             const QString s = textArg(a, 0, e);
             qsizetype i = 0;
@@ -286,9 +292,11 @@ const QHash<QString, FunctionDef>& functions() {
             return QVariant(static_cast<qlonglong>(textArg(a, 0, e).size()));
         });
         for (const char* name : {"UpperCase", "AnsiUpperCase"})
-            def(name, 1, 1, [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toUpper()); });
+            def(name, 1, 1,
+                [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toUpper()); });
         for (const char* name : {"LowerCase", "AnsiLowerCase"})
-            def(name, 1, 1, [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toLower()); });
+            def(name, 1, 1,
+                [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toLower()); });
         def("NameCase", 1, 1, [](const QVariantList& a, CallEnv& e) {
             QString s = textArg(a, 0, e).toLower();
             bool start = true;
@@ -323,8 +331,10 @@ const QHash<QString, FunctionDef>& functions() {
         });
         def("Delete", 3, 3, [](const QVariantList& a, CallEnv& e) {
             QString s = textArg(a, 0, e);
-            const qint64 index = intArg(a, 1, QStringLiteral("Delete")), count = intArg(a, 2, QStringLiteral("Delete"));
-            if (index >= 1 && index <= s.size() && count > 0) s.remove(index - 1, std::min<qint64>(count, s.size()));
+            const qint64 index = intArg(a, 1, QStringLiteral("Delete")),
+                         count = intArg(a, 2, QStringLiteral("Delete"));
+            if (index >= 1 && index <= s.size() && count > 0)
+                s.remove(index - 1, std::min<qint64>(count, s.size()));
             return QVariant(s);
         });
         // Dates.
@@ -342,8 +352,8 @@ const QHash<QString, FunctionDef>& functions() {
         });
         def("DayOfWeek", 1, 1, [](const QVariantList& a, CallEnv&) {
             // Sunday is 1.
-            return QVariant(
-                static_cast<qlonglong>(dateArg(a, 0, QStringLiteral("DayOfWeek")).date().dayOfWeek() % 7 + 1));
+            return QVariant(static_cast<qlonglong>(
+                dateArg(a, 0, QStringLiteral("DayOfWeek")).date().dayOfWeek() % 7 + 1));
         });
         def("IncMonth", 1, 2, [](const QVariantList& a, CallEnv&) {
             const QDateTime d = dateArg(a, 0, QStringLiteral("IncMonth"));
@@ -352,15 +362,17 @@ const QHash<QString, FunctionDef>& functions() {
             return QVariant(QDateTime(d.date().addMonths(static_cast<int>(n)), d.time(), Qt::UTC));
         });
         def("EncodeDate", 3, 3, [](const QVariantList& a, CallEnv&) {
-            const QDate d(static_cast<int>(std::clamp<qint64>(intArg(a, 0, QStringLiteral("EncodeDate")), -9999, 9999)),
-                          static_cast<int>(std::clamp<qint64>(intArg(a, 1, QStringLiteral("EncodeDate")), 0, 13)),
-                          static_cast<int>(std::clamp<qint64>(intArg(a, 2, QStringLiteral("EncodeDate")), 0, 32)));
+            const QDate d(
+                static_cast<int>(std::clamp<qint64>(intArg(a, 0, QStringLiteral("EncodeDate")), -9999, 9999)),
+                static_cast<int>(std::clamp<qint64>(intArg(a, 1, QStringLiteral("EncodeDate")), 0, 13)),
+                static_cast<int>(std::clamp<qint64>(intArg(a, 2, QStringLiteral("EncodeDate")), 0, 32)));
             if (!d.isValid()) failEval(QStringLiteral("EncodeDate: not a valid date"));
             return QVariant(d);
         });
         // Values.
         def("IsNull", 1, 1, [](const QVariantList& a, CallEnv&) { return QVariant(isNullValue(a.at(0))); });
-        def("VarIsNull", 1, 1, [](const QVariantList& a, CallEnv&) { return QVariant(isNullValue(a.at(0))); });
+        def("VarIsNull", 1, 1,
+            [](const QVariantList& a, CallEnv&) { return QVariant(isNullValue(a.at(0))); });
         return f;
     }();
     return table;
@@ -371,7 +383,7 @@ QVariant callFunction(const ExprNode& n, EvalContext& context) {
     if (upper == u"IIF") {
         if (n.args.size() != 3) failEval(QStringLiteral("IIF takes 3 arguments"));
         return toBool(evaluate(*n.args[0], context)) ? evaluate(*n.args[1], context)
-                                                      : evaluate(*n.args[2], context);
+                                                     : evaluate(*n.args[2], context);
     }
     if (isAggregateFunction(n.name)) return context.aggregate(n);
     const auto it = functions().constFind(upper);
@@ -381,8 +393,9 @@ QVariant callFunction(const ExprNode& n, EvalContext& context) {
     if (count < it->minArgs || (it->maxArgs >= 0 && count > it->maxArgs))
         failEval(QStringLiteral("%1 takes %2 argument(s), not %3")
                      .arg(n.name)
-                     .arg(it->minArgs == it->maxArgs ? QString::number(it->minArgs)
-                                                     : QStringLiteral("%1 to %2").arg(it->minArgs).arg(it->maxArgs))
+                     .arg(it->minArgs == it->maxArgs
+                              ? QString::number(it->minArgs)
+                              : QStringLiteral("%1 to %2").arg(it->minArgs).arg(it->maxArgs))
                      .arg(count));
     QVariantList args;
     args.reserve(count);
@@ -400,8 +413,8 @@ bool isKnownFunction(const QString& name) {
 }
 
 QStringList knownFunctions() {
-    QStringList names{QStringLiteral("IIF"), QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
-                      QStringLiteral("MIN"), QStringLiteral("MAX")};
+    QStringList names{QStringLiteral("IIF"), QStringLiteral("SUM"), QStringLiteral("COUNT"),
+                      QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
     for (auto it = functions().cbegin(); it != functions().cend(); ++it)
         names << it.key();
     names.sort();

@@ -73,9 +73,7 @@ public:
     }
 
 private:
-    static bool isHex(QChar c) {
-        return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
-    }
+    static bool isHex(QChar c) { return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f'); }
 
     void skipSpace() {
         while (m_i < m_s.size()) {
@@ -171,7 +169,8 @@ private:
                     out += m_s.at(m_i++);
                 }
                 any = true;
-            } else if (c == u'#' && m_i + 1 < m_s.size() && (m_s.at(m_i + 1).isDigit() || m_s.at(m_i + 1) == u'$')) {
+            } else if (c == u'#' && m_i + 1 < m_s.size() &&
+                       (m_s.at(m_i + 1).isDigit() || m_s.at(m_i + 1) == u'$')) {
                 ++m_i;
                 uint code = 0;
                 bool ok = false;
@@ -238,14 +237,13 @@ private:
         if (m_tok.kind == Token::Error) throw QStringLiteral("%1 at %2").arg(m_tok.text).arg(m_tok.pos + 1);
     }
 
-    bool isOp(const char* op) const {
-        return m_tok.kind == Token::Op && m_tok.text == QLatin1String(op);
-    }
+    bool isOp(const char* op) const { return m_tok.kind == Token::Op && m_tok.text == QLatin1String(op); }
     bool isWord(const char* w) const {
         return m_tok.kind == Token::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
     void expect(const char* op) {
-        if (!isOp(op)) fail(QStringLiteral("'%1' expected instead of '%2'").arg(QLatin1String(op), tokenText()));
+        if (!isOp(op))
+            fail(QStringLiteral("'%1' expected instead of '%2'").arg(QLatin1String(op), tokenText()));
         advance();
     }
 
@@ -257,8 +255,8 @@ private:
         Parser& parser;
     };
 
-    std::unique_ptr<ExprNode> binary(ExprNode::Op op, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r,
-                                     int pos) {
+    std::unique_ptr<ExprNode> binary(ExprNode::Op op, std::unique_ptr<ExprNode> l,
+                                     std::unique_ptr<ExprNode> r, int pos) {
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Binary;
         n->op = op;
@@ -283,9 +281,12 @@ private:
         for (;;) {
             const int pos = m_tok.pos;
             ExprNode::Op op;
-            if (isWord("or") || isOp("||")) op = ExprNode::Or;
-            else if (isWord("xor")) op = ExprNode::Xor;
-            else return left;
+            if (isWord("or") || isOp("||"))
+                op = ExprNode::Or;
+            else if (isWord("xor"))
+                op = ExprNode::Xor;
+            else
+                return left;
             advance();
             left = binary(op, std::move(left), parseAnd(), pos);
         }
@@ -307,13 +308,20 @@ private:
             const int pos = m_tok.pos;
             ExprNode::Op op;
             // Inside <...> a '>' closes the reference rather than comparing.
-            if (isOp("=") || isOp("==")) op = ExprNode::Equal;
-            else if (isOp("<>") || isOp("!=")) op = ExprNode::NotEqual;
-            else if (isOp("<")) op = ExprNode::Less;
-            else if (isOp("<=")) op = ExprNode::LessEqual;
-            else if (isOp(">") && !m_angleOpen) op = ExprNode::Greater;
-            else if (isOp(">=") && !m_angleOpen) op = ExprNode::GreaterEqual;
-            else return left;
+            if (isOp("=") || isOp("=="))
+                op = ExprNode::Equal;
+            else if (isOp("<>") || isOp("!="))
+                op = ExprNode::NotEqual;
+            else if (isOp("<"))
+                op = ExprNode::Less;
+            else if (isOp("<="))
+                op = ExprNode::LessEqual;
+            else if (isOp(">") && !m_angleOpen)
+                op = ExprNode::Greater;
+            else if (isOp(">=") && !m_angleOpen)
+                op = ExprNode::GreaterEqual;
+            else
+                return left;
             advance();
             left = binary(op, std::move(left), parseAdditive(), pos);
         }
@@ -324,9 +332,12 @@ private:
         for (;;) {
             const int pos = m_tok.pos;
             ExprNode::Op op;
-            if (isOp("+")) op = ExprNode::Add;
-            else if (isOp("-")) op = ExprNode::Subtract;
-            else return left;
+            if (isOp("+"))
+                op = ExprNode::Add;
+            else if (isOp("-"))
+                op = ExprNode::Subtract;
+            else
+                return left;
             advance();
             left = binary(op, std::move(left), parseMultiplicative(), pos);
         }
@@ -337,11 +348,16 @@ private:
         for (;;) {
             const int pos = m_tok.pos;
             ExprNode::Op op;
-            if (isOp("*")) op = ExprNode::Multiply;
-            else if (isOp("/")) op = ExprNode::Divide;
-            else if (isWord("div")) op = ExprNode::IntDivide;
-            else if (isWord("mod") || isOp("%")) op = ExprNode::Modulo;
-            else return left;
+            if (isOp("*"))
+                op = ExprNode::Multiply;
+            else if (isOp("/"))
+                op = ExprNode::Divide;
+            else if (isWord("div"))
+                op = ExprNode::IntDivide;
+            else if (isWord("mod") || isOp("%"))
+                op = ExprNode::Modulo;
+            else
+                return left;
             advance();
             left = binary(op, std::move(left), parseUnary(), pos);
         }
@@ -351,10 +367,14 @@ private:
         DepthGuard guard(*this);
         const int pos = m_tok.pos;
         ExprNode::Op op;
-        if (isOp("-")) op = ExprNode::Negate;
-        else if (isOp("+")) op = ExprNode::Plus;
-        else if (isWord("not") || isOp("!")) op = ExprNode::Not;
-        else return parsePrimary();
+        if (isOp("-"))
+            op = ExprNode::Negate;
+        else if (isOp("+"))
+            op = ExprNode::Plus;
+        else if (isWord("not") || isOp("!"))
+            op = ExprNode::Not;
+        else
+            return parsePrimary();
         advance();
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Unary;
@@ -436,11 +456,13 @@ private:
     std::unique_ptr<ExprNode> parseName(std::unique_ptr<ExprNode> n) {
         QString name = m_tok.text;
         advance();
-        if (name.compare(u"true", Qt::CaseInsensitive) == 0 || name.compare(u"false", Qt::CaseInsensitive) == 0) {
+        if (name.compare(u"true", Qt::CaseInsensitive) == 0 ||
+            name.compare(u"false", Qt::CaseInsensitive) == 0) {
             n->value = name.compare(u"true", Qt::CaseInsensitive) == 0;
             return n;
         }
-        if (name.compare(u"null", Qt::CaseInsensitive) == 0 || name.compare(u"nil", Qt::CaseInsensitive) == 0) {
+        if (name.compare(u"null", Qt::CaseInsensitive) == 0 ||
+            name.compare(u"nil", Qt::CaseInsensitive) == 0) {
             return n; // a null constant
         }
         if (isOp("(")) {

@@ -20,9 +20,24 @@ namespace render {
 struct ExprNode {
     enum class Kind { Constant, Field, Name, Unary, Binary, Call, List };
     enum Op {
-        Add, Subtract, Multiply, Divide, IntDivide, Modulo,
-        Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
-        And, Or, Xor, Not, Negate, Plus
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        IntDivide,
+        Modulo,
+        Equal,
+        NotEqual,
+        Less,
+        LessEqual,
+        Greater,
+        GreaterEqual,
+        And,
+        Or,
+        Xor,
+        Not,
+        Negate,
+        Plus
     };
     Kind kind = Kind::Constant;
     QVariant value; // Constant

@@ -13,7 +13,7 @@ namespace render {
 // one is literal text.
 struct MemoPart {
     bool isExpression = false;
-    QString text;           // the literal, or the expression's source between the delimiters
+    QString text;          // the literal, or the expression's source between the delimiters
     Expression expression; // parsed, for expressions
 };
 

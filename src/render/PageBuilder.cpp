@@ -38,8 +38,8 @@ PreparedPage PageBuilder::finish() {
 void PageBuilder::place(BandInstance&& instance, const QPointF& pos, double clipBottom, bool atBack) {
     if (!m_open) return;
     if (instance.band && !instance.band->name.isEmpty())
-        m_page.bands.push_back({instance.band->name,
-                                QRectF(pos.x() + instance.band->left, pos.y(), instance.band->width, instance.height)});
+        m_page.bands.push_back({instance.band->name, QRectF(pos.x() + instance.band->left, pos.y(),
+                                                            instance.band->width, instance.height)});
     const QPointF origin(pos.x() + (instance.band ? instance.band->left : 0), pos.y());
     if (atBack) {
         std::vector<PreparedItem> front = std::move(m_page.items);
@@ -66,24 +66,31 @@ void PageBuilder::add(PreparedItem&& item, double clipBottom) {
                         r.top() >= area.top() - kTolerance && r.bottom() <= area.bottom() + kTolerance;
     if (!inside) {
         const QRectF kept = r.intersected(area);
-        const bool lineOnEdge = std::holds_alternative<LineItem>(item.content) && (r.width() == 0 || r.height() == 0) &&
-                                r.left() <= area.right() && r.right() >= area.left() && r.top() <= area.bottom() &&
+        const bool lineOnEdge = std::holds_alternative<LineItem>(item.content) &&
+                                (r.width() == 0 || r.height() == 0) && r.left() <= area.right() &&
+                                r.right() >= area.left() && r.top() <= area.bottom() &&
                                 r.bottom() >= area.top();
         if (kept.isEmpty() && !lineOnEdge) {
-            m_warnings.add({WarningCause::Unsupported, item.objectName, {},
+            m_warnings.add({WarningCause::Unsupported,
+                            item.objectName,
+                            {},
                             QStringLiteral("the object lies outside the printable area; it is not printed")});
             return;
         }
-        m_warnings.add({WarningCause::Unsupported, item.objectName, {},
+        m_warnings.add({WarningCause::Unsupported,
+                        item.objectName,
+                        {},
                         QStringLiteral("the object reaches beyond the printable area; it is cut off there")});
     }
     // Within the tolerance too: nothing is drawn outside the printable area.
-    const QRectF kept(QPointF(std::clamp(r.left(), area.left(), area.right()), std::clamp(r.top(), area.top(), area.bottom())),
+    const QRectF kept(QPointF(std::clamp(r.left(), area.left(), area.right()),
+                              std::clamp(r.top(), area.top(), area.bottom())),
                       QPointF(std::clamp(r.right(), area.left(), area.right()),
                               std::clamp(r.bottom(), area.top(), area.bottom())));
     if (auto* line = std::get_if<LineItem>(&item.content)) {
         auto clampPoint = [&](QPointF p) {
-            return QPointF(std::clamp(p.x(), area.left(), area.right()), std::clamp(p.y(), area.top(), area.bottom()));
+            return QPointF(std::clamp(p.x(), area.left(), area.right()),
+                           std::clamp(p.y(), area.top(), area.bottom()));
         };
         // Diagonals are rare enough to shorten along their own axis by clamping both ends.
         line->from = clampPoint(line->from);

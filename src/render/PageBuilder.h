@@ -13,7 +13,8 @@ class PageBuilder {
 public:
     explicit PageBuilder(RenderWarnings& warnings) : m_warnings(warnings) {}
 
-    void start(int number, const QSizeF& paper, const QRectF& printable, bool landscape, const QString& templatePage);
+    void start(int number, const QSizeF& paper, const QRectF& printable, bool landscape,
+               const QString& templatePage);
     bool isOpen() const { return m_open; }
     PreparedPage finish();
     const QRectF& printable() const { return m_page.printable; }

@@ -74,16 +74,20 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
     if (rot != 0) {
         p.translate(r.center());
         p.rotate(-rot);
-        if (rot == 90 || rot == 270) box = QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width());
-        else box.translate(-r.center());
+        if (rot == 90 || rot == 270)
+            box = QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width());
+        else
+            box.translate(-r.center());
     }
     if (s.html) {
         QTextDocument doc;
         layoutHtmlText(doc, s, box.width(), text);
         const double h = doc.size().height();
         double top = box.top();
-        if (s.alignment & Qt::AlignBottom) top = box.bottom() - h;
-        else if (s.alignment & Qt::AlignVCenter) top = box.top() + (box.height() - h) / 2;
+        if (s.alignment & Qt::AlignBottom)
+            top = box.bottom() - h;
+        else if (s.alignment & Qt::AlignVCenter)
+            top = box.top() + (box.height() - h) / 2;
         p.translate(box.left(), top);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, s.color);
@@ -97,7 +101,6 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
     p.drawText(box, s.drawFlags(), text);
     p.restore();
 }
-
 
 void layoutHtmlText(QTextDocument& doc, const TextStyle& s, double width, const QString& text) {
     doc.setDocumentMargin(0);

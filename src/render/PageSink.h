@@ -8,7 +8,7 @@
 namespace render {
 
 struct DocumentInfo {
-    QString title;     // the report's name, or its file's base name
+    QString title;      // the report's name, or its file's base name
     int totalPages = 0; // pages the run will send
 };
 

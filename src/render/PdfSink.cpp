@@ -14,8 +14,8 @@ constexpr int kResolution = 1200;
 QPageLayout layoutFor(const PreparedPage& page) {
     // Page pixels are 96 per inch; PDF points 72.
     const QSizeF points = page.paperSize * 72.0 / 96.0;
-    return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 } // namespace

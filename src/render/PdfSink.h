@@ -2,8 +2,8 @@
 
 #include "PageSink.h"
 
-#include <QPdfWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <memory>
 
 class QIODevice;

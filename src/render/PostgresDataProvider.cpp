@@ -76,7 +76,8 @@ public:
         return v.isNull() ? QVariant() : v;
     }
     QString errorString() const override {
-        return m_query.lastError().type() == QSqlError::NoError ? QString() : serverMessage(m_query.lastError());
+        return m_query.lastError().type() == QSqlError::NoError ? QString()
+                                                                : serverMessage(m_query.lastError());
     }
 
 private:
@@ -110,11 +111,13 @@ std::unique_ptr<PostgresDataProvider> PostgresDataProvider::connect(const DataCo
                                                    QRegularExpression::CaseInsensitiveOption);
     if (connection.options.contains(passwordOption)) {
         if (error)
-            *error = QStringLiteral("a password does not belong in the connection options; use the PostgreSQL "
-                                    "password file or PGPASSWORD");
+            *error =
+                QStringLiteral("a password does not belong in the connection options; use the PostgreSQL "
+                               "password file or PGPASSWORD");
         return nullptr;
     }
-    std::unique_ptr<PostgresDataProvider> p(new PostgresDataProvider(connection, std::move(tables), password));
+    std::unique_ptr<PostgresDataProvider> p(
+        new PostgresDataProvider(connection, std::move(tables), password));
     Pooled* first = p->openConnection(error, passwordRefused);
     if (!first) return nullptr;
     {
@@ -131,7 +134,8 @@ PostgresDataProvider::Pooled* PostgresDataProvider::openConnection(QString* erro
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pooled->name);
         if (!db.isValid()) {
-            if (error) *error = QStringLiteral("the PostgreSQL driver of Qt SQL is not installed (libqt6sql6-psql)");
+            if (error)
+                *error = QStringLiteral("the PostgreSQL driver of Qt SQL is not installed (libqt6sql6-psql)");
         } else {
             db.setHostName(m_connection.host);
             if (m_connection.port > 0) db.setPort(m_connection.port);
@@ -141,7 +145,8 @@ PostgresDataProvider::Pooled* PostgresDataProvider::openConnection(QString* erro
             // A server that does not answer ends the wait instead of hanging the caller.
             QString options = m_connection.options;
             if (!options.contains(QStringLiteral("connect_timeout"), Qt::CaseInsensitive))
-                options = (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
+                options =
+                    (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
             db.setConnectOptions(options);
             if (!db.open()) {
                 if (error) *error = serverMessage(db.lastError());
@@ -215,7 +220,8 @@ std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, con
         QString source = config && !config->source.isEmpty() ? config->source : table;
         for (const QString& t : m_dbTables)
             if (t.compare(source, Qt::CaseInsensitive) == 0) source = t;
-        text = QStringLiteral("SELECT * FROM %1").arg(db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
+        text = QStringLiteral("SELECT * FROM %1")
+                   .arg(db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
         // The detail rows of this master record, chosen by the database.
         if (master && config && !config->relation.isEmpty()) {
             // Unquoted names are folded to lower case by the server: use the column's own spelling.
@@ -225,10 +231,11 @@ std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, con
                 const DataRelation& r = config->relation.at(i);
                 QString column = r.field;
                 for (int c = 0; c < columns.count(); ++c)
-                    if (columns.fieldName(c).compare(r.field, Qt::CaseInsensitive) == 0) column = columns.fieldName(c);
+                    if (columns.fieldName(c).compare(r.field, Qt::CaseInsensitive) == 0)
+                        column = columns.fieldName(c);
                 const QString parameter = QStringLiteral(":orlinde_key%1").arg(i);
-                conditions << db.driver()->escapeIdentifier(column, QSqlDriver::FieldName) + QStringLiteral(" = ") +
-                                  parameter;
+                conditions << db.driver()->escapeIdentifier(column, QSqlDriver::FieldName) +
+                                  QStringLiteral(" = ") + parameter;
                 values.append({parameter, master->value(r.masterField).value_or(QVariant())});
             }
             text += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -269,12 +276,14 @@ std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig&
         password = sessionPasswords().value(key);
     }
     bool refused = false;
-    std::unique_ptr<PostgresDataProvider> p = PostgresDataProvider::connect(connection, tables, password, error, &refused);
+    std::unique_ptr<PostgresDataProvider> p =
+        PostgresDataProvider::connect(connection, tables, password, error, &refused);
     // Asking needs the user, who is on the application's own thread.
     const bool canAsk = postgresPasswordPrompt() && QCoreApplication::instance() &&
                         QThread::currentThread() == QCoreApplication::instance()->thread();
     while (!p && refused && canAsk) {
-        const std::optional<QString> answer = postgresPasswordPrompt()(connection, error ? *error : QString());
+        const std::optional<QString> answer =
+            postgresPasswordPrompt()(connection, error ? *error : QString());
         if (!answer) break;
         p = PostgresDataProvider::connect(connection, tables, *answer, error, &refused);
         if (p) {

@@ -31,11 +31,13 @@ public:
     // Connects (the first connection of the pool). Null with the server's own message in
     // *error when it cannot; *passwordRefused tells that a password is wanted or was wrong.
     static std::unique_ptr<PostgresDataProvider> connect(const DataConnectionConfig& connection,
-                                                         QList<DataTableConfig> tables, const QString& password,
-                                                         QString* error, bool* passwordRefused = nullptr);
+                                                         QList<DataTableConfig> tables,
+                                                         const QString& password, QString* error,
+                                                         bool* passwordRefused = nullptr);
 
     QStringList tableNames() const override;
-    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override;
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
+                                     QString* error) override;
 
     // Open connections (those of open cursors and idle ones).
     int connectionCount() const { return static_cast<int>(m_pool.size()); }
@@ -67,8 +69,8 @@ private:
 std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
                                                      const QList<DataTableConfig>& tables, QString* error);
 
-using PostgresPasswordPrompt =
-    std::function<std::optional<QString>(const DataConnectionConfig& connection, const QString& serverMessage)>;
+using PostgresPasswordPrompt = std::function<std::optional<QString>(const DataConnectionConfig& connection,
+                                                                    const QString& serverMessage)>;
 PostgresPasswordPrompt& postgresPasswordPrompt();
 // Forgets the passwords given in this session.
 void forgetPostgresPasswords();

@@ -33,7 +33,7 @@ struct TextStyle {
     bool justify = false;
     bool wordWrap = true;
     double gapX = 2, gapY = 1;
-    int rotation = 0; // degrees, counter-clockwise
+    int rotation = 0;  // degrees, counter-clockwise
     bool html = false; // the text holds simple HTML tags (<b>, <i>, <u>, <sup>, <font>)
     // Lines are given by the text; with wordWrap also broken to fit the box.
     int drawFlags() const;
@@ -100,9 +100,9 @@ struct PreparedBand {
 };
 
 struct PreparedPage {
-    int number = 0;      // 1-based, in the whole document
-    QSizeF paperSize;    // page pixels
-    QRectF printable;    // inside the margins
+    int number = 0;   // 1-based, in the whole document
+    QSizeF paperSize; // page pixels
+    QRectF printable; // inside the margins
     bool landscape = false;
     QString templatePage; // name of the template's report page
     std::vector<PreparedBand> bands;

@@ -44,8 +44,8 @@ QString RenderWarning::toString() const {
 }
 
 bool RenderWarnings::add(RenderWarning warning) {
-    const QString key = QString::number(static_cast<int>(warning.cause)) + QChar(0) + warning.object + QChar(0) +
-                        warning.text;
+    const QString key = QString::number(static_cast<int>(warning.cause)) + QChar(0) + warning.object +
+                        QChar(0) + warning.text;
     if (m_seen.contains(key)) return false;
     m_seen.insert(key);
     m_list.append(std::move(warning));

@@ -10,14 +10,14 @@ namespace render {
 // What the engine could not do. Each is reported with the object and its text; the object
 // prints with the expression left visible.
 enum class WarningCause {
-    Script,            // the report has script code, which is not run
-    UnknownFunction,   // a function the expression language lacks
-    UnknownField,      // a field its table does not have
-    UnknownTable,      // a table no data source serves
-    UnknownVariable,   // a name that is no field, report variable or system value
-    ExpressionError,   // a text that does not parse, or fails when evaluated
-    DataError,         // a table that could not be read
-    Unsupported,       // an object or setting the engine does not draw
+    Script,          // the report has script code, which is not run
+    UnknownFunction, // a function the expression language lacks
+    UnknownField,    // a field its table does not have
+    UnknownTable,    // a table no data source serves
+    UnknownVariable, // a name that is no field, report variable or system value
+    ExpressionError, // a text that does not parse, or fails when evaluated
+    DataError,       // a table that could not be read
+    Unsupported,     // an object or setting the engine does not draw
 };
 
 struct RenderWarning {

@@ -24,8 +24,8 @@ struct DataRun {
     const TemplateBand* band = nullptr;
     OpenTable* table = nullptr;
     bool headerShown = false;
-    size_t groupsOpen = 0;         // group headers printed and not yet closed
-    std::vector<int> groupKeeps;   // keep-together blocks of the open groups (0: none)
+    size_t groupsOpen = 0;       // group headers printed and not yet closed
+    std::vector<int> groupKeeps; // keep-together blocks of the open groups (0: none)
 };
 
 struct KeepMark {
@@ -127,9 +127,11 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
         if (std::optional<QVariant> v = variable(table + u'.' + fieldName)) return *v;
         if (std::optional<QVariant> v = variable(fieldName)) return *v;
         if (unquoted)
-            throw EvalError{WarningCause::UnknownVariable,
-                            QStringLiteral("%1.%2 is no field, variable or system value").arg(table, fieldName)};
-        throw EvalError{WarningCause::UnknownTable, QStringLiteral("no data source serves the table %1").arg(table)};
+            throw EvalError{
+                WarningCause::UnknownVariable,
+                QStringLiteral("%1.%2 is no field, variable or system value").arg(table, fieldName)};
+        throw EvalError{WarningCause::UnknownTable,
+                        QStringLiteral("no data source serves the table %1").arg(table)};
     }
     const int index = t->fieldIndex(fieldName);
     if (index < 0)
@@ -171,7 +173,8 @@ QVariant ReportEngine::Impl::name(const QString& n) {
         const int index = (*it)->table->fieldIndex(n);
         if (index >= 0) return (*it)->table->value(index);
     }
-    throw EvalError{WarningCause::UnknownVariable, QStringLiteral("%1 is no field, variable or system value").arg(n)};
+    throw EvalError{WarningCause::UnknownVariable,
+                    QStringLiteral("%1 is no field, variable or system value").arg(n)};
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -271,7 +274,8 @@ double ReportEngine::Impl::contentLeft() const {
 
 void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     if (m_pagesMade >= m_options.maxPages)
-        throw StopRun{QStringLiteral("the report would make more than %1 pages; stopped").arg(m_options.maxPages)};
+        throw StopRun{
+            QStringLiteral("the report would make more than %1 pages; stopped").arg(m_options.maxPages)};
     ++m_pageNumber;
     ++m_pagesMade;
     const TemplatePage& p = *m_page;
@@ -317,7 +321,8 @@ void ReportEngine::Impl::closePage(bool last) {
     PreparedPage page = m_builder.finish();
     if (!m_counting) {
         if (!m_sink->addPage(std::move(page))) throw StopRun{m_sink->errorString()};
-        if (m_options.progress && !m_options.progress(m_pagesMade, m_template->usesTotalPages ? m_totalPages : 0))
+        if (m_options.progress &&
+            !m_options.progress(m_pagesMade, m_template->usesTotalPages ? m_totalPages : 0))
             throw StopRun{QStringLiteral("cancelled")};
     }
 }
@@ -383,7 +388,8 @@ bool ReportEngine::Impl::tryMoveKeepBlock() {
 
 void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atBack) {
     BandInstance inst = m_layout->layout(band, !m_counting);
-    m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(), atBack);
+    m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(),
+                    atBack);
     m_aggregates.resetShownIn(band);
 }
 
@@ -405,8 +411,11 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
     }
     const double limit = m_inPageBreak ? m_page->printable.bottom() : bottomLimit();
     if (m_y + inst.height > limit + 0.01)
-        m_warnings.add({WarningCause::Unsupported, band.name, {},
-                        QStringLiteral("the band is taller than the space a page has for it; it is cut off")});
+        m_warnings.add(
+            {WarningCause::Unsupported,
+             band.name,
+             {},
+             QStringLiteral("the band is taller than the space a page has for it; it is cut off")});
     const double top = m_y;
     m_lastBandTop = top;
     std::vector<BandInstance::Subreport> subreports = std::move(inst.subreports);
@@ -495,7 +504,8 @@ void ReportEngine::Impl::printGroupFooters(DataRun& run, size_t downTo) {
     }
 }
 
-bool ReportEngine::Impl::detailsHaveRows(const TemplateBand& band, OpenTable& table, const MasterRecord* master) {
+bool ReportEngine::Impl::detailsHaveRows(const TemplateBand& band, OpenTable& table,
+                                         const MasterRecord* master) {
     const MasterRecord record = table.masterRecord(master);
     for (const TemplateBand* d : band.details) {
         if (d->dataSetName.isEmpty()) {
@@ -545,13 +555,14 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
     printGroupHeaders(run, 0);
 
     const int columns = band.columns;
-    const double columnStep = (band.columnWidth > 0 ? band.columnWidth : band.width / columns) + band.columnGap;
+    const double columnStep =
+        (band.columnWidth > 0 ? band.columnWidth : band.width / columns) + band.columnGap;
     double rowTop = m_y, rowBottom = m_y;
     KeepMark lastRecord = mark();
     for (bool first = true;; first = false) {
         ++table->line;
-        const bool print = band.details.empty() || band.printIfDetailEmpty ||
-                           detailsHaveRows(band, *table, master);
+        const bool print =
+            band.details.empty() || band.printIfDetailEmpty || detailsHaveRows(band, *table, master);
         if (print) {
             lastRecord = mark();
             m_aggregates.accumulate(band, *this, m_warnings);
@@ -559,8 +570,10 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
             if (columns > 1) {
                 // Records side by side: a row is as tall as its tallest record.
                 const int col = (table->line - 1) % columns;
-                if (col == 0) rowTop = m_y = std::max(m_y, rowBottom);
-                else m_y = rowTop;
+                if (col == 0)
+                    rowTop = m_y = std::max(m_y, rowBottom);
+                else
+                    m_y = rowTop;
                 const int page = m_pageNumber;
                 printBand(band, col * columnStep, true);
                 if (m_pageNumber != page) {

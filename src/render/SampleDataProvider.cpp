@@ -36,47 +36,55 @@ Kind kindOf(const QString& field) {
     if (n == u"id" || n.endsWith(u"_id") || (n.endsWith(u"id") && n.size() <= 6) || n.startsWith(u"id_") ||
         has(n, {"sifra", "šifra", "rbr", "redni", "номер", "nomer"}))
         return Kind::Id;
-    if (has(n, {"datum", "date", "dat_", "_dat", "fecha", "data_", "дата", "tarih", "日期", "dtm", "born", "rođ"}) ||
+    if (has(n, {"datum", "date", "dat_", "_dat", "fecha", "data_", "дата", "tarih", "日期", "dtm", "born",
+                "rođ"}) ||
         n == u"data" || n == u"dat" || n.startsWith(u"dt") || n.endsWith(u"dt"))
         return Kind::Date;
     if (has(n, {"time", "vrijeme", "vreme", "время", "hora", "sat_"})) return Kind::Time;
-    if (has(n, {"iznos", "total", "price", "cijena", "cena", "amount", "sum", "сумма", "summa", "suma", "valor",
-                "value", "cost", "saldo", "balance", "vat", "pdv", "tax", "ндс", "nds", "discount", "rabat", "popust",
-                "pay", "plat", "fee", "rate", "цена", "стоим", "price", "dug", "potraz", "uplata", "isplata", "neto",
-                "bruto", "osnov", "money", "preco", "preço", "subtotal", "净", "金额"}))
+    if (has(n, {"iznos", "total", "price",    "cijena", "cena",     "amount",  "sum",     "сумма", "summa",
+                "suma",  "valor", "value",    "cost",   "saldo",    "balance", "vat",     "pdv",   "tax",
+                "ндс",   "nds",   "discount", "rabat",  "popust",   "pay",     "plat",    "fee",   "rate",
+                "цена",  "стоим", "price",    "dug",    "potraz",   "uplata",  "isplata", "neto",  "bruto",
+                "osnov", "money", "preco",    "preço",  "subtotal", "净",      "金额"}))
         return Kind::Amount;
-    if (has(n, {"kol", "qty", "quant", "count", "cnt", "broj", "кол", "kolvo", "pcs", "komad", "qtde", "quantidade",
-                "num", "nr", "stock", "zaliha", "ostat", "остат"}))
+    if (has(n, {"kol", "qty", "quant", "count", "cnt", "broj", "кол", "kolvo", "pcs", "komad", "qtde",
+                "quantidade", "num", "nr", "stock", "zaliha", "ostat", "остат"}))
         return Kind::Quantity;
-    if (has(n, {"code", "kod", "cod", "sku", "barcode", "ean", "oib", "jmbg", "inn", "инн", "vin"})) return Kind::Code;
+    if (has(n, {"code", "kod", "cod", "sku", "barcode", "ean", "oib", "jmbg", "inn", "инн", "vin"}))
+        return Kind::Code;
     if (has(n, {"mail"})) return Kind::Email;
     if (has(n, {"phone", "tel", "telefon", "mob", "fax"})) return Kind::Phone;
-    if (has(n, {"city", "grad", "mjesto", "mesto", "город", "cidade", "town", "adres", "address", "ulica", "street",
-                "адрес"}))
+    if (has(n, {"city", "grad", "mjesto", "mesto", "город", "cidade", "town", "adres", "address", "ulica",
+                "street", "адрес"}))
         return Kind::City;
-    if (has(n, {"firma", "company", "kupac", "customer", "client", "cliente", "partner", "dobavljac", "dobavljač",
-                "supplier", "vendor", "org", "poduzece", "tvrtka", "kontragent", "контрагент", "организ", "bank"}))
+    if (has(n, {"firma", "company", "kupac", "customer", "client", "cliente", "partner", "dobavljac",
+                "dobavljač", "supplier", "vendor", "org", "poduzece", "tvrtka", "kontragent", "контрагент",
+                "организ", "bank"}))
         return Kind::Company;
-    if (has(n, {"name", "naziv", "ime", "prezime", "naim", "наимен", "имя", "фио", "fio", "nome", "person", "osoba",
-                "radnik", "employee", "agent", "user", "korisnik", "autor", "author", "manager"}))
+    if (has(n, {"name",  "naziv", "ime",      "prezime", "naim",   "наимен", "имя",
+                "фио",   "fio",   "nome",     "person",  "osoba",  "radnik", "employee",
+                "agent", "user",  "korisnik", "autor",   "author", "manager"}))
         return Kind::Person;
-    if (has(n, {"is_", "flag", "aktiv", "active", "enabled", "paid", "placeno", "plaćeno", "bool"})) return Kind::Flag;
+    if (has(n, {"is_", "flag", "aktiv", "active", "enabled", "paid", "placeno", "plaćeno", "bool"}))
+        return Kind::Flag;
     return Kind::Text;
 }
 
-const char* const kFirstNames[] = {"Ana", "Ivan", "Marija", "Luka", "Petra", "Marko", "Sara", "Tomislav",
-                                   "Elena", "Daniel", "Nina", "Filip", "Olga", "Pedro", "Lea", "Sergej"};
-const char* const kLastNames[] = {"Horvat", "Kovač", "Babić", "Marić", "Novak", "Petrov", "Silva", "Jurić",
-                                  "Knežević", "Ivanova", "Santos", "Vuković", "Popović", "Lindqvist"};
-const char* const kCompanies[] = {"Adria Trade d.o.o.", "Nordwind AB", "Sunce d.d.", "Baltic Steel", "Verde Ltda.",
-                                  "Orion Logistika", "Kamen i More", "Polaris Group", "Danube Foods", "Lipa Pharm"};
-const char* const kCities[] = {"Zagreb", "Split", "Rijeka", "Osijek", "Kyiv", "Lviv", "Porto", "Uppsala",
-                               "Ljubljana", "Beograd", "Curitiba", "Tallinn"};
-const char* const kWords[] = {"standard", "express", "order", "delivery", "service", "material", "repair",
-                              "monthly", "annual", "special", "return", "transfer", "stock", "invoice"};
+const char* const kFirstNames[] = {"Ana",   "Ivan",   "Marija", "Luka",  "Petra", "Marko", "Sara", "Tomislav",
+                                   "Elena", "Daniel", "Nina",   "Filip", "Olga",  "Pedro", "Lea",  "Sergej"};
+const char* const kLastNames[] = {"Horvat", "Kovač",   "Babić",   "Marić",    "Novak",
+                                  "Petrov", "Silva",   "Jurić",   "Knežević", "Ivanova",
+                                  "Santos", "Vuković", "Popović", "Lindqvist"};
+const char* const kCompanies[] = {"Adria Trade d.o.o.", "Nordwind AB",     "Sunce d.d.",   "Baltic Steel",
+                                  "Verde Ltda.",        "Orion Logistika", "Kamen i More", "Polaris Group",
+                                  "Danube Foods",       "Lipa Pharm"};
+const char* const kCities[] = {"Zagreb", "Split",   "Rijeka",    "Osijek",  "Kyiv",     "Lviv",
+                               "Porto",  "Uppsala", "Ljubljana", "Beograd", "Curitiba", "Tallinn"};
+const char* const kWords[] = {"standard", "express",  "order",   "delivery", "service",
+                              "material", "repair",   "monthly", "annual",   "special",
+                              "return",   "transfer", "stock",   "invoice"};
 
-template <size_t N>
-QString pick(const char* const (&list)[N], quint64 r) {
+template <size_t N> QString pick(const char* const (&list)[N], quint64 r) {
     return QString::fromUtf8(list[r % N]);
 }
 
@@ -119,8 +127,10 @@ QVariant SampleDataProvider::value(const QString& table, const QString& field, i
     // What the report does with a field counts for more than its name.
     if (const auto it = m_index.constFind(table.toCaseFolded()); it != m_index.cend()) {
         const TableSchema& t = m_tables.at(*it);
-        if (t.numericFields.contains(field) && kind != Kind::Quantity && kind != Kind::Id) kind = Kind::Amount;
-        else if (t.dateFields.contains(field)) kind = Kind::Date;
+        if (t.numericFields.contains(field) && kind != Kind::Quantity && kind != Kind::Id)
+            kind = Kind::Amount;
+        else if (t.dateFields.contains(field))
+            kind = Kind::Date;
     }
     switch (kind) {
     case Kind::Id:
@@ -137,7 +147,9 @@ QVariant SampleDataProvider::value(const QString& table, const QString& field, i
     case Kind::Quantity:
         return static_cast<qlonglong>(1 + r % 50);
     case Kind::Code:
-        return QStringLiteral("%1-%2").arg(QChar(u'A' + static_cast<char16_t>(base % 26))).arg(1000 + r % 9000);
+        return QStringLiteral("%1-%2")
+            .arg(QChar(u'A' + static_cast<char16_t>(base % 26)))
+            .arg(1000 + r % 9000);
     case Kind::Person:
         return pick(kFirstNames, r) + u' ' + pick(kLastNames, r >> 16);
     case Kind::Company:
@@ -147,8 +159,8 @@ QVariant SampleDataProvider::value(const QString& table, const QString& field, i
     case Kind::Phone:
         return QStringLiteral("+385 1 %1 %2").arg(100 + r % 900).arg(1000 + (r >> 12) % 9000);
     case Kind::Email:
-        return QStringLiteral("%1.%2@example.com").arg(pick(kFirstNames, r).toLower(),
-                                                       pick(kLastNames, r >> 16).toLower());
+        return QStringLiteral("%1.%2@example.com")
+            .arg(pick(kFirstNames, r).toLower(), pick(kLastNames, r >> 16).toLower());
     case Kind::Flag:
         return (r & 1) != 0;
     case Kind::Text:
@@ -162,7 +174,8 @@ namespace {
 // Rows made as they are read, so that a long sample costs no memory.
 class SampleCursor : public DataCursor {
 public:
-    SampleCursor(const SampleDataProvider& provider, TableSchema table, int rows, std::optional<MasterRecord> master)
+    SampleCursor(const SampleDataProvider& provider, TableSchema table, int rows,
+                 std::optional<MasterRecord> master)
         : m_provider(provider), m_table(std::move(table)), m_rows(rows), m_master(std::move(master)) {
         // Each master record gets detail rows of its own.
         if (m_master)
@@ -200,7 +213,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<DataCursor> SampleDataProvider::open(const QString& table, const MasterRecord* master, QString* error) {
+std::unique_ptr<DataCursor> SampleDataProvider::open(const QString& table, const MasterRecord* master,
+                                                     QString* error) {
     const auto it = m_index.constFind(table.toCaseFolded());
     if (it == m_index.cend()) {
         if (error) *error = QStringLiteral("no sample table %1").arg(table);

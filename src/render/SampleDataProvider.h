@@ -17,7 +17,8 @@ public:
     explicit SampleDataProvider(QList<TableSchema> tables, int rows = 10, quint64 seed = 1);
 
     QStringList tableNames() const override;
-    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override;
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
+                                     QString* error) override;
 
     // Adds a table, or fields to a known one.
     void addTable(const TableSchema& table);

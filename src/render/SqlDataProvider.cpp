@@ -51,8 +51,8 @@ SqlDataProvider::~SqlDataProvider() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file, QList<DataTableConfig> tables,
-                                                             QString* error) {
+std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file,
+                                                             QList<DataTableConfig> tables, QString* error) {
     if (!QFileInfo(file).isFile()) {
         if (error) *error = QStringLiteral("no database file %1").arg(file);
         return nullptr;
@@ -121,7 +121,8 @@ QStringList SqlDataProvider::queryParameters(const QString& q) {
     return names;
 }
 
-std::unique_ptr<DataCursor> SqlDataProvider::open(const QString& table, const MasterRecord* master, QString* error) {
+std::unique_ptr<DataCursor> SqlDataProvider::open(const QString& table, const MasterRecord* master,
+                                                  QString* error) {
     const DataTableConfig* config = nullptr;
     for (const DataTableConfig& t : m_tables)
         if (t.name.compare(table, Qt::CaseInsensitive) == 0) config = &t;
@@ -132,7 +133,8 @@ std::unique_ptr<DataCursor> SqlDataProvider::open(const QString& table, const Ma
         QString source = config && !config->source.isEmpty() ? config->source : table;
         for (const QString& t : m_dbTables)
             if (t.compare(source, Qt::CaseInsensitive) == 0) source = t;
-        text = QStringLiteral("SELECT * FROM %1").arg(m_db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
+        text = QStringLiteral("SELECT * FROM %1")
+                   .arg(m_db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
     }
     QSqlQuery query(m_db);
     query.setForwardOnly(true);

@@ -25,7 +25,8 @@ public:
                                                        QString* error);
 
     QStringList tableNames() const override;
-    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master, QString* error) override;
+    std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
+                                     QString* error) override;
 
     // The named parameters of a query (":ID" -> "ID"), outside strings, comments and "::" casts.
     static QStringList queryParameters(const QString& query);

@@ -79,10 +79,11 @@ struct HintCollector {
             const bool arithmetic = n->op == ExprNode::Subtract || n->op == ExprNode::Multiply ||
                                     n->op == ExprNode::Divide || n->op == ExprNode::IntDivide ||
                                     n->op == ExprNode::Modulo;
-            const bool comparedToNumber =
-                n->op >= ExprNode::Equal && n->op <= ExprNode::GreaterEqual &&
-                ((n->args[0]->kind == ExprNode::Kind::Constant && n->args[0]->value.typeId() != QMetaType::QString) ||
-                 (n->args[1]->kind == ExprNode::Kind::Constant && n->args[1]->value.typeId() != QMetaType::QString));
+            const bool comparedToNumber = n->op >= ExprNode::Equal && n->op <= ExprNode::GreaterEqual &&
+                                          ((n->args[0]->kind == ExprNode::Kind::Constant &&
+                                            n->args[0]->value.typeId() != QMetaType::QString) ||
+                                           (n->args[1]->kind == ExprNode::Kind::Constant &&
+                                            n->args[1]->value.typeId() != QMetaType::QString));
             if (arithmetic || comparedToNumber)
                 for (const auto& a : n->args)
                     mark(a.get(), Hint::Number);
@@ -90,10 +91,11 @@ struct HintCollector {
             mark(n->args[0].get(), Hint::Number);
         } else if (n->kind == ExprNode::Kind::Call && !n->args.empty()) {
             const QString f = n->name.toUpper();
-            static const QStringList numberFirst{"SUM", "AVG", "INTTOSTR", "FLOATTOSTR", "CURRTOSTR", "ROUND",
-                                                 "TRUNC", "INT", "FRAC", "ABS", "SQRT"};
-            static const QStringList dateFirst{"DATETOSTR", "TIMETOSTR", "DATETIMETOSTR", "YEAROF", "MONTHOF",
-                                               "DAYOF", "DAYOFWEEK", "INCMONTH"};
+            static const QStringList numberFirst{"SUM",       "AVG",   "INTTOSTR", "FLOATTOSTR",
+                                                 "CURRTOSTR", "ROUND", "TRUNC",    "INT",
+                                                 "FRAC",      "ABS",   "SQRT"};
+            static const QStringList dateFirst{"DATETOSTR", "TIMETOSTR", "DATETIMETOSTR", "YEAROF",
+                                               "MONTHOF",   "DAYOF",     "DAYOFWEEK",     "INCMONTH"};
             if (numberFirst.contains(f)) mark(n->args[0].get(), Hint::Number);
             if (dateFirst.contains(f)) mark(n->args[0].get(), Hint::Date);
             if (f == u"FORMATFLOAT" && n->args.size() > 1) mark(n->args[1].get(), Hint::Number);

@@ -25,15 +25,24 @@ struct BandClass {
 };
 
 const BandClass kBandClasses[] = {
-    {"TfrxReportTitle", BandType::ReportTitle, 0},   {"TfrxReportSummary", BandType::ReportSummary, 0},
-    {"TfrxPageHeader", BandType::PageHeader, 0},     {"TfrxPageFooter", BandType::PageFooter, 0},
-    {"TfrxColumnHeader", BandType::ColumnHeader, 0}, {"TfrxColumnFooter", BandType::ColumnFooter, 0},
-    {"TfrxHeader", BandType::Header, 0},             {"TfrxFooter", BandType::Footer, 0},
-    {"TfrxMasterData", BandType::MasterData, 1},     {"TfrxDetailData", BandType::DetailData, 2},
-    {"TfrxSubdetailData", BandType::SubdetailData, 3}, {"TfrxDataBand4", BandType::SubdetailData, 4},
-    {"TfrxDataBand5", BandType::SubdetailData, 5},   {"TfrxDataBand6", BandType::SubdetailData, 6},
-    {"TfrxGroupHeader", BandType::GroupHeader, 0},   {"TfrxGroupFooter", BandType::GroupFooter, 0},
-    {"TfrxChild", BandType::Child, 0},               {"TfrxOverlay", BandType::Overlay, 0},
+    {"TfrxReportTitle", BandType::ReportTitle, 0},
+    {"TfrxReportSummary", BandType::ReportSummary, 0},
+    {"TfrxPageHeader", BandType::PageHeader, 0},
+    {"TfrxPageFooter", BandType::PageFooter, 0},
+    {"TfrxColumnHeader", BandType::ColumnHeader, 0},
+    {"TfrxColumnFooter", BandType::ColumnFooter, 0},
+    {"TfrxHeader", BandType::Header, 0},
+    {"TfrxFooter", BandType::Footer, 0},
+    {"TfrxMasterData", BandType::MasterData, 1},
+    {"TfrxDetailData", BandType::DetailData, 2},
+    {"TfrxSubdetailData", BandType::SubdetailData, 3},
+    {"TfrxDataBand4", BandType::SubdetailData, 4},
+    {"TfrxDataBand5", BandType::SubdetailData, 5},
+    {"TfrxDataBand6", BandType::SubdetailData, 6},
+    {"TfrxGroupHeader", BandType::GroupHeader, 0},
+    {"TfrxGroupFooter", BandType::GroupFooter, 0},
+    {"TfrxChild", BandType::Child, 0},
+    {"TfrxOverlay", BandType::Overlay, 0},
     {"TfrxNullBand", BandType::Other, 0},
 };
 
@@ -71,7 +80,8 @@ ObjectType objectTypeOf(const TfrxComponent* c) {
     if (cls == "TfrxLineView" || cls == "TfrxDMPLineView") return ObjectType::Line;
     if (cls == "TfrxShapeView" || cls == "TfrxDMPShapeView") return ObjectType::Shape;
     if (cls == "TfrxPictureView") return ObjectType::Picture;
-    if (cls == "TfrxBarCodeView" || cls == "TfrxBarcode2DView" || cls == "TfrxQRcode" || cls == "TfrxQRCodeView")
+    if (cls == "TfrxBarCodeView" || cls == "TfrxBarcode2DView" || cls == "TfrxQRcode" ||
+        cls == "TfrxQRCodeView")
         return ObjectType::Barcode;
     if (cls == "TfrxCheckBoxView" || cls == "TfrxDMPCheckBoxView") return ObjectType::CheckBox;
     if (cls == "TfrxGradientView") return ObjectType::Gradient;
@@ -129,8 +139,9 @@ public:
         QString script = root->Prop(u"ScriptText.Text");
         t->hasScript = scriptHasStatements(script);
         if (t->hasScript)
-            warn(WarningCause::Script, {}, {}, QStringLiteral("the report's script is not run; its event handlers and "
-                                                              "variables have no effect"));
+            warn(WarningCause::Script, {}, {},
+                 QStringLiteral("the report's script is not run; its event handlers and "
+                                "variables have no effect"));
         readVariables(root);
 
         for (int i = 0; i < root->ObjectCount(); ++i) {
@@ -217,20 +228,24 @@ private:
         const double t = c->PropDouble(u"TopMargin", 10) * kPixelsPerMm;
         const double r = c->PropDouble(u"RightMargin", 10) * kPixelsPerMm;
         const double b = c->PropDouble(u"BottomMargin", 10) * kPixelsPerMm;
-        page->printable = QRectF(std::clamp(l, 0.0, page->paper.width() / 2), std::clamp(t, 0.0, page->paper.height() / 2),
-                                 0, 0);
-        page->printable.setRight(std::max(page->printable.left() + 1, page->paper.width() - std::max(r, 0.0)));
-        page->printable.setBottom(std::max(page->printable.top() + 1, page->paper.height() - std::max(b, 0.0)));
+        page->printable = QRectF(std::clamp(l, 0.0, page->paper.width() / 2),
+                                 std::clamp(t, 0.0, page->paper.height() / 2), 0, 0);
+        page->printable.setRight(
+            std::max(page->printable.left() + 1, page->paper.width() - std::max(r, 0.0)));
+        page->printable.setBottom(
+            std::max(page->printable.top() + 1, page->paper.height() - std::max(b, 0.0)));
         page->landscape = c->Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0;
         page->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 20);
         page->columnWidth = c->PropDouble(u"ColumnWidth") * kPixelsPerMm;
-        for (const QString& line : c->Prop(u"ColumnPositions.Text").split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                                                           Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             c->Prop(u"ColumnPositions.Text")
+                 .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
             bool ok = false;
             const double v = QString(line).replace(u',', u'.').trimmed().toDouble(&ok);
             if (ok) page->columnPositions.push_back(v * kPixelsPerMm);
         }
-        if (page->columns > 1 && page->columnWidth <= 0) page->columnWidth = page->printable.width() / page->columns;
+        if (page->columns > 1 && page->columnWidth <= 0)
+            page->columnWidth = page->printable.width() / page->columns;
         page->titleBeforeHeader = c->PropBool(u"TitleBeforeHeader", true);
         page->resetPageNumbers = c->PropBool(u"ResetPageNumbers");
 
@@ -288,11 +303,12 @@ private:
             band->condition = Expression::parse(band->conditionText);
             if (!band->condition.isValid())
                 warn(WarningCause::ExpressionError, band->name, band->conditionText,
-                     QStringLiteral("the group condition cannot be read: %1").arg(band->condition.errorString()));
+                     QStringLiteral("the group condition cannot be read: %1")
+                         .arg(band->condition.errorString()));
         }
         if (bc.type == BandType::Other)
-            warn(WarningCause::Unsupported, band->name, {}, QStringLiteral("%1 bands are not printed")
-                                                                .arg(QString::fromLatin1(c->RawElementName())));
+            warn(WarningCause::Unsupported, band->name, {},
+                 QStringLiteral("%1 bands are not printed").arg(QString::fromLatin1(c->RawElementName())));
         for (int i = 0; i < c->ObjectCount(); ++i) {
             const TfrxComponent* o = c->Objects(i);
             if (!o->HasProp(u"Name")) continue;
@@ -332,7 +348,8 @@ private:
             o.memo = o.allowExpressions ? splitMemoText(o.text, open, close) : splitMemoText(o.text, {}, {});
             o.format = DisplayFormat::of(c);
             o.stretch = static_cast<StretchMode>(std::clamp(
-                enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0, 2));
+                enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0,
+                2));
             if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
             if (c->RawElementName() == "TfrxRichView")
                 warn(WarningCause::Unsupported, o.name, {}, QStringLiteral("rich text is not drawn"));
@@ -397,10 +414,12 @@ private:
         }
         case ObjectType::Gradient: {
             const bool argb = reportUsesArgb(c);
-            o.gradientBegin = colorFromDelphi(c->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
+            o.gradientBegin =
+                colorFromDelphi(c->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
             o.gradientEnd = colorFromDelphi(c->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
-            o.gradientStyle = enumOrdinal(c->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic",
-                                                              "gsRectangle", "gsVertCenter", "gsHorizCenter"});
+            o.gradientStyle =
+                enumOrdinal(c->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
+                                                "gsVertCenter", "gsHorizCenter"});
             break;
         }
         case ObjectType::Subreport:
@@ -440,7 +459,8 @@ private:
             }
             const QRectF rect(v->Left() - owner->left, v->Top() - owner->designTop, v->Width(), v->Height());
             if (auto obj = buildObject(v, rect)) {
-                owner->hasStretchingObjects = owner->hasStretchingObjects || obj->stretch != StretchMode::None;
+                owner->hasStretchingObjects =
+                    owner->hasStretchingObjects || obj->stretch != StretchMode::None;
                 owner->objects.push_back(std::move(*obj));
             }
         }
@@ -457,7 +477,8 @@ private:
                 warn(WarningCause::Unsupported, b->name, {},
                      QStringLiteral("the page already has a band of this kind (%1); this one is not printed")
                          .arg(slot->name));
-            else slot = b;
+            else
+                slot = b;
         };
         for (auto& owned : page.bands) {
             TemplateBand* b = owned.get();
@@ -561,7 +582,8 @@ private:
             if (cycle)
                 warn(WarningCause::Unsupported, owned->name, childName,
                      QStringLiteral("the child band chain comes back to itself; the child is not printed"));
-            else owned->child = child;
+            else
+                owned->child = child;
         }
     }
 

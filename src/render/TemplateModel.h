@@ -22,8 +22,22 @@ namespace render {
 // objects with their looks and parsed texts. Nothing here changes while a report runs.
 
 enum class BandType {
-    ReportTitle, ReportSummary, PageHeader, PageFooter, ColumnHeader, ColumnFooter,
-    Header, Footer, MasterData, DetailData, SubdetailData, GroupHeader, GroupFooter, Child, Overlay, Other
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    ColumnHeader,
+    ColumnFooter,
+    Header,
+    Footer,
+    MasterData,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
+    Child,
+    Overlay,
+    Other
 };
 
 enum class ObjectType { Memo, Line, Shape, Picture, Barcode, CheckBox, Gradient, Subreport, Other };
@@ -42,8 +56,8 @@ struct TemplateObject {
     std::shared_ptr<const TextStyle> textStyle;
     std::shared_ptr<const BoxStyle> boxStyle;
     // Memos and bar codes.
-    QString text;           // as written
-    MemoTemplate memo;      // split at the delimiters, when expressions are allowed
+    QString text;      // as written
+    MemoTemplate memo; // split at the delimiters, when expressions are allowed
     DisplayFormat format;
     bool allowExpressions = true;
     // Bar codes and check boxes: an expression giving the value (empty: the text).

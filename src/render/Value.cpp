@@ -117,8 +117,8 @@ std::optional<QDateTime> toDateTime(const QVariant& v) {
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
         for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-                              "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy", "d.M.yyyy", "dd/MM/yyyy",
-                              "HH:mm:ss", "HH:mm"}) {
+                              "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy", "d.M.yyyy",
+                              "dd/MM/yyyy", "HH:mm:ss", "HH:mm"}) {
             const QString fmt = QString::fromLatin1(f);
             if (fmt.startsWith(u'H')) {
                 const QTime t = QTime::fromString(s, fmt);
@@ -220,7 +220,8 @@ int compareValues(const QVariant& a, const QVariant& b) {
         const auto da = toDateTime(a), db = toDateTime(b);
         if (da && db) return *da < *db ? -1 : (*da == *db ? 0 : 1);
     }
-    const bool aText = a.metaType().id() == QMetaType::QString, bText = b.metaType().id() == QMetaType::QString;
+    const bool aText = a.metaType().id() == QMetaType::QString,
+               bText = b.metaType().id() == QMetaType::QString;
     if (!(aText && bText)) {
         if (isIntegerValue(a) && isIntegerValue(b)) {
             const qint64 x = a.toLongLong(), y = b.toLongLong();

@@ -77,7 +77,8 @@ public:
         QByteArray path = NativePath::encode(m_fileName);
         if (path.isEmpty()) fail(tr("no file name given"));
         Target target = resolve(std::move(path));
-        if (target.existing && !S_ISREG(target.existing->st_mode)) fail(NativePath::kindText(target.existing->st_mode));
+        if (target.existing && !S_ISREG(target.existing->st_mode))
+            fail(NativePath::kindText(target.existing->st_mode));
         if (target.existing && target.existing->st_nlink > 1)
             m_warnings << tr("%1 had %2 hard links; the file was saved under this name only, and the other "
                              "names keep the previous content")
@@ -98,9 +99,9 @@ private:
     [[noreturn]] void failErrno(int error) const { fail(NativePath::errorText(error)); }
     [[noreturn]] void failFolder(const QByteArray& dirPath, int error) const {
         if (error == EACCES || error == EPERM)
-            fail(tr("the folder %1 cannot be written (%2)").arg(display(dirPath), NativePath::errorText(error)));
-        if (error == EROFS)
-            fail(tr("the folder %1 is on a read-only file system").arg(display(dirPath)));
+            fail(tr("the folder %1 cannot be written (%2)")
+                     .arg(display(dirPath), NativePath::errorText(error)));
+        if (error == EROFS) fail(tr("the folder %1 is on a read-only file system").arg(display(dirPath)));
         failErrno(error);
     }
 
@@ -115,10 +116,8 @@ private:
             t.dir.reset(::open(t.dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!t.dir.valid()) {
                 const int error = errno;
-                if (error == ENOENT)
-                    fail(tr("the folder %1 does not exist").arg(display(t.dirPath)));
-                if (error == ENOTDIR)
-                    fail(tr("%1 is not a folder").arg(display(t.dirPath)));
+                if (error == ENOENT) fail(tr("the folder %1 does not exist").arg(display(t.dirPath)));
+                if (error == ENOTDIR) fail(tr("%1 is not a folder").arg(display(t.dirPath)));
                 fail(tr("the folder %1 cannot be opened (%2)")
                          .arg(display(t.dirPath), NativePath::errorText(error)));
             }
@@ -139,8 +138,8 @@ private:
                         "followed")
                          .arg(display(path)));
             QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-            const ssize_t n = ::readlinkat(t.dir.get(), t.name.constData(), link.data(),
-                                           static_cast<size_t>(link.size()));
+            const ssize_t n =
+                ::readlinkat(t.dir.get(), t.name.constData(), link.data(), static_cast<size_t>(link.size()));
             if (n < 0) failErrno(errno);
             if (n >= link.size()) failErrno(ENAMETOOLONG); // the link changed under us
             link.truncate(n);
@@ -162,7 +161,8 @@ private:
         std::vector<QByteArray> candidates;
         while (const dirent* e = ::readdir(dir)) {
             const QByteArrayView name(e->d_name);
-            if (name.size() != m_prefix.size() + AtomicFile::kRandomTail || !name.startsWith(m_prefix)) continue;
+            if (name.size() != m_prefix.size() + AtomicFile::kRandomTail || !name.startsWith(m_prefix))
+                continue;
             bool ours = true;
             for (const char c : name.sliced(m_prefix.size()))
                 ours = ours && std::strchr(kTailAlphabet, c) && c != '\0';
@@ -170,8 +170,10 @@ private:
         }
         for (const QByteArray& name : candidates) {
             Fd fd(::openat(t.dir.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            struct stat st {}, now {};
-            if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            struct stat st {
+            }, now{};
+            if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_uid != ::geteuid())
                 continue;
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue; // a save in progress, or no locks here
             if (::fstatat(t.dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -207,7 +209,8 @@ private:
         const char* p = m_content.data();
         qsizetype left = m_content.size();
         while (left > 0) {
-            const ssize_t n = ::write(fd, p, static_cast<size_t>(std::min<qsizetype>(left, qsizetype(1) << 30)));
+            const ssize_t n =
+                ::write(fd, p, static_cast<size_t>(std::min<qsizetype>(left, qsizetype(1) << 30)));
             if (n < 0) {
                 if (errno == EINTR) continue;
                 failErrno(errno);
@@ -223,7 +226,8 @@ private:
         struct stat now {};
         if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
             // Only a privileged process may give a file away; a member may still keep the group.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
         // After the owner: changing it clears the set-id bits.
         if (::fchmod(fd, old.st_mode & 07777) != 0) failErrno(errno);
@@ -239,8 +243,8 @@ private:
             const ssize_t valueSize = ::lgetxattr(oldPath.constData(), name.constData(), nullptr, 0);
             if (valueSize < 0) continue;
             QByteArray value(valueSize, '\0');
-            const ssize_t read =
-                ::lgetxattr(oldPath.constData(), name.constData(), value.data(), static_cast<size_t>(valueSize));
+            const ssize_t read = ::lgetxattr(oldPath.constData(), name.constData(), value.data(),
+                                             static_cast<size_t>(valueSize));
             if (read < 0) continue;
             // Attributes only a privileged process may set (trusted.*, some security.*) stay
             // behind quietly, as the owner does.
@@ -310,12 +314,14 @@ private:
             if (errno == EEXIST) continue;
             // Without the capability for the above, through /proc.
             const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-            if (::linkat(AT_FDCWD, proc.constData(), t.dir.get(), candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::linkat(AT_FDCWD, proc.constData(), t.dir.get(), candidate.constData(), AT_SYMLINK_FOLLOW) ==
+                0) {
                 tempName = candidate;
                 return true;
             }
             if (errno == EEXIST) continue;
-            if (errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EACCES) failFolder(t.dirPath, errno);
+            if (errno == ENOSPC || errno == EDQUOT || errno == EROFS || errno == EACCES)
+                failFolder(t.dirPath, errno);
             break;
         }
         return false;

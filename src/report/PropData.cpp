@@ -311,9 +311,12 @@ std::optional<std::vector<Fields>> readEntries(QByteArrayView Stream, QByteArray
                         const QByteArrayView v = c.take(vt == vaInt8 ? 1 : vt == vaInt16 ? 2 : 4);
                         qint32 n = 0;
                         for (qsizetype i = v.size(); i-- > 0;)
-                            n = static_cast<qint32>(static_cast<quint32>(n) << 8 | static_cast<unsigned char>(v[i]));
-                        if (v.size() == 1) n = static_cast<qint8>(n);
-                        else if (v.size() == 2) n = static_cast<qint16>(n);
+                            n = static_cast<qint32>(static_cast<quint32>(n) << 8 |
+                                                    static_cast<unsigned char>(v[i]));
+                        if (v.size() == 1)
+                            n = static_cast<qint8>(n);
+                        else if (v.size() == 2)
+                            n = static_cast<qint16>(n);
                         fields.emplace_back(QString::fromLatin1(name), QString::number(n));
                     } else {
                         --c.p;

@@ -5,15 +5,14 @@
 #include "Exception.h"
 #include "Fr3Reader.h"
 #include "Fr3Writer.h"
-#include "ReportFile.h"
 #include "PropData.h"
+#include "ReportFile.h"
 #include "ReportStorage.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 
 namespace {
 
@@ -99,7 +98,8 @@ bool isValidUtf16(QByteArrayView bytes, bool bigEndian) {
 
 // UTF-16 text (known by its byte-order mark) as UTF-8, byte-order mark included, with its
 // encoding; other bytes as they are.
-std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::Encoding& encoding, QString* error) {
+std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::Encoding& encoding,
+                                    QString* error) {
     encoding = QStringConverter::Utf8;
     if (bytes.startsWith("\xFF\xFE"))
         encoding = QStringConverter::Utf16LE;
@@ -111,14 +111,17 @@ std::optional<QByteArray> fromUtf16(const QByteArray& bytes, QStringConverter::E
         *error = QStringLiteral("Invalid report file: the UTF-16 text holds bytes that are not UTF-16");
         return std::nullopt;
     }
-    QStringDecoder decode(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decode(encoding,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return QString(decode(bytes)).toUtf8();
 }
 
 QByteArray toUtf16(const QByteArray& utf8, QStringConverter::Encoding encoding) {
     // The byte-order mark is part of the text both ways.
-    QStringDecoder decode(QStringConverter::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QStringEncoder encode(encoding, QStringEncoder::Flag::Stateless | QStringEncoder::Flag::ConvertInitialBom);
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringEncoder encode(encoding,
+                          QStringEncoder::Flag::Stateless | QStringEncoder::Flag::ConvertInitialBom);
     return encode(QString(decode(utf8)));
 }
 
@@ -266,8 +269,9 @@ void TfrxReport::BindAll() {
             if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
                 auto it = found.constFind(a.Raw);
                 if (it == found.cend())
-                    it = found.insert(QByteArray(a.Raw.constData(), a.Raw.size()),
-                                      DataSetRef(frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()))));
+                    it = found.insert(
+                        QByteArray(a.Raw.constData(), a.Raw.size()),
+                        DataSetRef(frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()))));
                 o->FDataSet = *it;
             }
             return true;
@@ -442,13 +446,15 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     QString password;
     if (TfrxReportStorage::IsEncrypted(bytes)) {
         // A damaged header is said so before anybody is asked for a password.
-        if (const auto header = TfrxReportStorage::CheckHeader(bytes); header != TfrxReportStorage::TUnlockResult::Ok)
+        if (const auto header = TfrxReportStorage::CheckHeader(bytes);
+            header != TfrxReportStorage::TUnlockResult::Ok)
             return failed(TfrxReportStorage::UnlockMessage(header, true));
         const auto prompt = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
         if (!prompt) return failed(QStringLiteral("No password given"));
         QByteArray plain;
         const auto result = TfrxReportStorage::Decrypt(bytes, *prompt, plain);
-        if (result != TfrxReportStorage::TUnlockResult::Ok) return failed(TfrxReportStorage::UnlockMessage(result, true));
+        if (result != TfrxReportStorage::TUnlockResult::Ok)
+            return failed(TfrxReportStorage::UnlockMessage(result, true));
         password = *prompt;
         bytes = std::move(plain);
     }
@@ -493,7 +499,8 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     if (!stored.isEmpty()) {
         // The decrypting password first, else the user's; each candidate is checked once.
         using TResult = TfrxReportStorage::TUnlockResult;
-        TResult result = password.isEmpty() ? TResult::InvalidPassword : TfrxReportStorage::CheckPassword(stored, password);
+        TResult result = password.isEmpty() ? TResult::InvalidPassword
+                                            : TfrxReportStorage::CheckPassword(stored, password);
         QString error;
         if (result == TResult::InvalidPassword) {
             const auto candidate = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;

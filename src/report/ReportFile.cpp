@@ -18,7 +18,8 @@ constexpr qsizetype kHeadSize = 4096;
 bool readFully(int fd, char* out, qsizetype size, qsizetype& got) {
     got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, out + got, static_cast<size_t>(std::min<qsizetype>(size - got, 1 << 30)));
+        const ssize_t n =
+            ::read(fd, out + got, static_cast<size_t>(std::min<qsizetype>(size - got, 1 << 30)));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -95,7 +96,8 @@ ReportFile::Result ReportFile::read(const QString& fileName) {
         QByteArray bytes(std::max<qsizetype>(st.st_size, got) + 1, '\0');
         std::memcpy(bytes.data(), head.constData(), static_cast<size_t>(got));
         qsizetype rest = 0;
-        if (!readFully(fd, bytes.data() + got, bytes.size() - got, rest)) return failed(NativePath::errorText(errno));
+        if (!readFully(fd, bytes.data() + got, bytes.size() - got, rest))
+            return failed(NativePath::errorText(errno));
         bytes.truncate(got + rest);
         if (got + rest == std::max<qsizetype>(st.st_size, got) + 1) {
             // It grew while we read: take the rest too, within the limit.
@@ -106,7 +108,8 @@ ReportFile::Result ReportFile::read(const QString& fileName) {
                 if (more == 0) break;
                 if (bytes.size() + more > TfrxReportStorage::kMaxInflatedSize) {
                     result.status = Status::Failed;
-                    result.error = QStringLiteral("The report file %1 is too large (more than 1 GiB)").arg(fileName);
+                    result.error =
+                        QStringLiteral("The report file %1 is too large (more than 1 GiB)").arg(fileName);
                     return result;
                 }
                 bytes.append(chunk, more);

@@ -66,7 +66,8 @@ private:
         crypto_generichash_state state;
         crypto_generichash_init(&state, m_key.data(), m_key.size(), crypto_generichash_BYTES);
         const quint64 storedSize = static_cast<quint64>(stored.size());
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&storedSize), sizeof storedSize);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&storedSize),
+                                  sizeof storedSize);
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(stored.constData()),
                                   static_cast<unsigned long long>(stored.size()));
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.constData()),
@@ -147,7 +148,8 @@ std::optional<QByteArray> TfrxReportStorage::Decompress(QByteArrayView Packed, Q
         return std::nullopt;
     };
     z_stream zs{};
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) return failed(QStringLiteral("The compressed report cannot be read"));
+    if (inflateInit2(&zs, 15 + 16) != Z_OK)
+        return failed(QStringLiteral("The compressed report cannot be read"));
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
     QByteArray out;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.data()));
@@ -155,7 +157,8 @@ std::optional<QByteArray> TfrxReportStorage::Decompress(QByteArrayView Packed, Q
     for (;;) {
         int rc = Z_OK;
         while (rc == Z_OK) {
-            if (out.size() >= kMaxInflatedSize) return failed(QStringLiteral("The compressed report is too large"));
+            if (out.size() >= kMaxInflatedSize)
+                return failed(QStringLiteral("The compressed report is too large"));
             const qsizetype chunk =
                 std::max<qsizetype>(64 * 1024, std::min(out.size(), kMaxInflatedSize - out.size()));
             const qsizetype before = out.size();
@@ -166,7 +169,8 @@ std::optional<QByteArray> TfrxReportStorage::Decompress(QByteArrayView Packed, Q
             out.resize(before + chunk - static_cast<qsizetype>(zs.avail_out));
             if (rc == Z_BUF_ERROR && zs.avail_in > 0 && zs.avail_out == 0) rc = Z_OK;
         }
-        if (rc != Z_STREAM_END) return failed(QStringLiteral("The compressed report is damaged or truncated"));
+        if (rc != Z_STREAM_END)
+            return failed(QStringLiteral("The compressed report is damaged or truncated"));
         if (zs.avail_in == 0) break;
         // gzip allows several members in a row; they make one content.
         if (!IsCompressed(QByteArrayView(reinterpret_cast<const char*>(zs.next_in), zs.avail_in)))
@@ -214,7 +218,8 @@ TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckHeader(QByteArrayView S
     if (!IsEncrypted(Sealed)) return TUnlockResult::UnknownFormat;
     const char version = Sealed[7];
     if (version != kVersion1 && version != kVersion2) return TUnlockResult::UnknownFormat;
-    if (Sealed.size() < headerSize(Sealed) + static_cast<qsizetype>(crypto_aead_xchacha20poly1305_ietf_ABYTES))
+    if (Sealed.size() <
+        headerSize(Sealed) + static_cast<qsizetype>(crypto_aead_xchacha20poly1305_ietf_ABYTES))
         return TUnlockResult::Damaged;
     const auto* h = reinterpret_cast<const unsigned char*>(Sealed.data());
     if (version == kVersion2) {
@@ -234,7 +239,7 @@ TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckHeader(QByteArrayView S
 }
 
 TfrxReportStorage::TUnlockResult TfrxReportStorage::Decrypt(QByteArrayView Sealed, const QString& Password,
-                                                             QByteArray& Plain) {
+                                                            QByteArray& Plain) {
     if (const TUnlockResult header = CheckHeader(Sealed); header != TUnlockResult::Ok) return header;
     const qsizetype size = headerSize(Sealed);
     const auto* h = reinterpret_cast<const unsigned char*>(Sealed.data());
@@ -273,13 +278,15 @@ QString TfrxReportStorage::UnlockMessage(TUnlockResult Result, bool Container) {
     case TUnlockResult::HeaderDamaged:
         return QStringLiteral("The header of the encrypted report is damaged");
     case TUnlockResult::UnknownFormat:
-        return Container ? QStringLiteral("The encrypted report is in a format this version cannot read")
-                         : QStringLiteral("The report's password is stored in a form this version cannot check");
+        return Container
+                   ? QStringLiteral("The encrypted report is in a format this version cannot read")
+                   : QStringLiteral("The report's password is stored in a form this version cannot check");
     case TUnlockResult::TooCostly:
-        return Container ? QStringLiteral("The encrypted report asks for more memory or time to derive its key "
-                                          "than is allowed")
-                         : QStringLiteral("The report's password check asks for more memory or time than is "
-                                          "allowed");
+        return Container
+                   ? QStringLiteral("The encrypted report asks for more memory or time to derive its key "
+                                    "than is allowed")
+                   : QStringLiteral("The report's password check asks for more memory or time than is "
+                                    "allowed");
     case TUnlockResult::OutOfMemory:
         return Container ? QStringLiteral("Not enough memory to derive the key of the encrypted report")
                          : QStringLiteral("Not enough memory to check the report's password");
@@ -305,8 +312,8 @@ namespace {
 
 // Only hashes of the form we write, at no more than the cost we write them with.
 TfrxReportStorage::TUnlockResult checkHashForm(const QString& stored) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\$argon2id\$v=19\$m=(\d{1,10}),t=(\d{1,10}),p=1\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$)"));
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\$argon2id\$v=19\$m=(\d{1,10}),t=(\d{1,10}),p=1\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]+$)"));
     const QRegularExpressionMatch m = form.match(stored);
     if (!m.hasMatch()) return TfrxReportStorage::TUnlockResult::UnknownFormat;
     if (m.captured(1).toULongLong() > kMaxMemLimitKiB || m.captured(2).toULongLong() > kMaxOpsLimit)
@@ -320,7 +327,8 @@ bool TfrxReportStorage::VerifyPassword(const QString& Stored, const QString& Can
     return CheckPassword(Stored, Candidate) == TUnlockResult::Ok;
 }
 
-TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckPassword(const QString& Stored, const QString& Candidate) {
+TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckPassword(const QString& Stored,
+                                                                  const QString& Candidate) {
     if (!IsPasswordHash(Stored)) {
         const QByteArray a = Stored.toUtf8(), b = Candidate.toUtf8();
         const bool same = a.size() == b.size() &&
@@ -333,7 +341,8 @@ TfrxReportStorage::TUnlockResult TfrxReportStorage::CheckPassword(const QString&
     if (const TUnlockResult form = checkHashForm(Stored); form != TUnlockResult::Ok) return form;
     if (verifiedPasswords().contains(stored, pw)) return TUnlockResult::Ok;
     errno = 0;
-    if (crypto_pwhash_str_verify(stored.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) != 0)
+    if (crypto_pwhash_str_verify(stored.constData(), pw.constData(),
+                                 static_cast<unsigned long long>(pw.size())) != 0)
         // libsodium says EINVAL for a mismatch; anything else is the derivation failing.
         return errno == EINVAL ? TUnlockResult::InvalidPassword : TUnlockResult::OutOfMemory;
     verifiedPasswords().add(stored, pw);

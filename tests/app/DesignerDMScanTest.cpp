@@ -212,7 +212,8 @@ TEST_F(LoadPath, ScanSeesTheReferencesOfCompressedAndProtectedReports) {
         EXPECT_TRUE(platform.exceptions.isEmpty());
         EXPECT_EQ(fieldsOf("Orders"), QStringList({"Total"})) << protectedBy;
         // The password check of the temporary copy has nobody to ask here.
-        EXPECT_EQ(loadErrors, protectedBy ? QStringList({"No password given"}) : QStringList()) << protectedBy;
+        EXPECT_EQ(loadErrors, protectedBy ? QStringList({"No password given"}) : QStringList())
+            << protectedBy;
     }
 }
 

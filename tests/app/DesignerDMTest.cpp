@@ -10,11 +10,15 @@ TEST(DesignerDM, OwnComponentNamesAreReservedAgainstTables) {
     THeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
-    const char* reserved[] = {"MainDesigner",       "Report",           "alDesigner",        "aiTablice",
-                              "aiSkeniranje",       "aiAbout",          "frxChartObject1",   "frxBarCodeObject1",
-                              "frxOLEObject1",      "frxRichObject1",   "frxCrossObject1",   "frxCheckBoxObject1",
-                              "frxGradientObject1", "frxDotMatrixExport1", "frxDialogControls1",
-                              "frxGZipCompressor1", "frxCrypt1"};
+    const char* reserved[] = {"MainDesigner",       "Report",
+                              "alDesigner",         "aiTablice",
+                              "aiSkeniranje",       "aiAbout",
+                              "frxChartObject1",    "frxBarCodeObject1",
+                              "frxOLEObject1",      "frxRichObject1",
+                              "frxCrossObject1",    "frxCheckBoxObject1",
+                              "frxGradientObject1", "frxDotMatrixExport1",
+                              "frxDialogControls1", "frxGZipCompressor1",
+                              "frxCrypt1"};
     for (const char* n : reserved) {
         const QString name = QString::fromLatin1(n).toLower();
         try {

@@ -8,10 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -187,7 +187,8 @@ TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
     };
     for (const auto& [failed, error] : failures) {
         EXPECT_EQ(failed.status, kScanExitErrors);
-        EXPECT_EQ(failed.lines.value(0).value("errors").toArray(), QJsonArray({error})) << failed.out.toStdString();
+        EXPECT_EQ(failed.lines.value(0).value("errors").toArray(), QJsonArray({error}))
+            << failed.out.toStdString();
     }
 }
 
@@ -219,7 +220,10 @@ TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
         std::function<bool()> intact;
     } cases[] = {
         {"FIFO", dir.filePath("pipe.fr3"), "it is a FIFO (named pipe), not a regular file",
-         [&] { return QFileInfo(dir.filePath("pipe.fr3")).isFile() == false && QFileInfo::exists(dir.filePath("pipe.fr3")); }},
+         [&] {
+             return QFileInfo(dir.filePath("pipe.fr3")).isFile() == false &&
+                    QFileInfo::exists(dir.filePath("pipe.fr3"));
+         }},
         {"directory", dir.filePath("folder.fr3"), "it is a directory",
          [&] { return QFileInfo(dir.filePath("folder.fr3")).isDir(); }},
         {"missing folder", dir.filePath("nowhere/out.fr3"),
@@ -249,7 +253,8 @@ TEST_F(Tool, FileNamesAreTakenByTheirBytes) {
     const QString name = NativePath::decode(raw);
     const ToolRun r = scan({name});
     EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
-    EXPECT_TRUE(r.out.startsWith("{\"file\": \"" + QFile::encodeName(dir.path()) + "/latin1_caf\\udce9.fr3\""))
+    EXPECT_TRUE(
+        r.out.startsWith("{\"file\": \"" + QFile::encodeName(dir.path()) + "/latin1_caf\\udce9.fr3\""))
         << r.out.toStdString();
     EXPECT_EQ(tablesOf(r.lines.value(0)), R"([{"fields":["Total"],"name":"Orders"}])");
     ::unlink(raw.constData());
@@ -278,7 +283,8 @@ TEST_F(Tool, AllocationFailureWhileSavingExitsOneAndLeavesTheTarget) {
     QByteArray bytes = head;
     const qsizetype size = limitMiB * 1024 * 1024 - 1024;
     for (int i = 0; bytes.size() < size - tail.size(); ++i) {
-        const QByteArray start = "    <TfrxPictureView Name=\"Picture" + QByteArray::number(i) + "\" Picture.PropData=\"";
+        const QByteArray start =
+            "    <TfrxPictureView Name=\"Picture" + QByteArray::number(i) + "\" Picture.PropData=\"";
         const qsizetype room = size - tail.size() - bytes.size() - start.size() - 4;
         bytes += start + QByteArray(std::min<qsizetype>(room, 1024 * 1024), 'A') + "\"/>\n";
     }
@@ -288,8 +294,9 @@ TEST_F(Tool, AllocationFailureWhileSavingExitsOneAndLeavesTheTarget) {
     const QString target = write("target.fr3", "the old report");
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ASAN_OPTIONS", QStringLiteral("allocator_may_return_null=1:max_allocation_size_mb=%1:detect_leaks=0")
-                                   .arg(limitMiB));
+    env.insert(
+        "ASAN_OPTIONS",
+        QStringLiteral("allocator_may_return_null=1:max_allocation_size_mb=%1:detect_leaks=0").arg(limitMiB));
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(ORLINDE_SCAN_PROGRAM), {"--save-as", target, in});
     ASSERT_TRUE(tool.waitForFinished(120000));

@@ -6,15 +6,17 @@
 namespace {
 
 struct Registry : ::testing::Test {
-    TComponent owner;  // stands in for the data module
+    TComponent owner; // stands in for the data module
     TDesignerTables tables;
     Registry() {
-        for (const char* n : {"MainDesigner", "Report", "alDesigner"}) (new TComponent(&owner))->SetName(n);
+        for (const char* n : {"MainDesigner", "Report", "alDesigner"})
+            (new TComponent(&owner))->SetName(n);
     }
     ~Registry() override { tables.Clear(); }
     QStringList names() const {
         QStringList out;
-        for (const auto& e : tables.Entries()) out << e.Key->UserName();
+        for (const auto& e : tables.Entries())
+            out << e.Key->UserName();
         return out;
     }
 };
@@ -39,7 +41,8 @@ TEST_F(Registry, LookupIsCaseInsensitiveAndKeepsFirstName) {
 }
 
 TEST_F(Registry, EnumeratesInCreationOrder) {
-    for (const char* n : {"Zeta", "alpha", "Mid", "beta"}) tables.GetfrxUserDataSetByName(n, &owner);
+    for (const char* n : {"Zeta", "alpha", "Mid", "beta"})
+        tables.GetfrxUserDataSetByName(n, &owner);
     EXPECT_EQ(names(), QStringList({"Zeta", "alpha", "Mid", "beta"}));
 }
 
@@ -121,11 +124,11 @@ TEST(DesignerDataSet, RowCursor) {
     row->insert("Total", "12");
     EXPECT_EQ(d.GetValue("Total").toString(), "12");
     EXPECT_TRUE(d.GetValue("Missing").isNull());
-    row->insert("Ghost", "x");  // a value without a declared field
+    row->insert("Ghost", "x"); // a value without a declared field
     EXPECT_THROW(d.GetValue("Ghost"), EListError);
     d.Next();
     EXPECT_TRUE(d.Eof());
-    EXPECT_TRUE(d.GetValue("Total").isNull());  // past the end reads as Null, not garbage
+    EXPECT_TRUE(d.GetValue("Total").isNull()); // past the end reads as Null, not garbage
     d.Prior();
     d.First();
     EXPECT_EQ(d.CurrentRow, 0);

@@ -2,9 +2,9 @@
 #include "DesignerTestSupport.h"
 #include "designer/DataTreeWidget.h"
 #include "designer/PasswordPrompt.h"
-#include "designer/preview/PreviewDialog.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/TfrxDesignerForm.h"
+#include "designer/preview/PreviewDialog.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
 

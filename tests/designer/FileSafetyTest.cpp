@@ -47,7 +47,9 @@ QStringList recentFiles(TfrxDesignerForm& form) {
 class DiscardUnsaved {
 public:
     DiscardUnsaved() : m_previous(TfrxDesignerForm::ConfirmUnsaved()) {
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) { return int(QMessageBox::Discard); };
+        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
+            return int(QMessageBox::Discard);
+        };
     }
     ~DiscardUnsaved() { TfrxDesignerForm::ConfirmUnsaved() = m_previous; }
 
@@ -69,7 +71,8 @@ std::vector<FailingFile> failingFiles() {
     return {
         {"encrypted, wrong password", sealed, QStringLiteral("kriva")},
         {"encrypted, prompt cancelled", sealed, std::nullopt},
-        {"encrypted, damaged", QByteArray(sealed).replace(sealed.size() - 30, 1, "\x00"), QStringLiteral("tajna")},
+        {"encrypted, damaged", QByteArray(sealed).replace(sealed.size() - 30, 1, "\x00"),
+         QStringLiteral("tajna")},
         {"truncated XML", plain.left(plain.size() / 2), std::nullopt},
         {"truncated gzip", packed.left(packed.size() / 2), std::nullopt},
         {"not a report", QByteArray(5000, '\x01'), std::nullopt},
@@ -103,7 +106,8 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             // file refused before it is read, says why.
             TModalWatcher watcher;
             QStringList shown;
-            const auto previousDisplay = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+            const auto previousDisplay =
+                SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
             const auto previousAsk = TfrxDesignerForm::AskFileName();
             TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) { return failing; };
             {
@@ -128,7 +132,8 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
         EXPECT_FALSE(form.IsModified());
         EXPECT_TRUE(readAll(current).contains("edited before the failed open"));
         for (size_t i = 0; i < cases.size(); ++i)
-            EXPECT_EQ(readAll(dir.filePath(QStringLiteral("failing%1.fr3").arg(i))), cases[i].bytes) << cases[i].name;
+            EXPECT_EQ(readAll(dir.filePath(QStringLiteral("failing%1.fr3").arg(i))), cases[i].bytes)
+                << cases[i].name;
     });
 }
 
@@ -204,8 +209,9 @@ TEST(SaveWarnings, SavingAFileWithAnotherHardLinkSaysTheOtherNameKeepsTheOldCont
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
-        EXPECT_EQ(box->text(), path + " had 2 hard links; the file was saved under this name only, and the other "
-                                      "names keep the previous content");
+        EXPECT_EQ(box->text(),
+                  path + " had 2 hard links; the file was saved under this name only, and the other "
+                         "names keep the previous content");
         const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
         if (!shots.isEmpty()) box->grab().save(shots + "/save-warning.png");
         box->close();

@@ -3,10 +3,10 @@
 // plain and cheap whatever the file's storage, and the selection is found again by place.
 #include "DesignerDM.h"
 #include "DesignerTestSupport.h"
-#include "designer/preview/PreviewDialog.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/canvas/PageView.h"
+#include "designer/preview/PreviewDialog.h"
 #include "report/Report.h"
 
 #include <QAction>
@@ -51,7 +51,9 @@ TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherR
         EXPECT_EQ(Object(form, "Naziv")->Left(), 33);
 
         const auto previous = TfrxDesignerForm::ConfirmUnsaved();
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) { return int(QMessageBox::Discard); };
+        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
+            return int(QMessageBox::Discard);
+        };
         form.FindAction("actNew")->trigger();
         TfrxDesignerForm::ConfirmUnsaved() = previous;
         EXPECT_FALSE(RegistryHas(dm, "Rucno"));

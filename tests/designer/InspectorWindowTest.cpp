@@ -162,7 +162,8 @@ TEST_F(InspectorWindow, SlashDecimalObjectsShowTheirRealLeftAndSurviveClickingTh
             TfrxComponent* memo = nullptr;
             for (int p = 0; p < form.Report()->PagesCount() && !memo; ++p)
                 form.Report()->Pages(p)->ForEachDescendant([&](TfrxComponent* o) {
-                    if (o->RawElementName() != "TfrxMemoView" || !o->Prop(u"Left").contains(u'/')) return true;
+                    if (o->RawElementName() != "TfrxMemoView" || !o->Prop(u"Left").contains(u'/'))
+                        return true;
                     memo = o;
                     form.SetCurrentPage(p);
                     return false;
@@ -172,7 +173,8 @@ TEST_F(InspectorWindow, SlashDecimalObjectsShowTheirRealLeftAndSurviveClickingTh
             ASSERT_EQ(inspector.objects(), QList<TfrxComponent*>({memo}));
             const double left = memo->Left();
             EXPECT_GT(left, 1);
-            EXPECT_EQ(inspector.value("Position", "Left"), canvas::formatLength(left, canvas::MeasureUnit::Pixels));
+            EXPECT_EQ(inspector.value("Position", "Left"),
+                      canvas::formatLength(left, canvas::MeasureUnit::Pixels));
             EXPECT_GT(ClickThroughEveryBox(inspector), 15);
             EXPECT_FALSE(form.IsModified());
             EXPECT_EQ(form.UndoStack().UndoCount(), 0);

@@ -6,9 +6,9 @@
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
 #include "designer/TfrxDesignerForm.h"
-#include "designer/code/CodeFindBar.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/code/CodeFindBar.h"
 #include "designer/code/ScriptPage.h"
 #include "report/Report.h"
 

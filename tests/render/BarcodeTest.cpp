@@ -14,7 +14,8 @@ QImage draw(int symbology, const QString& data, QSize size, BarcodeLook look = {
     image.fill(Qt::white);
     QPainter p(&image);
     QString error;
-    EXPECT_TRUE(paintBarcode(p, QRectF(QPointF(0, 0), size), symbology, data, look, &error)) << error.toStdString();
+    EXPECT_TRUE(paintBarcode(p, QRectF(QPointF(0, 0), size), symbology, data, look, &error))
+        << error.toStdString();
     return image;
 }
 
@@ -50,9 +51,14 @@ QString readEan13(const QImage& image, int y) {
             const QString r = inverted(l);
             QString g = r;
             std::reverse(g.begin(), g.end());
-            if (i < 6 && code == l) { found = d; pattern += u'L'; }
-            else if (i < 6 && code == g) { found = d; pattern += u'G'; }
-            else if (i >= 6 && code == r) found = d;
+            if (i < 6 && code == l) {
+                found = d;
+                pattern += u'L';
+            } else if (i < 6 && code == g) {
+                found = d;
+                pattern += u'G';
+            } else if (i >= 6 && code == r)
+                found = d;
         }
         if (found < 0) return {};
         digits += QChar(u'0' + found);
@@ -72,12 +78,14 @@ TEST(Barcode, Ean13ReadsBackWithItsCheckDigit) {
     EXPECT_EQ(readEan13(draw(BARCODE_EANX, "400638133393", QSize(300, 80), noText), 40), "4006381333931");
     BarcodeLook turned;
     turned.rotation = 90;
-    const QImage rotated = draw(BARCODE_EANX, "590123412345", QSize(120, 400), turned).transformed(QTransform().rotate(90));
+    const QImage rotated =
+        draw(BARCODE_EANX, "590123412345", QSize(120, 400), turned).transformed(QTransform().rotate(90));
     EXPECT_EQ(readEan13(rotated, 30), "5901234123457");
 }
 
 TEST(Barcode, QrCodeHasItsFinderPatternsInSquareModules) {
-    const QImage image = draw(*symbologyForBarType("bcCodeQR"), "https://example.com/Orlinde?x=1", QSize(300, 200));
+    const QImage image =
+        draw(*symbologyForBarType("bcCodeQR"), "https://example.com/Orlinde?x=1", QSize(300, 200));
     // Square, centred: as tall as the box, with white on both sides.
     int left = image.width(), right = -1;
     for (int x = 0; x < image.width(); ++x)
@@ -93,7 +101,8 @@ TEST(Barcode, QrCodeHasItsFinderPatternsInSquareModules) {
     const double module = side / 25.0; // version 2 for this length: 25 modules
     auto finderAt = [&](double mx, double my) {
         auto at = [&](double dx, double dy) {
-            return dark(static_cast<int>(left + (mx + dx + 0.5) * module), static_cast<int>((my + dy + 0.5) * module));
+            return dark(static_cast<int>(left + (mx + dx + 0.5) * module),
+                        static_cast<int>((my + dy + 0.5) * module));
         };
         return at(0, 0) && at(6, 6) && !at(1, 1) && at(3, 3) && at(2, 4);
     };

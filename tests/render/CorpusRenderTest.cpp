@@ -1,10 +1,10 @@
+#include "../support/TestFiles.h"
 #include "render/PageSink.h"
 #include "render/ReportEngine.h"
 #include "render/SampleDataProvider.h"
 #include "render/TableSchema.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
-#include "../support/TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -97,7 +97,8 @@ Tally renderAll(const QStringList& files) {
             if (seen.insert(cause).second) ++tally.causes[cause];
             // The message without the names in it, for a tally of kinds.
             QString shape = w.message;
-            shape.replace(QRegularExpression(QStringLiteral("\\b[A-Z][\\w#]*[0-9]\\w*|'[^']*'|\\([^)]*\\)")), "…");
+            shape.replace(QRegularExpression(QStringLiteral("\\b[A-Z][\\w#]*[0-9]\\w*|'[^']*'|\\([^)]*\\)")),
+                          "…");
             if (seenMessages.insert(cause + ": " + shape).second) ++tally.messages[cause + ": " + shape];
         }
     }

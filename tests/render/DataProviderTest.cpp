@@ -15,7 +15,8 @@ using namespace render;
 
 namespace {
 
-std::vector<QVariantList> readAll(DataProvider& p, const QString& table, const MasterRecord* master = nullptr) {
+std::vector<QVariantList> readAll(DataProvider& p, const QString& table,
+                                  const MasterRecord* master = nullptr) {
     QString error;
     std::unique_ptr<DataCursor> c = p.open(table, master, &error);
     EXPECT_TRUE(c) << error.toStdString();
@@ -31,7 +32,8 @@ std::vector<QVariantList> readAll(DataProvider& p, const QString& table, const M
 }
 
 TEST(SampleData, ValuesSuitTheFieldNamesAndRepeatForASeed) {
-    const TableSchema orders{"Racuni", {"ID", "DATUM", "IZNOS", "KOLICINA", "NAZIV_KUPCA", "NAPOMENA"}, {}, {}};
+    const TableSchema orders{
+        "Racuni", {"ID", "DATUM", "IZNOS", "KOLICINA", "NAZIV_KUPCA", "NAPOMENA"}, {}, {}};
     SampleDataProvider a({orders}, 6, 42), b({orders}, 6, 42), c({orders}, 6, 43);
     const auto rows = readAll(a, "racuni");
     ASSERT_EQ(rows.size(), 6u);
@@ -56,15 +58,17 @@ TEST(SampleData, ValuesSuitTheFieldNamesAndRepeatForASeed) {
 }
 
 TEST(SampleData, DetailRowsCarryTheirMastersKeys) {
-    SampleDataProvider p({{"Kupci", {"KUPAC_ID", "NAZIV"}, {}, {}}, {"Stavke", {"ID", "KUPAC_ID", "IZNOS"}, {}, {}}}, 4);
+    SampleDataProvider p(
+        {{"Kupci", {"KUPAC_ID", "NAZIV"}, {}, {}}, {"Stavke", {"ID", "KUPAC_ID", "IZNOS"}, {}, {}}}, 4);
     const auto masters = readAll(p, "Kupci");
     std::vector<std::vector<QVariantList>> details;
     for (const QVariantList& m : masters) {
         const MasterRecord record{"Kupci", {"KUPAC_ID", "NAZIV"}, m, nullptr};
         details.push_back(readAll(p, "Stavke", &record));
         for (size_t i = 0; i < details.back().size(); ++i) {
-            EXPECT_EQ(details.back()[i][1], m[0]);                              // the key
-            EXPECT_EQ(details.back()[i][0].toLongLong(), static_cast<qint64>(i + 1)); // a bare ID stays the row's own
+            EXPECT_EQ(details.back()[i][1], m[0]); // the key
+            EXPECT_EQ(details.back()[i][0].toLongLong(),
+                      static_cast<qint64>(i + 1)); // a bare ID stays the row's own
         }
     }
     // Each master has detail rows of its own.
@@ -139,7 +143,8 @@ TEST(SqlData, TablesAndQueriesWithBoundMasterValues) {
 
 TEST(DataConfig, ReadsWritesAndRefusesWhatDoesNotBelong) {
     QString error;
-    const QByteArray json = R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "shop.sqlite"},
+    const QByteArray json =
+        R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "shop.sqlite"},
                                                {"name": "files", "driver": "csv", "folder": "csv"}],
         "tables": [{"name": "Lines", "connection": "files", "master": "Orders",
                     "relation": [{"field": "ORDER_ID", "masterField": "ID"}]}],
@@ -166,7 +171,8 @@ TEST(DataConfig, ReadsWritesAndRefusesWhatDoesNotBelong) {
         {R"({"connections": [{"name": "db", "driver": "postgresql", "password": "x"}]})", "passwords"},
         {R"({"connections": [{"driver": "csv"}]})", "no \"name\""},
         {R"({"tables": [{"name": "T", "connection": "none"}]})", "no known connection"},
-        {R"({"connections": [{"name": "a", "driver": "csv"}, {"name": "A", "driver": "csv"}]})", "two connections"},
+        {R"({"connections": [{"name": "a", "driver": "csv"}, {"name": "A", "driver": "csv"}]})",
+         "two connections"},
     };
     for (const Bad& b : bad) {
         error.clear();

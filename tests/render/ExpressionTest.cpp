@@ -1,6 +1,6 @@
+#include "render/Expression.h"
 #include "render/DelphiFormat.h"
 #include "render/DisplayFormat.h"
-#include "render/Expression.h"
 #include "render/MemoText.h"
 #include "render/Value.h"
 
@@ -27,7 +27,8 @@ public:
                                            {"DATE", QDate(2024, 3, 9)},
                                            {"NOTE", QVariant()},
                                            {"Naziv kupca", QStringLiteral("Kupac")}};
-        if (!row.contains(field)) throw EvalError{WarningCause::UnknownField, QStringLiteral("no field %1").arg(field)};
+        if (!row.contains(field))
+            throw EvalError{WarningCause::UnknownField, QStringLiteral("no field %1").arg(field)};
         return row.value(field);
     }
     QVariant name(const QString& n) override {
@@ -149,7 +150,8 @@ TEST(Expression, FailuresNameTheirCause) {
 }
 
 TEST(MemoText, SplitsAtDelimitersThatNest) {
-    const MemoTemplate t = splitMemoText(QStringLiteral("Total: [Format('%d', [SUM(<A.\"X\">)])] [ok] [unclosed"));
+    const MemoTemplate t =
+        splitMemoText(QStringLiteral("Total: [Format('%d', [SUM(<A.\"X\">)])] [ok] [unclosed"));
     ASSERT_EQ(t.parts.size(), 5u);
     EXPECT_EQ(t.parts[0].text, "Total: ");
     EXPECT_TRUE(t.parts[1].isExpression);
@@ -160,7 +162,8 @@ TEST(MemoText, SplitsAtDelimitersThatNest) {
     EXPECT_EQ(t.parts[4].text, " [unclosed");
     // A bracket inside a quoted string does not close the expression; other delimiters work.
     EXPECT_EQ(splitMemoText(QStringLiteral("[IIF(1=1, ']', 'x')]")).parts.at(0).text, "IIF(1=1, ']', 'x')");
-    const MemoTemplate custom = splitMemoText(QStringLiteral("<%a%> [b]"), QStringLiteral("<%"), QStringLiteral("%>"));
+    const MemoTemplate custom =
+        splitMemoText(QStringLiteral("<%a%> [b]"), QStringLiteral("<%"), QStringLiteral("%>"));
     EXPECT_EQ(custom.parts.at(0).text, "a");
     EXPECT_EQ(custom.parts.at(1).text, " [b]");
 }

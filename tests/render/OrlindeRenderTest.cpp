@@ -58,20 +58,21 @@ std::optional<QStringList> pdfPages(const QString& pdf) {
 // An invoice list: a title, a master band over Invoices with a detail band over Lines, a
 // footer with the total, page numbers.
 QByteArray invoiceReport() {
-    return report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
-                   band("TfrxMasterData", "MasterData1", 40, 20, "DataSetName=\"Invoices\"",
-                        {memo("Inv", 0, 0, 200, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]")}) +
-                   band("TfrxDetailData", "DetailData1", 70, 18, "DataSetName=\"Lines\"",
-                        {memo("Line", 20, 0, 100, 16, "line [Lines.\"INVOICE_ID\"]/[Lines.\"ITEM\"]"),
-                         // The display format applies to every value of its memo.
-                         memo("Price", 130, 0, 100, 16, "[Lines.\"PRICE\"] [Lines.\"INVOICE_ID\"]",
-                              "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\"")}) +
-                   // The first footer below a detail band is the detail's.
-                   band("TfrxFooter", "DetailFooter1", 92, 2, {}) +
-                   band("TfrxFooter", "Footer1", 100, 20, {},
-                        {memo("Total", 0, 0, 300, 18, "Invoices: [COUNT(MasterData1)]")}) +
-                   band("TfrxPageFooter", "PageFooter1", 140, 20, {},
-                        {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")})});
+    return report(
+        {band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
+         band("TfrxMasterData", "MasterData1", 40, 20, "DataSetName=\"Invoices\"",
+              {memo("Inv", 0, 0, 200, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]")}) +
+         band("TfrxDetailData", "DetailData1", 70, 18, "DataSetName=\"Lines\"",
+              {memo("Line", 20, 0, 100, 16, "line [Lines.\"INVOICE_ID\"]/[Lines.\"ITEM\"]"),
+               // The display format applies to every value of its memo.
+               memo("Price", 130, 0, 100, 16, "[Lines.\"PRICE\"] [Lines.\"INVOICE_ID\"]",
+                    "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\"")}) +
+         // The first footer below a detail band is the detail's.
+         band("TfrxFooter", "DetailFooter1", 92, 2, {}) +
+         band("TfrxFooter", "Footer1", 100, 20, {},
+              {memo("Total", 0, 0, 300, 18, "Invoices: [COUNT(MasterData1)]")}) +
+         band("TfrxPageFooter", "PageFooter1", 140, 20, {},
+              {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")})});
 }
 
 class OrlindeRender : public ::testing::Test {
@@ -104,9 +105,12 @@ TEST_F(OrlindeRender, UsageErrorsExitWithTwo) {
 
 TEST_F(OrlindeRender, CsvDataToPdfText) {
     QDir(dir.path()).mkdir("csv");
-    writeFile(dir.filePath("csv/Invoices.csv"), "ID,CUSTOMER\n1,\"Horvat, Ana\"\n2,Kovač\n3,\"Say \"\"hi\"\"\"\n");
-    writeFile(dir.filePath("csv/Lines.csv"), "INVOICE_ID,ITEM,PRICE\r\n1,a,10.5\r\n2,b,3\r\n1,c,1\r\n3,d,2.25\r\n");
-    writeFile(dir.filePath("data.json"), R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+    writeFile(dir.filePath("csv/Invoices.csv"),
+              "ID,CUSTOMER\n1,\"Horvat, Ana\"\n2,Kovač\n3,\"Say \"\"hi\"\"\"\n");
+    writeFile(dir.filePath("csv/Lines.csv"),
+              "INVOICE_ID,ITEM,PRICE\r\n1,a,10.5\r\n2,b,3\r\n1,c,1\r\n3,d,2.25\r\n");
+    writeFile(dir.filePath("data.json"),
+              R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
         "tables": [{"name": "Lines", "connection": "files", "master": "Invoices",
                     "relation": [{"field": "INVOICE_ID", "masterField": "ID"}]}]})");
     const QString pdf = dir.filePath("out.pdf");
@@ -119,8 +123,11 @@ TEST_F(OrlindeRender, CsvDataToPdfText) {
     EXPECT_TRUE(text.contains("Invoice 1 for Horvat, Ana")) << text.toStdString();
     EXPECT_TRUE(text.contains("Invoice 3 for Say \"hi\""));
     // Each line under its own invoice, in file order.
-    const qsizetype i1 = text.indexOf("Invoice 1"), i2 = text.indexOf("Invoice 2"), i3 = text.indexOf("Invoice 3");
-    auto at = [&](const char* pattern) { return text.indexOf(QRegularExpression(QString::fromLatin1(pattern))); };
+    const qsizetype i1 = text.indexOf("Invoice 1"), i2 = text.indexOf("Invoice 2"),
+                    i3 = text.indexOf("Invoice 3");
+    auto at = [&](const char* pattern) {
+        return text.indexOf(QRegularExpression(QString::fromLatin1(pattern)));
+    };
     EXPECT_LT(i1, at("line 1/a +10.50 1.00")) << text.toStdString();
     EXPECT_LT(at("line 1/c +1.00 1.00"), i2);
     EXPECT_LT(i2, at("line 2/b +3.00 2.00"));
@@ -145,7 +152,8 @@ TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
         db.close();
     }
     QSqlDatabase::removeDatabase("make-shop");
-    writeFile(dir.filePath("invoices.data.json"), R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "shop.sqlite"}],
+    writeFile(dir.filePath("invoices.data.json"),
+              R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "shop.sqlite"}],
         "tables": [{"name": "Invoices", "connection": "shop", "source": "invoice"},
                    {"name": "Lines", "connection": "shop",
                     "query": "SELECT * FROM line WHERE INVOICE_ID = :ID AND ':ID' <> ITEM ORDER BY ITEM"}]})");
@@ -164,11 +172,10 @@ TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
 }
 
 TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
-    writeFile(reportPath,
-              report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
-                           {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),
-                            memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
-                     "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
+    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
+                                       {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),
+                                        memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
+                                 "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
     const QString pdf = dir.filePath("out.pdf");
     const ToolRun r = render({"--warnings-json", "-o", pdf, reportPath});
     EXPECT_EQ(r.status, kRenderExitWarnings);
@@ -196,11 +203,13 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     EXPECT_EQ(readFile(pdf), "old content");
     EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitWarnings);
     EXPECT_EQ(readFile(pdf), "old content");
-    EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status, kRenderExitWarnings);
+    EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status,
+              kRenderExitWarnings);
     EXPECT_EQ(readFile(pdf), "old content");
     // A finished one replaces it, keeps what the file was (its mode), and no temporary file
     // stays behind.
-    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(pdf, mode));
     EXPECT_EQ(render({"-o", pdf, reportPath}).status, kRenderExitClean);
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));

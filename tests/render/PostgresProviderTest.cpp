@@ -13,12 +13,13 @@ using namespace rendertest;
 
 namespace {
 
-#define START_POSTGRES(server)                                                                                       \
-    if (PostgresServer::binDir().isEmpty()) GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)"; \
-    PostgresServer server;                                                                                           \
-    {                                                                                                                \
-        QString why;                                                                                                 \
-        ASSERT_TRUE(server.start(&why)) << why.toStdString();                                                        \
+#define START_POSTGRES(server)                                                                               \
+    if (PostgresServer::binDir().isEmpty())                                                                  \
+        GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)";                         \
+    PostgresServer server;                                                                                   \
+    {                                                                                                        \
+        QString why;                                                                                         \
+        ASSERT_TRUE(server.start(&why)) << why.toStdString();                                                \
     }
 
 // Loads the shop data into the server: dates as DATE, money as NUMERIC.
@@ -33,31 +34,33 @@ void loadShop(const PostgresServer& server) {
 }
 
 QString postgresConnection(const PostgresServer& server) {
-    return QStringLiteral(R"({"name": "db", "driver": "postgresql", "host": "%1", "database": "%2", "user": "%3"})")
+    return QStringLiteral(
+               R"({"name": "db", "driver": "postgresql", "host": "%1", "database": "%2", "user": "%3"})")
         .arg(server.socketDir(), PostgresServer::database(), PostgresServer::user());
 }
 
 // Invoices grouped by city, each with its lines and their total; page numbers.
 QByteArray shopReport() {
     const QString money = "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\"";
-    return report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
-                   band("TfrxPageHeader", "PageHeader1", 30, 20, {},
-                        {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")}) +
-                   band("TfrxGroupHeader", "GroupHeader1", 60, 24, "Condition=\"Invoices.&#34;CITY&#34;\"",
-                        {memo("City", 0, 0, 300, 20, "[Invoices.\"CITY\"]")}) +
-                   band("TfrxMasterData", "MasterData1", 90, 30, "DataSetName=\"Invoices\"",
-                        {memo("Inv", 0, 0, 400, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]"),
-                         memo("Issued", 420, 0, 120, 18, "[Invoices.\"ISSUED\"]",
-                              "DisplayFormat.FormatStr=\"dd.mm.yyyy\" DisplayFormat.Kind=\"fkDateTime\"")}) +
-                   band("TfrxDetailData", "DetailData1", 130, 22, "DataSetName=\"Lines\"",
-                        {memo("Item", 20, 0, 200, 18, "[Lines.\"ITEM\"]"),
-                         memo("Price", 230, 0, 100, 18, "[Lines.\"PRICE\"]", money)}) +
-                   band("TfrxFooter", "DetailFooter1", 160, 22, {},
-                        {memo("InvTotal", 230, 0, 100, 18, "[SUM(<Lines.\"PRICE\">, DetailData1)]", money)}) +
-                   band("TfrxGroupFooter", "GroupFooter1", 190, 24, {},
-                        {memo("CityCount", 0, 0, 300, 18, "[COUNT(MasterData1)] invoices")}) +
-                   band("TfrxReportSummary", "ReportSummary1", 220, 24, {},
-                        {memo("GrandTotal", 230, 0, 100, 18, "[SUM(<Lines.\"PRICE\">, DetailData1)]", money)})});
+    return report(
+        {band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
+         band("TfrxPageHeader", "PageHeader1", 30, 20, {},
+              {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")}) +
+         band("TfrxGroupHeader", "GroupHeader1", 60, 24, "Condition=\"Invoices.&#34;CITY&#34;\"",
+              {memo("City", 0, 0, 300, 20, "[Invoices.\"CITY\"]")}) +
+         band("TfrxMasterData", "MasterData1", 90, 30, "DataSetName=\"Invoices\"",
+              {memo("Inv", 0, 0, 400, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]"),
+               memo("Issued", 420, 0, 120, 18, "[Invoices.\"ISSUED\"]",
+                    "DisplayFormat.FormatStr=\"dd.mm.yyyy\" DisplayFormat.Kind=\"fkDateTime\"")}) +
+         band("TfrxDetailData", "DetailData1", 130, 22, "DataSetName=\"Lines\"",
+              {memo("Item", 20, 0, 200, 18, "[Lines.\"ITEM\"]"),
+               memo("Price", 230, 0, 100, 18, "[Lines.\"PRICE\"]", money)}) +
+         band("TfrxFooter", "DetailFooter1", 160, 22, {},
+              {memo("InvTotal", 230, 0, 100, 18, "[SUM(<Lines.\"PRICE\">, DetailData1)]", money)}) +
+         band("TfrxGroupFooter", "GroupFooter1", 190, 24, {},
+              {memo("CityCount", 0, 0, 300, 18, "[COUNT(MasterData1)] invoices")}) +
+         band("TfrxReportSummary", "ReportSummary1", 220, 24, {},
+              {memo("GrandTotal", 230, 0, 100, 18, "[SUM(<Lines.\"PRICE\">, DetailData1)]", money)})});
 }
 
 // Everything drawn, page by page: "page|object|text".
@@ -72,7 +75,8 @@ QStringList facts(const std::vector<render::PreparedPage>& pages) {
 
 RenderRun renderWith(const QString& configJson, const QString& baseDir) {
     QString error;
-    const std::optional<render::DataConfig> config = render::DataConfig::fromJson(configJson.toUtf8(), baseDir, &error);
+    const std::optional<render::DataConfig> config =
+        render::DataConfig::fromJson(configJson.toUtf8(), baseDir, &error);
     EXPECT_TRUE(config) << error.toStdString();
     if (!config) return {};
     std::unique_ptr<render::DataProvider> data = render::createDataProvider(*config, {}, &error);
@@ -88,18 +92,21 @@ TEST(PostgresProvider, GivesTheSameReportAsCsvAndSqlite) {
     ASSERT_TRUE(shopdata::writeCsv(dir.filePath("csv")));
     ASSERT_EQ(shopdata::writeSqlite(dir.filePath("shop.sqlite")), QString());
 
-    const QString invoicesQuery = R"({"name": "Invoices", "connection": "db", "query": "SELECT * FROM invoice ORDER BY ID"})";
+    const QString invoicesQuery =
+        R"({"name": "Invoices", "connection": "db", "query": "SELECT * FROM invoice ORDER BY ID"})";
     const QString linesQuery =
         R"({"name": "Lines", "connection": "db", "query": "SELECT * FROM line WHERE INVOICE_ID = :ID ORDER BY ITEM"})";
-    const QString linesRelation = R"({"name": "Lines", "connection": "db", "source": "line", "master": "Invoices",
+    const QString linesRelation =
+        R"({"name": "Lines", "connection": "db", "source": "line", "master": "Invoices",
                                       "relation": [{"field": "INVOICE_ID", "masterField": "ID"}]})";
     const QString csv = R"({"connections": [{"name": "db", "driver": "csv", "folder": "csv"}],
                             "tables": [{"name": "Lines", "connection": "db", "master": "Invoices",
                                         "relation": [{"field": "INVOICE_ID", "masterField": "ID"}]}]})";
     const QString sqlite = R"({"connections": [{"name": "db", "driver": "sqlite", "database": "shop.sqlite"}],
-                               "tables": [)" + invoicesQuery + ", " + linesQuery + "]}";
-    const QString pgQuery = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": [" + invoicesQuery +
-                            ", " + linesQuery + "]}";
+                               "tables": [)" +
+                           invoicesQuery + ", " + linesQuery + "]}";
+    const QString pgQuery = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": [" +
+                            invoicesQuery + ", " + linesQuery + "]}";
     const QString pgRelation = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": [" +
                                invoicesQuery + ", " + linesRelation + "]}";
 
@@ -124,7 +131,8 @@ TEST(PostgresProvider, GivesTheSameReportAsCsvAndSqlite) {
         totals << QString::number(sum, 'f', 2);
         ++printed;
         if (cities.isEmpty() || cities.last() != inv.city) cities << inv.city, cityCounts << QString();
-        cityCounts.last() = QStringLiteral("%1 invoices").arg(cityCounts.last().split(u' ').first().toInt() + 1);
+        cityCounts.last() =
+            QStringLiteral("%1 invoices").arg(cityCounts.last().split(u' ').first().toInt() + 1);
     }
     EXPECT_EQ(bandCount(fromCsv.pages, "MasterData1"), printed);
     EXPECT_EQ(bandCount(fromCsv.pages, "DetailData1"), int(lines.size()));
@@ -150,7 +158,8 @@ TEST(PostgresProvider, GivesTheSameReportAsCsvAndSqlite) {
         EXPECT_EQ(got.size(), expected.size());
         for (qsizetype i = 0; i < std::min(got.size(), expected.size()); ++i)
             if (got[i] != expected[i]) {
-                ADD_FAILURE() << "first difference: " << got[i].toStdString() << " vs " << expected[i].toStdString();
+                ADD_FAILURE() << "first difference: " << got[i].toStdString() << " vs "
+                              << expected[i].toStdString();
                 break;
             }
     }
@@ -159,12 +168,18 @@ TEST(PostgresProvider, GivesTheSameReportAsCsvAndSqlite) {
 TEST(PostgresProvider, StreamsNestedCursorsBindsValuesAndStopsWhatIsNotRead) {
     START_POSTGRES(server);
     loadShop(server);
-    ASSERT_TRUE(server.execute("CREATE TABLE big AS SELECT g AS n FROM generate_series(1, 200000) AS g;\n", nullptr));
-    render::DataConnectionConfig connection{"db", "postgresql", PostgresServer::database(), {}, server.socketDir(),
-                                            0, PostgresServer::user(), {}};
+    ASSERT_TRUE(
+        server.execute("CREATE TABLE big AS SELECT g AS n FROM generate_series(1, 200000) AS g;\n", nullptr));
+    render::DataConnectionConfig connection{
+        "db", "postgresql", PostgresServer::database(), {}, server.socketDir(), 0, PostgresServer::user(),
+        {}};
     const QList<render::DataTableConfig> tables{
-        {"Lines", "db", {}, "SELECT l.* FROM line l JOIN invoice i ON i.ID = l.INVOICE_ID WHERE i.CUSTOMER = :CUSTOMER",
-         {}, {}},
+        {"Lines",
+         "db",
+         {},
+         "SELECT l.* FROM line l JOIN invoice i ON i.ID = l.INVOICE_ID WHERE i.CUSTOMER = :CUSTOMER",
+         {},
+         {}},
         {"Numbers", "db", "big", {}, {}, {}}};
     QString error;
     auto provider = render::PostgresDataProvider::connect(connection, tables, {}, &error);

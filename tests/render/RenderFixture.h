@@ -14,15 +14,16 @@
 namespace rendertest {
 
 // A memo view at (left, top) of size (width, height), text as written (quotes escaped here).
-inline QString memo(const QString& name, double left, double top, double width, double height, const QString& text,
-                    const QString& extra = {}) {
+inline QString memo(const QString& name, double left, double top, double width, double height,
+                    const QString& text, const QString& extra = {}) {
     QString t = text;
     t.replace(u'&', QStringLiteral("&#38;"));
     t.replace(u'"', QStringLiteral("&#34;"));
     t.replace(u'<', QStringLiteral("&#60;"));
     t.replace(u'>', QStringLiteral("&#62;"));
     t.replace(u'\n', QStringLiteral("&#13;&#10;"));
-    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" %6 Text=\"%7\"/>")
+    return QStringLiteral(
+               "<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"%3\" Width=\"%4\" Height=\"%5\" %6 Text=\"%7\"/>")
         .arg(name)
         .arg(left)
         .arg(top)
@@ -32,8 +33,8 @@ inline QString memo(const QString& name, double left, double top, double width, 
 }
 
 // A band element with its objects.
-inline QString band(const QString& cls, const QString& name, double top, double height, const QString& attributes,
-                    const QStringList& objects = {}) {
+inline QString band(const QString& cls, const QString& name, double top, double height,
+                    const QString& attributes, const QStringList& objects = {}) {
     QString s = QStringLiteral("<%1 Name=\"%2\" Left=\"0\" Top=\"%3\" Width=\"718\" Height=\"%4\" %5>")
                     .arg(cls, name)
                     .arg(top)
@@ -48,12 +49,14 @@ inline QString band(const QString& cls, const QString& name, double top, double 
 // per entry of pages.
 inline QByteArray report(const QStringList& pages, const QString& rootAttributes = {},
                          const QString& pageAttributes = {}) {
-    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                               "<TfrxReport Version=\"6.2.1\" %1>\n"
-                               "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n")
-                    .arg(rootAttributes);
+    QString s =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                       "<TfrxReport Version=\"6.2.1\" %1>\n"
+                       "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n")
+            .arg(rootAttributes);
     for (int i = 0; i < pages.size(); ++i)
-        s += QStringLiteral("<TfrxReportPage Name=\"Page%1\" PaperWidth=\"210\" PaperHeight=\"297\" %2>%3</TfrxReportPage>\n")
+        s += QStringLiteral("<TfrxReportPage Name=\"Page%1\" PaperWidth=\"210\" PaperHeight=\"297\" "
+                            "%2>%3</TfrxReportPage>\n")
                  .arg(i + 1)
                  .arg(pageAttributes, pages.at(i));
     s += QStringLiteral("</TfrxReport>\n");
@@ -119,7 +122,8 @@ struct RenderRun {
     render::RenderWarnings warnings;
 };
 
-inline RenderRun run(const QByteArray& bytes, render::DataProvider& data, render::RenderOptions options = {}) {
+inline RenderRun run(const QByteArray& bytes, render::DataProvider& data,
+                     render::RenderOptions options = {}) {
     if (!options.now.isValid()) options.now = QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5));
     auto report = load(bytes);
     render::ReportEngine engine(*report, data, options);

@@ -13,7 +13,10 @@ MemoryData orders(int count) {
     MemoryData d;
     std::vector<QVariantList> rows;
     for (int i = 1; i <= count; ++i) {
-        const QString customer = i <= count / 4 ? "Ana" : i <= count / 2 ? "Bor" : i <= 3 * count / 4 ? "Ana" : "Cvijeta";
+        const QString customer = i <= count / 4       ? "Ana"
+                                 : i <= count / 2     ? "Bor"
+                                 : i <= 3 * count / 4 ? "Ana"
+                                                      : "Cvijeta";
         rows.push_back({i, customer, i * 1.25, i % 7});
     }
     d.add("Orders", {"ID", "CUSTOMER", "AMOUNT", "QTY"}, std::move(rows));
@@ -25,7 +28,8 @@ QString listPage(const QString& masterExtra = {}, const QStringList& extraBands 
         band("TfrxReportTitle", "ReportTitle1", 0, 30, {}, {memo("Title", 0, 0, 400, 20, "Orders report")}),
         band("TfrxPageHeader", "PageHeader1", 40, 20, {}, {memo("HeaderText", 0, 0, 400, 18, "Customer")}),
         band("TfrxMasterData", "MasterData1", 80, 20, "DataSetName=\"Orders\" " + masterExtra,
-             {memo("Id", 0, 0, 60, 18, "[Orders.\"ID\"]"), memo("Customer", 70, 0, 200, 18, "[Orders.\"CUSTOMER\"]"),
+             {memo("Id", 0, 0, 60, 18, "[Orders.\"ID\"]"),
+              memo("Customer", 70, 0, 200, 18, "[Orders.\"CUSTOMER\"]"),
               memo("Amount", 280, 0, 100, 18, "[Orders.\"AMOUNT\"]",
                    "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\""),
               memo("Line", 400, 0, 60, 18, "[Line#]")}),
@@ -35,7 +39,8 @@ QString listPage(const QString& masterExtra = {}, const QStringList& extraBands 
               memo("Count", 400, 0, 100, 18, "[COUNT(MasterData1)]"),
               memo("Avg", 500, 0, 100, 18, "[AVG(<Orders.\"QTY\">)]"),
               memo("MinMax", 600, 0, 100, 18, "[MIN(<Orders.\"QTY\">)]-[MAX(<Orders.\"QTY\">)]")}),
-        band("TfrxReportSummary", "ReportSummary1", 160, 20, {}, {memo("End", 0, 0, 200, 18, "End of report")}),
+        band("TfrxReportSummary", "ReportSummary1", 160, 20, {},
+             {memo("End", 0, 0, 200, 18, "End of report")}),
         band("TfrxPageFooter", "PageFooter1", 200, 20, {},
              {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")}),
     };
@@ -86,7 +91,8 @@ TEST(ReportEngine, ListReportMatchesItsData) {
         const int total = static_cast<int>(r.pages.size());
         for (int p = 0; p < total; ++p) {
             EXPECT_EQ(r.pages[p].number, p + 1);
-            EXPECT_EQ(textsOf(r.pages[p], "PageNo"), QStringList{QStringLiteral("Page %1 of %2").arg(p + 1).arg(total)});
+            EXPECT_EQ(textsOf(r.pages[p], "PageNo"),
+                      QStringList{QStringLiteral("Page %1 of %2").arg(p + 1).arg(total)});
             EXPECT_EQ(textsOf(r.pages[p], "HeaderText").size(), 1);
         }
         if (count == 200) {
@@ -102,7 +108,9 @@ TEST(ReportEngine, NothingIsDrawnOutsideThePrintableArea) {
     const QString away = memo("Away", 2000, 0, 50, 18, "x");
     const QString page = listPage().replace(memo("Line", 400, 0, 60, 18, "[Line#]"),
                                             memo("Line", 400, 0, 60, 18, "[Line#]") + wide + away);
-    const RenderRun r = run(report({page}, {}, "LeftMargin=\"20\" TopMargin=\"15\" RightMargin=\"20\" BottomMargin=\"25\""), data);
+    const RenderRun r =
+        run(report({page}, {}, "LeftMargin=\"20\" TopMargin=\"15\" RightMargin=\"20\" BottomMargin=\"25\""),
+            data);
     ASSERT_TRUE(r.ok);
     for (const PreparedPage& p : r.pages) {
         EXPECT_NEAR(p.printable.left(), 20 * 96 / 25.4, 0.01);
@@ -131,24 +139,26 @@ TEST(ReportEngine, GroupsFollowRunsOfTheirCondition) {
     for (int i = 0; i < keys.size(); ++i)
         rows.push_back({keys[i], QStringLiteral("S%1").arg(keys[i] == "C" ? 1 : i / 2), i + 1});
     d.add("T", {"K", "SUB", "V"}, rows);
-    const QByteArray bytes = report({band("TfrxGroupHeader", "GroupHeader1", 0, 20, "Condition=\"T.&#34;K&#34;\"",
-                                          {memo("GH", 0, 0, 200, 18, "Group [T.\"K\"]")}) +
-                                     band("TfrxGroupHeader", "GroupHeader2", 30, 20, "Condition=\"T.&#34;SUB&#34;\"",
-                                          {memo("GH2", 0, 0, 200, 18, "[T.\"SUB\"]")}) +
-                                     band("TfrxMasterData", "MasterData1", 60, 20, "DataSetName=\"T\"",
-                                          {memo("Row", 0, 0, 200, 18, "[T.\"K\"][T.\"V\"] line [Line#]")}) +
-                                     band("TfrxGroupFooter", "GroupFooter2", 90, 20, {},
-                                          {memo("GF2", 0, 0, 200, 18, "sub [SUM(<T.\"V\">)]")}) +
-                                     band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
-                                          {memo("GF", 0, 0, 200, 18, "[T.\"K\"] total [SUM(<T.\"V\">)] n [COUNT(MasterData1)]")}) +
-                                     band("TfrxReportSummary", "Summary", 150, 20, {},
-                                          {memo("All", 0, 0, 200, 18, "all [SUM(<T.\"V\">, MasterData1)]")})});
+    const QByteArray bytes =
+        report({band("TfrxGroupHeader", "GroupHeader1", 0, 20, "Condition=\"T.&#34;K&#34;\"",
+                     {memo("GH", 0, 0, 200, 18, "Group [T.\"K\"]")}) +
+                band("TfrxGroupHeader", "GroupHeader2", 30, 20, "Condition=\"T.&#34;SUB&#34;\"",
+                     {memo("GH2", 0, 0, 200, 18, "[T.\"SUB\"]")}) +
+                band("TfrxMasterData", "MasterData1", 60, 20, "DataSetName=\"T\"",
+                     {memo("Row", 0, 0, 200, 18, "[T.\"K\"][T.\"V\"] line [Line#]")}) +
+                band("TfrxGroupFooter", "GroupFooter2", 90, 20, {},
+                     {memo("GF2", 0, 0, 200, 18, "sub [SUM(<T.\"V\">)]")}) +
+                band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
+                     {memo("GF", 0, 0, 200, 18, "[T.\"K\"] total [SUM(<T.\"V\">)] n [COUNT(MasterData1)]")}) +
+                band("TfrxReportSummary", "Summary", 150, 20, {},
+                     {memo("All", 0, 0, 200, 18, "all [SUM(<T.\"V\">, MasterData1)]")})});
     const RenderRun r = run(bytes, d);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
     EXPECT_EQ(textsOf(r.pages, "GH"), (QStringList{"Group A", "Group B", "Group A", "Group C"}));
     // Footers close with their group's last record and its sums.
-    EXPECT_EQ(textsOf(r.pages, "GF"), (QStringList{"A total 3 n 2", "B total 3 n 1", "A total 15 n 3", "C total 7 n 1"}));
+    EXPECT_EQ(textsOf(r.pages, "GF"),
+              (QStringList{"A total 3 n 2", "B total 3 n 1", "A total 15 n 3", "C total 7 n 1"}));
     // The inner group: SUB is S0 S0 | S1 | S1 S2 S2 | S1 — a change of the outer group also closes it.
     EXPECT_EQ(textsOf(r.pages, "GH2"), (QStringList{"S0", "S1", "S1", "S2", "S1"}));
     EXPECT_EQ(textsOf(r.pages, "GF2"), (QStringList{"sub 3", "sub 3", "sub 4", "sub 11", "sub 7"}));
@@ -170,10 +180,12 @@ TEST(ReportEngine, DetailRecordsFollowTheirMaster) {
     const auto page = [](const QString& masterExtra) {
         return band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"M\" " + masterExtra,
                     {memo("M", 0, 0, 200, 18, "[M.\"NAME\"]")}) +
-               band("TfrxHeader", "DetailHeader", 25, 20, {}, {memo("DH", 0, 0, 200, 18, "items of [M.\"NAME\"]")}) +
+               band("TfrxHeader", "DetailHeader", 25, 20, {},
+                    {memo("DH", 0, 0, 200, 18, "items of [M.\"NAME\"]")}) +
                band("TfrxDetailData", "DetailData1", 50, 20, "DataSetName=\"D\"",
                     {memo("D", 20, 0, 200, 18, "[M.\"ID\"]:[D.\"MID\"][D.\"X\"] #[Line#]")}) +
-               band("TfrxFooter", "DetailFooter", 75, 20, {}, {memo("DF", 0, 0, 200, 18, "[COUNT(DetailData1)] items")});
+               band("TfrxFooter", "DetailFooter", 75, 20, {},
+                    {memo("DF", 0, 0, 200, 18, "[COUNT(DetailData1)] items")});
     };
     const RenderRun r = run(report({page(QString())}), d);
     ASSERT_TRUE(r.ok);
@@ -218,7 +230,8 @@ TEST(ReportEngine, BandsThatDoNotFitGoToTheNextPageWhole) {
     // 3 records of 400 px on a page with about 1020 px for them: two per page.
     MemoryData d;
     d.add("T", {"N"}, {{1}, {2}, {3}, {4}, {5}});
-    const QString footer = band("TfrxPageFooter", "PageFooter1", 900, 40, {}, {memo("F", 0, 0, 100, 18, "[Page#]")});
+    const QString footer =
+        band("TfrxPageFooter", "PageFooter1", 900, 40, {}, {memo("F", 0, 0, 100, 18, "[Page#]")});
     const RenderRun r = run(report({band("TfrxMasterData", "MasterData1", 0, 400, "DataSetName=\"T\"",
                                          {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
                                     footer}),
@@ -241,16 +254,17 @@ TEST(ReportEngine, BandsThatDoNotFitGoToTheNextPageWhole) {
 
     // StartNewPage: every record on a page of its own; KeepTogether: a record and its
     // child stay together.
-    const RenderRun split = run(report({band("TfrxMasterData", "MasterData1", 0, 20,
-                                             "DataSetName=\"T\" StartNewPage=\"True\"",
-                                             {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
-                                d);
+    const RenderRun split =
+        run(report({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\" StartNewPage=\"True\"",
+                         {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
+            d);
     EXPECT_EQ(split.pages.size(), 5u);
-    const RenderRun kept = run(report({band("TfrxMasterData", "MasterData1", 0, 300,
-                                            "DataSetName=\"T\" KeepTogether=\"True\" Child=\"Child1\"",
-                                            {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
-                                       band("TfrxChild", "Child1", 310, 200, {}, {memo("C", 0, 0, 100, 18, "c[T.\"N\"]")})}),
-                               d);
+    const RenderRun kept =
+        run(report({band("TfrxMasterData", "MasterData1", 0, 300,
+                         "DataSetName=\"T\" KeepTogether=\"True\" Child=\"Child1\"",
+                         {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                    band("TfrxChild", "Child1", 310, 200, {}, {memo("C", 0, 0, 100, 18, "c[T.\"N\"]")})}),
+            d);
     for (const auto& p : kept.pages)
         EXPECT_EQ(textsOf(p, "N").size(), textsOf(p, "C").size());
     EXPECT_EQ(textsOf(kept.pages, "C"), (QStringList{"c1", "c2", "c3", "c4", "c5"}));
@@ -275,13 +289,15 @@ TEST(ReportEngine, ColumnsSubreportsAndBandsWithoutData) {
     EXPECT_DOUBLE_EQ(at[3].y() - at[0].y(), 20);
 
     // A subreport prints its page in place; a band without data prints RowCount times.
-    const RenderRun sub = run(
-        report({band("TfrxReportTitle", "Title", 0, 40, {},
-                     {memo("Before", 0, 0, 100, 18, "before"),
-                      "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" Width=\"300\" Height=\"20\" Page=\"Page2\"/>"}) +
-                    band("TfrxMasterData", "Rows", 60, 20, "RowCount=\"2\"", {memo("R", 0, 0, 100, 18, "row [Line#]")}),
-                band("TfrxMasterData", "SubData", 0, 20, "DataSetName=\"T\"", {memo("S", 0, 0, 100, 18, "s[T.\"N\"]")})}),
-        d);
+    const RenderRun sub = run(report({band("TfrxReportTitle", "Title", 0, 40, {},
+                                           {memo("Before", 0, 0, 100, 18, "before"),
+                                            "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" "
+                                            "Width=\"300\" Height=\"20\" Page=\"Page2\"/>"}) +
+                                          band("TfrxMasterData", "Rows", 60, 20, "RowCount=\"2\"",
+                                               {memo("R", 0, 0, 100, 18, "row [Line#]")}),
+                                      band("TfrxMasterData", "SubData", 0, 20, "DataSetName=\"T\"",
+                                           {memo("S", 0, 0, 100, 18, "s[T.\"N\"]")})}),
+                              d);
     ASSERT_TRUE(sub.ok);
     ASSERT_EQ(sub.pages.size(), 1u);
     EXPECT_EQ(textsOf(sub.pages, "S"), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
@@ -301,16 +317,17 @@ TEST(ReportEngine, ColumnsSubreportsAndBandsWithoutData) {
 TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
     MemoryData d;
     d.add("T", {"N"}, {{1}, {2}, {3}});
-    const QString page = band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\"",
-                              {memo("A", 0, 0, 300, 18, "x [Foo(<T.\"N\">)] y"),
-                               memo("B", 0, 0, 300, 18, "[T.\"MISSING\"]"), memo("C", 0, 0, 300, 18, "[1 +]"),
-                               memo("E", 0, 0, 300, 18, "[T.\"N\"]"),
-                               "<TfrxChartView Name=\"Chart1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"});
+    const QString page =
+        band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\"",
+             {memo("A", 0, 0, 300, 18, "x [Foo(<T.\"N\">)] y"), memo("B", 0, 0, 300, 18, "[T.\"MISSING\"]"),
+              memo("C", 0, 0, 300, 18, "[1 +]"), memo("E", 0, 0, 300, 18, "[T.\"N\"]"),
+              "<TfrxChartView Name=\"Chart1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"});
     const RenderRun r = run(report({page}), d);
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(warningCauses(r.warnings),
-              (QStringList{"unsupported:Chart1", "unknown-function:A", "unknown-field:B", "expression-error:C"}));
-    EXPECT_EQ(textsOf(r.pages, "A"), (QStringList{"x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y"}));
+    EXPECT_EQ(warningCauses(r.warnings), (QStringList{"unsupported:Chart1", "unknown-function:A",
+                                                      "unknown-field:B", "expression-error:C"}));
+    EXPECT_EQ(textsOf(r.pages, "A"),
+              (QStringList{"x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y", "x [Foo(<T.\"N\">)] y"}));
     EXPECT_EQ(textsOf(r.pages, "E"), (QStringList{"1", "2", "3"}));
     for (const auto& w : r.warnings.list())
         EXPECT_FALSE(w.message.isEmpty());
@@ -318,8 +335,10 @@ TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
     // Script code: one warning when it has statements, none for the empty block.
     const RenderRun empty = run(report({page}, "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""), d);
     EXPECT_FALSE(warningCauses(empty.warnings).contains("script:"));
-    const RenderRun script =
-        run(report({page}, "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""), d);
+    const RenderRun script = run(
+        report({page},
+               "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""),
+        d);
     EXPECT_EQ(warningCauses(script.warnings).count("script:"), 1);
 }
 

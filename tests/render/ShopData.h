@@ -32,11 +32,12 @@ inline std::vector<Invoice> invoices() {
     const QStringList cities{"Zagreb", "Zagreb", "Zagreb", "Zagreb", "Zagreb", "Zagreb", "Zagreb",
                              "Split",  "Split",  "Split",  "Split",  "Split",  "Osijek", "Osijek",
                              "Osijek", "Osijek", "Osijek", "Osijek", "Osijek", "Osijek", "Rijeka"};
-    const QStringList names{"O'Brien", "x' OR '1'='1", "Čačić d.o.o.", "Horvat, Ana", "Kovač", "\"Say hi\"",
-                            "Babić"};
+    const QStringList names{"O'Brien", "x' OR '1'='1", "Čačić d.o.o.", "Horvat, Ana",
+                            "Kovač",   "\"Say hi\"",   "Babić"};
     std::vector<Invoice> out;
     for (int i = 0; i < cities.size(); ++i)
-        out.push_back({i + 1, names.at(i % names.size()), cities.at(i), QDate(2024, 1 + i % 12, 1 + (i * 7) % 28)});
+        out.push_back(
+            {i + 1, names.at(i % names.size()), cities.at(i), QDate(2024, 1 + i % 12, 1 + (i * 7) % 28)});
     return out;
 }
 
@@ -46,14 +47,16 @@ inline std::vector<Line> lines() {
     for (const Invoice& inv : invoices()) {
         const int count = inv.id == 5 ? 0 : 1 + (inv.id * 3) % 4;
         for (int n = 0; n < count; ++n)
-            out.push_back({inv.id, QStringLiteral("item-%1").arg(QChar(u'a' + n)), (inv.id * 137 + n * 59) % 5000 / 100.0});
+            out.push_back({inv.id, QStringLiteral("item-%1").arg(QChar(u'a' + n)),
+                           (inv.id * 137 + n * 59) % 5000 / 100.0});
     }
     return out;
 }
 
 inline QString csvField(const QString& value) {
     if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n')) return value;
-    return QLatin1Char('"') + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 // Invoices.csv and Lines.csv in Folder.
@@ -69,16 +72,19 @@ inline bool writeCsv(const QString& folder) {
                       .toUtf8());
     lin.write("INVOICE_ID,ITEM,PRICE\r\n");
     for (const Line& l : lines())
-        lin.write(QStringLiteral("%1,%2,%3\r\n").arg(l.invoiceId).arg(l.item).arg(l.price, 0, 'f', 2).toUtf8());
+        lin.write(
+            QStringLiteral("%1,%2,%3\r\n").arg(l.invoiceId).arg(l.item).arg(l.price, 0, 'f', 2).toUtf8());
     return true;
 }
 
 // Creates the tables invoice and line through an open connection; values are bound.
 inline QString writeSql(QSqlDatabase db, const QString& dateType, const QString& moneyType) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE invoice (ID INTEGER, CUSTOMER VARCHAR(60), CITY VARCHAR(30), ISSUED %1)")
+    if (!q.exec(QStringLiteral(
+                    "CREATE TABLE invoice (ID INTEGER, CUSTOMER VARCHAR(60), CITY VARCHAR(30), ISSUED %1)")
                     .arg(dateType)) ||
-        !q.exec(QStringLiteral("CREATE TABLE line (INVOICE_ID INTEGER, ITEM VARCHAR(20), PRICE %1)").arg(moneyType)))
+        !q.exec(QStringLiteral("CREATE TABLE line (INVOICE_ID INTEGER, ITEM VARCHAR(20), PRICE %1)")
+                    .arg(moneyType)))
         return q.lastError().text();
     db.transaction();
     q.prepare("INSERT INTO invoice VALUES (?, ?, ?, ?)");
@@ -106,7 +112,8 @@ inline QString writeSqlite(const QString& file) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        error = db.open() ? writeSql(db, QStringLiteral("TEXT"), QStringLiteral("REAL")) : db.lastError().text();
+        error =
+            db.open() ? writeSql(db, QStringLiteral("TEXT"), QStringLiteral("REAL")) : db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

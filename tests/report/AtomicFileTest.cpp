@@ -79,7 +79,8 @@ QString saveError(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
 }
 
 // File access as an unprivileged user for the span of a scope: root takes the file-system
@@ -127,9 +128,13 @@ TEST_F(AtomicFileTest, WritesThroughLinksAndRefusesWhatIsNotARegularFile) {
         return path(name);
     };
     const Case cases[] = {
-        {"regular file", [&] { return plain("a.fr3", "old"); }, {},
+        {"regular file",
+         [&] { return plain("a.fr3", "old"); },
+         {},
          [&] { EXPECT_EQ(readAll(path("a.fr3")), content); }},
-        {"new file", [&] { return path("new.fr3"); }, {},
+        {"new file",
+         [&] { return path("new.fr3"); },
+         {},
          [&] { EXPECT_EQ(readAll(path("new.fr3")), content); }},
         {"chain of links",
          [&] {
@@ -187,11 +192,13 @@ TEST_F(AtomicFileTest, WritesThroughLinksAndRefusesWhatIsNotARegularFile) {
              ::close(s);
              return path("sock.fr3");
          },
-         "it is a socket, not a regular file", [&] { EXPECT_TRUE(S_ISSOCK(lstatOf(path("sock.fr3")).st_mode)); }},
+         "it is a socket, not a regular file",
+         [&] { EXPECT_TRUE(S_ISSOCK(lstatOf(path("sock.fr3")).st_mode)); }},
         {"character device",
          [&] {
              // A node of our own, never the system's /dev/null.
-             if (::mknod(native(path("null.fr3")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) return QString();
+             if (::mknod(native(path("null.fr3")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                 return QString();
              return path("null.fr3");
          },
          "it is a character device, not a regular file",
@@ -266,9 +273,10 @@ TEST_F(AtomicFileTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
             EXPECT_EQ(error, QString());
             EXPECT_EQ(readAll(path("secret")), "planted");
         } else {
-            EXPECT_EQ(error, QStringLiteral("Cannot save file %1: %1 is a symbolic link in a shared folder that "
-                                            "belongs to another user; it is not followed")
-                                 .arg(link));
+            EXPECT_EQ(error,
+                      QStringLiteral("Cannot save file %1: %1 is a symbolic link in a shared folder that "
+                                     "belongs to another user; it is not followed")
+                          .arg(link));
             EXPECT_EQ(readAll(path("secret")), "root only");
             EXPECT_TRUE(S_ISLNK(lstatOf(link).st_mode));
         }
@@ -284,7 +292,8 @@ TEST_F(AtomicFileTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
 
 TEST_F(AtomicFileTest, KeepsOwnerGroupModeAndExtendedAttributes) {
     const bool root = ::geteuid() == 0;
-    if (!root) std::printf("[  SKIPPED ] owner and group of another user: needs root; mode bits are checked\n");
+    if (!root)
+        std::printf("[  SKIPPED ] owner and group of another user: needs root; mode bits are checked\n");
     struct Case {
         const char* name;
         mode_t mode;
@@ -349,13 +358,25 @@ TEST_F(AtomicFileTest, FailuresSayTheSystemsReasonAndLeaveTheOldFile) {
         bool unprivileged;
         QString reason;
     } cases[] = {
-        {"file sync fails", path("w/a.fr3"), {.failFileSync = true}, false,
+        {"file sync fails",
+         path("w/a.fr3"),
+         {.failFileSync = true},
+         false,
          "the data could not be written to disk (Input/output error)"},
-        {"file sync fails, no unnamed files", path("w/a.fr3"), {.failFileSync = true, .noUnnamedFiles = true}, false,
+        {"file sync fails, no unnamed files",
+         path("w/a.fr3"),
+         {.failFileSync = true, .noUnnamedFiles = true},
+         false,
          "the data could not be written to disk (Input/output error)"},
-        {"read-only folder, writable file", path("ro/a.fr3"), {}, true,
+        {"read-only folder, writable file",
+         path("ro/a.fr3"),
+         {},
+         true,
          QStringLiteral("the folder %1 cannot be written (Permission denied)").arg(path("ro"))},
-        {"read-only folder, no unnamed files", path("ro/a.fr3"), {.noUnnamedFiles = true}, true,
+        {"read-only folder, no unnamed files",
+         path("ro/a.fr3"),
+         {.noUnnamedFiles = true},
+         true,
          QStringLiteral("the folder %1 cannot be written (Permission denied)").arg(path("ro"))},
     };
     for (const Case& c : cases) {
@@ -435,7 +456,8 @@ TEST_F(AtomicFileTest, ALongNameFitsItsTemporaryAndStaleTemporariesGo) {
     put(path(stem + "Held01"), "being written");
     const int held = ::open(native(path(stem + "Held01")).constData(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const QStringList others = {stem + "toolong1", stem + "ab-12c", ".b.fr3~orlinde.Ab12Cd", "a.fr3~orlinde.Ab12Cd"};
+    const QStringList others = {stem + "toolong1", stem + "ab-12c", ".b.fr3~orlinde.Ab12Cd",
+                                "a.fr3~orlinde.Ab12Cd"};
     for (const QString& name : others)
         put(path(name), "not ours");
     EXPECT_EQ(saveError(path("a.fr3"), "new"), QString());
@@ -471,9 +493,9 @@ TEST(NativePath, DecodesAndEncodesEveryByteString) {
         {"plain/ascii.fr3", "plain/ascii.fr3"},
         {"\xC4\x8Cvor \xF0\x9F\x98\x80", QString::fromUtf8("\xC4\x8Cvor \xF0\x9F\x98\x80")},
         {"caf\xe9", QStringLiteral("caf") + QChar(0xDCE9)},
-        {"\xC4", QString(QChar(0xDCC4))},                              // cut sequence
+        {"\xC4", QString(QChar(0xDCC4))},                                         // cut sequence
         {"\xED\xA0\x80", QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80)}, // encoded surrogate
-        {"\xC0\xAF", QString(QChar(0xDCC0)) + QChar(0xDCAF)},          // overlong
+        {"\xC0\xAF", QString(QChar(0xDCC0)) + QChar(0xDCAF)},                     // overlong
         {"\xFF\x80", QString(QChar(0xDCFF)) + QChar(0xDC80)},
     };
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -126,7 +126,8 @@ TEST(ReportFile, AFileThatCannotBeLoadedSaysWhatItIs) {
          false, "Cannot open file %1: it is a FIFO (named pipe), not a regular file"},
         {"character device",
          [&] {
-             if (::mknod(native(path("dev.fr3")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) return QString();
+             if (::mknod(native(path("dev.fr3")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                 return QString();
              return path("dev.fr3");
          },
          false, "Cannot open file %1: it is a character device, not a regular file"},
@@ -166,10 +167,10 @@ TEST(ReportFile, AFileThatCannotBeLoadedSaysWhatItIs) {
              ::close(fd);
              return NativePath::decode(raw);
          },
-         false, {}},
-        {"junk after whitespace",
-         [&] { return write("junk.fr3", "\n\n  junk" + QByteArray(10000, 'j')); }, false,
-         "Invalid report file: not an XML report (line 3, column 3)"},
+         false,
+         {}},
+        {"junk after whitespace", [&] { return write("junk.fr3", "\n\n  junk" + QByteArray(10000, 'j')); },
+         false, "Invalid report file: not an XML report (line 3, column 3)"},
         {"64 GiB that are not XML", [&] { return huge("huge.bin", "PK\x03\x04"); }, false,
          "Invalid report file: not an XML report (line 1, column 1)"},
         {"64 GiB that start like XML", [&] { return huge("huge.fr3", kTemplate); }, false,

@@ -156,7 +156,7 @@ TEST(ReportModel, NumbersAndBooleansAsFilesWriteThem) {
                    {"1.46500000000049E-5", 1.46500000000049e-5},
                    {"1,46500000000049E-5", 1.46500000000049e-5},
                    {"-13,3333330154419", -13.3333330154419},
-                   {"-38/23624", -38.23624},  // Persian systems write a slash
+                   {"-38/23624", -38.23624}, // Persian systems write a slash
                    {"0", 0}};
     for (const Case& n : numbers) {
         c.SetProp(QStringLiteral("Top"), QString::fromLatin1(n.raw));

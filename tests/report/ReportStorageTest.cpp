@@ -1,8 +1,8 @@
 // How stored templates are unpacked and packed again: the encrypted container and its
 // messages, the password it keeps, the cost a file may ask for, gzip members, UTF-16.
+#include "report/ReportStorage.h"
 #include "../support/ReportBytes.h"
 #include "report/Report.h"
-#include "report/ReportStorage.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -22,13 +22,14 @@ namespace {
 using reportbytes::load;
 using reportbytes::save;
 
-const QByteArray kTemplate = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                             "<TfrxReport Version=\"4.15.6\">\n"
-                             "  <TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
-                             "  <TfrxReportPage Name=\"Page1\">\n"
-                             "    <TfrxMemoView Name=\"Memo1\" Text=\"[Orders.&#34;Total&#34;] Čvor\"/>\n"
-                             "  </TfrxReportPage>\n"
-                             "</TfrxReport>\n";
+const QByteArray kTemplate =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+    "<TfrxReport Version=\"4.15.6\">\n"
+    "  <TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+    "  <TfrxReportPage Name=\"Page1\">\n"
+    "    <TfrxMemoView Name=\"Memo1\" Text=\"[Orders.&#34;Total&#34;] Čvor\"/>\n"
+    "  </TfrxReportPage>\n"
+    "</TfrxReport>\n";
 
 constexpr char kPassword[] = "tajna lozinka";
 
@@ -135,15 +136,15 @@ QByteArray sealVersion1(const QByteArray& plain, const QByteArray& password) {
     randombytes_buf(h + kSaltAt, 16);
     randombytes_buf(h + kNonceAt, 24);
     unsigned char material[48];
-    EXPECT_EQ(crypto_pwhash(material, sizeof material, password.constData(), static_cast<unsigned long long>(password.size()),
-                            h + kSaltAt, ops, static_cast<size_t>(mem) * 1024, crypto_pwhash_ALG_ARGON2ID13),
+    EXPECT_EQ(crypto_pwhash(material, sizeof material, password.constData(),
+                            static_cast<unsigned long long>(password.size()), h + kSaltAt, ops,
+                            static_cast<size_t>(mem) * 1024, crypto_pwhash_ALG_ARGON2ID13),
               0);
     std::memcpy(h + kCheckAt, material + 32, 16);
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(h + kSumAt, &sealedSize,
-                                               reinterpret_cast<const unsigned char*>(plain.constData()),
-                                               static_cast<unsigned long long>(plain.size()), h, kSumAt, nullptr,
-                                               h + kNonceAt, material);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        h + kSumAt, &sealedSize, reinterpret_cast<const unsigned char*>(plain.constData()),
+        static_cast<unsigned long long>(plain.size()), h, kSumAt, nullptr, h + kNonceAt, material);
     return out;
 }
 
@@ -182,8 +183,8 @@ TEST(ReportStorage, APasswordCheckAsksNoMoreThanWeWriteAndIsMadeOncePerCandidate
     Hooks hooks;
     hooks.answer = QStringLiteral("abc");
     auto withHash = [](const QString& hash) {
-        return QByteArray(kTemplate).replace("Version=\"4.15.6\"",
-                                             "Version=\"4.15.6\" ReportOptions.Password=\"" + hash.toLatin1() + "\"");
+        return QByteArray(kTemplate).replace(
+            "Version=\"4.15.6\"", "Version=\"4.15.6\" ReportOptions.Password=\"" + hash.toLatin1() + "\"");
     };
     const QString ours = TfrxReportStorage::HashPassword(QStringLiteral("abc"));
     ASSERT_TRUE(ours.startsWith(u"$argon2id$v=19$m=65536,t=2,p=1$")) << ours.toStdString();
@@ -212,8 +213,8 @@ TEST(ReportStorage, APasswordCheckAsksNoMoreThanWeWriteAndIsMadeOncePerCandidate
 }
 
 TEST(ReportStorage, GzipMembersUtf16AndPackingTwice) {
-    const QByteArray packed = QByteArray(kTemplate).replace("Version=\"4.15.6\"",
-                                                            "Version=\"4.15.6\" ReportOptions.Compressed=\"True\"");
+    const QByteArray packed = QByteArray(kTemplate).replace(
+        "Version=\"4.15.6\"", "Version=\"4.15.6\" ReportOptions.Compressed=\"True\"");
     const QByteArray gz = TfrxReportStorage::Compress(packed);
     const QByteArray half = packed.left(200), rest = packed.mid(200);
     auto utf16 = [](QStringConverter::Encoding e, const QByteArray& bom) {
@@ -235,7 +236,8 @@ TEST(ReportStorage, GzipMembersUtf16AndPackingTwice) {
          "The compressed report is damaged or truncated"},
         {"compressed twice", TfrxReportStorage::Compress(gz),
          "The report's content is compressed or encrypted a second time"},
-        {"an encrypted report compressed", TfrxReportStorage::Compress(TfrxReportStorage::Encrypt(kTemplate, "x")),
+        {"an encrypted report compressed",
+         TfrxReportStorage::Compress(TfrxReportStorage::Encrypt(kTemplate, "x")),
          "The report's content is compressed or encrypted a second time"},
         {"UTF-16 little-endian", le, {}, le},
         {"UTF-16 big-endian", be, {}, be},

@@ -28,7 +28,8 @@ bool runsAsRoot() {
 QString PostgresServer::binDir() {
     const QDir versions(QStringLiteral("/usr/lib/postgresql"));
     QStringList entries = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    std::sort(entries.begin(), entries.end(),
+              [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
     for (const QString& version : entries) {
         const QString bin = versions.filePath(version + QStringLiteral("/bin"));
         if (QFile::exists(bin + QStringLiteral("/initdb")) && QFile::exists(bin + QStringLiteral("/pg_ctl")))
@@ -50,11 +51,13 @@ bool PostgresServer::run(const QString& program, const QStringList& arguments, Q
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (runsAsRoot())
         process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerUser), QStringLiteral("--"), program} +
+                      QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerUser),
+                                  QStringLiteral("--"), program} +
                           arguments);
     else
         process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         if (error)
             *error = QStringLiteral("%1 failed: %2 %3")
                          .arg(QFileInfo(program).fileName(), process.errorString(),
@@ -87,19 +90,21 @@ bool PostgresServer::start(QString* error) {
         }
     }
     // No fsync anywhere: the cluster lives for one test run.
-    const bool made = run(bin + QStringLiteral("/initdb"),
-                          {QStringLiteral("-D"), dataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
-                           QStringLiteral("-U"), user(), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                           QStringLiteral("--locale=C"), QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
-                          error);
+    const bool made =
+        run(bin + QStringLiteral("/initdb"),
+            {QStringLiteral("-D"), dataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
+             QStringLiteral("-U"), user(), QStringLiteral("-E"), QStringLiteral("UTF8"),
+             QStringLiteral("--locale=C"), QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
+            error);
     const QString options = QStringLiteral("-k '%1' -c listen_addresses='' -F -c full_page_writes=off "
                                            "-c max_connections=20 -c shared_buffers=16MB")
                                 .arg(m_dir);
-    if (!made || !run(bin + QStringLiteral("/pg_ctl"),
-                      {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"),
-                       QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
-                       QStringLiteral("start")},
-                      error)) {
+    if (!made ||
+        !run(bin + QStringLiteral("/pg_ctl"),
+             {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"),
+              QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
+              QStringLiteral("start")},
+             error)) {
         QDir(m_dir).removeRecursively();
         m_dir.clear();
         return false;
@@ -115,11 +120,16 @@ void PostgresServer::startWatchdog() {
     const QString script = QStringLiteral(
         "while [ -d /proc/$1 ] && [ -d \"$2/data\" ]; do sleep 0.3; done; "
         "if [ -d \"$2/data\" ]; then \"$3/pg_ctl\" -D \"$2/data\" -m immediate stop; rm -rf \"$2\"; fi");
-    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("watchdog"),
-                          QString::number(QCoreApplication::applicationPid()), m_dir, binDir()};
+    QStringList arguments{QStringLiteral("-c"),
+                          script,
+                          QStringLiteral("watchdog"),
+                          QString::number(QCoreApplication::applicationPid()),
+                          m_dir,
+                          binDir()};
     QString program = QStringLiteral("sh");
     if (runsAsRoot()) {
-        arguments = QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerUser), QStringLiteral("--"), program} +
+        arguments = QStringList{QStringLiteral("-u"), QString::fromLatin1(kServerUser), QStringLiteral("--"),
+                                program} +
                     arguments;
         program = QStringLiteral("runuser");
     }
@@ -136,8 +146,8 @@ void PostgresServer::stop() {
     if (m_dir.isEmpty()) return;
     if (m_running)
         run(binDir() + QStringLiteral("/pg_ctl"),
-            {QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
-             QStringLiteral("stop")},
+            {QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), QStringLiteral("immediate"),
+             QStringLiteral("-w"), QStringLiteral("stop")},
             nullptr);
     m_running = false;
     QDir(m_dir).removeRecursively();
@@ -164,7 +174,8 @@ bool PostgresServer::execute(const QString& script, QString* error) const {
         QSqlDatabase db = connect(name, error);
         if (!db.isValid()) return false;
         QSqlQuery query(db);
-        for (const QString& statement : script.split(QRegularExpression(QStringLiteral(";\\s*\\n")), Qt::SkipEmptyParts)) {
+        for (const QString& statement :
+             script.split(QRegularExpression(QStringLiteral(";\\s*\\n")), Qt::SkipEmptyParts)) {
             if (statement.trimmed().isEmpty()) continue;
             if (!query.exec(statement)) {
                 if (error) *error = query.lastError().text() + QStringLiteral(" in: ") + statement;
@@ -189,7 +200,8 @@ bool PostgresServer::requirePassword(const QString& password, QString* error) {
     }
     hba.write("local all all scram-sha-256\n");
     hba.close();
-    if (!run(binDir() + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), dataDir(), QStringLiteral("reload")}, error))
+    if (!run(binDir() + QStringLiteral("/pg_ctl"),
+             {QStringLiteral("-D"), dataDir(), QStringLiteral("reload")}, error))
         return false;
     // The server rereads its settings on a signal: wait until a connection without the
     // password is refused.

@@ -34,8 +34,9 @@ bool waitUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-#define SKIP_WITHOUT_POSTGRES()                                                                                      \
-    if (PostgresServer::binDir().isEmpty()) GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)"
+#define SKIP_WITHOUT_POSTGRES()                                                                              \
+    if (PostgresServer::binDir().isEmpty())                                                                  \
+    GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)"
 
 TEST(PostgresServer, ServesQueriesOverItsSocketAndGoesAwayWhenStopped) {
     SKIP_WITHOUT_POSTGRES();
@@ -93,8 +94,9 @@ TEST(PostgresServer, StopsWhenTheTestProcessDies) {
     env.insert("ORLINDE_PG_CHILD_OUT", out);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=PostgresServerChild.DISABLED_StartsThenDies", "--gtest_also_run_disabled_tests"});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=PostgresServerChild.DISABLED_StartsThenDies", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     QFile file(out);

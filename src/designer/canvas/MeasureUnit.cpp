@@ -66,7 +66,8 @@ QString unitKey(MeasureUnit unit) {
 }
 
 MeasureUnit unitFromKey(const QString& key) {
-    for (MeasureUnit u : {MeasureUnit::Millimetres, MeasureUnit::Centimetres, MeasureUnit::Inches, MeasureUnit::Pixels})
+    for (MeasureUnit u :
+         {MeasureUnit::Millimetres, MeasureUnit::Centimetres, MeasureUnit::Inches, MeasureUnit::Pixels})
         if (unitKey(u) == key) return u;
     return MeasureUnit::Millimetres;
 }

@@ -97,7 +97,8 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         QSet<QString> closed;
         for (int g = 0; g < m_model->rowCount(); ++g)
-            if (!m_view->isExpanded(m_model->index(g, 0))) closed.insert(m_model->index(g, 0).data().toString());
+            if (!m_view->isExpanded(m_model->index(g, 0)))
+                closed.insert(m_model->index(g, 0).data().toString());
         m_view->setProperty("closedGroups", QStringList(closed.begin(), closed.end()));
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -114,7 +115,8 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
             for (int g = 0; g < m_model->rowCount(); ++g) {
                 const QModelIndex group = m_model->index(g, 0);
                 for (int r = 0; r < m_model->rowCount(group); ++r)
-                    wanted = std::max(wanted, metrics.horizontalAdvance(m_model->index(r, 0, group).data().toString()));
+                    wanted = std::max(
+                        wanted, metrics.horizontalAdvance(m_model->index(r, 0, group).data().toString()));
             }
             wanted += 2 * m_view->indentation() + 16;
             m_view->setColumnWidth(0, std::clamp(wanted, 110, std::max(110, m_view->width() * 3 / 5)));

@@ -175,7 +175,8 @@ void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const
                 QStringLiteral("Picture\n") + a.name +
                     (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
     } else {
-        render::paintPicture(p, render::PictureItem{pic.image, a.stretched, a.keepAspect, a.center, nullptr}, r);
+        render::paintPicture(p, render::PictureItem{pic.image, a.stretched, a.keepAspect, a.center, nullptr},
+                             r);
     }
     paintFrame(p, a.style.frame, r);
 }
@@ -186,7 +187,8 @@ void paintShape(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
 }
 
 void paintGradient(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
-    render::paintGradient(p, render::GradientItem{a.gradientBegin, a.gradientEnd, a.gradientStyle, nullptr}, r);
+    render::paintGradient(p, render::GradientItem{a.gradientBegin, a.gradientEnd, a.gradientStyle, nullptr},
+                          r);
     paintFrame(p, a.style.frame, r);
 }
 

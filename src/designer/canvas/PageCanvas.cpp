@@ -114,8 +114,8 @@ void PageCanvas::rememberSelection() {
     m_selectedPlaces.clear();
     for (TfrxComponent* o : m_view->selection())
         // A deep copy: the class name may point into the bytes the report was read from.
-        m_selectedPlaces.append({pathOf(o, m_page), QByteArray(o->RawElementName().constData(),
-                                                               o->RawElementName().size())});
+        m_selectedPlaces.append(
+            {pathOf(o, m_page), QByteArray(o->RawElementName().constData(), o->RawElementName().size())});
 }
 
 QString PageCanvas::selectionIdentity() const {

@@ -4,7 +4,7 @@
 #include "render/PictureDecoder.h"
 
 namespace canvas {
-using render::decodePicturePropData;
 using render::DecodedPicture;
+using render::decodePicturePropData;
 using render::pictureOf;
 } // namespace canvas

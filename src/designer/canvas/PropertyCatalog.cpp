@@ -20,19 +20,45 @@ namespace {
 // What enumeration identifiers read as.
 QString enumWord(const QString& id) {
     static const QHash<QString, QString> words = {
-        {"haLeft", "Left"}, {"haRight", "Right"}, {"haCenter", "Center"}, {"haBlock", "Justify"},
-        {"vaTop", "Top"}, {"vaBottom", "Bottom"}, {"vaCenter", "Center"},
-        {"fsSolid", "Solid"}, {"fsDash", "Dash"}, {"fsDot", "Dot"}, {"fsDashDot", "Dash dot"},
-        {"fsDashDotDot", "Dash dot dot"}, {"fsDouble", "Double"},
-        {"smDontStretch", "Don't stretch"}, {"smActualHeight", "Actual height"}, {"smMaxHeight", "Max height"},
-        {"fkText", "Text"}, {"fkNumeric", "Number"}, {"fkDateTime", "Date and time"}, {"fkBoolean", "Boolean"},
-        {"poPortrait", "Portrait"}, {"poLandscape", "Landscape"},
-        {"skRectangle", "Rectangle"}, {"skRoundRectangle", "Rounded rectangle"}, {"skEllipse", "Ellipse"},
-        {"skTriangle", "Triangle"}, {"skDiamond", "Diamond"}, {"skDiagonal1", "Diagonal \\"},
+        {"haLeft", "Left"},
+        {"haRight", "Right"},
+        {"haCenter", "Center"},
+        {"haBlock", "Justify"},
+        {"vaTop", "Top"},
+        {"vaBottom", "Bottom"},
+        {"vaCenter", "Center"},
+        {"fsSolid", "Solid"},
+        {"fsDash", "Dash"},
+        {"fsDot", "Dot"},
+        {"fsDashDot", "Dash dot"},
+        {"fsDashDotDot", "Dash dot dot"},
+        {"fsDouble", "Double"},
+        {"smDontStretch", "Don't stretch"},
+        {"smActualHeight", "Actual height"},
+        {"smMaxHeight", "Max height"},
+        {"fkText", "Text"},
+        {"fkNumeric", "Number"},
+        {"fkDateTime", "Date and time"},
+        {"fkBoolean", "Boolean"},
+        {"poPortrait", "Portrait"},
+        {"poLandscape", "Landscape"},
+        {"skRectangle", "Rectangle"},
+        {"skRoundRectangle", "Rounded rectangle"},
+        {"skEllipse", "Ellipse"},
+        {"skTriangle", "Triangle"},
+        {"skDiamond", "Diamond"},
+        {"skDiagonal1", "Diagonal \\"},
         {"skDiagonal2", "Diagonal /"},
-        {"gsHorizontal", "Horizontal"}, {"gsVertical", "Vertical"}, {"gsElliptic", "Elliptic"},
-        {"gsRectangle", "Rectangle"}, {"gsVertCenter", "Vertical centre"}, {"gsHorizCenter", "Horizontal centre"},
-        {"csCross", "Cross"}, {"csCheck", "Check"}, {"csLineCross", "Line cross"}, {"csPlus", "Plus"},
+        {"gsHorizontal", "Horizontal"},
+        {"gsVertical", "Vertical"},
+        {"gsElliptic", "Elliptic"},
+        {"gsRectangle", "Rectangle"},
+        {"gsVertCenter", "Vertical centre"},
+        {"gsHorizCenter", "Horizontal centre"},
+        {"csCross", "Cross"},
+        {"csCheck", "Check"},
+        {"csLineCross", "Line cross"},
+        {"csPlus", "Plus"},
         {"csTick", "Tick"},
     };
     return words.value(id, id);
@@ -105,17 +131,23 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
         switch (pageKindOf(o)) {
         case PageKind::Report:
             out << row("Paper", "PaperSize", "Size", PropertyType::PaperSize, "9")
-                << length(row("Paper", "PaperWidth", "Width", PropertyType::Number, "210"), Measure::Millimetres)
-                << length(row("Paper", "PaperHeight", "Height", PropertyType::Number, "297"), Measure::Millimetres)
+                << length(row("Paper", "PaperWidth", "Width", PropertyType::Number, "210"),
+                          Measure::Millimetres)
+                << length(row("Paper", "PaperHeight", "Height", PropertyType::Number, "297"),
+                          Measure::Millimetres)
                 << row("Paper", "Orientation", "Orientation", PropertyType::Enum, "poPortrait",
                        {"poPortrait", "poLandscape"})
-                << length(row("Margins", "LeftMargin", "Left", PropertyType::Number, "10"), Measure::Millimetres)
-                << length(row("Margins", "TopMargin", "Top", PropertyType::Number, "10"), Measure::Millimetres)
-                << length(row("Margins", "RightMargin", "Right", PropertyType::Number, "10"), Measure::Millimetres)
+                << length(row("Margins", "LeftMargin", "Left", PropertyType::Number, "10"),
+                          Measure::Millimetres)
+                << length(row("Margins", "TopMargin", "Top", PropertyType::Number, "10"),
+                          Measure::Millimetres)
+                << length(row("Margins", "RightMargin", "Right", PropertyType::Number, "10"),
+                          Measure::Millimetres)
                 << length(row("Margins", "BottomMargin", "Bottom", PropertyType::Number, "10"),
                           Measure::Millimetres)
                 << row("Columns", "Columns", "Count", PropertyType::Integer, "0")
-                << length(row("Columns", "ColumnWidth", "Width", PropertyType::Number, "0"), Measure::Millimetres)
+                << length(row("Columns", "ColumnWidth", "Width", PropertyType::Number, "0"),
+                          Measure::Millimetres)
                 << row("Page", "TitleBeforeHeader", "Title before header", PropertyType::Bool, "True");
             break;
         case PageKind::Dialog:
@@ -385,8 +417,10 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
         o->SetPropDouble(info.attribute, *d);
         // A page whose size no longer matches its named paper is of a custom size.
         if (isReportPage(o) && (info.attribute == u"PaperWidth" || info.attribute == u"PaperHeight")) {
-            const int code = paperCodeFor(o->PropDouble(u"PaperWidth", 210), o->PropDouble(u"PaperHeight", 297));
-            if (o->PropInt(u"PaperSize", 9) != code) o->SetProp(QStringLiteral("PaperSize"), QString::number(code));
+            const int code =
+                paperCodeFor(o->PropDouble(u"PaperWidth", 210), o->PropDouble(u"PaperHeight", 297));
+            if (o->PropInt(u"PaperSize", 9) != code)
+                o->SetProp(QStringLiteral("PaperSize"), QString::number(code));
         }
         return true;
     }
@@ -468,7 +502,8 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
 
 QString nameProblem(const TfrxComponent* o, const QString& name) {
     // The component library's own messages for the two rules.
-    if (!TComponent::IsValidIdent(name)) return QStringLiteral("''%1'' is not a valid component name").arg(name);
+    if (!TComponent::IsValidIdent(name))
+        return QStringLiteral("''%1'' is not a valid component name").arg(name);
     const TfrxComponent* root = o;
     while (root->Parent())
         root = root->Parent();

@@ -42,7 +42,7 @@ struct PropertyInfo {
     PropertyType type = PropertyType::Text;
     QStringList enumValues; // identifiers, in ordinal order
     QString defaultValue;
-    int bit = 0; // for FontStyleBit and FrameSide
+    int bit = 0;            // for FontStyleBit and FrameSide
     QStringList enumLabels; // what the identifiers read as ("Center" for haCenter)
     Measure measure = Measure::None;
 };

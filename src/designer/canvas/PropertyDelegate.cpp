@@ -50,14 +50,16 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     case PropertyType::PaperSize: {
         auto* combo = new QComboBox(parent);
         combo->addItems(index.data(PropertyModel::ChoicesRole).toStringList());
-        connect(combo, &QComboBox::activated, this, [this, combo] { const_cast<PropertyDelegate*>(this)->commitAndClose(combo); });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { const_cast<PropertyDelegate*>(this)->commitAndClose(combo); });
         editor = combo;
         break;
     }
     case PropertyType::FontName: {
         auto* combo = new QFontComboBox(parent);
         combo->setEditable(true);
-        connect(combo, &QComboBox::activated, this, [this, combo] { const_cast<PropertyDelegate*>(this)->commitAndClose(combo); });
+        connect(combo, &QComboBox::activated, this,
+                [this, combo] { const_cast<PropertyDelegate*>(this)->commitAndClose(combo); });
         editor = combo;
         break;
     }
@@ -94,7 +96,8 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
             if (self->editLongText && at.isValid()) self->editLongText(at);
         });
-        connect(line, &QLineEdit::returnPressed, this, [this, box] { const_cast<PropertyDelegate*>(this)->commitAndClose(box); });
+        connect(line, &QLineEdit::returnPressed, this,
+                [this, box] { const_cast<PropertyDelegate*>(this)->commitAndClose(box); });
         editor = box;
         break;
     }
@@ -153,14 +156,16 @@ void PropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     editor->setProperty(kInitial, editorValue(editor));
 }
 
-void PropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void PropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     const QString value = editorValue(editor);
     if (value == editor->property(kInitial).toString()) return;
     auto* properties = qobject_cast<PropertyModel*>(model);
     if (!properties) return;
     if (qobject_cast<ColorButton*>(editor))
         properties->setStoredValue(index, value);
-    else if (auto* inner = editor->findChild<QLineEdit*>(); inner && inner->isReadOnly() && !qobject_cast<QLineEdit*>(editor))
+    else if (auto* inner = editor->findChild<QLineEdit*>();
+             inner && inner->isReadOnly() && !qobject_cast<QLineEdit*>(editor))
         return;
     else
         properties->setText(index, value);

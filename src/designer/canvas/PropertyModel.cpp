@@ -65,7 +65,8 @@ void PropertyModel::rebuildRows() {
     m_groups.clear();
     for (int i = 0; i < m_properties.size(); ++i) {
         const QString& name = m_properties[i].group;
-        auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const Group& g) { return g.name == name; });
+        auto it =
+            std::find_if(m_groups.begin(), m_groups.end(), [&](const Group& g) { return g.name == name; });
         if (it == m_groups.end()) {
             m_groups.append({name, {}});
             it = m_groups.end() - 1;
@@ -92,7 +93,8 @@ QModelIndex PropertyModel::valueIndex(const QString& group, const QString& capti
     for (int g = 0; g < m_groups.size(); ++g) {
         if (m_groups[g].name != group) continue;
         for (int r = 0; r < m_groups[g].rows.size(); ++r)
-            if (m_properties[m_groups[g].rows[r]].caption == caption) return index(r, ValueColumn, index(g, 0));
+            if (m_properties[m_groups[g].rows[r]].caption == caption)
+                return index(r, ValueColumn, index(g, 0));
     }
     return {};
 }
@@ -199,11 +201,13 @@ QVariant PropertyModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         if (isCheck(info->type)) return {};
         if (info->type == PropertyType::ReadOnly) {
-            const qsizetype bytes = m_objects.isEmpty() ? 0 : m_objects.first()->Prop(info->attribute).size() / 2;
+            const qsizetype bytes =
+                m_objects.isEmpty() ? 0 : m_objects.first()->Prop(info->attribute).size() / 2;
             return tr("(binary data, %1 bytes)").arg(bytes);
         }
         if (info->type == PropertyType::Color) {
-            const QColor c = colorFromDelphi(commonValue(*info), !m_objects.isEmpty() && reportUsesArgb(m_objects.first()));
+            const QColor c = colorFromDelphi(commonValue(*info),
+                                             !m_objects.isEmpty() && reportUsesArgb(m_objects.first()));
             if (m_objects.size() > 1 && commonValue(*info).isEmpty()) return {};
             return c.isValid() ? c.name().toUpper() : tr("None");
         }
@@ -221,15 +225,18 @@ QVariant PropertyModel::data(const QModelIndex& index, int role) const {
         return v.compare(u"True", Qt::CaseInsensitive) == 0 ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::DecorationRole:
-        if (info->type != PropertyType::Color || (m_objects.size() > 1 && commonValue(*info).isEmpty())) return {};
-        return swatch(colorFromDelphi(commonValue(*info), !m_objects.isEmpty() && reportUsesArgb(m_objects.first())));
+        if (info->type != PropertyType::Color || (m_objects.size() > 1 && commonValue(*info).isEmpty()))
+            return {};
+        return swatch(
+            colorFromDelphi(commonValue(*info), !m_objects.isEmpty() && reportUsesArgb(m_objects.first())));
     case Qt::ForegroundRole:
         if (info->type == PropertyType::ReadOnly) return QBrush(Qt::gray);
         return {};
     case Qt::ToolTipRole:
         // What the file holds, for lengths shown in another unit.
         if (info->measure != Measure::None && m_objects.size() == 1)
-            return tr("%1 = \"%2\" in the file").arg(info->attribute, m_objects.first()->Prop(info->attribute));
+            return tr("%1 = \"%2\" in the file")
+                .arg(info->attribute, m_objects.first()->Prop(info->attribute));
         return {};
     case PropertyTypeRole:
         return static_cast<int>(info->type);
@@ -268,7 +275,8 @@ bool PropertyModel::setData(const QModelIndex& index, const QVariant& value, int
     const PropertyInfo* info = propertyAt(index);
     if (!info || index.column() != ValueColumn) return false;
     if (role == Qt::CheckStateRole && isCheck(info->type))
-        return setStoredValue(index, value.toInt() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False"));
+        return setStoredValue(index, value.toInt() == Qt::Checked ? QStringLiteral("True")
+                                                                  : QStringLiteral("False"));
     if (role == Qt::EditRole) return setText(index, value.toString());
     return false;
 }

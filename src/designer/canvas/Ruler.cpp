@@ -72,7 +72,7 @@ void Ruler::paintEvent(QPaintEvent*) {
     // Ticks: a small step of the unit, a longer tick every few, a number every "label" steps.
     double stepPx = kPixelsPerMm; // report pixels per small tick
     int mediumEvery = 5, labelEvery = 10;
-    double labelValue = 1;        // units per label
+    double labelValue = 1; // units per label
     switch (m_unit) {
     case MeasureUnit::Millimetres:
         labelValue = 10;

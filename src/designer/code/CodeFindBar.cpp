@@ -62,8 +62,10 @@ CodeFindBar::CodeFindBar(CodeEditor* editor, QWidget* parent) : QWidget(parent),
 
     connect(m_find, &QLineEdit::textChanged, this, [this] { markMatches(); });
     connect(m_find, &QLineEdit::returnPressed, this, [this] {
-        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) findPrevious();
-        else findNext();
+        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
+            findPrevious();
+        else
+            findNext();
     });
     connect(m_replace, &QLineEdit::returnPressed, this, [this] { replaceOne(); });
     connect(next, &QPushButton::clicked, this, [this] { findNext(); });
@@ -131,10 +133,14 @@ void CodeFindBar::markMatches() {
         }
     }
     m_editor->setFoundRanges(found);
-    if (text.isEmpty()) m_status->clear();
-    else if (count == 0) m_status->setText(tr("Not found"));
-    else if (count == 1) m_status->setText(tr("1 match"));
-    else m_status->setText(tr("%1 matches").arg(count));
+    if (text.isEmpty())
+        m_status->clear();
+    else if (count == 0)
+        m_status->setText(tr("Not found"));
+    else if (count == 1)
+        m_status->setText(tr("1 match"));
+    else
+        m_status->setText(tr("%1 matches").arg(count));
 }
 
 bool CodeFindBar::find(bool backward) {

@@ -18,14 +18,27 @@ void PascalHighlighter::highlightBlock(const QString& text) {
     for (const PascalToken& t : PascalLexer::tokenizeLine(text, state)) {
         const QTextCharFormat* format = nullptr;
         switch (t.kind) {
-        case PascalToken::Kind::Keyword: format = &m_keyword; break;
-        case PascalToken::Kind::Type: format = &m_type; break;
-        case PascalToken::Kind::String: format = &m_string; break;
-        case PascalToken::Kind::Number: format = &m_number; break;
-        case PascalToken::Kind::Comment: format = &m_comment; break;
-        case PascalToken::Kind::Directive: format = &m_directive; break;
+        case PascalToken::Kind::Keyword:
+            format = &m_keyword;
+            break;
+        case PascalToken::Kind::Type:
+            format = &m_type;
+            break;
+        case PascalToken::Kind::String:
+            format = &m_string;
+            break;
+        case PascalToken::Kind::Number:
+            format = &m_number;
+            break;
+        case PascalToken::Kind::Comment:
+            format = &m_comment;
+            break;
+        case PascalToken::Kind::Directive:
+            format = &m_directive;
+            break;
         case PascalToken::Kind::Identifier:
-        case PascalToken::Kind::Symbol: break;
+        case PascalToken::Kind::Symbol:
+            break;
         }
         if (format) setFormat(static_cast<int>(t.start), static_cast<int>(t.length), *format);
     }

@@ -28,9 +28,12 @@ ScriptLines::ScriptLines(const QString& script) {
     // Report string lists join their lines with CR LF; a script that does otherwise throughout
     // keeps its own way.
     m_newLineEnd = QStringLiteral("\r\n");
-    if (lf > crlf && lf >= cr && lf >= para) m_newLineEnd = QStringLiteral("\n");
-    else if (cr > crlf && cr > lf && cr >= para) m_newLineEnd = QStringLiteral("\r");
-    else if (para > crlf && para > lf && para > cr) m_newLineEnd = QString(QChar::ParagraphSeparator);
+    if (lf > crlf && lf >= cr && lf >= para)
+        m_newLineEnd = QStringLiteral("\n");
+    else if (cr > crlf && cr > lf && cr >= para)
+        m_newLineEnd = QStringLiteral("\r");
+    else if (para > crlf && para > lf && para > cr)
+        m_newLineEnd = QString(QChar::ParagraphSeparator);
 }
 
 QStringList ScriptLines::texts() const {
@@ -66,8 +69,10 @@ QString ScriptLines::rebuild(const QStringList& edited) const {
         if (i == newCount - 1) break;
         // Lines between keep the line ends of the old lines in their places, if any.
         QString end;
-        if (i >= newCount - suffix) end = m_lines[size_t(oldCount - (newCount - i))].end;
-        else if (i < oldCount - suffix) end = m_lines[size_t(i)].end;
+        if (i >= newCount - suffix)
+            end = m_lines[size_t(oldCount - (newCount - i))].end;
+        else if (i < oldCount - suffix)
+            end = m_lines[size_t(i)].end;
         out += end.isEmpty() ? m_newLineEnd : end;
     }
     return out;

@@ -15,9 +15,9 @@ bool isWord(QStringView text, const PascalToken& t, QStringView word) {
 ScriptOutline::ScriptOutline(const QStringList& lines) {
     using K = PascalToken::Kind;
     PascalLexer::State state = PascalLexer::State::Normal;
-    int depth = 0;          // begin / case / try / record ... end
-    int pendingBodies = 0;  // routine headings whose "begin" has not come yet
-    bool wantName = false;  // after "procedure" or "function"
+    int depth = 0;         // begin / case / try / record ... end
+    int pendingBodies = 0; // routine headings whose "begin" has not come yet
+    bool wantName = false; // after "procedure" or "function"
     for (int n = 0; n < lines.size(); ++n) {
         const QString& text = lines.at(n);
         for (const PascalToken& t : PascalLexer::tokenizeLine(text, state)) {
@@ -39,8 +39,10 @@ ScriptOutline::ScriptOutline(const QStringList& lines) {
                        isWord(text, t, u"record")) {
                 if (depth == 0 && isWord(text, t, u"begin")) {
                     // A routine's body, or the main block once every routine has its body.
-                    if (pendingBodies > 0) --pendingBodies;
-                    else m_mainBlock = n;
+                    if (pendingBodies > 0)
+                        --pendingBodies;
+                    else
+                        m_mainBlock = n;
                 }
                 ++depth;
             } else if (isWord(text, t, u"end")) {

@@ -57,15 +57,16 @@ ScriptPage::ScriptPage(QWidget* parent) : QWidget(parent), m_editor(new CodeEdit
         a->setShortcuts(keys);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         a->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(u'&').remove(QStringLiteral("...")),
-                                                     keys.first().toString(QKeySequence::NativeText)));
+                                                    keys.first().toString(QKeySequence::NativeText)));
         QWidget::addAction(a);
         bar->addAction(a);
         return a;
     };
     m_find = makeAction(QStringLiteral("actCodeFind"), tr("&Find..."), {QKeySequence::Find});
     m_replace = makeAction(QStringLiteral("actCodeReplace"), tr("&Replace..."),
-                          {QKeySequence(Qt::CTRL | Qt::Key_H), QKeySequence(Qt::CTRL | Qt::Key_R)});
-    m_goTo = makeAction(QStringLiteral("actCodeGoToLine"), tr("&Go to Line..."), {QKeySequence(Qt::CTRL | Qt::Key_G)});
+                           {QKeySequence(Qt::CTRL | Qt::Key_H), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    m_goTo = makeAction(QStringLiteral("actCodeGoToLine"), tr("&Go to Line..."),
+                        {QKeySequence(Qt::CTRL | Qt::Key_G)});
     auto* next = new QAction(tr("Find Next"), this);
     next->setShortcuts({QKeySequence::FindNext});
     next->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -108,8 +109,10 @@ ScriptPage::ScriptPage(QWidget* parent) : QWidget(parent), m_editor(new CodeEdit
         m_goToLine->open();
     });
     connect(next, &QAction::triggered, this, [this] {
-        if (m_findBar->findEdit()->text().isEmpty()) m_findBar->openFind();
-        else m_findBar->findNext();
+        if (m_findBar->findEdit()->text().isEmpty())
+            m_findBar->openFind();
+        else
+            m_findBar->findNext();
     });
     connect(previous, &QAction::triggered, this, [this] { m_findBar->findPrevious(); });
     connect(m_findBar, &CodeFindBar::replaced, this, [this](const QString& text) {
@@ -162,7 +165,8 @@ void ScriptPage::setReport(TfrxReport* report) {
     m_editor->setLines(m_script.texts());
     m_loading = false;
     m_editor->verticalScrollBar()->setValue(scroll);
-    QTextCursor cursor(m_editor->document()->findBlockByNumber(std::min(changed, m_editor->blockCount() - 1)));
+    QTextCursor cursor(
+        m_editor->document()->findBlockByNumber(std::min(changed, m_editor->blockCount() - 1)));
     m_editor->setTextCursor(cursor);
     m_editor->ensureCursorVisible();
 }
@@ -196,5 +200,6 @@ int ScriptPage::revealFirstHandler() {
 
 void ScriptPage::updatePosition() {
     const QTextCursor cursor = m_editor->textCursor();
-    m_position->setText(tr("Line %1, Column %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
+    m_position->setText(
+        tr("Line %1, Column %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
 }

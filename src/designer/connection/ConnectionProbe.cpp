@@ -16,7 +16,8 @@ QString tr(const char* text) {
 
 } // namespace
 
-ConnectionProbe::Rows ConnectionProbe::firstRows(const render::DataConfig& config, const QString& table, int maxRows) {
+ConnectionProbe::Rows ConnectionProbe::firstRows(const render::DataConfig& config, const QString& table,
+                                                 int maxRows) {
     Rows out;
     std::unique_ptr<render::DataProvider> data = render::createDataProvider(config, {}, &out.error);
     if (!data) return out;
@@ -51,8 +52,8 @@ ConnectionProbe::Rows ConnectionProbe::firstRows(const render::DataConfig& confi
     return out;
 }
 
-QList<ConnectionProbe::Table> ConnectionProbe::tables(const render::DataConfig& config, const QString& connection,
-                                                      QString* error) {
+QList<ConnectionProbe::Table> ConnectionProbe::tables(const render::DataConfig& config,
+                                                      const QString& connection, QString* error) {
     render::DataConfig one;
     one.baseDir = config.baseDir;
     for (const render::DataConnectionConfig& c : config.connections)

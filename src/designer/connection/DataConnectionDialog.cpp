@@ -38,7 +38,8 @@ struct Driver {
     const char* id;
     const char* caption;
 };
-constexpr Driver kDrivers[] = {{"sqlite", "SQLite database"}, {"csv", "CSV folder"}, {"postgresql", "PostgreSQL server"}};
+constexpr Driver kDrivers[] = {
+    {"sqlite", "SQLite database"}, {"csv", "CSV folder"}, {"postgresql", "PostgreSQL server"}};
 
 int driverIndex(const QString& id) {
     for (int i = 0; i < int(std::size(kDrivers)); ++i)
@@ -177,10 +178,12 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
             if (std::optional<render::DataConfig> c = render::DataConfig::readFile(m_path, &error))
                 m_config = *c;
             else
-                m_result->setText(tr("The existing configuration cannot be read and will be replaced: %1").arg(error));
+                m_result->setText(
+                    tr("The existing configuration cannot be read and will be replaced: %1").arg(error));
         }
-        where->setText(tr("The data is configured in %1, beside the report; orlinde-render reads the same file.")
-                           .arg(QDir::toNativeSeparators(m_path)));
+        where->setText(
+            tr("The data is configured in %1, beside the report; orlinde-render reads the same file.")
+                .arg(QDir::toNativeSeparators(m_path)));
     } else {
         where->setText(tr("Save the report first: its data configuration is kept beside it."));
         buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
@@ -249,12 +252,13 @@ QWidget* DataConnectionDialog::buildConnectionForm() {
         QLineEdit* target = edit;
         connect(browse, &QPushButton::clicked, this, [this, target, folder] {
             const QString start = m_config.baseDir;
-            const QString chosen =
-                folder ? QFileDialog::getExistingDirectory(this, tr("CSV folder"), start,
-                                                           QFileDialog::DontUseNativeDialog)
-                       : QFileDialog::getOpenFileName(this, tr("SQLite database"), start,
-                                                      tr("SQLite databases (*.sqlite *.sqlite3 *.db);;All files (*)"),
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+            const QString chosen = folder
+                                       ? QFileDialog::getExistingDirectory(this, tr("CSV folder"), start,
+                                                                           QFileDialog::DontUseNativeDialog)
+                                       : QFileDialog::getOpenFileName(
+                                             this, tr("SQLite database"), start,
+                                             tr("SQLite databases (*.sqlite *.sqlite3 *.db);;All files (*)"),
+                                             nullptr, QFileDialog::DontUseNativeDialog);
             if (!chosen.isEmpty()) target->setText(relativePath(chosen));
         });
         return row;
@@ -266,7 +270,8 @@ QWidget* DataConnectionDialog::buildConnectionForm() {
     auto* csvPage = new QWidget(m_driverRows);
     auto* csvRows = new QFormLayout(csvPage);
     csvRows->setContentsMargins(0, 0, 0, 0);
-    csvRows->addRow(tr("&Folder (one Table.csv per table):"), browseRow(m_folder, QStringLiteral("CsvFolder"), true));
+    csvRows->addRow(tr("&Folder (one Table.csv per table):"),
+                    browseRow(m_folder, QStringLiteral("CsvFolder"), true));
     auto* pgPage = new QWidget(m_driverRows);
     auto* pgRows = new QFormLayout(pgPage);
     pgRows->setContentsMargins(0, 0, 0, 0);
@@ -302,8 +307,9 @@ QWidget* DataConnectionDialog::buildConnectionForm() {
 
     m_addToRegistry = new QPushButton(tr("Add to &designer tables"), form);
     m_addToRegistry->setObjectName(QStringLiteral("AddToDesignerTables"));
-    m_addToRegistry->setToolTip(tr("Adds the tables and fields this connection offers to the designer's tables, "
-                                   "so that bands and texts can be bound to them"));
+    m_addToRegistry->setToolTip(
+        tr("Adds the tables and fields this connection offers to the designer's tables, "
+           "so that bands and texts can be bound to them"));
     m_addToRegistry->setEnabled(m_registry != nullptr);
     rows->addRow(m_addToRegistry);
     connect(m_addToRegistry, &QPushButton::clicked, this,
@@ -327,7 +333,8 @@ QWidget* DataConnectionDialog::buildTableForm() {
     m_source->lineEdit()->setPlaceholderText(tr("the table of the same name"));
     m_query = new QPlainTextEdit(form);
     m_query->setObjectName(QStringLiteral("Query"));
-    m_query->setPlaceholderText(tr("SELECT ... instead of a whole table; :NAME takes the master record's field NAME"));
+    m_query->setPlaceholderText(
+        tr("SELECT ... instead of a whole table; :NAME takes the master record's field NAME"));
     m_query->setMaximumHeight(fontMetrics().height() * 5);
     m_master = new QComboBox(form);
     m_master->setObjectName(QStringLiteral("MasterTable"));
@@ -365,7 +372,8 @@ void DataConnectionDialog::updateDriverRows() {
 void DataConnectionDialog::loadConnection(int index) {
     m_connIndex = index;
     const bool valid = index >= 0 && index < m_config.connections.size();
-    const render::DataConnectionConfig c = valid ? m_config.connections.at(index) : render::DataConnectionConfig{};
+    const render::DataConnectionConfig c =
+        valid ? m_config.connections.at(index) : render::DataConnectionConfig{};
     const QSignalBlocker block(m_driver);
     m_connName->setText(c.name);
     m_driver->setCurrentIndex(driverIndex(c.driver));
@@ -388,9 +396,9 @@ void DataConnectionDialog::storeConnection() {
     const QString oldName = c.name;
     c.name = m_connName->text().trimmed();
     c.driver = m_driver->currentData().toString();
-    c.database = c.driver == u"sqlite" ? m_file->text().trimmed()
+    c.database = c.driver == u"sqlite"       ? m_file->text().trimmed()
                  : c.driver == u"postgresql" ? m_database->text().trimmed()
-                                              : QString();
+                                             : QString();
     c.folder = c.driver == u"csv" ? m_folder->text().trimmed() : QString();
     const bool server = c.driver == u"postgresql";
     c.host = server ? m_host->text().trimmed() : QString();
@@ -465,8 +473,9 @@ void DataConnectionDialog::addConnection(const QString& driver) {
     storeConnection();
     render::DataConnectionConfig c;
     c.driver = driver.toLower();
-    QString base = c.driver == u"csv" ? QStringLiteral("files") : c.driver == u"sqlite" ? QStringLiteral("local")
-                                                                                      : QStringLiteral("server");
+    QString base = c.driver == u"csv"      ? QStringLiteral("files")
+                   : c.driver == u"sqlite" ? QStringLiteral("local")
+                                           : QStringLiteral("server");
     c.name = base;
     for (int n = 2;; ++n) {
         bool taken = false;
@@ -491,8 +500,10 @@ void DataConnectionDialog::addTable(const QString& name) {
     storeTable();
     render::DataTableConfig t;
     t.name = name;
-    if (m_connIndex >= 0) t.connection = m_config.connections.at(m_connIndex).name;
-    else if (!m_config.connections.isEmpty()) t.connection = m_config.connections.front().name;
+    if (m_connIndex >= 0)
+        t.connection = m_config.connections.at(m_connIndex).name;
+    else if (!m_config.connections.isEmpty())
+        t.connection = m_config.connections.front().name;
     m_config.tables.append(t);
     {
         const QSignalBlocker block(m_tables);
@@ -515,15 +526,16 @@ void DataConnectionDialog::test() {
     m_grid->setColumnCount(0);
     const ConnectionProbe::Rows r = ConnectionProbe::firstRows(c, table, kTestRows);
     QPalette pal = m_result->palette();
-    pal.setColor(QPalette::WindowText, r.ok ? palette().color(QPalette::WindowText) : QColor(0xb0, 0x10, 0x10));
+    pal.setColor(QPalette::WindowText,
+                 r.ok ? palette().color(QPalette::WindowText) : QColor(0xb0, 0x10, 0x10));
     m_result->setPalette(pal);
     if (!r.ok) {
         m_result->setText(r.error);
         return;
     }
-    m_result->setText(r.rows.isEmpty() ? tr("%1 has no rows").arg(table)
+    m_result->setText(r.rows.isEmpty()            ? tr("%1 has no rows").arg(table)
                       : r.rows.size() < kTestRows ? tr("All %1 rows of %2").arg(r.rows.size()).arg(table)
-                                                   : tr("The first %1 rows of %2").arg(kTestRows).arg(table));
+                                                  : tr("The first %1 rows of %2").arg(kTestRows).arg(table));
     m_grid->setColumnCount(static_cast<int>(r.fields.size()));
     m_grid->setHorizontalHeaderLabels(r.fields);
     m_grid->setRowCount(static_cast<int>(r.rows.size()));
@@ -540,7 +552,8 @@ int DataConnectionDialog::addToDesignerTables(bool ask) {
     const QList<ConnectionProbe::Table> found =
         ConnectionProbe::tables(c, c.connections.at(m_connIndex).name, &error);
     if (!error.isEmpty() && found.isEmpty()) throw Exception(error);
-    const RegistryImport::Result added = RegistryImport::add(found, *m_registry, m_owner, ask ? this : nullptr);
+    const RegistryImport::Result added =
+        RegistryImport::add(found, *m_registry, m_owner, ask ? this : nullptr);
     m_result->setText(RegistryImport::describe(added));
     if (m_tableIndex >= 0) loadTable(m_tableIndex);
     return added.tables;

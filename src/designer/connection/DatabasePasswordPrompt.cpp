@@ -14,9 +14,11 @@ void installDatabasePasswordPrompt() {
                                        c.host.isEmpty() ? QStringLiteral("localhost") : c.host, c.database);
         bool ok = false;
         const QString password = QInputDialog::getText(
-            QApplication::activeWindow(), QApplication::translate("DatabasePasswordPrompt", "Database Password"),
-            QApplication::translate("DatabasePasswordPrompt",
-                                    "The server %1 asks for a password:\n%2\n\nIt is kept for this session only.")
+            QApplication::activeWindow(),
+            QApplication::translate("DatabasePasswordPrompt", "Database Password"),
+            QApplication::translate(
+                "DatabasePasswordPrompt",
+                "The server %1 asks for a password:\n%2\n\nIt is kept for this session only.")
                 .arg(where, serverMessage),
             QLineEdit::Password, QString(), &ok);
         if (!ok) return std::nullopt;

@@ -25,7 +25,8 @@ QList<ConnectionProbe::Table> choose(const QList<ConnectionProbe::Table>& found,
     layout->addWidget(new QLabel(tr("Tables found in the connection, with their fields:"), &dialog));
     auto* list = new QListWidget(&dialog);
     for (const ConnectionProbe::Table& t : found) {
-        auto* item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(t.name, t.fields.join(QStringLiteral(", "))), list);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (%2)").arg(t.name, t.fields.join(QStringLiteral(", "))), list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -44,8 +45,8 @@ QList<ConnectionProbe::Table> choose(const QList<ConnectionProbe::Table>& found,
 
 } // namespace
 
-RegistryImport::Result RegistryImport::add(const QList<ConnectionProbe::Table>& found, TDesignerTables& registry,
-                                           TComponent* owner, QWidget* parent) {
+RegistryImport::Result RegistryImport::add(const QList<ConnectionProbe::Table>& found,
+                                           TDesignerTables& registry, TComponent* owner, QWidget* parent) {
     Result result;
     const QList<ConnectionProbe::Table> tables = parent ? choose(found, parent) : found;
     for (const ConnectionProbe::Table& t : tables) {
@@ -64,7 +65,8 @@ RegistryImport::Result RegistryImport::add(const QList<ConnectionProbe::Table>& 
 }
 
 QString RegistryImport::describe(const Result& result) {
-    QString text = tr("Added to the designer tables: %1 table(s), %2 field(s).").arg(result.tables).arg(result.fields);
+    QString text =
+        tr("Added to the designer tables: %1 table(s), %2 field(s).").arg(result.tables).arg(result.fields);
     if (!result.refused.isEmpty())
         text += u' ' + tr("Not added: %1").arg(result.refused.join(QStringLiteral("; ")));
     return text;

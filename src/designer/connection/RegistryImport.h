@@ -11,8 +11,8 @@ class TDesignerTables;
 namespace RegistryImport {
 
 struct Result {
-    int tables = 0; // added, or given new fields
-    int fields = 0; // added
+    int tables = 0;      // added, or given new fields
+    int fields = 0;      // added
     QStringList refused; // names the registry does not take, with the reason
 };
 

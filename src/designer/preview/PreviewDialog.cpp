@@ -61,7 +61,8 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     layout->addWidget(m_status);
 
     m_infoBar->setDataSource(m_data.description(), m_data.isSample(), m_data.configError());
-    connect(m_infoBar, &PreviewInfoBar::connectDataRequested, this, [this] { finishWith(Request::ConnectData); });
+    connect(m_infoBar, &PreviewInfoBar::connectDataRequested, this,
+            [this] { finishWith(Request::ConnectData); });
     connect(m_infoBar, &PreviewInfoBar::objectRequested, this,
             [this](const QString& name) { finishWith(Request::ShowObject, name); });
     connect(m_infoBar, &PreviewInfoBar::scriptRequested, this, [this] { finishWith(Request::ShowScript); });
@@ -70,8 +71,8 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     installDatabasePasswordPrompt();
     m_data.askPasswords();
     const PreviewData* provider = &m_data;
-    m_job = std::make_unique<PreviewRenderJob>(m_report,
-                                               [provider](QString* error) { return provider->createProvider(error); });
+    m_job = std::make_unique<PreviewRenderJob>(
+        m_report, [provider](QString* error) { return provider->createProvider(error); });
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {
         m_progressPage = page;
@@ -93,7 +94,8 @@ void PreviewDialog::buildToolBar() {
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Print, Export and Close keep their text beside the icons.
     auto withText = [bar](QAction* action, Qt::ToolButtonStyle how) {
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) button->setToolButtonStyle(how);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            button->setToolButtonStyle(how);
     };
     QAction* print = bar->addAction(PreviewIcons::print(), tr("&Print..."), this,
                                     [this] { RunGuarded(this, [this] { printWithDialog(); }); });
@@ -119,10 +121,10 @@ void PreviewDialog::buildToolBar() {
     m_needPages = {print, pdf, png, exportAction};
     bar->addSeparator();
 
-    QAction* first = bar->addAction(PreviewIcons::firstPage(), tr("First page"), this,
-                                    [this] { setCurrentPage(0); });
-    QAction* prev = bar->addAction(PreviewIcons::previousPage(), tr("Previous page"),
-                                   this, [this] { setCurrentPage(m_current - 1); });
+    QAction* first =
+        bar->addAction(PreviewIcons::firstPage(), tr("First page"), this, [this] { setCurrentPage(0); });
+    QAction* prev = bar->addAction(PreviewIcons::previousPage(), tr("Previous page"), this,
+                                   [this] { setCurrentPage(m_current - 1); });
     first->setShortcut(Qt::CTRL | Qt::Key_Home);
     prev->setShortcut(Qt::Key_PageUp);
     m_pageBox = new QSpinBox(bar);

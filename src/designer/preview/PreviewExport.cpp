@@ -42,7 +42,8 @@ void PreviewExport::toPdf(const std::vector<render::PreparedPage>& pages, const 
     if (!file.commit()) throw Exception(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
-QStringList PreviewExport::toPng(const std::vector<render::PreparedPage>& pages, const QString& fileName, int dpi) {
+QStringList PreviewExport::toPng(const std::vector<render::PreparedPage>& pages, const QString& fileName,
+                                 int dpi) {
     render::PngSink sink(fileName, dpi);
     send(pages, sink, QString());
     return sink.files();

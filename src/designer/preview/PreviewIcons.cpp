@@ -33,11 +33,11 @@ QIcon PreviewIcons::print() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 1.4));
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 2.5, 11, 7));           // paper going in
+        p.drawRect(QRectF(6.5, 2.5, 11, 7)); // paper going in
         p.setBrush(QColor(0xd5, 0xdb, 0xe2));
         p.drawRoundedRect(QRectF(2.5, 8.5, 19, 9), 2, 2); // body
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 13.5, 11, 8));          // printed sheet
+        p.drawRect(QRectF(6.5, 13.5, 11, 8)); // printed sheet
         p.setPen(QPen(kInk, 1));
         p.drawLine(QPointF(8.5, 16.5), QPointF(15.5, 16.5));
         p.drawLine(QPointF(8.5, 19), QPointF(13.5, 19));

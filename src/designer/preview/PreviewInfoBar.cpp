@@ -61,8 +61,9 @@ void PreviewInfoBar::setWarnings(const QList<render::RenderWarning>& warnings) {
     for (const render::RenderWarning& w : warnings) {
         auto* item = new QListWidgetItem(m_list);
         if (w.cause == render::WarningCause::Script) {
-            item->setText(tr("The report's script is not run: its event handlers and variables have no effect. "
-                             "Click to open the Code tab."));
+            item->setText(
+                tr("The report's script is not run: its event handlers and variables have no effect. "
+                   "Click to open the Code tab."));
             item->setData(ScriptRole, true);
         } else {
             item->setText(w.toString());
@@ -74,8 +75,9 @@ void PreviewInfoBar::setWarnings(const QList<render::RenderWarning>& warnings) {
     const int n = static_cast<int>(warnings.size());
     m_summary->setVisible(n > 0);
     m_list->setVisible(n > 0);
-    m_summary->setText(n == 1 ? tr("1 warning: what the preview cannot show as the report would print")
-                              : tr("%1 warnings: what the preview cannot show as the report would print").arg(n));
+    m_summary->setText(
+        n == 1 ? tr("1 warning: what the preview cannot show as the report would print")
+               : tr("%1 warnings: what the preview cannot show as the report would print").arg(n));
     if (n > 0) {
         const int row = m_list->sizeHintForRow(0);
         m_list->setFixedHeight(row * std::min(n, 4) + 2 * m_list->frameWidth() + 2);

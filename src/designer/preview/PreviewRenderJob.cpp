@@ -45,7 +45,9 @@ class StoringSink : public render::PageSink {
 public:
     explicit StoringSink(std::function<bool(render::PreparedPage&&)> add) : m_add(std::move(add)) {}
     bool addPage(render::PreparedPage&& page) override { return m_add(std::move(page)); }
-    QString errorString() const override { return QCoreApplication::translate("PreviewRenderJob", "cancelled"); }
+    QString errorString() const override {
+        return QCoreApplication::translate("PreviewRenderJob", "cancelled");
+    }
 
 private:
     std::function<bool(render::PreparedPage&&)> m_add;
@@ -131,6 +133,7 @@ void PreviewRenderJob::run() {
         return true;
     });
     m_ok = engine.run(sink) && !m_cancel.load();
-    m_error = m_cancel.load() ? QCoreApplication::translate("PreviewRenderJob", "cancelled") : engine.errorString();
+    m_error =
+        m_cancel.load() ? QCoreApplication::translate("PreviewRenderJob", "cancelled") : engine.errorString();
     m_warnings = engine.warnings();
 }

@@ -10,9 +10,9 @@
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 
 namespace {
 
@@ -38,7 +38,8 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     render::DataConfig c;
     c.baseDir = fi.absolutePath();
     if (fi.isDir()) {
-        c.connections.append({QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
+        c.connections.append(
+            {QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
         return c;
     }
     QFile f(data);
@@ -127,7 +128,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             continue;
         }
         if (a.startsWith(u"--password") && !a.startsWith(u"--password-file"))
-            return usage(QStringLiteral("passwords are not taken from the command line; use --password-file"));
+            return usage(
+                QStringLiteral("passwords are not taken from the command line; use --password-file"));
         QString value;
         bool hasValue = false;
         if (const qsizetype eq = a.indexOf(u'='); a.startsWith(u"--") && eq > 0) {
@@ -135,8 +137,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{"--data", "--sample-rows", "--seed", "--format", "--dpi",
-                                           "--password-file", "-o", "--output"};
+        static const QStringList withValue{"--data", "--sample-rows",   "--seed", "--format",
+                                           "--dpi",  "--password-file", "-o",     "--output"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -144,10 +146,14 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         }
         if (value.isEmpty()) return usage(QStringLiteral("%1 needs a value").arg(a));
         bool ok = true;
-        if (a == u"--data") o.data = value;
-        else if (a == u"-o" || a == u"--output") o.output = value;
-        else if (a == u"--format") o.format = value.toLower();
-        else if (a == u"--password-file") o.passwordFile = value;
+        if (a == u"--data")
+            o.data = value;
+        else if (a == u"-o" || a == u"--output")
+            o.output = value;
+        else if (a == u"--format")
+            o.format = value.toLower();
+        else if (a == u"--password-file")
+            o.passwordFile = value;
         else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
@@ -214,10 +220,11 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
-    if (Io.Progress) options.progress = [&](int page, int total) {
-        Io.Progress(page, total);
-        return true;
-    };
+    if (Io.Progress)
+        options.progress = [&](int page, int total) {
+            Io.Progress(page, total);
+            return true;
+        };
     render::ReportEngine engine(report, *data, options);
     bool ok = false;
     QString error;
@@ -245,8 +252,10 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     if (!ok && error.isEmpty()) error = engine.errorString();
 
     for (const render::RenderWarning& w : engine.warnings().list()) {
-        if (o.warningsJson) Io.Out(w.toJson() + '\n');
-        else Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
+        if (o.warningsJson)
+            Io.Out(w.toJson() + '\n');
+        else
+            Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
     }
     for (const QString& w : saveWarnings)
         Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w).toUtf8());

@@ -86,9 +86,9 @@ TEST_F(Inspector, ValuesAreWrittenInTheFilesOwnStyle) {
     };
     const Case cases[] = {
         {"Text", "Horizontal align", "Right", "HAlign", "1"}, // the file writes ordinals
-        {"Text", "Word wrap", "True", "WordWrap", "true"},        // and lower-case booleans
-        {"Position", "Left", "12.5", "Left", "12,5"},             // and decimal commas
-        {"Position", "Top", "3/25", "Top", "3,25"},               // whatever separator is typed
+        {"Text", "Word wrap", "True", "WordWrap", "true"},    // and lower-case booleans
+        {"Position", "Left", "12.5", "Left", "12,5"},         // and decimal commas
+        {"Position", "Top", "3/25", "Top", "3,25"},           // whatever separator is typed
         {"Font", "Size (pt)", "12", "Font.Height", "-16"},
         {"Font", "Bold", "True", "Font.Style", "1"},
         {"Font", "Italic", "True", "Font.Style", "3"},

@@ -1,3 +1,4 @@
+#include "../../support/TestFiles.h"
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
 #include "designer/TfrxDesignerForm.h"
@@ -10,7 +11,6 @@
 #include "designer/preview/PreviewInfoBar.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "report/Report.h"
-#include "../../support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,7 +117,8 @@ const QRegularExpression kRawExpression(QStringLiteral("\\[[^\\]]*\\]"));
 TEST_F(PreviewWindow, ExampleOverSampleDataShowsRecordsAndEvaluatedPageNumbers) {
     RunDesigner({ExampleReport()}, [](TfrxDesignerForm& form, TDesignerDM&) {
         RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
-            EXPECT_TRUE(shown.dataSource.contains("Sample data: 10 rows per table")) << shown.dataSource.toStdString();
+            EXPECT_TRUE(shown.dataSource.contains("Sample data: 10 rows per table"))
+                << shown.dataSource.toStdString();
             EXPECT_TRUE(shown.dataSource.contains("Connect data..."));
             EXPECT_GE(shown.pages, 1);
             EXPECT_EQ(shown.bands("MasterKupci"), 10);
@@ -154,9 +155,11 @@ TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE TABLE kupci (Sifra INTEGER, Naziv TEXT, Grad TEXT)"));
         ASSERT_TRUE(q.exec("CREATE TABLE narudzbe (Broj INTEGER, Kupac INTEGER, Datum TEXT, Iznos REAL)"));
-        ASSERT_TRUE(q.exec("INSERT INTO kupci VALUES (1, 'Zvjezdana d.o.o.', 'Pula'), (2, 'Obrt Kameni', 'Zadar')"));
-        ASSERT_TRUE(q.exec("INSERT INTO narudzbe VALUES (100, 1, '2024-05-02', 120.5), (101, 1, '2024-05-09', 80), "
-                           "(102, 2, '2024-06-01', 15.25)"));
+        ASSERT_TRUE(
+            q.exec("INSERT INTO kupci VALUES (1, 'Zvjezdana d.o.o.', 'Pula'), (2, 'Obrt Kameni', 'Zadar')"));
+        ASSERT_TRUE(
+            q.exec("INSERT INTO narudzbe VALUES (100, 1, '2024-05-02', 120.5), (101, 1, '2024-05-09', 80), "
+                   "(102, 2, '2024-06-01', 15.25)"));
         db.close();
     }
     QSqlDatabase::removeDatabase("make-orders");
@@ -164,29 +167,29 @@ TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         bool configured = false;
         {
-        TModalWatcher watcher([&](QWidget* w) {
-            auto* d = qobject_cast<DataConnectionDialog*>(w);
-            ASSERT_NE(d, nullptr);
-            configured = true;
-            d->resize(900, 800);
-            d->addConnection("sqlite");
-            d->databaseFile()->setText("shop.sqlite");
-            d->addTable("Kupci");
-            d->addTable("Narudzbe");
-            d->query()->setPlainText("SELECT * FROM narudzbe WHERE Kupac = :Sifra ORDER BY Broj");
-            d->masterTable()->setCurrentText("Kupci");
-            // Test runs the detail query for the master's first record.
-            d->test();
-            EXPECT_EQ(d->resultGrid()->rowCount(), 2) << d->resultText().toStdString();
-            EXPECT_EQ(d->resultGrid()->item(0, 0)->text(), QStringLiteral("100"));
-            Shot(d, "data-connection");
-            // The connection's tables, with their fields, become designer tables: Narudzbe
-            // gains Kupac; Kupci has all its fields already.
-            d->connectionList()->setCurrentRow(0);
-            EXPECT_EQ(d->addToDesignerTables(false), 1);
-            d->accept();
-        });
-        form.FindAction("actDataConnection")->trigger();
+            TModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<DataConnectionDialog*>(w);
+                ASSERT_NE(d, nullptr);
+                configured = true;
+                d->resize(900, 800);
+                d->addConnection("sqlite");
+                d->databaseFile()->setText("shop.sqlite");
+                d->addTable("Kupci");
+                d->addTable("Narudzbe");
+                d->query()->setPlainText("SELECT * FROM narudzbe WHERE Kupac = :Sifra ORDER BY Broj");
+                d->masterTable()->setCurrentText("Kupci");
+                // Test runs the detail query for the master's first record.
+                d->test();
+                EXPECT_EQ(d->resultGrid()->rowCount(), 2) << d->resultText().toStdString();
+                EXPECT_EQ(d->resultGrid()->item(0, 0)->text(), QStringLiteral("100"));
+                Shot(d, "data-connection");
+                // The connection's tables, with their fields, become designer tables: Narudzbe
+                // gains Kupac; Kupci has all its fields already.
+                d->connectionList()->setCurrentRow(0);
+                EXPECT_EQ(d->addToDesignerTables(false), 1);
+                d->accept();
+            });
+            form.FindAction("actDataConnection")->trigger();
         }
         ASSERT_TRUE(configured);
         EXPECT_EQ(RegistryFields(dm, "Narudzbe").last(), QStringLiteral("Kupac"));
@@ -196,7 +199,8 @@ TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
         EXPECT_TRUE(config.readAll().contains("\"shop.sqlite\""));
 
         RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
-            EXPECT_TRUE(shown.dataSource.contains("Data: orders.data.json")) << shown.dataSource.toStdString();
+            EXPECT_TRUE(shown.dataSource.contains("Data: orders.data.json"))
+                << shown.dataSource.toStdString();
             EXPECT_EQ(shown.bands("MasterKupci"), 2);
             EXPECT_EQ(shown.bands("DetailNarudzbe"), 3);
             EXPECT_TRUE(shown.texts().contains("Zvjezdana d.o.o.")) << shown.texts().join('|').toStdString();
@@ -239,7 +243,8 @@ TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {
     const QString report = CopyToTemp(dir, Fixture("kupci.fr3"), "kupci.fr3");
     QDir(dir.path()).mkdir("csv");
     WriteFile(dir.filePath("csv/Kupci.csv"), "Naziv,Grad\nAna,Split\nBor,Zadar\n");
-    WriteFile(dir.filePath("kupci.data.json"), R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+    WriteFile(dir.filePath("kupci.data.json"),
+              R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
                                                   "tables": [{"name": "Kupci", "connection": "files"}]})");
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         SetMemoText(form, "Napomena", QStringLiteral("OIB: [Kupci.\"OIB\"]"));
@@ -284,7 +289,8 @@ TEST_F(PreviewWindow, TheScriptWarningOpensTheCodeAtItsFirstHandler) {
 // ORLINDE_SHOT_TEMPLATES=a.fr3,b.fr3 (corpus file names; default the corpus's first two)
 // designer_preview_test --gtest_filter='PreviewScreenshots.*'
 TEST(PreviewScreenshots, CorpusTemplatesOverSampleData) {
-    if (qEnvironmentVariableIsEmpty("ORLINDE_SHOTS_DIR")) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    if (qEnvironmentVariableIsEmpty("ORLINDE_SHOTS_DIR"))
+        GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
     ORLINDE_REQUIRE_CORPUS();
     QStandardPaths::setTestModeEnabled(true);
     QStringList files = testfiles::corpusFiles().mid(0, 2);
