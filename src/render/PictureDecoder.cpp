@@ -82,7 +82,9 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
 namespace {
 
 struct CachedPicture {
-    QByteArray source; // holds the attribute bytes, so their address is not reused
+    // Hold the attribute's bytes (or its changed text), so that their address is not reused.
+    QByteArray source;
+    QString changed;
     DecodedPicture picture;
 };
 
@@ -101,17 +103,28 @@ QMutex& cacheMutex() {
 
 DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, QSizeF displaySize) {
     const std::optional<TfrxAttribute> attr = object->Attribute(attribute);
-    if (!attr || attr->Raw.isEmpty()) return {};
-    const char* key = attr->Raw.constData();
+    if (!attr) return {};
+    // A picture loaded in the designer is a changed value until the report is saved.
+    const bool changed = attr->Modified;
+    if (changed ? attr->Value.isEmpty() : attr->Raw.isEmpty()) return {};
+    const char* key =
+        changed ? reinterpret_cast<const char*>(attr->Value.constData()) : attr->Raw.constData();
     {
         const QMutexLocker lock(&cacheMutex());
-        if (CachedPicture* hit = cache().object(key); hit && hit->source.size() == attr->Raw.size())
+        if (CachedPicture* hit = cache().object(key);
+            hit && (changed ? hit->changed.size() == attr->Value.size() && hit->source.isEmpty()
+                            : hit->source.size() == attr->Raw.size() && hit->changed.isEmpty()))
             return hit->picture;
     }
 
     auto entry = std::make_unique<CachedPicture>();
-    entry->source = attr->Raw;
-    entry->picture = decodePicturePropData(attr->Raw);
+    if (changed) {
+        entry->changed = attr->Value;
+        entry->picture = decodePicturePropData(attr->Value.toLatin1());
+    } else {
+        entry->source = attr->Raw;
+        entry->picture = decodePicturePropData(attr->Raw);
+    }
     QImage& img = entry->picture.image;
     // Enough pixels for a sharp picture at 400 % of its size on the page.
     if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());

@@ -3,6 +3,7 @@
 #include "EditOperations.h"
 #include "ObjectCatalog.h"
 #include "PageLayout.h"
+#include "PictureLoader.h"
 #include "PropertyDelegate.h"
 #include "PropertyModel.h"
 #include "report/Report.h"
@@ -50,6 +51,7 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
     m_view->setModel(m_model);
     m_delegate = new PropertyDelegate(m_view);
     m_delegate->editLongText = [this](const QModelIndex& index) { editLongText(index); };
+    m_delegate->loadPicture = [this](const QModelIndex&) { loadPicture(); };
     m_view->setItemDelegate(m_delegate);
     m_view->setRootIsDecorated(true);
     m_view->setIndentation(12);
@@ -199,6 +201,14 @@ QWidget* ObjectInspector::edit(const QString& group, const QString& caption) {
     if (m_view->currentIndex() != index) m_view->setCurrentIndex(index);
     if (!m_delegate->openEditor()) m_view->edit(index);
     return m_delegate->openEditor();
+}
+
+bool ObjectInspector::loadPicture() {
+    if (!PictureLoader::chooseAndLoad(this, m_model->objects())) return false;
+    showMessage({});
+    m_model->refresh();
+    emit modelChanged(tr("Load Picture"));
+    return true;
 }
 
 void ObjectInspector::editLongText(const QModelIndex& index) {

@@ -39,6 +39,9 @@ public:
     // Starts editing a row as a click on its value would, and returns the editor (null for
     // rows without one, such as check boxes).
     QWidget* edit(const QString& group, const QString& caption);
+    // Asks for an image file and loads it into the shown picture objects, as the Picture
+    // row's "…" button does; true when they changed.
+    bool loadPicture();
     // The message of the last value that was refused; empty after a change that was taken.
     QString message() const;
 

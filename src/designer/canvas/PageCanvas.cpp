@@ -6,6 +6,7 @@
 #include "ObjectItem.h"
 #include "PageScene.h"
 #include "PageView.h"
+#include "PictureLoader.h"
 #include "Ruler.h"
 #include "report/Report.h"
 
@@ -55,6 +56,7 @@ PageCanvas::PageCanvas(QWidget* parent) : QWidget(parent) {
     connect(m_view, &PageView::insertRequested, this,
             [this](const QByteArray& cls, const QRectF& r) { insertAt(QString::fromLatin1(cls), r); });
     connect(m_view, &PageView::editTextRequested, this, [this](TfrxComponent* o) { editText(o); });
+    connect(m_view, &PageView::loadPictureRequested, this, [this](TfrxComponent* o) { loadPicture(o); });
     connect(m_view, &PageView::deleteRequested, this, &PageCanvas::deleteSelection);
     connect(m_view, &PageView::dropRequested, this, &PageCanvas::dropDataField);
     connect(m_view, &PageView::contextMenuRequested, this, &PageCanvas::showContextMenu);
@@ -394,6 +396,12 @@ bool PageCanvas::editText(TfrxComponent* object) {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!edit::setMemoText(object, dialog.text())) return false;
     afterEdit(tr("Edit Text"));
+    return true;
+}
+
+bool PageCanvas::loadPicture(TfrxComponent* object) {
+    if (!object || !PictureLoader::chooseAndLoad(this, {object})) return false;
+    afterEdit(tr("Load Picture"));
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
     // Opens the text editor for a text object; true when the text changed.
     bool editText(TfrxComponent* object);
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+    // Asks for an image file and loads it into a picture object, as one edit; true when
+    // the picture changed.
+    bool loadPicture(TfrxComponent* object);
 
     // What the insert and drop gestures end in, callable directly. Scene coordinates are
     // page pixels from the paper's corner.

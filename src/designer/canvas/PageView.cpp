@@ -407,6 +407,13 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
         emit editTextRequested(item->object());
         return;
     }
+    if (item && item->appearance().kind == ObjectKind::Picture) {
+        m_gesture = Gesture::None;
+        m_selection = {item->object()};
+        emitSelectionChanged();
+        emit loadPictureRequested(item->object());
+        return;
+    }
     QGraphicsView::mouseDoubleClickEvent(event);
 }
 

@@ -52,6 +52,7 @@ signals:
     // The user placed an insert rectangle (scene coordinates); empty size for a click.
     void insertRequested(const QByteArray& elementClass, const QRectF& sceneRect);
     void editTextRequested(TfrxComponent* object);
+    void loadPictureRequested(TfrxComponent* object);
     void deleteRequested();
     void dropRequested(const QByteArray& payload, const QPointF& scenePos);
     void contextMenuRequested(const QPoint& globalPos);

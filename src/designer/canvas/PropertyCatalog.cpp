@@ -6,6 +6,7 @@
 #include "ObjectStyle.h"
 #include "PageLayout.h"
 #include "PaperSizes.h"
+#include "PictureLoader.h"
 #include "report/AttributeCodec.h"
 #include "report/Report.h"
 
@@ -218,7 +219,8 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
         addFrame(out);
         break;
     case ObjectKind::Picture:
-        out << row("Picture", "Stretched", "Stretched", PropertyType::Bool, "True")
+        out << row("Picture", "Picture.PropData", "Picture", PropertyType::Picture)
+            << row("Picture", "Stretched", "Stretched", PropertyType::Bool, "True")
             << row("Picture", "KeepAspectRatio", "Keep aspect ratio", PropertyType::Bool, "True")
             << row("Picture", "Center", "Centre", PropertyType::Bool, "False")
             << row("Data", "DataSetName", "Data set", PropertyType::DataSet)
@@ -360,6 +362,8 @@ QString propertyValue(const TfrxComponent* o, const PropertyInfo& info) {
         return o->DataSetName();
     case PropertyType::MultiLineText:
         return edit::memoText(o);
+    case PropertyType::Picture:
+        return PictureLoader::describe(o);
     case PropertyType::Bool:
         return o->PropBool(info.attribute, info.defaultValue.compare(u"True", Qt::CaseInsensitive) == 0)
                    ? QStringLiteral("True")
@@ -403,6 +407,7 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
     };
     switch (info.type) {
     case PropertyType::ReadOnly:
+    case PropertyType::Picture:
         return false;
     case PropertyType::MultiLineText:
         return edit::setMemoText(o, value);
@@ -589,6 +594,7 @@ std::optional<QString> valueFromText(const PropertyInfo& info, const QString& te
         if (t.compare(u"False", Qt::CaseInsensitive) == 0 || t == u"0") return QStringLiteral("False");
         return std::nullopt;
     case PropertyType::ReadOnly:
+    case PropertyType::Picture:
         return std::nullopt;
     default:
         return text;

@@ -26,6 +26,7 @@ enum class PropertyType {
     FrameSide,
     DataSet,
     PaperSize,
+    Picture, // loaded from a file, shown in words
     ReadOnly
 };
 

@@ -71,36 +71,13 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         editor = button;
         break;
     }
-    case PropertyType::MultiLineText: {
-        auto* box = new QWidget(parent);
-        box->setAutoFillBackground(true);
-        box->setProperty(kComposite, true);
-        auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        auto* line = new QLineEdit(box);
-        line->setFrame(false);
-        auto* more = new QToolButton(box);
-        more->setText(QStringLiteral("…"));
-        more->setToolTip(tr("Edit the text"));
-        more->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(line, 1);
-        layout->addWidget(more);
-        box->setFocusProxy(line);
-        line->installEventFilter(const_cast<PropertyDelegate*>(this));
-        const QPersistentModelIndex at(index);
-        connect(more, &QToolButton::clicked, this, [this, box, at] {
-            auto* self = const_cast<PropertyDelegate*>(this);
-            // What was typed in the line counts; the long editor then starts from it.
-            emit self->commitData(box);
-            emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
-            if (self->editLongText && at.isValid()) self->editLongText(at);
-        });
-        connect(line, &QLineEdit::returnPressed, this,
-                [this, box] { const_cast<PropertyDelegate*>(this)->commitAndClose(box); });
-        editor = box;
+    case PropertyType::MultiLineText:
+        editor = createLineWithButton(parent, index, tr("Edit the text"), &PropertyDelegate::editLongText);
         break;
-    }
+    case PropertyType::Picture:
+        editor = createLineWithButton(parent, index, tr("Load a picture from a file"),
+                                      &PropertyDelegate::loadPicture);
+        break;
     case PropertyType::ReadOnly:
     case PropertyType::Bool:
     case PropertyType::FontStyleBit:
@@ -116,6 +93,37 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     guardWheel(editor);
     m_open = editor;
     return editor;
+}
+
+QWidget* PropertyDelegate::createLineWithButton(QWidget* parent, const QModelIndex& index,
+                                                const QString& toolTip, CellAction onButton) const {
+    auto* box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    box->setProperty(kComposite, true);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* line = new QLineEdit(box);
+    line->setFrame(false);
+    auto* more = new QToolButton(box);
+    more->setText(QStringLiteral("…"));
+    more->setToolTip(toolTip);
+    more->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(line, 1);
+    layout->addWidget(more);
+    box->setFocusProxy(line);
+    line->installEventFilter(const_cast<PropertyDelegate*>(this));
+    const QPersistentModelIndex at(index);
+    connect(more, &QToolButton::clicked, this, [this, box, at, onButton] {
+        auto* self = const_cast<PropertyDelegate*>(this);
+        // What was typed in the line counts; the button's editor then starts from it.
+        emit self->commitData(box);
+        emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+        if (self->*onButton && at.isValid()) (self->*onButton)(at);
+    });
+    connect(line, &QLineEdit::returnPressed, this,
+            [this, box] { const_cast<PropertyDelegate*>(this)->commitAndClose(box); });
+    return box;
 }
 
 void PropertyDelegate::guardWheel(QWidget* editor) const {
@@ -150,7 +158,8 @@ void PropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         // Several lines are edited in the long editor only.
         const bool multiLine = shown.contains(u'\n');
         inner->setText(multiLine ? QString(shown).replace(u'\n', QStringLiteral(" ¶ ")) : shown);
-        inner->setReadOnly(multiLine);
+        // A picture is only loaded from a file, never typed.
+        inner->setReadOnly(multiLine || typeOf(index) == PropertyType::Picture);
         inner->selectAll();
     }
     editor->setProperty(kInitial, editorValue(editor));

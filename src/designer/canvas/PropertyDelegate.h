@@ -16,6 +16,8 @@ public:
 
     // Opens the full text editor for a text cell; set by the inspector.
     std::function<void(const QModelIndex&)> editLongText;
+    // Loads a picture from a file for a picture cell; set by the inspector.
+    std::function<void(const QModelIndex&)> loadPicture;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -34,6 +36,10 @@ protected:
 private:
     void commitAndClose(QWidget* editor);
     void guardWheel(QWidget* editor) const;
+    // A line with a "…" button that closes the editor and runs onButton for the cell.
+    using CellAction = std::function<void(const QModelIndex&)> PropertyDelegate::*;
+    QWidget* createLineWithButton(QWidget* parent, const QModelIndex& index, const QString& toolTip,
+                                  CellAction onButton) const;
 
     QAbstractItemView* m_view;
     mutable QPointer<QWidget> m_open;

@@ -1,0 +1,205 @@
+// Loading an image file into a picture object in the designer window: by double-clicking
+// the picture and by the inspector's Picture row, through the real file dialog; one
+// history step each; stored as templates store pictures, so that it survives save and reopen.
+#include "../support/TestFiles.h"
+#include "DesignerDM.h"
+#include "DesignerTestSupport.h"
+#include "canvas/CanvasTestSupport.h"
+#include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/ObjectInspector.h"
+#include "designer/canvas/PageLayout.h"
+#include "render/PictureDecoder.h"
+#include "report/Report.h"
+
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace canvastest;
+
+namespace {
+
+class PictureWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+};
+
+// A small image with a different colour in each quarter, so that a turned or shifted
+// picture does not compare equal.
+QImage Quarters() {
+    QImage image(16, 12, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           x < 8 ? (y < 6 ? qRgb(200, 30, 30) : qRgb(30, 160, 40))
+                                 : (y < 6 ? qRgb(20, 60, 210) : qRgb(240, 200, 20)));
+    return image;
+}
+
+// The pixels a file shows, as the designer decodes them.
+QImage Pixels(const QImage& Image) {
+    return Image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage PictureOf(TfrxDesignerForm& Form, const QString& Name) {
+    const TfrxComponent* o = Form.Report()->FindObject(Name);
+    if (!o) return {};
+    return Pixels(render::decodePicturePropData(o->Prop(u"Picture.PropData").toLatin1()).image);
+}
+
+// Answers the file dialog with Path.
+std::function<void(QWidget*)> ChooseFile(const QString& Path) {
+    return [Path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        dialog->selectFile(Path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which checks the name
+    };
+}
+
+void DoubleClick(PageCanvas& Canvas, const QPointF& At) {
+    click(Canvas, At);
+    mouse(Canvas, QEvent::MouseButtonDblClick, At, Qt::LeftButton);
+    mouse(Canvas, QEvent::MouseButtonRelease, At, Qt::NoButton);
+}
+
+TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSurviveSaveAndReopen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage image = Quarters();
+    const QString png = dir.filePath("quarters.png"), jpeg = dir.filePath("quarters.jpg"),
+                  bmp = dir.filePath("quarters.bmp");
+    ASSERT_TRUE(image.save(png, "PNG"));
+    ASSERT_TRUE(image.save(jpeg, "JPEG", 95));
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    // JPEG is lossy: the picture must show what the file shows.
+    const QImage expectedJpeg = Pixels(QImage(jpeg));
+    const QString saved = dir.filePath("loaded.fr3");
+
+    RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        const QImage before = PictureOf(form, "Picture1");
+        ASSERT_FALSE(before.isNull());
+        ASSERT_NE(before, Pixels(image));
+        const int steps = form.UndoStack().UndoCount();
+
+        // Double-click the bitmap picture and choose the PNG file.
+        {
+            TModalWatcher watcher(ChooseFile(png));
+            DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
+            ASSERT_EQ(watcher.Seen().size(), 1u);
+        }
+        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 1);
+        EXPECT_EQ(form.UndoStack().UndoText(), "Load Picture");
+        EXPECT_EQ(PictureOf(form, "Picture1"), Pixels(image));
+        const QString hex = form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData");
+        EXPECT_EQ(hex.left(12), "04446174610A");
+        EXPECT_EQ(hex.mid(20, 20), QByteArray("\x09TPngImage").toHex().toUpper());
+        // The canvas draws the new picture at once.
+        EXPECT_EQ(Pixels(render::pictureOf(form.Report()->FindObject("Picture1")).image), Pixels(image));
+
+        // Undo brings the bitmap back; redo the PNG.
+        form.FindAction("actUndo")->trigger();
+        EXPECT_EQ(PictureOf(form, "Picture1"), before);
+        form.FindAction("actRedo")->trigger();
+        EXPECT_EQ(PictureOf(form, "Picture1"), Pixels(image));
+
+        // The inspector's Picture row: "…" loads the JPEG into the second picture, and the
+        // row says what the picture holds.
+        click(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture2")).center());
+        ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
+        ASSERT_EQ(inspector.objects().size(), 1);
+        EXPECT_EQ(inspector.value("Picture", "Picture"), "JPEG image");
+        QWidget* editor = inspector.edit("Picture", "Picture");
+        ASSERT_NE(editor, nullptr);
+        auto* more = editor->findChild<QToolButton*>();
+        ASSERT_NE(more, nullptr);
+        {
+            TModalWatcher watcher(ChooseFile(jpeg));
+            more->click();
+            ASSERT_EQ(watcher.Seen().size(), 1u);
+        }
+        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 2);
+        EXPECT_EQ(form.UndoStack().UndoText(), "Load Picture");
+        EXPECT_EQ(PictureOf(form, "Picture2"), expectedJpeg);
+
+        // And a bitmap into the third, by double-click.
+        {
+            TModalWatcher watcher(ChooseFile(bmp));
+            DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture3")).center());
+        }
+        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 3);
+        EXPECT_EQ(PictureOf(form, "Picture3"), Pixels(image));
+        click(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture3")).center());
+        EXPECT_EQ(inspector.value("Picture", "Picture"), "Bitmap");
+        form.SaveAs(saved);
+    });
+
+    RunDesigner({saved}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        EXPECT_EQ(PictureOf(form, "Picture1"), Pixels(image));
+        EXPECT_EQ(PictureOf(form, "Picture2"), expectedJpeg);
+        EXPECT_EQ(PictureOf(form, "Picture3"), Pixels(image));
+        // Stored with the class names and layout templates use.
+        const auto stored = [&](const char* name) {
+            return QByteArray::fromHex(form.Report()->FindObject(name)->Prop(u"Picture.PropData").toLatin1());
+        };
+        EXPECT_TRUE(stored("Picture2")
+                        .startsWith(QByteArray("\x04"
+                                               "Data\x0A",
+                                               6)));
+        EXPECT_EQ(stored("Picture2").mid(10, 11), QByteArray("\x0ATJPEGImage"));
+        EXPECT_EQ(stored("Picture3").mid(10, 8), QByteArray("\x07TBitmap"));
+        // The pictures not touched are as they were.
+        EXPECT_FALSE(PictureOf(form, "Picture5").isNull());
+    });
+}
+
+TEST_F(PictureWindow, AFileThatIsNotAnImageIsReportedAndChangesNothing) {
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath("notes.png");
+    {
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\n but no more of a picture than this");
+    }
+    RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        const QString before = form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData");
+        const int steps = form.UndoStack().UndoCount();
+        TModalWatcher watcher([&](QWidget* w) {
+            if (qobject_cast<QFileDialog*>(w)) ChooseFile(bogus)(w);
+        });
+        DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
+        ASSERT_EQ(watcher.Seen().size(), 2u);
+        EXPECT_EQ(watcher.Seen()[1].ClassName, "QMessageBox");
+        EXPECT_TRUE(watcher.Seen()[1].Text.contains("notes.png")) << watcher.Seen()[1].Text.toStdString();
+        EXPECT_EQ(watcher.Seen()[1].Icon, QMessageBox::Warning);
+        EXPECT_EQ(form.UndoStack().UndoCount(), steps);
+        EXPECT_EQ(form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData"), before);
+        EXPECT_FALSE(form.IsModified());
+    });
+}
+
+} // namespace
+
+// ORLINDE_SHOTS_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
+TEST(Screenshots, PictureLoadedWithItsInspectorRow) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString png = temp.filePath("quarters.png");
+    ASSERT_TRUE(Quarters().scaled(160, 120).save(png, "PNG"));
+    RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1280, 800);
+        form.show();
+        TModalWatcher watcher(ChooseFile(png));
+        DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
+        ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
+        inspector.edit("Picture", "Picture");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/picture-loaded.png")));
+    });
+}
