@@ -205,7 +205,7 @@ private:
         };
         // Reports up to 4.x keep their variables in the root's PropData.
         if (const std::optional<QByteArray> bytes = TfrxPropData::FromHex(root->Prop(u"PropData").toLatin1()))
-            if (const auto list = TfrxPropData::ReadVariables(*bytes, frxAnsiCodePage()))
+            if (const auto list = TfrxPropData::ReadVariables(*bytes, root->CodePage()))
                 for (const TfrxPropData::Variable& v : *list)
                     add(v.Name, v.Value);
         for (int i = 0; i < root->ObjectCount(); ++i) {

@@ -27,13 +27,18 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
     }
     Out += '<';
     Out += C.FElement;
+    int codePage = 0; // the object's own, looked up at the first changed value
     C.ForEachAttribute([&](const TfrxAttribute& a) {
         Out += ' ';
         Out += a.Name;
         Out += "=\"";
         if (a.Modified) {
             const bool ansi = isMemoText(C, a.Name) ? Encoding.AnsiMemos : Encoding.AnsiStrings;
-            Out += frxEncodeAttribute(a.Value, ansi, Encoding.CodePage);
+            if (ansi && codePage == 0) {
+                codePage = C.CharsetCodePage();
+                if (codePage == 0) codePage = Encoding.CodePage;
+            }
+            Out += frxEncodeAttribute(a.Value, ansi, codePage);
         } else if (a.Raw.contains('"')) {
             // Read from a single-quoted value; the new tag quotes with double quotes.
             Out += QByteArray(a.Raw).replace("\"", "&#34;");

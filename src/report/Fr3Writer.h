@@ -6,7 +6,8 @@
 #include <QByteArray>
 
 // How changed values are encoded: memo text and other strings may each be in the ANSI
-// code page (when every character fits) or UTF-8.
+// code page (when every character fits) or UTF-8. An object whose Font.Charset names a
+// code page has its values in that one; CodePage is for the others.
 struct TFr3Encoding {
     bool AnsiStrings = false;
     bool AnsiMemos = false;

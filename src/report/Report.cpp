@@ -8,11 +8,14 @@
 #include "PropData.h"
 #include "ReportFile.h"
 #include "ReportStorage.h"
+#include "text/CodePage.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -142,6 +145,7 @@ void TfrxReport::Clear() {
     FDataSetsAsRead.clear();
     FRoot = std::make_unique<TfrxComponent>(QByteArrayLiteral("TfrxReport"));
     FRoot->FOwnerReport = this;
+    FCodePage = 0;
     for (const auto& [name, value] : kNewReportAttributes)
         addRaw(*FRoot, name, value);
     FRoot->SetProp(QStringLiteral("PropData"),
@@ -223,6 +227,25 @@ void TfrxReport::RemoveDataSet(int Index) {
     FDataSets.erase(FDataSets.begin() + Index);
 }
 
+int TfrxReport::AnsiCodePage() const {
+    if (const int known = FCodePage.load(std::memory_order_relaxed)) return known;
+    std::map<int, int> counts;
+    auto count = [&counts](const TfrxComponent* o) {
+        if (const int cp = o->CharsetCodePage()) ++counts[cp];
+        return true;
+    };
+    count(FRoot.get());
+    FRoot->ForEachDescendant(count);
+    int found = frxAnsiCodePage(), most = 0;
+    for (const auto& [cp, n] : counts)
+        if (n > most) {
+            found = cp;
+            most = n;
+        }
+    FCodePage.store(found, std::memory_order_relaxed);
+    return found;
+}
+
 void TfrxReport::ClearDataSets() {
     FDataSets.clear();
 }
@@ -267,11 +290,16 @@ void TfrxReport::BindAll() {
                 }
             }
             if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
-                auto it = found.constFind(a.Raw);
+                // The same bytes name another data set in an object of another code page.
+                QByteArray key(a.Raw.constData(), a.Raw.size());
+                int codePage = kDefaultAnsiCodePage;
+                if (std::any_of(a.Raw.cbegin(), a.Raw.cend(), [](char c) { return c & 0x80; })) {
+                    codePage = o->CodePage();
+                    key += '\0' + QByteArray::number(codePage);
+                }
+                auto it = found.constFind(key);
                 if (it == found.cend())
-                    it = found.insert(
-                        QByteArray(a.Raw.constData(), a.Raw.size()),
-                        DataSetRef(frxFindDataSet(frxDecodeAttribute(a.Raw, frxAnsiCodePage()))));
+                    it = found.insert(key, DataSetRef(frxFindDataSet(frxDecodeAttribute(a.Raw, codePage))));
                 o->FDataSet = *it;
             }
             return true;
@@ -298,8 +326,7 @@ void TfrxReport::LoadDataSetList() {
     if (const auto a = FRoot->Attribute(u"PropData")) {
         const auto bytes = TfrxPropData::FromHex(a->Modified ? a->Value.toLatin1() : a->Raw);
         QString error = QStringLiteral("The report's PropData is not hex text");
-        const auto list =
-            bytes ? TfrxPropData::ReadDataSets(*bytes, frxAnsiCodePage(), &error) : std::nullopt;
+        const auto list = bytes ? TfrxPropData::ReadDataSets(*bytes, AnsiCodePage(), &error) : std::nullopt;
         if (!list)
             FErrors << error;
         else
@@ -335,11 +362,11 @@ void TfrxReport::StoreDataSetList() {
             const auto bytes = TfrxPropData::FromHex(FRoot->Prop(u"PropData").toLatin1());
             if (bytes) stream = *bytes;
         }
-        auto written = TfrxPropData::WriteDataSets(stream, entries, FAnsiStrings, frxAnsiCodePage());
+        auto written = TfrxPropData::WriteDataSets(stream, entries, FAnsiStrings, AnsiCodePage());
         // An unreadable stream cannot be patched; a fresh one keeps at least the list.
         if (!written)
             written = TfrxPropData::WriteDataSets(TfrxPropData::EmptyLists(), entries, FAnsiStrings,
-                                                  frxAnsiCodePage());
+                                                  AnsiCodePage());
         QString attrName = FRoot->AttributeName(u"PropData");
         if (attrName.isEmpty()) attrName = QStringLiteral("PropData");
         FRoot->SetProp(attrName, QString::fromLatin1(TfrxPropData::ToHex(*written)));
@@ -411,6 +438,7 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
     }
     FRoot = std::move(root);
     FRoot->FOwnerReport = this;
+    FCodePage = 0;
     FProlog = layout.Prolog;
     FEpilog = layout.Epilog;
     FLineEnd = layout.LineEnd;
@@ -569,7 +597,7 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
     TFr3Encoding encoding;
     encoding.AnsiStrings = FAnsiStrings;
     encoding.AnsiMemos = FAnsiMemos;
-    encoding.CodePage = frxAnsiCodePage();
+    encoding.CodePage = AnsiCodePage();
     const TfrxComponent* omit = nullptr;
     if (FAddedDataPage && FRoot->IndexOfObject(FAddedDataPage) >= 0 && FAddedDataPage->ObjectCount() == 0) {
         const std::unique_ptr<TfrxComponent> fresh = newDataPage();

@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QStringConverter>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,10 @@ public:
     // ANSI code page (and in 3.x and version-less files the memo text too).
     bool AnsiStrings() const { return FAnsiStrings; }
     bool AnsiMemos() const { return FAnsiMemos; }
+    // The code page of the file's ANSI bytes where an object does not name its own: the one
+    // the objects' Font.Charset names most often (ANSI builds wrote every string in the
+    // machine's code page, and the fonts were chosen for its script), else the setting.
+    int AnsiCodePage() const;
     // 3.x and version-less files keep memo lines in Memo.Text rather than Text.
     bool OldMemoLayout() const { return FOldMemoLayout; }
     // Whether the file wrote numbers with a decimal comma; changed numbers follow it.
@@ -158,6 +163,8 @@ private:
     // and untouched, so that such files save as they were.
     const TfrxComponent* FAddedDataPage = nullptr;
     char16_t FDecimalSeparator = u'.';
+    // Found when first needed, 0 until then; atomic because the preview's thread reads too.
+    mutable std::atomic<int> FCodePage{0};
     // UTF-16 files are read as UTF-8 and written back in their own encoding.
     QStringConverter::Encoding FFileEncoding = QStringConverter::Utf8;
 };

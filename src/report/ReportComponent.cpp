@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "ReportHooks.h"
 #include "View.h"
+#include "text/CodePage.h"
 
 #include <utility>
 
@@ -81,25 +82,46 @@ void TfrxComponent::MakeAttributeList() {
     FAttributesInTag = false;
 }
 
-static QString valueOf(const TfrxAttribute& a) {
-    return a.Modified ? a.Value : frxDecodeAttribute(a.Raw, frxAnsiCodePage());
+static bool hasHighBytes(QByteArrayView Raw) {
+    for (const char c : Raw)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+QString TfrxComponent::ValueOf(const TfrxAttribute& a) const {
+    if (a.Modified) return a.Value;
+    // The code page matters only for bytes outside ASCII; finding it costs a look-up.
+    return frxDecodeAttribute(a.Raw, hasHighBytes(a.Raw) ? CodePage() : kDefaultAnsiCodePage);
+}
+
+int TfrxComponent::CharsetCodePage() const {
+    const auto a = Attribute(u"Font.Charset");
+    if (!a) return 0;
+    const auto n = frxParseNumber(a->Modified ? a->Value : QString::fromLatin1(a->Raw));
+    return n && *n >= 0 && *n <= 255 ? CodePageOfCharset(static_cast<int>(*n)) : 0;
+}
+
+int TfrxComponent::CodePage() const {
+    if (const int own = CharsetCodePage()) return own;
+    const TfrxReport* r = Report();
+    return r ? r->AnsiCodePage() : frxAnsiCodePage();
 }
 
 QString TfrxComponent::Prop(QAnyStringView Name, const QString& Default) const {
     const auto a = Attribute(Name);
-    return a ? valueOf(*a) : Default;
+    return a ? ValueOf(*a) : Default;
 }
 
 double TfrxComponent::PropDouble(QAnyStringView Name, double Default) const {
     const auto a = Attribute(Name);
     if (!a) return Default;
-    return frxParseNumber(valueOf(*a)).value_or(Default);
+    return frxParseNumber(ValueOf(*a)).value_or(Default);
 }
 
 int TfrxComponent::PropInt(QAnyStringView Name, int Default) const {
     const auto a = Attribute(Name);
     if (!a) return Default;
-    const auto v = frxParseNumber(valueOf(*a));
+    const auto v = frxParseNumber(ValueOf(*a));
     if (!v || *v < -2147483648.0 || *v > 2147483647.0) return Default;
     return static_cast<int>(*v);
 }
@@ -107,7 +129,7 @@ int TfrxComponent::PropInt(QAnyStringView Name, int Default) const {
 bool TfrxComponent::PropBool(QAnyStringView Name, bool Default) const {
     const auto a = Attribute(Name);
     if (!a) return Default;
-    const QString v = valueOf(*a).trimmed();
+    const QString v = ValueOf(*a).trimmed();
     if (v.compare(u"true", Qt::CaseInsensitive) == 0) return true;
     if (v.compare(u"false", Qt::CaseInsensitive) == 0) return false;
     if (const auto n = frxParseNumber(v)) return *n != 0;
@@ -115,7 +137,7 @@ bool TfrxComponent::PropBool(QAnyStringView Name, bool Default) const {
 }
 
 void TfrxComponent::SetProp(const QString& Name, const QString& Value) {
-    if (const auto a = Attribute(Name); a && valueOf(*a) == Value) return;
+    if (const auto a = Attribute(Name); a && ValueOf(*a) == Value) return;
     MakeAttributeList();
     const int i = FindAttribute(Name);
     if (i >= 0) {

@@ -68,6 +68,12 @@ public:
     void SetPropBool(const QString& Name, bool Value);
     bool RemoveProp(QAnyStringView Name);
 
+    // The ANSI code page of the bytes of this object's values that are not UTF-8: the one
+    // its Font.Charset names, else the report's (see TfrxReport::AnsiCodePage), else the
+    // setting. CharsetCodePage is the first alone, 0 when the object names none.
+    int CodePage() const;
+    int CharsetCodePage() const;
+
     double Left() const { return PropDouble(u"Left"); }
     double Top() const { return PropDouble(u"Top"); }
     double Width() const { return PropDouble(u"Width"); }
@@ -118,6 +124,7 @@ private:
     // Start tags longer than this keep a list of their attributes.
     static constexpr qsizetype kLongTag = 4096;
 
+    QString ValueOf(const TfrxAttribute& A) const;
     // Index in FAttributes; only once the list is made.
     int FindAttribute(QAnyStringView Name) const;
     // Makes the attribute list from the start tag, before the first change.

@@ -10,6 +10,11 @@ inline constexpr int kDefaultAnsiCodePage = 1250;
 
 bool IsSupportedCodePage(int CodePage);
 
+// The code page a font character set stands for (RUSSIAN_CHARSET 204 is 1251, ARABIC_CHARSET
+// 178 is 1256, ...), or 0 when it names none of ours: ANSI_CHARSET 0 and DEFAULT_CHARSET 1
+// mean whatever the writing machine used.
+int CodePageOfCharset(int Charset);
+
 // Every byte through the code page: one character per byte.
 QString DecodeCodePage(QByteArrayView Bytes, int CodePage = kDefaultAnsiCodePage);
 
