@@ -6,26 +6,24 @@ class TfrxReport;
 
 // The data tree: the report's data-set list entries that are bound to a dataset, each with
 // its field names. Fields and tables can be dragged onto the page canvas.
-class TDataTreeWidget : public QTreeWidget {
+class DataTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
-    static constexpr char MimeType[] = "application/x-orlinde-datafield";
-
-    explicit TDataTreeWidget(QWidget* Parent = nullptr);
+    explicit DataTreeWidget(QWidget* parent = nullptr);
 
     // Rebuilds the tree from the report, keeping which tables were expanded.
-    void Fill(const TfrxReport* Report);
-    bool SortFields() const { return FSortFields; }
-    void SetSortFields(bool Value);
+    void fill(const TfrxReport* report);
+    bool sortFields() const { return m_sortFields; }
+    void setSortFields(bool on);
 
     // The tables and their fields as shown, for the memo editor's field list.
-    QList<QPair<QString, QStringList>> Tables() const;
+    QList<QPair<QString, QStringList>> tables() const;
 
 protected:
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& Items) const override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
     QStringList mimeTypes() const override;
 
 private:
-    const TfrxReport* FReport = nullptr;
-    bool FSortFields = false;
+    const TfrxReport* m_report = nullptr;
+    bool m_sortFields = false;
 };

@@ -320,13 +320,13 @@ void TfrxDesignerForm::CreateDocks() {
     auto* dataPanel = new QWidget(FDataDock);
     auto* dataLayout = new QVBoxLayout(dataPanel);
     dataLayout->setContentsMargins(4, 4, 4, 4);
-    FDataTree = new TDataTreeWidget(dataPanel);
+    FDataTree = new DataTreeWidget(dataPanel);
     FSortFields = new QCheckBox(tr("&Sort fields"), dataPanel);
     FSortFields->setObjectName(QStringLiteral("SortFields"));
     FSortFields->setChecked(FSettings->SortDataTree());
-    FDataTree->SetSortFields(FSortFields->isChecked());
+    FDataTree->setSortFields(FSortFields->isChecked());
     connect(FSortFields, &QCheckBox::toggled, this, [this](bool On) {
-        FDataTree->SetSortFields(On);
+        FDataTree->setSortFields(On);
         FSettings->SetSortDataTree(On);
     });
     dataLayout->addWidget(FDataTree);
@@ -383,11 +383,11 @@ void TfrxDesignerForm::ConnectCanvas() {
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
     connect(FCanvas, &PageCanvas::selectionChanged, this, [this] { UpdateActions(); });
     connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
-    FCanvas->setFieldProvider([this] { return FDataTree->Tables(); });
+    FCanvas->setFieldProvider([this] { return FDataTree->tables(); });
     // The canvas keeps the inspector on the selection (or the page) and redraws after its
     // changes; the window records them.
     FCanvas->connectInspector(FInspector);
-    FInspector->setFieldProvider([this] { return FDataTree->Tables(); });
+    FInspector->setFieldProvider([this] { return FDataTree->tables(); });
     connect(FInspector, &ObjectInspector::modelChanged, this,
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
 }
@@ -462,7 +462,7 @@ void TfrxDesignerForm::RestoreLayout() {
 }
 
 void TfrxDesignerForm::UpdateDataTree() {
-    FDataTree->Fill(FReport);
+    FDataTree->fill(FReport);
 }
 
 void TfrxDesignerForm::AfterLoad(int PageIndex) {

@@ -19,7 +19,7 @@ class QMenuBar;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
-class TDataTreeWidget;
+class DataTreeWidget;
 class TDesignerSettings;
 class TPasswordPrompt;
 class PageCanvas;
@@ -102,7 +102,7 @@ public:
     bool IsModified() const { return !FUndo.IsClean(); }
     const TDesignerUndoStack& UndoStack() const { return FUndo; }
     QTabBar* PageTabs() const { return FTabs; }
-    TDataTreeWidget* DataTree() const { return FDataTree; }
+    DataTreeWidget* DataTree() const { return FDataTree; }
     PageCanvas* Canvas() const { return FCanvas; }
     QAction* FindAction(const QString& ObjectName) const;
 
@@ -199,7 +199,7 @@ private:
     TComponent* FTablesOwner = nullptr;
     QDockWidget* FDataDock = nullptr;
     QDockWidget* FInspectorDock = nullptr;
-    TDataTreeWidget* FDataTree = nullptr;
+    DataTreeWidget* FDataTree = nullptr;
     QCheckBox* FSortFields = nullptr;
     ObjectInspector* FInspector = nullptr;
     QLabel* FStatusFile = nullptr;

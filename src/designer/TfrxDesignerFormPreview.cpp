@@ -19,7 +19,7 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
     if (FDesignerTables)
         tables = render::registryTables(*FDesignerTables);
     else
-        for (const auto& [table, fields] : FDataTree->Tables())
+        for (const auto& [table, fields] : FDataTree->tables())
             tables.append({table, fields, {}, {}});
     render::addFieldHints(tables, *FReport);
     PreviewDialog preview(*FReport, PreviewData::forReport(FReport->FileName(), tables), this);

@@ -38,8 +38,8 @@ TEST_F(CharsetWindow, TextsAndDataSetNamesShowInTheirCodePagesAndSaveBackInThem)
         EXPECT_EQ(Shown(form, "Cyrillic"), "Счёт-фактура № 5");
         EXPECT_EQ(Shown(form, "Arabic"), "فاتورة رقم 5");
         // The data set the file lists in cp1251, under its own name.
-        ASSERT_EQ(form.DataTree()->Tables().size(), 1);
-        EXPECT_EQ(form.DataTree()->Tables().first().first, "Клиенты");
+        ASSERT_EQ(form.DataTree()->tables().size(), 1);
+        EXPECT_EQ(form.DataTree()->tables().first().first, "Клиенты");
         form.SaveAs(copy);
         ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
         ASSERT_TRUE(inspector.setValue("Text", "Text", "فاتورة رقم 6"));

@@ -114,7 +114,7 @@ bool RegistryHas(TDesignerDM& DM, const QString& Table) {
 
 QStringList DataTreeLines(TfrxDesignerForm& Form) {
     QStringList lines;
-    for (const auto& [table, fields] : Form.DataTree()->Tables())
+    for (const auto& [table, fields] : Form.DataTree()->tables())
         lines << table + QStringLiteral(": ") + fields.join(QStringLiteral(", "));
     return lines;
 }

@@ -4,6 +4,9 @@
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/PageCanvas.h"
+#include "designer/canvas/PageLayout.h"
+#include "designer/canvas/PageView.h"
 #include "designer/preview/PreviewDialog.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -138,9 +142,9 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
         EXPECT_EQ(form.Report()->DataSets()[1].DataSetName(), QStringLiteral("Orders"));
 
         // Sorting the tree sorts field names.
-        form.DataTree()->SetSortFields(true);
+        form.DataTree()->setSortFields(true);
         EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Grad, Naziv, OIB", "Orders: Total"}));
-        form.DataTree()->SetSortFields(false);
+        form.DataTree()->setSortFields(false);
     });
 }
 
@@ -385,6 +389,37 @@ TEST_F(DesignerWindow, WindowSizeAndPanelsComeBackNextTime) {
         EXPECT_TRUE(form.findChild<QDockWidget*>("InspectorDock")->isVisible());
         form.findChild<QDockWidget*>("DataDock")->show();
         form.resize(1280, 860);
+    });
+}
+
+// What the data tree puts on a drag is what the page takes: a field dropped on the data band
+// becomes a text showing it.
+TEST_F(DesignerWindow, AFieldDraggedFromTheDataTreeDropsOntoThePage) {
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        DataTreeWidget* tree = form.DataTree();
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* grad = tree->topLevelItem(0)->child(1);
+        ASSERT_EQ(grad->text(0), "Grad");
+        const std::unique_ptr<QMimeData> mime(
+            tree->model()->mimeData({tree->model()->index(1, 0, tree->model()->index(0, 0))}));
+        ASSERT_TRUE(mime);
+
+        const TfrxComponent* band = form.Report()->FindObject("MasterData1");
+        const QPointF at = canvas::pageRect(band).topLeft() + QPointF(500, 4);
+        QWidget* viewport = form.Canvas()->view()->viewport();
+        const QPoint local = form.Canvas()->sceneToViewport(at).toPoint();
+        QDragEnterEvent enter(local, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(local, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+
+        ASSERT_EQ(band->ObjectCount(), 3);
+        const auto* memo = dynamic_cast<const TfrxMemoView*>(band->Objects(2));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Text(), "[Kupci.\"Grad\"]");
+        EXPECT_TRUE(form.IsModified());
     });
 }
 

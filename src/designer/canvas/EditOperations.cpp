@@ -1,5 +1,6 @@
 #include "EditOperations.h"
 
+#include "CanvasUnits.h"
 #include "ObjectCatalog.h"
 #include "ObjectStyle.h"
 #include "PageLayout.h"
@@ -59,7 +60,7 @@ QList<TfrxComponent*> bandsOf(const TfrxComponent* page) {
     return out;
 }
 
-constexpr double kBandGap = 18.89765; // 5 mm between strips: room for the band captions
+constexpr double kBandGap = mmToPx(5); // between strips: room for the band captions
 
 } // namespace
 
@@ -140,7 +141,7 @@ TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementC
 TfrxComponent* insertBand(TfrxComponent* page, const QByteArray& elementClass) {
     if (!page) return nullptr;
     const PaletteEntry* entry = paletteEntry(elementClass);
-    const double height = entry ? entry->defaultSize.height() : 22.67717;
+    const double height = entry ? entry->defaultSize.height() : mmToPx(6);
     const int rank = bandPrintRank(elementClass);
     const QList<TfrxComponent*> bands = bandsOf(page);
     double top = 0;
@@ -329,11 +330,11 @@ TfrxComponent* dropField(TfrxComponent* container, const QString& table, const Q
                          const QPointF& pos) {
     if (!container) return nullptr;
     const QString text = fieldReference(table, field);
-    TfrxComponent* memo = insertObject(container, "TfrxMemoView", QRectF(pos, QSizeF(94.48825, 18.89765)));
+    TfrxComponent* memo = insertObject(container, "TfrxMemoView", QRectF(pos, QSizeF(mmToPx(25), mmToPx(5))));
     setMemoText(memo, text);
     const QFontMetricsF fm(fontOf(memo));
     const double width = std::ceil(fm.horizontalAdvance(text) + 2 * 2 + 4);
-    const double height = std::max(18.89765, std::ceil(fm.height() + 2 * 1));
+    const double height = std::max(mmToPx(5), std::ceil(fm.height() + 2 * 1));
     QPointF at = pos;
     if (kindOf(container) == ObjectKind::Band) {
         at.setY(std::clamp(at.y(), 0.0, std::max(0.0, container->Height() - height)));

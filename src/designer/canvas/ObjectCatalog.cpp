@@ -1,5 +1,6 @@
 #include "ObjectCatalog.h"
 
+#include "CanvasUnits.h"
 #include "report/Report.h"
 
 namespace canvas {
@@ -135,34 +136,34 @@ const QList<PaletteEntry>& paletteEntries() {
             e.append(
                 {cls, QString::fromLatin1(caption), QString::fromLatin1(prefix), QSizeF(w, h), false, true});
         };
-        band("TfrxReportTitle", "Report Title", "ReportTitle", 37.79528);
-        band("TfrxPageHeader", "Page Header", "PageHeader", 22.67717);
-        band("TfrxColumnHeader", "Column Header", "ColumnHeader", 22.67717);
-        band("TfrxHeader", "Header", "Header", 22.67717);
-        band("TfrxMasterData", "Master Data", "MasterData", 22.67717);
-        band("TfrxDetailData", "Detail Data", "DetailData", 22.67717);
-        band("TfrxSubdetailData", "Subdetail Data", "SubdetailData", 22.67717);
-        band("TfrxGroupHeader", "Group Header", "GroupHeader", 22.67717);
-        band("TfrxGroupFooter", "Group Footer", "GroupFooter", 22.67717);
-        band("TfrxFooter", "Footer", "Footer", 22.67717);
-        band("TfrxChild", "Child", "Child", 22.67717);
-        band("TfrxColumnFooter", "Column Footer", "ColumnFooter", 22.67717);
-        band("TfrxReportSummary", "Report Summary", "ReportSummary", 37.79528);
-        band("TfrxPageFooter", "Page Footer", "PageFooter", 22.67717);
-        band("TfrxOverlay", "Overlay", "Overlay", 37.79528);
-        view("TfrxMemoView", "Text", "Memo", 94.48825, 18.89765);
-        view("TfrxSysMemoView", "System Text", "SysMemo", 94.48825, 18.89765);
-        view("TfrxLineView", "Line", "Line", 94.48825, 0);
-        view("TfrxShapeView", "Shape", "Shape", 75.59055, 37.79528);
-        view("TfrxPictureView", "Picture", "Picture", 75.59055, 75.59055);
-        view("TfrxChartView", "Chart", "Chart", 264.56693, 151.1811);
-        view("TfrxBarCodeView", "Barcode", "BarCode", 113.38583, 37.79528);
-        view("TfrxOLEView", "OLE Object", "OLE", 94.48825, 75.59055);
-        view("TfrxRichView", "Rich Text", "Rich", 188.97638, 37.79528);
-        view("TfrxDBCrossView", "Cross-tab", "DBCross", 188.97638, 75.59055);
-        view("TfrxCheckBoxView", "Check Box", "CheckBox", 18.89765, 18.89765);
-        view("TfrxGradientView", "Gradient", "Gradient", 94.48825, 37.79528);
-        view("TfrxSubreport", "Subreport", "Subreport", 94.48825, 18.89765);
+        band("TfrxReportTitle", "Report Title", "ReportTitle", mmToPx(10));
+        band("TfrxPageHeader", "Page Header", "PageHeader", mmToPx(6));
+        band("TfrxColumnHeader", "Column Header", "ColumnHeader", mmToPx(6));
+        band("TfrxHeader", "Header", "Header", mmToPx(6));
+        band("TfrxMasterData", "Master Data", "MasterData", mmToPx(6));
+        band("TfrxDetailData", "Detail Data", "DetailData", mmToPx(6));
+        band("TfrxSubdetailData", "Subdetail Data", "SubdetailData", mmToPx(6));
+        band("TfrxGroupHeader", "Group Header", "GroupHeader", mmToPx(6));
+        band("TfrxGroupFooter", "Group Footer", "GroupFooter", mmToPx(6));
+        band("TfrxFooter", "Footer", "Footer", mmToPx(6));
+        band("TfrxChild", "Child", "Child", mmToPx(6));
+        band("TfrxColumnFooter", "Column Footer", "ColumnFooter", mmToPx(6));
+        band("TfrxReportSummary", "Report Summary", "ReportSummary", mmToPx(10));
+        band("TfrxPageFooter", "Page Footer", "PageFooter", mmToPx(6));
+        band("TfrxOverlay", "Overlay", "Overlay", mmToPx(10));
+        view("TfrxMemoView", "Text", "Memo", mmToPx(25), mmToPx(5));
+        view("TfrxSysMemoView", "System Text", "SysMemo", mmToPx(25), mmToPx(5));
+        view("TfrxLineView", "Line", "Line", mmToPx(25), 0);
+        view("TfrxShapeView", "Shape", "Shape", mmToPx(20), mmToPx(10));
+        view("TfrxPictureView", "Picture", "Picture", mmToPx(20), mmToPx(20));
+        view("TfrxChartView", "Chart", "Chart", mmToPx(70), mmToPx(40));
+        view("TfrxBarCodeView", "Barcode", "BarCode", mmToPx(30), mmToPx(10));
+        view("TfrxOLEView", "OLE Object", "OLE", mmToPx(25), mmToPx(20));
+        view("TfrxRichView", "Rich Text", "Rich", mmToPx(50), mmToPx(10));
+        view("TfrxDBCrossView", "Cross-tab", "DBCross", mmToPx(50), mmToPx(20));
+        view("TfrxCheckBoxView", "Check Box", "CheckBox", mmToPx(5), mmToPx(5));
+        view("TfrxGradientView", "Gradient", "Gradient", mmToPx(25), mmToPx(10));
+        view("TfrxSubreport", "Subreport", "Subreport", mmToPx(25), mmToPx(5));
         control("TfrxLabelControl", "Label", "Label", 60, 16);
         control("TfrxEditControl", "Edit", "Edit", 121, 21);
         control("TfrxMemoControl", "Memo", "Memo", 185, 89);

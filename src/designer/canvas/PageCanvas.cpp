@@ -1,5 +1,6 @@
 #include "PageCanvas.h"
 
+#include "CanvasUnits.h"
 #include "ObjectCatalog.h"
 #include "ObjectClipboard.h"
 #include "ObjectInspector.h"
@@ -257,13 +258,13 @@ void PageCanvas::paste() {
             for (ObjectItem* b : bands)
                 bottom = std::max(bottom, b->object()->Top() + b->object()->Height());
             added = target->AddObject(std::move(c));
-            edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + 18.89765, added->Width(),
-                                       added->Height()));
+            edit::setBox(added, QRectF(added->Left(), bands.isEmpty() ? 0 : bottom + mmToPx(5),
+                                       added->Width(), added->Height()));
         } else {
             added = target->AddObject(std::move(c));
             if (overlaps)
-                edit::setBox(added, QRectF(added->Left() + 7.55906, added->Top() + 7.55906, added->Width(),
-                                           added->Height()));
+                edit::setBox(added, QRectF(added->Left() + mmToPx(2), added->Top() + mmToPx(2),
+                                           added->Width(), added->Height()));
         }
         // Rebind by name where this run has the data set.
         auto rebind = [](TfrxComponent* o) {
@@ -419,7 +420,7 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
         if (kind == PageKind::Data) return nullptr;
         QSizeF size = sceneRect.size();
         if (size.width() < 4 && size.height() < 4)
-            size = entry ? entry->defaultSize : QSizeF(94.48825, 18.89765);
+            size = entry ? entry->defaultSize : QSizeF(mmToPx(25), mmToPx(5));
         const double grid = m_view->snapToGrid() ? m_view->gridStep() : 0;
         auto snapped = [grid](double v) { return grid > 0 ? std::round(v / grid) * grid : v; };
         // Into the band under the point; objects outside every band go onto the page.

@@ -24,9 +24,6 @@ class Ruler;
 class PageCanvas : public QWidget {
     Q_OBJECT
 public:
-    // Drag payload of a data tree entry: UTF-8 "Table\nField", or "Table" for a table.
-    static constexpr const char* kDataFieldMimeType = "application/x-orlinde-datafield";
-
     explicit PageCanvas(QWidget* parent = nullptr);
     ~PageCanvas() override;
 

@@ -1,5 +1,6 @@
 #include "PageView.h"
 
+#include "DataFieldMime.h"
 #include "EditOperations.h"
 #include "ObjectItem.h"
 #include "PageScene.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr double kHandleSize = 7; // device pixels
 constexpr int kDragThreshold = 3; // device pixels before a press becomes a drag
 constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
-const char kFieldMime[] = "application/x-orlinde-datafield";
 
 bool isMemoLike(const ObjectItem* item) {
     const ObjectKind k = item->appearance().kind;
@@ -487,21 +487,21 @@ void PageView::wheelEvent(QWheelEvent* event) {
 }
 
 void PageView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime)))
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kDataFieldMimeType)))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void PageView::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kFieldMime)))
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kDataFieldMimeType)))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void PageView::dropEvent(QDropEvent* event) {
-    const QString mime = QString::fromLatin1(kFieldMime);
+    const QString mime = QString::fromLatin1(kDataFieldMimeType);
     if (!event->mimeData()->hasFormat(mime)) {
         event->ignore();
         return;

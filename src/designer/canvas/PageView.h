@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CanvasUnits.h"
+
 #include <QGraphicsView>
 #include <QList>
 #include <QPointer>
@@ -96,7 +98,7 @@ private:
     QList<TfrxComponent*> m_selection;
     double m_zoom = 1.0;
     bool m_snap = true;
-    double m_gridStep = 3.7795275591; // one millimetre
+    double m_gridStep = mmToPx(1);
     QByteArray m_insertClass;
 
     Gesture m_gesture = Gesture::None;

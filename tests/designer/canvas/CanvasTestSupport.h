@@ -2,6 +2,7 @@
 
 #include "../../support/ReportBytes.h"
 #include "../../support/TestFiles.h"
+#include "designer/canvas/DataFieldMime.h"
 #include "report/Report.h"
 
 #include <QDir>
@@ -151,7 +152,7 @@ inline void drag(PageCanvas& canvas, const QPointF& from, const QPointF& to,
 // A drop from the data tree, as the window's drag would deliver it.
 inline bool dropPayload(PageCanvas& canvas, const QByteArray& payload, const QPointF& scenePos) {
     QMimeData mime;
-    mime.setData(QString::fromLatin1(PageCanvas::kDataFieldMimeType), payload);
+    mime.setData(QString::fromLatin1(canvas::kDataFieldMimeType), payload);
     const QPointF local = toViewport(canvas, scenePos);
     QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(canvas), &enter);

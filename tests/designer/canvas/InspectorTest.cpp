@@ -32,7 +32,7 @@ const QByteArray kReport = R"(<?xml version="1.0" encoding="utf-8"?>
     <TfrxMasterData Name="MasterData1" Height="22,67717" Left="0" Top="18,89765" Width="718,1107" RowCount="0">
       <TfrxMemoView Name="Memo1" Left="10" Top="2" Width="100" Height="18,89765" HAlign="2" WordWrap="false" Highlight.Condition="Value &#62; 0" Font.Height="-13" Font.Name="Arial" Font.Style="0" Text="A"/>
       <TfrxMemoView Name="Memo2" Left="200" Top="2" Width="100" Height="18,89765" Text="B" Frame.Typ="0"/>
-      <TfrxPictureView Name="Picture1" Left="400" Top="0" Width="20" Height="20" Picture.PropData="0844617461"/>
+      <TfrxPictureView Name="Picture1" Left="400" Top="0" Width="20" Height="20" Picture.PropData="0844617461" PropData="0844617461"/>
     </TfrxMasterData>
   </TfrxReportPage>
 </TfrxReport>
@@ -289,9 +289,13 @@ TEST_F(Inspector, TheWheelOverADropDownWithoutFocusScrollsTheList) {
 
 TEST_F(Inspector, UnknownAttributesAreShownAndBinaryOnesReadOnly) {
     inspector.setObjects(report.get(), {report->FindObject(QStringLiteral("Picture1"))});
-    EXPECT_EQ(inspector.edit("Other", "Picture.PropData"), nullptr);
-    EXPECT_EQ(inspector.value("Other", "Picture.PropData"), "0844617461");
-    EXPECT_FALSE(inspector.setValue("Other", "Picture.PropData", "00"));
+    EXPECT_EQ(inspector.edit("Other", "PropData"), nullptr);
+    EXPECT_EQ(inspector.value("Other", "PropData"), "0844617461");
+    EXPECT_FALSE(inspector.setValue("Other", "PropData", "00"));
+    // The picture is its own row, said in words and loaded from a file, never typed.
+    EXPECT_EQ(inspector.value("Picture", "Picture"), "(unreadable)");
+    EXPECT_FALSE(inspector.setValue("Picture", "Picture", "00"));
+    EXPECT_EQ(inspector.value("Other", "Picture.PropData"), "");
     inspector.setObjects(report.get(), {memo1});
     QLineEdit* line = lineOf(inspector.edit("Other", "Highlight.Condition"));
     ASSERT_NE(line, nullptr);
