@@ -1,12 +1,15 @@
 #include "DesktopDesignerPlatform.h"
 
 #include "DesignerDM.h"
+#include "designer/PasswordPrompt.h"
 #include "designer/TfrxDesignerForm.h"
 #include "ui/DataEditorUnit.h"
 #include "ui/DefaultErrorDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+TDesktopDesignerPlatform::TDesktopDesignerPlatform() : FPasswordPrompt(std::make_unique<TPasswordPrompt>()) {}
 
 TDesktopDesignerPlatform::~TDesktopDesignerPlatform() {
     while (FOverrides > 0) {
@@ -34,7 +37,7 @@ void TDesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
         defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
         defaults.TemplatesExt = FDesigner->TemplatesExt;
     }
-    TfrxDesignerForm form(Report, defaults);
+    TfrxDesignerForm form(Report, defaults, nullptr, FPasswordPrompt.get());
     FForm = &form;
     if (FDesigner && FDesigner->OnShow) {
         TfrxDesigner* designer = FDesigner;

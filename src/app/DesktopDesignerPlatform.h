@@ -3,15 +3,19 @@
 #include "DesignerPlatform.h"
 
 #include <QPointer>
+#include <memory>
 
 class TfrxDesigner;
 class TfrxDesignerForm;
+class TPasswordPrompt;
 
 // The data module's window on the desktop: the designer window, message boxes, the
 // busy cursor, the table editor.
 class TDesktopDesignerPlatform : public IDesignerPlatform {
 public:
-    TDesktopDesignerPlatform() = default;
+    // Installs the password prompt, so that a protected report opened before the designer
+    // window exists (the one named on the command line) asks as File > Open does.
+    TDesktopDesignerPlatform();
     ~TDesktopDesignerPlatform() override;
 
     // The designer component whose defaults and show event the designer window uses.
@@ -33,6 +37,8 @@ public:
 
 private:
     TfrxDesigner* FDesigner = nullptr;
+    // The window takes it over, with the password given at start-up.
+    std::unique_ptr<TPasswordPrompt> FPasswordPrompt;
     QPointer<TfrxDesignerForm> FForm;
     int FCursor = crDefault;
     int FOverrides = 0;

@@ -51,11 +51,13 @@ bool IsDataPage(const TfrxPage* Page) {
 
 } // namespace
 
-TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent)
+TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent,
+                                   TPasswordPrompt* PasswordPrompt)
     : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
       FSettings(std::make_unique<TDesignerSettings>(
           Report->Root()->Prop(u"IniFile", QStringLiteral("\\Software\\Fast Reports")))),
-      FPasswordPrompt(std::make_unique<TPasswordPrompt>()) {
+      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>()),
+      FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
     setObjectName(QStringLiteral("TfrxDesignerForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);

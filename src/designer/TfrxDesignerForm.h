@@ -42,7 +42,11 @@ struct TDesignerDefaults {
 class TfrxDesignerForm : public QMainWindow, public IReportDesigner {
     Q_OBJECT
 public:
-    explicit TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults = {}, QWidget* Parent = nullptr);
+    // PasswordPrompt, when given, is the one the report was opened with before the window
+    // existed (it outlives the window and remembers the password given); else the window
+    // installs its own.
+    explicit TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults = {}, QWidget* Parent = nullptr,
+                              TPasswordPrompt* PasswordPrompt = nullptr);
     ~TfrxDesignerForm() override;
 
     // Shows the window, raises OnShow once and returns when the user has closed it.
@@ -175,7 +179,8 @@ private:
     TDesignerDefaults FDefaults;
     TDesignerUndoStack FUndo;
     std::unique_ptr<TDesignerSettings> FSettings;
-    std::unique_ptr<TPasswordPrompt> FPasswordPrompt;
+    std::unique_ptr<TPasswordPrompt> FOwnPasswordPrompt;
+    TPasswordPrompt* FPasswordPrompt;
     int FCurrentPage = -1;
     bool FShownOnce = false;
     bool FClosed = false;

@@ -454,4 +454,52 @@ TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
     });
 }
 
+// A protected report named on the command line asks for its password as File > Open does,
+// and the password given is used again for undo, not asked for at every step.
+TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("secret.fr3");
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.Report()->SetPassword("tajna");
+        form.ReportChanged("Options");
+        form.SaveAs(path);
+    });
+    ASSERT_FALSE(ReadAll(path).contains("Kupci"));
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "password given" : "cancelled");
+        int asked = 0;
+        TPasswordAsk ask([&]() -> std::optional<QString> {
+            ++asked;
+            if (!answer) return std::nullopt;
+            return QStringLiteral("tajna");
+        });
+        TModalWatcher watcher; // a load error would show here
+        RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+            EXPECT_GE(asked, 1);
+            if (!answer) {
+                // Nothing opened: an empty report, not the file's name.
+                EXPECT_TRUE(form.Report()->FileName().isEmpty());
+                EXPECT_EQ(form.Report()->FindObject("Naziv"), nullptr);
+                return;
+            }
+            EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().Text.toStdString();
+            EXPECT_EQ(MemoText(form, "Naziv"), QStringLiteral("[Kupci.\"Naziv\"]"));
+            EXPECT_TRUE(RegistryHas(dm, "Kupci"));
+            const int afterOpen = asked;
+            SetMemoText(form, "Napomena", QStringLiteral("x"));
+            form.ReportChanged("Text");
+            form.Undo();
+            EXPECT_EQ(asked, afterOpen);
+            EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
+            form.Save();
+        });
+        if (!answer) {
+            ASSERT_FALSE(watcher.Seen().empty());
+            EXPECT_TRUE(watcher.Seen().front().Text.contains("No password given"))
+                << watcher.Seen().front().Text.toStdString();
+        }
+    }
+    EXPECT_FALSE(ReadAll(path).contains("Kupci")); // still encrypted after the save
+}
+
 } // namespace

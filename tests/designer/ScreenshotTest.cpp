@@ -15,9 +15,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -98,6 +100,30 @@ TEST(Screenshots, CodeTab) {
         form.CodeTab()->findBar()->findEdit()->setText(QStringLiteral("Total"));
         QCoreApplication::processEvents();
         EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/designer-code.png")));
+    });
+}
+
+// The password prompt of a protected report named on the command line, before the window.
+TEST(Screenshots, PasswordPromptAtStart) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString path = temp.filePath("secret.fr3");
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.Report()->SetPassword("tajna");
+        form.ReportChanged("Options");
+        form.SaveAs(path);
+    });
+    TModalWatcher watcher([&](QWidget* w) {
+        auto* prompt = qobject_cast<QInputDialog*>(w);
+        if (!prompt) return;
+        prompt->setTextValue(QStringLiteral("tajna"));
+        EXPECT_TRUE(prompt->grab().save(dir + QStringLiteral("/password-at-start.png")));
+        prompt->accept();
+    });
+    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        EXPECT_NE(form.Report()->FindObject("Naziv"), nullptr);
     });
 }
 
