@@ -293,7 +293,7 @@ void TfrxReport::BindAll() {
                 // The same bytes name another data set in an object of another code page.
                 QByteArray key(a.Raw.constData(), a.Raw.size());
                 int codePage = kDefaultAnsiCodePage;
-                if (std::any_of(a.Raw.cbegin(), a.Raw.cend(), [](char c) { return c & 0x80; })) {
+                if (!IsValidUtf8(a.Raw)) {
                     codePage = o->CodePage();
                     key += '\0' + QByteArray::number(codePage);
                 }

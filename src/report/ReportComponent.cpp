@@ -82,16 +82,10 @@ void TfrxComponent::MakeAttributeList() {
     FAttributesInTag = false;
 }
 
-static bool hasHighBytes(QByteArrayView Raw) {
-    for (const char c : Raw)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-    return false;
-}
-
 QString TfrxComponent::ValueOf(const TfrxAttribute& a) const {
     if (a.Modified) return a.Value;
-    // The code page matters only for bytes outside ASCII; finding it costs a look-up.
-    return frxDecodeAttribute(a.Raw, hasHighBytes(a.Raw) ? CodePage() : kDefaultAnsiCodePage);
+    // The code page matters only for bytes that are not UTF-8; finding it costs look-ups.
+    return frxDecodeAttribute(a.Raw, IsValidUtf8(a.Raw) ? kDefaultAnsiCodePage : CodePage());
 }
 
 int TfrxComponent::CharsetCodePage() const {

@@ -18,23 +18,17 @@ constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 } // namespace
 
-PictureLoader::AskFileName& PictureLoader::askFileName() {
-    static AskFileName ask = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(
-            parent, QCoreApplication::translate("PictureLoader", "Load Picture"), QString(),
-            QCoreApplication::translate("PictureLoader", "Images (*.png *.jpg *.jpeg *.bmp)"), nullptr,
-            QFileDialog::DontUseNativeDialog);
-    };
-    return ask;
-}
-
 bool PictureLoader::chooseAndLoad(QWidget* parent, const QList<TfrxComponent*>& pictures) {
     if (pictures.isEmpty()) return false;
-    const QString fileName = askFileName()(parent);
+    const QString fileName = QFileDialog::getOpenFileName(
+        parent, QCoreApplication::translate("PictureLoader", "Load Picture"), QString(),
+        QCoreApplication::translate("PictureLoader", "Images (*.png *.jpg *.jpeg *.bmp)"), nullptr,
+        QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty()) return false;
     QString error;
     if (load(pictures, fileName, &error)) return true;
-    QMessageBox::warning(parent, QCoreApplication::applicationName(), error);
+    // The same picture loaded again changes nothing and is no error.
+    if (!error.isEmpty()) QMessageBox::warning(parent, QCoreApplication::applicationName(), error);
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 
 class QWidget;
 class TfrxComponent;
@@ -11,16 +10,13 @@ class TfrxComponent;
 // pictures, for the canvas's double-click and the inspector's Picture row.
 class PictureLoader {
 public:
-    // Asks for the image file to load; empty when the user cancels. A file dialog by default.
-    using AskFileName = std::function<QString(QWidget* parent)>;
-    static AskFileName& askFileName();
-
     // Asks for a file and loads it into the objects; a file that cannot be loaded is
     // reported in a message box and changes nothing. True when an object changed.
     static bool chooseAndLoad(QWidget* parent, const QList<TfrxComponent*>& pictures);
-    // Loads the file into the objects; false with *error set when it cannot be read.
+    // Loads the file into the objects; false with *error set when it cannot be read, false
+    // alone when every object held that picture already.
     static bool load(const QList<TfrxComponent*>& pictures, const QString& fileName, QString* error);
 
-    // What a picture object holds, in words ("PNG image, 16 × 12"), or "(none)".
+    // What a picture object holds, in words ("PNG image", "Bitmap"), or "(none)".
     static QString describe(const TfrxComponent* picture);
 };
