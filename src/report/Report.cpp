@@ -12,10 +12,12 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,11 @@ std::unique_ptr<TfrxComponent> newDataPage() {
     page->SetProp(QStringLiteral("Width"), QStringLiteral("1000"));
     return page;
 }
+
+// The password the load now running its load event was unlocked with (or was given), for
+// the loads the event makes of the same bytes (the scanner's copy): they use it instead of
+// asking again, and a password they are given serves the enclosing load.
+thread_local QString* tEnclosingLoadPassword = nullptr;
 
 bool isVersion5OrLater(const QString& version) {
     const int dot = version.indexOf(u'.');
@@ -507,6 +514,8 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     if (const auto& onLoad = frxFR2Events().OnLoad) {
+        QString* const enclosing = std::exchange(tEnclosingLoadPassword, &password);
+        const auto restore = qScopeGuard([enclosing] { tEnclosingLoadPassword = enclosing; });
         try {
             if (onLoad(this, buffer)) return true;
         } catch (const std::exception& e) {
@@ -527,6 +536,8 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
     if (!stored.isEmpty()) {
         // The decrypting password first, else the user's; each candidate is checked once.
         using TResult = TfrxReportStorage::TUnlockResult;
+        QString* const enclosing = tEnclosingLoadPassword;
+        if (password.isEmpty() && enclosing) password = *enclosing;
         TResult result = password.isEmpty() ? TResult::InvalidPassword
                                             : TfrxReportStorage::CheckPassword(stored, password);
         QString error;
@@ -540,6 +551,7 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
             }
         }
         if (error.isEmpty() && result != TResult::Ok) error = TfrxReportStorage::UnlockMessage(result, false);
+        if (error.isEmpty() && enclosing && enclosing->isEmpty()) *enclosing = password;
         if (!error.isEmpty()) {
             Clear();
             FErrors << error;

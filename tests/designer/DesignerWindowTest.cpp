@@ -441,7 +441,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         TModalWatcher watcher; // any load error would show here
         form.OpenReport(path);
-        EXPECT_GE(asked, 1);
+        EXPECT_EQ(asked, 1);
         const int afterOpen = asked;
         EXPECT_EQ(MemoText(form, "Naziv"), QStringLiteral("[Kupci.\"Naziv\"]"));
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
@@ -475,7 +475,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
         });
         TModalWatcher watcher; // a load error would show here
         RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
-            EXPECT_GE(asked, 1);
+            EXPECT_EQ(asked, 1);
             if (!answer) {
                 // Nothing opened: an empty report, not the file's name.
                 EXPECT_TRUE(form.Report()->FileName().isEmpty());

@@ -174,6 +174,55 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
     }
 }
 
+// The load event reads a copy of the same bytes (as the scanner does): the copy uses the
+// password the load was unlocked with, and a password the copy is given serves the load,
+// so that a protected report asks once.
+TEST(ReportLoad, ACopyReadByTheLoadEventDoesNotAskForThePasswordAgain) {
+    Hooks hooks;
+    TfrxReport source;
+    ASSERT_TRUE(load(source, kTemplate));
+    source.SetPassword(QStringLiteral("tajna"));
+    const QByteArray sealed = save(source);
+    QBuffer plainOut;
+    plainOut.open(QIODevice::WriteOnly);
+    source.SavePlainToStream(plainOut);
+    const QByteArray plainWithHash = plainOut.data();
+    ASSERT_TRUE(TfrxReportStorage::IsEncrypted(sealed));
+    ASSERT_TRUE(plainWithHash.contains("ReportOptions.Password=\"$argon2id$"));
+
+    bool inCopy = false;
+    std::optional<bool> copyLoaded;
+    frxFR2Events().OnLoad = [&](TfrxReport*, QIODevice& stream) {
+        if (inCopy) return false; // the copy's own load
+        inCopy = true;
+        TfrxReport copy;
+        copyLoaded = copy.LoadFromStream(stream);
+        inCopy = false;
+        stream.seek(0);
+        return false;
+    };
+    for (const QByteArray& bytes : {sealed, plainWithHash}) {
+        SCOPED_TRACE(bytes == sealed ? "encrypted" : "plain with a password");
+        hooks.prompts = 0;
+        copyLoaded.reset();
+        hooks.answer(QStringLiteral("tajna"));
+        TfrxReport report;
+        ASSERT_TRUE(load(report, bytes)) << report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(copyLoaded, std::optional<bool>(true));
+        EXPECT_EQ(hooks.prompts, 1);
+        EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
+
+        // A wrong answer still fails.
+        copyLoaded.reset();
+        hooks.answer(QStringLiteral("wrong"));
+        TfrxReport refused;
+        EXPECT_FALSE(load(refused, bytes));
+        EXPECT_EQ(refused.Errors(), QStringList{QStringLiteral("Invalid password")});
+        EXPECT_FALSE(refused.FindObject(QStringLiteral("Memo1")));
+        EXPECT_NE(copyLoaded, std::optional<bool>(true));
+    }
+}
+
 TEST(ReportLoad, AClearPasswordOfAnOlderFileIsCheckedAndThenStoredHashed) {
     Hooks hooks;
     const QByteArray file = QByteArray(kTemplate).replace(
