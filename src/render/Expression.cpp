@@ -447,6 +447,12 @@ private:
             m_angleOpen = true;
             auto inner = parseOr();
             m_angleOpen = saved;
+            // <T."F">=1 and <T."F">>1: the reference's '>' glued to an operator.
+            if (isOp(">=")) {
+                m_tok.text = QStringLiteral("=");
+                ++m_tok.pos;
+                return inner;
+            }
             expect(">");
             return inner;
         }
