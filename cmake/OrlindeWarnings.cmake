@@ -16,6 +16,8 @@ function(orlinde_test name)
   cmake_parse_arguments(T "GUI;GUIAPP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orlinde_warnings(${name})
+  # Test files each keep their own helpers in anonymous namespaces; batching them buys little.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(T_GUI)
     set(main orlinde_gui_test_main)
   elseif(T_GUIAPP)

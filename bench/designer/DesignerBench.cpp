@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -35,6 +36,10 @@ struct TBenchDesigner {
         Form = std::make_unique<TfrxDesignerForm>(DM.Report);
         Form->resize(1280, 860);
         Form->show();
+        // Benchmarks open one report after editing another: nobody is there to answer.
+        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
+            return int(QMessageBox::Discard);
+        };
     }
 };
 
