@@ -125,6 +125,16 @@ QString str(const QJsonObject& o, const char* key) {
 
 } // namespace
 
+QStringList configuredAndDatabaseTables(const QList<DataTableConfig>& configured,
+                                        const QStringList& database) {
+    QStringList names;
+    for (const DataTableConfig& t : configured)
+        names << t.name;
+    for (const QString& t : database)
+        if (!names.contains(t, Qt::CaseInsensitive)) names << t;
+    return names;
+}
+
 void registerConnectionDriver(const QString& driver, ConnectionFactory factory) {
     drivers()[driver.toLower()] = std::move(factory);
 }

@@ -60,6 +60,10 @@ struct DataTableConfig {
     QList<DataRelation> relation;
 };
 
+// The configured tables first, then the database's own that no configuration names.
+QStringList configuredAndDatabaseTables(const QList<DataTableConfig>& configured,
+                                        const QStringList& database);
+
 struct DataConfig {
     QList<DataConnectionConfig> connections;
     QList<DataTableConfig> tables;

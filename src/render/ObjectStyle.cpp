@@ -46,6 +46,16 @@ int enumOrdinal(const QString& value, std::initializer_list<const char*> identif
     return fallback;
 }
 
+GradientStyle gradientOf(const TfrxComponent* object) {
+    const bool argb = reportUsesArgb(object);
+    GradientStyle g;
+    g.begin = colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
+    g.end = colorFromDelphi(object->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
+    g.style = enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
+                                                   "gsVertCenter", "gsHorizCenter"});
+    return g;
+}
+
 QFont fontOf(const TfrxComponent* object) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);

@@ -45,6 +45,12 @@ QColor fillOf(const TfrxComponent* object);
 FrameStyle frameOf(const TfrxComponent* object);
 ObjectStyle styleOf(const TfrxComponent* object);
 
+struct GradientStyle {
+    QColor begin = Qt::white, end = Qt::black;
+    int style = 0; // horizontal, vertical, elliptic, rectangle, vertical centre, horizontal centre
+};
+GradientStyle gradientOf(const TfrxComponent* object);
+
 // An enumeration value by identifier ("haCenter") or ordinal ("2"): its ordinal, or fallback.
 int enumOrdinal(const QString& value, std::initializer_list<const char*> identifiers, int fallback = 0);
 

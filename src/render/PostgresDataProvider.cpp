@@ -193,12 +193,7 @@ const DataTableConfig* PostgresDataProvider::configFor(const QString& table) con
 }
 
 QStringList PostgresDataProvider::tableNames() const {
-    QStringList names;
-    for (const DataTableConfig& t : m_tables)
-        names << t.name;
-    for (const QString& t : m_dbTables)
-        if (!names.contains(t, Qt::CaseInsensitive)) names << t;
-    return names;
+    return configuredAndDatabaseTables(m_tables, m_dbTables);
 }
 
 std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, const MasterRecord* master,

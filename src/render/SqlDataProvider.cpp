@@ -79,12 +79,7 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
 }
 
 QStringList SqlDataProvider::tableNames() const {
-    QStringList names;
-    for (const DataTableConfig& t : m_tables)
-        names << t.name;
-    for (const QString& t : m_dbTables)
-        if (!names.contains(t, Qt::CaseInsensitive)) names << t;
-    return names;
+    return configuredAndDatabaseTables(m_tables, m_dbTables);
 }
 
 QStringList SqlDataProvider::queryParameters(const QString& q) {

@@ -413,13 +413,10 @@ private:
             break;
         }
         case ObjectType::Gradient: {
-            const bool argb = reportUsesArgb(c);
-            o.gradientBegin =
-                colorFromDelphi(c->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
-            o.gradientEnd = colorFromDelphi(c->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
-            o.gradientStyle =
-                enumOrdinal(c->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
-                                                "gsVertCenter", "gsHorizCenter"});
+            const GradientStyle g = gradientOf(c);
+            o.gradientBegin = g.begin;
+            o.gradientEnd = g.end;
+            o.gradientStyle = g.style;
             break;
         }
         case ObjectType::Subreport:

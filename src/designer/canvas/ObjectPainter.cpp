@@ -40,13 +40,10 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
         a.checked = object->PropBool(u"Checked", true);
         break;
     case ObjectKind::Gradient: {
-        const bool argb = reportUsesArgb(object);
-        a.gradientBegin =
-            colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
-        a.gradientEnd = colorFromDelphi(object->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
-        a.gradientStyle =
-            enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
-                                                 "gsVertCenter", "gsHorizCenter"});
+        const render::GradientStyle g = render::gradientOf(object);
+        a.gradientBegin = g.begin;
+        a.gradientEnd = g.end;
+        a.gradientStyle = g.style;
         break;
     }
     case ObjectKind::Picture:
