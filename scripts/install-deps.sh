@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang ccache
   clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpcre2-dev libpugixml-dev zlib1g-dev libsodium-dev
