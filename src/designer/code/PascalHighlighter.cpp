@@ -1,6 +1,9 @@
 #include "PascalHighlighter.h"
 
-#include "PascalLexer.h"
+#include "script/PascalLexer.h"
+
+using script::PascalLexer;
+using script::PascalToken;
 
 PascalHighlighter::PascalHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
     m_keyword.setForeground(QColor(0x00, 0x00, 0x80));

@@ -1,8 +1,11 @@
 #include "ScriptOutline.h"
 
-#include "PascalLexer.h"
+#include "script/PascalLexer.h"
 
 #include <algorithm>
+
+using script::PascalLexer;
+using script::PascalToken;
 
 namespace {
 

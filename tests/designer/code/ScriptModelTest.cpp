@@ -1,8 +1,11 @@
-#include "designer/code/PascalLexer.h"
+#include "script/PascalLexer.h"
 #include "designer/code/ScriptLines.h"
 #include "designer/code/ScriptOutline.h"
 
 #include <gtest/gtest.h>
+
+using script::PascalLexer;
+using script::PascalToken;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <vector>
 
+namespace script {
+
 // One token of a line of Pascal script code.
 struct PascalToken {
     enum class Kind { Keyword, Type, Identifier, Number, String, Comment, Directive, Symbol };
@@ -26,3 +28,5 @@ public:
     static bool isKeyword(QStringView word);
     static bool isTypeName(QStringView word);
 };
+
+} // namespace script

@@ -66,6 +66,8 @@ bool isHexDigit(QChar c) {
 
 } // namespace
 
+namespace script {
+
 bool PascalLexer::isKeyword(QStringView word) {
     return containsWord(kKeywords, word);
 }
@@ -160,3 +162,5 @@ std::vector<PascalToken> PascalLexer::tokenizeLine(QStringView line, State& stat
     }
     return tokens;
 }
+
+} // namespace script

@@ -1,0 +1,739 @@
+#include "Interpreter.h"
+
+#include "Constants.h"
+#include "ValueOps.h"
+
+#include <cmath>
+
+namespace script {
+
+namespace {
+
+// Calls, statements and expressions nested together deeper than this stop the run: each
+// level is a frame of the program's own stack.
+constexpr int kMaxNesting = 1500;
+
+QString nameOf(const Expr& e) {
+    switch (e.kind) {
+    case Expr::Kind::Name:
+        return e.name;
+    case Expr::Kind::Member:
+        return e.base ? nameOf(*e.base) + u'.' + e.name : e.name;
+    case Expr::Kind::Call:
+    case Expr::Kind::Index:
+        return e.base ? nameOf(*e.base) : QString();
+    case Expr::Kind::Field:
+        return u'<' + e.text + u'>';
+    default:
+        return QStringLiteral("the value");
+    }
+}
+
+} // namespace
+
+struct Interpreter::Depth {
+    Interpreter& in;
+    Depth(Interpreter& interpreter, int line, int column) : in(interpreter) {
+        if (++in.m_depth > kMaxNesting) {
+            --in.m_depth;
+            in.fail(QStringLiteral("the code is nested too deeply"), line, column, true);
+        }
+    }
+    ~Depth() { --in.m_depth; }
+};
+
+Interpreter::Interpreter(const Program& program, Host& host, Limits limits)
+    : m_program(program), m_host(host), m_limits(limits) {}
+
+void Interpreter::fail(const QString& message, int line, int column, bool fatal) const {
+    ScriptError e{message, line, column, {}, fatal};
+    if (!m_frames.empty() && m_frames.back().routine) e.routine = m_frames.back().routine->name;
+    throw ScriptException{e};
+}
+
+void Interpreter::tick(int line, int column) {
+    if (m_stopped) fail(QStringLiteral("the script was stopped earlier in this run"), line, column, true);
+    if (++m_steps > m_limits.steps) {
+        m_stopped = true;
+        fail(QStringLiteral("the script ran past its budget of %1 steps; stopped").arg(m_limits.steps), line,
+             column, true);
+    }
+}
+
+QString Interpreter::textOf(const QVariant& v) {
+    return m_host.text(v);
+}
+
+QVariant Interpreter::declare(const VarDecl& d) {
+    if (d.init) return coerce(d.typeName, eval(*d.init));
+    if (d.isArray) {
+        auto a = std::make_shared<ScriptArray>();
+        if (!d.bounds.empty()) {
+            const auto low = toInt(eval(*d.bounds.front().first));
+            const auto high = toInt(eval(*d.bounds.front().second));
+            if (!low || !high || *high < *low - 1 || *high - *low >= 1'000'000)
+                fail(QStringLiteral("the bounds of %1 are not usable").arg(d.name), d.line, d.column);
+            a->low = *low;
+            a->items.fill(defaultOf(d.typeName), *high - *low + 1);
+        }
+        return QVariant::fromValue(a);
+    }
+    return defaultOf(d.typeName);
+}
+
+void Interpreter::reset() {
+    m_globals.clear();
+    m_globalTypes.clear();
+    m_frames.clear();
+    m_withs.clear();
+    m_steps = 0;
+    m_depth = 0;
+    m_stopped = false;
+    for (const auto& d : m_program.globals) {
+        m_globals.insert(d->key, QVariant());
+        m_globalTypes.insert(d->key, d->isArray ? QString() : d->typeName);
+    }
+    for (const auto& d : m_program.globals)
+        m_globals[d->key] = declare(*d);
+}
+
+void Interpreter::runMain() {
+    if (!m_program.hasMain) return;
+    m_frames.clear();
+    m_withs.clear();
+    execList(m_program.main);
+}
+
+const Routine* Interpreter::routine(const QString& key) const {
+    return m_program.routinesByKey.value(key);
+}
+
+std::optional<QVariant> Interpreter::global(const QString& key) const {
+    const auto it = m_globals.constFind(key);
+    if (it == m_globals.cend()) return std::nullopt;
+    return *it;
+}
+
+QVariant Interpreter::call(const Routine& r, QVariantList args) {
+    // May come while another handler runs (a band shown from code fires its own events).
+    std::vector<QVariant*> refs(args.size(), nullptr);
+    return invoke(r, std::move(args), std::move(refs));
+}
+
+// ---- statements ----------------------------------------------------------------------------
+
+Interpreter::Flow Interpreter::execList(const StmtList& list) {
+    for (const auto& s : list) {
+        const Flow f = exec(*s);
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::exec(const Stmt& s) {
+    tick(s.line, s.column);
+    Depth depth(*this, s.line, s.column);
+    switch (s.kind) {
+    case Stmt::Kind::Empty:
+        return Flow::Normal;
+    case Stmt::Kind::Block:
+        return execList(s.body);
+    case Stmt::Kind::Assign:
+        assign(*s.target, eval(*s.value));
+        return Flow::Normal;
+    case Stmt::Kind::Call:
+        eval(*s.value);
+        return Flow::Normal;
+    case Stmt::Kind::If: {
+        bool cond = false;
+        const QVariant v = eval(*s.value);
+        try {
+            cond = truthOf(v);
+        } catch (const ValueError& e) {
+            fail(e.message, s.value->line, s.value->column);
+        }
+        if (cond) return s.first ? exec(*s.first) : Flow::Normal;
+        return s.second ? exec(*s.second) : Flow::Normal;
+    }
+    case Stmt::Kind::While:
+        for (;;) {
+            tick(s.line, s.column);
+            bool cond = false;
+            try {
+                cond = truthOf(eval(*s.value));
+            } catch (const ValueError& e) {
+                fail(e.message, s.value->line, s.value->column);
+            }
+            if (!cond) return Flow::Normal;
+            const Flow f = s.first ? exec(*s.first) : Flow::Normal;
+            if (f == Flow::Break) return Flow::Normal;
+            if (f == Flow::Exit) return f;
+        }
+    case Stmt::Kind::Repeat:
+        for (;;) {
+            tick(s.line, s.column);
+            const Flow f = execList(s.body);
+            if (f == Flow::Break) return Flow::Normal;
+            if (f == Flow::Exit) return f;
+            bool cond = false;
+            try {
+                cond = truthOf(eval(*s.value));
+            } catch (const ValueError& e) {
+                fail(e.message, s.value->line, s.value->column);
+            }
+            if (cond) return Flow::Normal;
+        }
+    case Stmt::Kind::For:
+        return execFor(s);
+    case Stmt::Kind::Case:
+        return execCase(s);
+    case Stmt::Kind::With: {
+        const size_t before = m_withs.size();
+        for (const auto& w : s.withs)
+            m_withs.push_back(objectOf(eval(*w), *w));
+        struct Pop {
+            std::vector<QVariant>& withs;
+            size_t to;
+            ~Pop() { withs.resize(to); }
+        } pop{m_withs, before};
+        return s.first ? exec(*s.first) : Flow::Normal;
+    }
+    case Stmt::Kind::Try:
+        return execTry(s);
+    case Stmt::Kind::Exit:
+        if (s.value) {
+            const QVariant v = eval(*s.value);
+            if (m_frames.empty() || !m_frames.back().routine || !m_frames.back().routine->isFunction)
+                fail(QStringLiteral("Exit with a value outside a function"), s.line, s.column);
+            m_frames.back().vars[QStringLiteral("result")] = v;
+        }
+        return Flow::Exit;
+    case Stmt::Kind::Break:
+        return Flow::Break;
+    case Stmt::Kind::Continue:
+        return Flow::Continue;
+    case Stmt::Kind::Raise:
+        fail(s.value ? textOf(eval(*s.value)) : QStringLiteral("an exception was raised"), s.line, s.column);
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execFor(const Stmt& s) {
+    const auto from = toInt(eval(*s.value));
+    const auto to = toInt(eval(*s.limit));
+    if (!from || !to)
+        fail(QStringLiteral("the bounds of a for loop must be whole numbers"), s.line, s.column);
+    for (qint64 i = *from; s.downTo ? i >= *to : i <= *to; s.downTo ? --i : ++i) {
+        tick(s.line, s.column);
+        assign(*s.target, qlonglong(i));
+        const Flow f = s.first ? exec(*s.first) : Flow::Normal;
+        if (f == Flow::Break) break;
+        if (f == Flow::Exit) return f;
+    }
+    return Flow::Normal;
+}
+
+Interpreter::Flow Interpreter::execCase(const Stmt& s) {
+    const QVariant v = eval(*s.value);
+    for (const CaseBranch& b : s.branches) {
+        for (const auto& label : b.labels) {
+            bool hit = false;
+            try {
+                if (label->kind == Expr::Kind::Binary && label->op == Expr::Op::Range)
+                    hit = compare(v, eval(*label->args[0])) >= 0 && compare(v, eval(*label->args[1])) <= 0;
+                else
+                    hit = equal(v, eval(*label));
+            } catch (const ValueError& e) {
+                fail(e.message, label->line, label->column);
+            }
+            if (hit) return b.body ? exec(*b.body) : Flow::Normal;
+        }
+    }
+    return execList(s.body);
+}
+
+Interpreter::Flow Interpreter::execTry(const Stmt& s) {
+    const size_t frames = m_frames.size(), withs = m_withs.size();
+    const int depth = m_depth;
+    Flow f = Flow::Normal;
+    try {
+        f = execList(s.body);
+    } catch (const ScriptException& e) {
+        if (e.error.fatal) throw;
+        // Back to this level: what the failed calls left is gone.
+        m_frames.resize(frames);
+        m_withs.resize(withs);
+        m_depth = depth;
+        if (s.finally) {
+            execList(s.handler);
+            throw;
+        }
+        return execList(s.handler);
+    }
+    if (s.finally) {
+        const Flow g = execList(s.handler);
+        if (g != Flow::Normal) return g;
+    }
+    return f;
+}
+
+void Interpreter::assign(const Expr& target, const QVariant& value) {
+    switch (target.kind) {
+    case Expr::Kind::Name: {
+        if (!m_frames.empty()) {
+            Frame& f = m_frames.back();
+            if (QVariant* ref = f.refs.value(target.key)) {
+                *ref = value;
+                return;
+            }
+            const auto it = f.vars.find(target.key);
+            if (it != f.vars.end()) {
+                *it = coerce(f.types.value(target.key), value);
+                return;
+            }
+            // The function's own name stands for its result.
+            if (f.routine && f.routine->isFunction && f.routine->key == target.key) {
+                f.vars[QStringLiteral("result")] = coerce(f.routine->resultType, value);
+                return;
+            }
+        }
+        for (auto w = m_withs.rbegin(); w != m_withs.rend(); ++w) {
+            try {
+                if (m_host.setProperty(toObjectRef(*w), target.key, value)) return;
+            } catch (const HostError& e) {
+                fail(e.message, target.line, target.column);
+            }
+        }
+        const auto it = m_globals.find(target.key);
+        if (it != m_globals.end()) {
+            *it = coerce(m_globalTypes.value(target.key), value);
+            return;
+        }
+        fail(QStringLiteral("unknown variable %1").arg(target.name), target.line, target.column);
+    }
+    case Expr::Kind::Member: {
+        const QVariant base = objectOf(eval(*target.base), *target.base);
+        bool done = false;
+        try {
+            done = m_host.setProperty(toObjectRef(base), target.key, value);
+        } catch (const HostError& e) {
+            fail(e.message, target.line, target.column);
+        }
+        if (!done) fail(QStringLiteral("%1 cannot be set").arg(nameOf(target)), target.line, target.column);
+        return;
+    }
+    case Expr::Kind::Index: {
+        if (QVariant* s = slot(target)) {
+            *s = value;
+            return;
+        }
+        const QVariant base = eval(*target.base);
+        if (isText(base) && target.args.size() == 1 && target.base->kind == Expr::Kind::Name) {
+            QString text = base.toString();
+            const auto i = toInt(eval(*target.args[0]));
+            const QString c = textOf(value);
+            if (!i || *i < 1 || *i > text.size() || c.size() != 1)
+                fail(QStringLiteral("the index is outside the text"), target.line, target.column);
+            text[*i - 1] = c.at(0);
+            assign(*target.base, text);
+            return;
+        }
+        if (isObjectRef(base)) {
+            QVariantList index;
+            for (const auto& a : target.args)
+                index << eval(*a);
+            try {
+                if (m_host.setIndexed(toObjectRef(base), index, value)) return;
+            } catch (const HostError& e) {
+                fail(e.message, target.line, target.column);
+            }
+        }
+        fail(QStringLiteral("%1 cannot be indexed").arg(nameOf(*target.base)), target.line, target.column);
+    }
+    default:
+        fail(QStringLiteral("this cannot be assigned to"), target.line, target.column);
+    }
+}
+
+// The storage of a variable or an array element, for var parameters and assignments.
+QVariant* Interpreter::slot(const Expr& e) {
+    if (e.kind == Expr::Kind::Name) {
+        if (!m_frames.empty()) {
+            Frame& f = m_frames.back();
+            if (QVariant* ref = f.refs.value(e.key)) return ref;
+            const auto it = f.vars.find(e.key);
+            if (it != f.vars.end()) return &*it;
+        }
+        const auto it = m_globals.find(e.key);
+        if (it != m_globals.end()) return &*it;
+        return nullptr;
+    }
+    if (e.kind == Expr::Kind::Index && e.args.size() == 1) {
+        const QVariant base = eval(*e.base);
+        if (const ArrayPtr a = toArray(base)) {
+            const auto i = toInt(eval(*e.args[0]));
+            if (!i || *i < a->low || *i - a->low >= a->items.size())
+                fail(QStringLiteral("the index is outside the array %1").arg(nameOf(*e.base)), e.line,
+                     e.column);
+            return &a->items[*i - a->low];
+        }
+    }
+    return nullptr;
+}
+
+// ---- expressions ---------------------------------------------------------------------------
+
+QVariant Interpreter::objectOf(const QVariant& v, const Expr& at) {
+    if (!isObjectRef(v)) fail(QStringLiteral("%1 is not an object").arg(nameOf(at)), at.line, at.column);
+    return v;
+}
+
+QVariant Interpreter::eval(const Expr& e) {
+    Depth depth(*this, e.line, e.column);
+    switch (e.kind) {
+    case Expr::Kind::Literal:
+        return e.value;
+    case Expr::Kind::Name:
+        return evalName(e);
+    case Expr::Kind::Field:
+        try {
+            return m_host.field(e.text);
+        } catch (const HostError& err) {
+            fail(err.message, e.line, e.column);
+        }
+    case Expr::Kind::Member:
+        return evalMember(e);
+    case Expr::Kind::Index:
+        return evalIndex(e);
+    case Expr::Kind::Call:
+        return evalCall(e);
+    case Expr::Kind::Unary: {
+        const QVariant v = eval(*e.args[0]);
+        try {
+            return unaryOp(e.op, v);
+        } catch (const ValueError& err) {
+            fail(err.message, e.line, e.column);
+        }
+    }
+    case Expr::Kind::Binary:
+        return evalBinary(e);
+    case Expr::Kind::Set: {
+        QVariantList items;
+        for (const auto& a : e.args) {
+            if (a->kind == Expr::Kind::Binary && a->op == Expr::Op::Range) {
+                const auto low = toInt(eval(*a->args[0])), high = toInt(eval(*a->args[1]));
+                if (!low || !high || *high - *low > 4096)
+                    fail(QStringLiteral("the range in the set is not usable"), a->line, a->column);
+                for (qint64 i = *low; i <= *high; ++i)
+                    items << qlonglong(i);
+            } else {
+                items << eval(*a);
+            }
+        }
+        return items;
+    }
+    }
+    return {};
+}
+
+QVariant Interpreter::evalName(const Expr& e) {
+    if (!m_frames.empty()) {
+        Frame& f = m_frames.back();
+        if (QVariant* ref = f.refs.value(e.key)) return *ref;
+        const auto it = f.vars.constFind(e.key);
+        if (it != f.vars.cend()) return *it;
+    }
+    for (auto w = m_withs.rbegin(); w != m_withs.rend(); ++w) {
+        try {
+            if (std::optional<QVariant> v = m_host.property(toObjectRef(*w), e.key)) return *v;
+        } catch (const HostError& err) {
+            fail(err.message, e.line, e.column);
+        }
+    }
+    const auto g = m_globals.constFind(e.key);
+    if (g != m_globals.cend()) return *g;
+    if (const Routine* r = routine(e.key)) return callRoutine(*r, {}, e);
+    if (std::optional<QVariant> c = builtinConstant(e.key)) return *c;
+    try {
+        if (std::optional<QVariant> v = m_host.name(e.key)) return *v;
+        QVariantList none;
+        if (std::optional<QVariant> v = m_host.call(e.key, none)) return *v;
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
+    fail(QStringLiteral("unknown name %1").arg(e.name), e.line, e.column);
+}
+
+QVariant Interpreter::evalMember(const Expr& e) {
+    const QVariant base = objectOf(eval(*e.base), *e.base);
+    const ObjectRef ref = toObjectRef(base);
+    try {
+        if (std::optional<QVariant> v = m_host.property(ref, e.key)) return *v;
+        if (std::optional<QVariant> v = m_host.method(ref, e.key, {})) return *v;
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
+    fail(QStringLiteral("%1 has no property %2").arg(nameOf(*e.base), e.name), e.line, e.column);
+}
+
+QVariant Interpreter::evalIndex(const Expr& e) {
+    const QVariant base = eval(*e.base);
+    if (const ArrayPtr a = toArray(base)) {
+        if (e.args.size() != 1) fail(QStringLiteral("arrays take one index"), e.line, e.column);
+        const auto i = toInt(eval(*e.args[0]));
+        if (!i || *i < a->low || *i - a->low >= a->items.size())
+            fail(QStringLiteral("the index is outside the array %1").arg(nameOf(*e.base)), e.line, e.column);
+        return a->items.at(*i - a->low);
+    }
+    QVariantList index;
+    for (const auto& a : e.args)
+        index << eval(*a);
+    if (isText(base) && index.size() == 1) {
+        // Strings count from 1.
+        const QString s = base.toString();
+        const auto i = toInt(index.front());
+        if (!i || *i < 1 || *i > s.size())
+            fail(QStringLiteral("the index %1 is outside the text").arg(textOf(index.front())), e.line,
+                 e.column);
+        return QString(s.at(*i - 1));
+    }
+    if (base.typeId() == QMetaType::QVariantList && index.size() == 1) {
+        const QVariantList list = base.toList();
+        const auto i = toInt(index.front());
+        if (!i || *i < 0 || *i >= list.size())
+            fail(QStringLiteral("the index is outside the list"), e.line, e.column);
+        return list.at(*i);
+    }
+    if (isObjectRef(base)) {
+        try {
+            if (std::optional<QVariant> v = m_host.indexed(toObjectRef(base), index)) return *v;
+        } catch (const HostError& err) {
+            fail(err.message, e.line, e.column);
+        }
+    }
+    fail(QStringLiteral("%1 cannot be indexed").arg(nameOf(*e.base)), e.line, e.column);
+}
+
+QVariant Interpreter::evalCall(const Expr& e) {
+    const Expr& callee = *e.base;
+    if (callee.kind == Expr::Kind::Member) {
+        const QVariant base = objectOf(eval(*callee.base), *callee.base);
+        QVariantList args;
+        for (const auto& a : e.args)
+            args << eval(*a);
+        try {
+            if (std::optional<QVariant> v = m_host.method(toObjectRef(base), callee.key, args)) return *v;
+            // Default array properties written as calls: Report.Variables('x').
+            if (args.size() >= 1)
+                if (std::optional<QVariant> p = m_host.property(toObjectRef(base), callee.key))
+                    if (isObjectRef(*p))
+                        if (std::optional<QVariant> v = m_host.indexed(toObjectRef(*p), args)) return *v;
+        } catch (const HostError& err) {
+            fail(err.message, e.line, e.column);
+        }
+        fail(QStringLiteral("%1 has no method %2").arg(nameOf(*callee.base), callee.name), e.line, e.column);
+    }
+    if (callee.kind != Expr::Kind::Name) fail(QStringLiteral("this cannot be called"), e.line, e.column);
+    if (const Routine* r = routine(callee.key)) return callRoutine(*r, e.args, e);
+    if (std::optional<QVariant> v = builtin(callee.key, e)) return *v;
+    QVariantList args;
+    std::vector<QVariant*> argSlots;
+    for (const auto& a : e.args) {
+        args << eval(*a);
+        argSlots.push_back(a->kind == Expr::Kind::Name ? slot(*a) : nullptr);
+    }
+    std::optional<QVariant> result;
+    try {
+        for (auto w = m_withs.rbegin(); w != m_withs.rend() && !result; ++w)
+            result = m_host.method(toObjectRef(*w), callee.key, args);
+        if (!result) result = m_host.call(callee.key, args);
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
+    if (result) {
+        // Functions with var parameters (DecodeDate) hand back values through args.
+        for (size_t i = 0; i < argSlots.size() && i < static_cast<size_t>(args.size()); ++i)
+            if (argSlots[i]) *argSlots[i] = args.at(static_cast<qsizetype>(i));
+        return *result;
+    }
+    // A typecast such as TfrxMemoView(Sender) leaves the value as it is.
+    if (args.size() == 1 && callee.key.startsWith(u't')) return args.front();
+    fail(QStringLiteral("unknown function %1").arg(callee.name), e.line, e.column);
+}
+
+QVariant Interpreter::evalBinary(const Expr& e) {
+    using Op = Expr::Op;
+    const QVariant a = eval(*e.args[0]);
+    if (e.op == Op::And || e.op == Op::Or) {
+        // Booleans short-circuit, as the dialect's default is.
+        if (a.typeId() == QMetaType::Bool) {
+            if (e.op == Op::And && !a.toBool()) return false;
+            if (e.op == Op::Or && a.toBool()) return true;
+        }
+    }
+    if (e.op == Op::As) {
+        eval(*e.args[1]);
+        return a;
+    }
+    if (e.op == Op::Is) {
+        if (!isObjectRef(a) || e.args[1]->kind != Expr::Kind::Name) return false;
+        const QString cls = toObjectRef(a).className;
+        return cls.isEmpty() || cls.compare(e.args[1]->name, Qt::CaseInsensitive) == 0;
+    }
+    const QVariant b = eval(*e.args[1]);
+    if (e.op == Op::In) {
+        if (b.typeId() == QMetaType::QVariantList) {
+            for (const QVariant& item : b.toList())
+                if (equal(a, item)) return true;
+            return false;
+        }
+        // A set held as bits (Font.Style).
+        const auto x = toInt(a), y = toInt(b);
+        if (x && y) return (*x & *y) != 0;
+        fail(QStringLiteral("'in' needs a set"), e.line, e.column);
+    }
+    try {
+        return binaryOp(e.op, a, b, [this](const QVariant& v) { return textOf(v); });
+    } catch (const ValueError& err) {
+        fail(err.message, e.line, e.column);
+    }
+}
+
+// ---- calls ---------------------------------------------------------------------------------
+
+QVariant Interpreter::callRoutine(const Routine& r, const std::vector<std::unique_ptr<Expr>>& args,
+                                  const Expr& at) {
+    if (args.size() > r.params.size())
+        fail(QStringLiteral("%1 takes %2 parameter(s), not %3")
+                 .arg(r.name)
+                 .arg(r.params.size())
+                 .arg(args.size()),
+             at.line, at.column);
+    QVariantList values;
+    std::vector<QVariant*> refs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        QVariant* ref = r.params[i].byRef ? slot(*args[i]) : nullptr;
+        values << (ref ? *ref : eval(*args[i]));
+        refs.push_back(ref);
+    }
+    for (size_t i = args.size(); i < r.params.size(); ++i) {
+        if (!r.params[i].defaultValue)
+            fail(QStringLiteral("%1 takes %2 parameter(s), not %3")
+                     .arg(r.name)
+                     .arg(r.params.size())
+                     .arg(args.size()),
+                 at.line, at.column);
+        values << eval(*r.params[i].defaultValue);
+        refs.push_back(nullptr);
+    }
+    return invoke(r, std::move(values), std::move(refs));
+}
+
+QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<QVariant*> refs) {
+    tick(r.line, r.column);
+    if (static_cast<int>(m_frames.size()) >= m_limits.recursion) {
+        m_stopped = true;
+        fail(
+            QStringLiteral("calls nest deeper than %1 (endless recursion?); stopped").arg(m_limits.recursion),
+            r.line, r.column, true);
+    }
+    if (!r.hasBody) fail(QStringLiteral("%1 is declared but has no body").arg(r.name), r.line, r.column);
+    Frame f;
+    f.routine = &r;
+    for (size_t i = 0; i < r.params.size(); ++i) {
+        const Param& p = r.params[i];
+        QVariant* ref = i < refs.size() ? refs[i] : nullptr;
+        if (ref) {
+            f.refs.insert(p.key, ref);
+        } else {
+            f.vars.insert(p.key, i < static_cast<size_t>(values.size()) ? coerce(p.typeName, values.at(i))
+                                                                        : defaultOf(p.typeName));
+            f.types.insert(p.key, p.typeName);
+        }
+    }
+    if (r.isFunction) {
+        f.vars.insert(QStringLiteral("result"), defaultOf(r.resultType));
+        f.types.insert(QStringLiteral("result"), r.resultType);
+    }
+    for (const auto& d : r.locals) {
+        f.vars.insert(d->key, QVariant());
+        f.types.insert(d->key, d->isArray ? QString() : d->typeName);
+    }
+    m_frames.push_back(std::move(f));
+    // A routine sees no with-objects of its caller.
+    std::vector<QVariant> callerWiths;
+    callerWiths.swap(m_withs);
+    struct Pop {
+        Interpreter& in;
+        std::vector<QVariant>& withs;
+        ~Pop() {
+            in.m_frames.pop_back();
+            in.m_withs.swap(withs);
+        }
+    } pop{*this, callerWiths};
+    for (const auto& d : r.locals)
+        m_frames.back().vars[d->key] = declare(*d);
+    execList(r.body);
+    return r.isFunction ? m_frames.back().vars.value(QStringLiteral("result")) : QVariant();
+}
+
+std::optional<QVariant> Interpreter::builtin(const QString& key, const Expr& call) {
+    const auto& args = call.args;
+    if (key == u"inc" || key == u"dec") {
+        if (args.empty() || args.size() > 2)
+            fail(QStringLiteral("%1 takes 1 or 2 parameters").arg(call.base->name), call.line, call.column);
+        QVariant* s = slot(*args[0]);
+        if (!s) fail(QStringLiteral("%1 needs a variable").arg(call.base->name), call.line, call.column);
+        const QVariant by = args.size() > 1 ? eval(*args[1]) : QVariant(qlonglong(1));
+        try {
+            *s = binaryOp(key == u"inc" ? Expr::Op::Add : Expr::Op::Subtract, *s, by,
+                          [this](const QVariant& v) { return textOf(v); });
+        } catch (const ValueError& err) {
+            fail(err.message, call.line, call.column);
+        }
+        return QVariant();
+    }
+    if (key == u"setlength" && args.size() == 2) {
+        QVariant* s = slot(*args[0]);
+        const auto n = toInt(eval(*args[1]));
+        if (!s || !n || *n < 0 || *n > 1'000'000)
+            fail(QStringLiteral("SetLength needs a variable and a length"), call.line, call.column);
+        if (ArrayPtr a = toArray(*s)) {
+            a->items.resize(*n);
+        } else if (isText(*s)) {
+            QString t = s->toString();
+            t.resize(*n, u' ');
+            *s = t;
+        } else {
+            auto a2 = std::make_shared<ScriptArray>();
+            a2->items.resize(*n);
+            *s = QVariant::fromValue(a2);
+        }
+        return QVariant();
+    }
+    if ((key == u"length" || key == u"high" || key == u"low") && args.size() == 1) {
+        const QVariant v = eval(*args[0]);
+        if (const ArrayPtr a = toArray(v)) {
+            if (key == u"low") return qlonglong(a->low);
+            if (key == u"high") return qlonglong(a->low + a->items.size() - 1);
+            return qlonglong(a->items.size());
+        }
+        if (key == u"length") return qlonglong(textOf(v).size());
+        if (key == u"high") return qlonglong(textOf(v).size());
+        return qlonglong(1);
+    }
+    if (key == u"assigned" && args.size() == 1) return !isNull(eval(*args[0]));
+    if (key == u"ord" && args.size() == 1) {
+        const QVariant v = eval(*args[0]);
+        if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
+        if (isInteger(v)) return v.toLongLong();
+        return std::nullopt; // characters: the host's Ord
+    }
+    if (key == u"str" && args.size() == 2) {
+        assign(*args[1], textOf(eval(*args[0])));
+        return QVariant();
+    }
+    return std::nullopt;
+}
+
+} // namespace script

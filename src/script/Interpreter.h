@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Host.h"
+#include "ScriptAst.h"
+#include "ScriptError.h"
+
+#include <QHash>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace script {
+
+// Runs a parsed program against a host. A run may never hang or exhaust the program: every
+// statement and call costs a step of a budget, and calls may nest only so deep; past either
+// the run stops with a fatal error. Errors are thrown as ScriptException.
+class Interpreter {
+public:
+    struct Limits {
+        qint64 steps = 20'000'000;
+        int recursion = 64;
+    };
+
+    // program and host must outlive the interpreter.
+    Interpreter(const Program& program, Host& host, Limits limits);
+    Interpreter(const Program& program, Host& host) : Interpreter(program, host, Limits{}) {}
+
+    // Global variables to their initial values, the budget full again.
+    void reset();
+    // Runs the main begin ... end. block (after reset()).
+    void runMain();
+    const Routine* routine(const QString& key) const;
+    // Calls a routine of the script with values for its parameters (missing ones get their
+    // defaults); returns the function's result.
+    QVariant call(const Routine& routine, QVariantList args);
+    // A global variable or constant of the script.
+    std::optional<QVariant> global(const QString& key) const;
+    qint64 stepsUsed() const { return m_steps; }
+    bool stopped() const { return m_stopped; }
+
+private:
+    enum class Flow { Normal, Break, Continue, Exit };
+    struct Frame {
+        const Routine* routine = nullptr;
+        QHash<QString, QVariant> vars;
+        QHash<QString, QString> types;
+        QHash<QString, QVariant*> refs; // var parameters
+    };
+    struct Depth;
+
+    [[noreturn]] void fail(const QString& message, int line, int column, bool fatal = false) const;
+    void tick(int line, int column);
+
+    QVariant declare(const VarDecl& d);
+    Flow execList(const StmtList& list);
+    Flow exec(const Stmt& s);
+    Flow execFor(const Stmt& s);
+    Flow execCase(const Stmt& s);
+    Flow execTry(const Stmt& s);
+    void assign(const Expr& target, const QVariant& value);
+    QVariant* slot(const Expr& e);
+    QVariant eval(const Expr& e);
+    QVariant evalName(const Expr& e);
+    QVariant evalMember(const Expr& e);
+    QVariant evalIndex(const Expr& e);
+    QVariant evalCall(const Expr& e);
+    QVariant evalBinary(const Expr& e);
+    QVariant callRoutine(const Routine& r, const std::vector<std::unique_ptr<Expr>>& args, const Expr& at);
+    QVariant invoke(const Routine& r, QVariantList values, std::vector<QVariant*> refs);
+    std::optional<QVariant> builtin(const QString& key, const Expr& call);
+    QVariant objectOf(const QVariant& v, const Expr& at);
+    QString textOf(const QVariant& v);
+
+    const Program& m_program;
+    Host& m_host;
+    Limits m_limits;
+    QHash<QString, QVariant> m_globals;
+    QHash<QString, QString> m_globalTypes;
+    std::vector<Frame> m_frames;
+    std::vector<QVariant> m_withs;
+    qint64 m_steps = 0;
+    int m_depth = 0;
+    bool m_stopped = false;
+};
+
+} // namespace script

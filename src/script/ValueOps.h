@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ScriptAst.h"
+
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+// How script values combine, with the dialect's variant rules: integers stay integers while
+// they fit, '/' always gives a real, text that holds a number counts as one next to a number,
+// dates count as day numbers (days since 30 December 1899), null is empty text and zero.
+namespace script {
+
+// An array variable: indexed from low. Held by pointer so that elements can be passed as var
+// parameters.
+struct ScriptArray {
+    qint64 low = 0;
+    QVariantList items;
+};
+using ArrayPtr = std::shared_ptr<ScriptArray>;
+
+struct ValueError {
+    QString message;
+};
+
+bool isNull(const QVariant& v);
+bool isInteger(const QVariant& v);
+bool isNumber(const QVariant& v); // a number type, bools not counted
+bool isText(const QVariant& v);
+bool isDate(const QVariant& v);
+bool isArray(const QVariant& v);
+ArrayPtr toArray(const QVariant& v);
+
+std::optional<double> toDouble(const QVariant& v);
+std::optional<qint64> toInt(const QVariant& v);
+double dateToSerial(const QVariant& v);
+bool truthOf(const QVariant& v); // throws ValueError for what is no boolean
+
+// The default value of a variable of the type (folded name; empty: variant).
+QVariant defaultOf(const QString& typeName);
+// A value made fit for a variable of the type, where the dialect converts.
+QVariant coerce(const QString& typeName, const QVariant& v);
+
+// Binary operators other than in/is/as/range; throws ValueError. textOf gives the text of a
+// value when text is joined to something else.
+QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
+                  const std::function<QString(const QVariant&)>& textOf);
+QVariant unaryOp(Expr::Op op, const QVariant& v);
+// -1, 0, 1; throws ValueError for values that cannot be compared.
+int compare(const QVariant& a, const QVariant& b);
+bool equal(const QVariant& a, const QVariant& b);
+
+} // namespace script
+
+Q_DECLARE_METATYPE(script::ArrayPtr)
