@@ -104,7 +104,7 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
     for (size_t i = 0; i < n; ++i) {
         const TemplateObject& o = band.objects[i];
         heights[i] = o.rect.height();
-        if (o.type != ObjectType::Memo) continue;
+        if (o.type != ObjectType::Memo || !o.visible) continue;
         const bool measured = stretch && o.stretch == StretchMode::ActualHeight;
         if (!itemsWanted && !measured) continue;
         texts[i] = memoText(o);
@@ -134,7 +134,8 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
             }
         }
         for (size_t i = 0; i < n; ++i)
-            inst.height = std::max(inst.height, band.objects[i].rect.top() + shifts[i] + heights[i]);
+            if (band.objects[i].visible)
+                inst.height = std::max(inst.height, band.objects[i].rect.top() + shifts[i] + heights[i]);
         for (size_t i = 0; i < n; ++i)
             if (band.objects[i].stretch == StretchMode::MaxHeight)
                 heights[i] = std::max(heights[i], inst.height - band.objects[i].rect.top() - shifts[i]);
@@ -145,6 +146,8 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
     inst.items.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const TemplateObject& o = band.objects[i];
+        // Hidden at design time and not shown by the report's code.
+        if (!o.visible) continue;
         const QRectF rect(o.rect.left(), o.rect.top() + shifts[i], o.rect.width(), heights[i]);
         PreparedItem item;
         item.objectName = o.name;

@@ -387,8 +387,13 @@ QVariant callFunction(const ExprNode& n, EvalContext& context) {
     }
     if (isAggregateFunction(n.name)) return context.aggregate(n);
     const auto it = functions().constFind(upper);
-    if (it == functions().cend())
+    if (it == functions().cend()) {
+        QVariantList args;
+        for (const auto& a : n.args)
+            args << evaluate(*a, context);
+        if (std::optional<QVariant> v = context.extraFunction(n.name, args)) return *v;
         failEval(QStringLiteral("unknown function %1").arg(n.name), WarningCause::UnknownFunction);
+    }
     const int count = static_cast<int>(n.args.size());
     if (count < it->minArgs || (it->maxArgs >= 0 && count > it->maxArgs))
         failEval(QStringLiteral("%1 takes %2 argument(s), not %3")
@@ -406,6 +411,24 @@ QVariant callFunction(const ExprNode& n, EvalContext& context) {
 }
 
 } // namespace
+
+std::optional<QVariant> callFunction(const QString& name, const QVariantList& args, EvalContext& context) {
+    const auto it = functions().constFind(name.toUpper());
+    if (it == functions().cend()) return std::nullopt;
+    const int count = static_cast<int>(args.size());
+    if (count < it->minArgs || (it->maxArgs >= 0 && count > it->maxArgs))
+        failEval(QStringLiteral("%1 takes %2 argument(s), not %3")
+                     .arg(name)
+                     .arg(it->minArgs == it->maxArgs
+                              ? QString::number(it->minArgs)
+                              : QStringLiteral("%1 to %2").arg(it->minArgs).arg(it->maxArgs))
+                     .arg(count));
+    ExprNode call;
+    call.kind = ExprNode::Kind::Call;
+    call.name = name;
+    CallEnv env{context, call};
+    return it->fn(args, env);
+}
 
 bool isKnownFunction(const QString& name) {
     return name.compare(u"IIF", Qt::CaseInsensitive) == 0 || isAggregateFunction(name) ||

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -91,10 +92,21 @@ public:
     virtual QVariant name(const QString& name) = 0;
     // The value of an aggregate call (a node of a compiled expression).
     virtual QVariant aggregate(const ExprNode& call) = 0;
+    // A function the language lacks, such as one the report's script declares; nullopt
+    // when there is none of that name.
+    virtual std::optional<QVariant> extraFunction(const QString& name, const QVariantList& args) {
+        Q_UNUSED(name);
+        Q_UNUSED(args);
+        return std::nullopt;
+    }
 };
 
 // Evaluates a parsed expression. Throws EvalError.
 QVariant evaluate(const ExprNode& node, EvalContext& context);
+
+// Calls a function of the language (not IIF or the aggregates) with evaluated arguments;
+// nullopt for a name it lacks. Throws EvalError.
+std::optional<QVariant> callFunction(const QString& name, const QVariantList& args, EvalContext& context);
 
 // Functions the language has (not the aggregates), for the designer's lists and for warnings.
 bool isKnownFunction(const QString& name);

@@ -10,7 +10,7 @@ namespace render {
 // What the engine could not do. Each is reported with the object and its text; the object
 // prints with the expression left visible.
 enum class WarningCause {
-    Script,          // the report has script code, which is not run
+    Script,          // the report's code: it cannot be read, or failed or stopped in a handler
     UnknownFunction, // a function the expression language lacks
     UnknownField,    // a field its table does not have
     UnknownTable,    // a table no data source serves

@@ -5,9 +5,11 @@
 #include "BandSplitter.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
+#include "ScriptRunner.h"
 #include "TemplateModel.h"
 #include "Value.h"
 #include "report/Report.h"
+#include "report/ReportComponent.h"
 
 #include <QSet>
 
@@ -38,7 +40,7 @@ struct KeepMark {
 
 } // namespace
 
-class ReportEngine::Impl final : public EvalContext {
+class ReportEngine::Impl final : public EvalContext, public ScriptServices {
 public:
     Impl(const TfrxReport& report, DataProvider& data, RenderOptions options)
         : m_report(report), m_data(data), m_options(std::move(options)), m_builder(m_warnings) {}
@@ -51,6 +53,27 @@ public:
     QVariant field(const QString& table, const QString& field, bool unquoted) override;
     QVariant name(const QString& name) override;
     QVariant aggregate(const ExprNode& call) override { return m_aggregates.value(call); }
+    std::optional<QVariant> extraFunction(const QString& name, const QVariantList& args) override {
+        return m_script ? m_script->function(name, args) : std::nullopt;
+    }
+
+    // ScriptServices: what report code may do to the run.
+    EvalContext& evalContext() override { return *this; }
+    void breakPage() override {
+        if (!m_inPageBreak) newPage();
+    }
+    void breakColumn() override {
+        if (!m_inPageBreak) newColumnOrPage();
+    }
+    void showBand(const TemplateBand& band) override { printBand(band); }
+    double currentY() const override { return m_y - m_page->printable.top(); }
+    void setCurrentY(double y) override {
+        m_y = std::clamp(m_page->printable.top() + y, m_page->printable.top(), m_page->printable.bottom());
+    }
+    double freeSpace() const override { return std::max(0.0, bottomLimit() - m_y); }
+    double pageHeight() const override { return m_page->printable.height(); }
+    double pageWidth() const override { return m_page->printable.width(); }
+    bool isFinalPass() const override { return !m_counting; }
 
     const TfrxReport& m_report;
     DataProvider& m_data;
@@ -90,11 +113,22 @@ private:
 
     // Variables of the report, evaluated when named.
     std::optional<QVariant> variable(const QString& name);
+    // Bands as the report's code has left them.
+    BandInstance layoutBand(const TemplateBand& band) {
+        return m_layout->layout(m_script ? m_script->effective(band) : band, !m_counting);
+    }
+    bool isVisible(const TemplateBand& band) const {
+        return m_script ? m_script->bandVisible(band) : band.visible;
+    }
+    double heightOf(const TemplateBand& band) const {
+        return m_script ? m_script->bandHeight(band) : band.height;
+    }
 
     std::unique_ptr<ReportTemplate> m_template;
     Aggregates m_aggregates;
     std::unique_ptr<DataScope> m_scope;
     std::unique_ptr<BandLayout> m_layout;
+    std::unique_ptr<ScriptRunner> m_script;
     PageBuilder m_builder;
 
     // The pass.
@@ -141,6 +175,10 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
 }
 
 std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
+    if (m_script)
+        if (std::optional<QVariant> v = m_script->variable(name)) return v;
+    for (auto it = m_options.variables.cbegin(); it != m_options.variables.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return QVariant(it.value());
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         if (!v.value.isValid()) return QVariant();
@@ -173,6 +211,8 @@ QVariant ReportEngine::Impl::name(const QString& n) {
         const int index = (*it)->table->fieldIndex(n);
         if (index >= 0) return (*it)->table->value(index);
     }
+    if (m_script)
+        if (std::optional<QVariant> v = m_script->global(n)) return *v;
     throw EvalError{WarningCause::UnknownVariable,
                     QStringLiteral("%1 is no field, variable or system value").arg(n)};
 }
@@ -188,6 +228,11 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_aggregates.bind(*m_template, m_warnings);
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
+    m_script.reset();
+    const QString code = m_report.Root()->Prop(u"ScriptText.Text");
+    if (scriptHasStatements(code))
+        m_script = std::make_unique<ScriptRunner>(*m_template, code, m_report.Root()->Prop(u"ScriptLanguage"),
+                                                  *this, m_warnings, m_options.variables);
     m_sink = &sink;
 
     bool anyPage = false;
@@ -230,15 +275,21 @@ void ReportEngine::Impl::runPass(bool counting) {
         info.totalPages = m_template->usesTotalPages ? m_totalPages : 0;
         if (!m_sink->begin(info)) throw StopRun{m_sink->errorString()};
     }
+    if (m_script) m_script->startPass();
+    // Code may hide whole pages (one language of a bilingual invoice).
+    auto prints = [&](const TemplatePage& p) {
+        return !p.isSubreportTarget && (!m_script || m_script->pageVisible(p));
+    };
     const TemplatePage* last = nullptr;
     for (const auto& p : m_template->pages)
-        if (!p->isSubreportTarget) last = p.get();
+        if (prints(*p)) last = p.get();
     for (const auto& p : m_template->pages) {
-        if (p->isSubreportTarget) continue;
+        if (!prints(*p)) continue;
         if (p->resetPageNumbers) m_pageNumber = 0;
         runPageTemplate(*p);
         closePage(p.get() == last);
     }
+    if (m_script) m_script->finishPass();
 }
 
 void ReportEngine::Impl::runPageTemplate(const TemplatePage& page) {
@@ -256,8 +307,8 @@ void ReportEngine::Impl::runBody(const TemplatePage& page) {
 
 double ReportEngine::Impl::bottomLimit() const {
     double bottom = m_page->printable.bottom();
-    if (m_page->pageFooter && m_page->pageFooter->visible) bottom -= m_page->pageFooter->height;
-    if (m_page->columnFooter && m_page->columnFooter->visible) bottom -= m_page->columnFooter->height;
+    if (m_page->pageFooter && isVisible(*m_page->pageFooter)) bottom -= heightOf(*m_page->pageFooter);
+    if (m_page->columnFooter && isVisible(*m_page->columnFooter)) bottom -= heightOf(*m_page->columnFooter);
     return bottom;
 }
 
@@ -282,6 +333,7 @@ void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     m_builder.start(m_pageNumber, p.paper, p.printable, p.landscape, p.name);
     m_y = p.printable.top();
     m_column = 0;
+    if (m_script) m_script->pageStarted(p);
     const bool wasInBreak = m_inPageBreak;
     m_inPageBreak = true;
     if (firstOfTemplate && p.title && p.titleBeforeHeader) printBand(*p.title);
@@ -300,23 +352,26 @@ void ReportEngine::Impl::closePage(bool last) {
     m_inPageBreak = true;
     double footerTop = p.printable.bottom();
     const bool first = m_pageNumber == 1;
-    if (p.pageFooter && p.pageFooter->visible && !(last && !p.pageFooter->printOnLastPage) &&
+    if (m_script && p.pageFooter) m_script->beforeBand(*p.pageFooter);
+    if (p.pageFooter && isVisible(*p.pageFooter) && !(last && !p.pageFooter->printOnLastPage) &&
         !(first && !p.pageFooter->printOnFirstPage)) {
-        BandInstance inst = m_layout->layout(*p.pageFooter, !m_counting);
+        BandInstance inst = layoutBand(*p.pageFooter);
         footerTop = p.printable.bottom() - inst.height;
         m_builder.place(std::move(inst), QPointF(p.printable.left(), footerTop), p.printable.bottom());
         m_aggregates.resetShownIn(*p.pageFooter);
-    } else if (p.pageFooter && p.pageFooter->visible) {
-        footerTop -= p.pageFooter->height;
+        if (m_script) m_script->afterBand(*p.pageFooter);
+    } else if (p.pageFooter && isVisible(*p.pageFooter)) {
+        footerTop -= heightOf(*p.pageFooter);
     }
-    if (p.columnFooter && p.columnFooter->visible) {
-        BandInstance inst = m_layout->layout(*p.columnFooter, !m_counting);
+    if (p.columnFooter && isVisible(*p.columnFooter)) {
+        BandInstance inst = layoutBand(*p.columnFooter);
         const double y = footerTop - inst.height;
         m_builder.place(std::move(inst), QPointF(p.printable.left(), y), footerTop);
         m_aggregates.resetShownIn(*p.columnFooter);
     }
-    if (p.overlay && p.overlay->visible) placeFixed(*p.overlay, p.printable.top(), true);
+    if (p.overlay && isVisible(*p.overlay)) placeFixed(*p.overlay, p.printable.top(), true);
     if (p.pageObjects) placeFixed(*p.pageObjects, p.printable.top(), true);
+    if (m_script) m_script->pageFinished(p);
     m_inPageBreak = wasInBreak;
     PreparedPage page = m_builder.finish();
     if (!m_counting) {
@@ -387,26 +442,28 @@ bool ReportEngine::Impl::tryMoveKeepBlock() {
 }
 
 void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atBack) {
-    BandInstance inst = m_layout->layout(band, !m_counting);
+    BandInstance inst = layoutBand(band);
     m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(),
                     atBack);
     m_aggregates.resetShownIn(band);
 }
 
 bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool advance) {
-    if (!band.visible) {
+    if (m_script) m_script->beforeBand(band);
+    if (!isVisible(band)) {
         if (band.printChildIfInvisible && band.child) return printBand(*band.child, extraX, advance);
         return false;
     }
-    if (band.startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
-    BandInstance inst = m_layout->layout(band, !m_counting);
+    const bool startNewPage = m_script ? m_script->bandStartsNewPage(band) : band.startNewPage;
+    if (startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
+    BandInstance inst = layoutBand(band);
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
         if (band.allowSplit && bottomLimit() - m_y > 1 && m_keeps.empty()) {
             inst = placeSplitParts(std::move(inst), extraX);
         } else {
             if (!tryMoveKeepBlock()) newColumnOrPage();
             // Page numbers and the like are taken again on the new page.
-            inst = m_layout->layout(band, !m_counting);
+            inst = layoutBand(band);
         }
     }
     const double limit = m_inPageBreak ? m_page->printable.bottom() : bottomLimit();
@@ -423,6 +480,7 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
     m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
     if (advance) m_y += height;
     m_aggregates.resetShownIn(band);
+    if (m_script) m_script->afterBand(band);
 
     for (const BandInstance::Subreport& s : subreports) {
         if (m_subreportDepth > 8) continue;

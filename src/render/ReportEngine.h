@@ -6,6 +6,7 @@
 #include "RenderWarning.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,9 @@ struct RenderOptions {
     int maxPages = 100000;
     // Told after each page of the final pass, with the total; returning false cancels.
     std::function<bool(int page, int totalPages)> progress;
+    // Values given for the run (orlinde-render --set NAME=VALUE): report variables by name,
+    // and the values of dialog controls that report code reads.
+    QHash<QString, QString> variables;
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication
@@ -32,8 +36,8 @@ struct RenderOptions {
 // record of the current master, group headers and footers where the condition changes,
 // child bands after their parent, report summary at the end; bands that do not fit go to a
 // new page. Text between the memo's expression delimiters is evaluated (Expression.h).
-// Script code is not run. A report that shows [TotalPages#] is laid out twice: a counting
-// pass without drawing, then the pass that sends pages to the sink.
+// The report's code runs with it (ScriptRunner.h). A report that shows [TotalPages#] is laid out twice: a
+// counting pass without drawing, then the pass that sends pages to the sink.
 class ReportEngine {
 public:
     // report and data must outlive the engine.

@@ -138,10 +138,6 @@ public:
             t->title = QFileInfo(m_report.FileName()).completeBaseName();
         QString script = root->Prop(u"ScriptText.Text");
         t->hasScript = scriptHasStatements(script);
-        if (t->hasScript)
-            warn(WarningCause::Script, {}, {},
-                 QStringLiteral("the report's script is not run; its event handlers and "
-                                "variables have no effect"));
         readVariables(root);
 
         for (int i = 0; i < root->ObjectCount(); ++i) {
@@ -327,7 +323,8 @@ private:
         o.type = objectTypeOf(c);
         o.rect = rect;
         o.visible = c->PropBool(u"Visible", true);
-        if (!o.visible) return std::nullopt;
+        // Code may show an object hidden at design time.
+        if (!o.visible && !m_template->hasScript) return std::nullopt;
         const ObjectStyle style = styleOf(c);
         o.boxStyle = boxStyleOf(style);
         switch (o.type) {

@@ -4,6 +4,7 @@
 #include "ValueOps.h"
 
 #include <cmath>
+#include <functional>
 
 namespace script {
 
@@ -67,16 +68,24 @@ QString Interpreter::textOf(const QVariant& v) {
 QVariant Interpreter::declare(const VarDecl& d) {
     if (d.init) return coerce(d.typeName, eval(*d.init));
     if (d.isArray) {
-        auto a = std::make_shared<ScriptArray>();
-        if (!d.bounds.empty()) {
-            const auto low = toInt(eval(*d.bounds.front().first));
-            const auto high = toInt(eval(*d.bounds.front().second));
-            if (!low || !high || *high < *low - 1 || *high - *low >= 1'000'000)
-                fail(QStringLiteral("the bounds of %1 are not usable").arg(d.name), d.line, d.column);
-            a->low = *low;
-            a->items.fill(defaultOf(d.typeName), *high - *low + 1);
-        }
-        return QVariant::fromValue(a);
+        // One level of arrays per dimension: a[1, 2] is a[1][2].
+        std::function<QVariant(size_t)> make = [&](size_t dim) -> QVariant {
+            auto a = std::make_shared<ScriptArray>();
+            if (dim < d.bounds.size()) {
+                const auto low = toInt(eval(*d.bounds[dim].first));
+                const auto high = toInt(eval(*d.bounds[dim].second));
+                if (!low || !high || *high < *low - 1 || *high - *low >= 1'000'000)
+                    fail(QStringLiteral("the bounds of %1 are not usable").arg(d.name), d.line, d.column);
+                a->low = *low;
+                a->items.reserve(*high - *low + 1);
+                for (qint64 i = *low; i <= *high; ++i) {
+                    tick(d.line, d.column);
+                    a->items << (dim + 1 < d.bounds.size() ? make(dim + 1) : defaultOf(d.typeName));
+                }
+            }
+            return QVariant::fromValue(a);
+        };
+        return make(0);
     }
     return defaultOf(d.typeName);
 }
@@ -368,15 +377,20 @@ QVariant* Interpreter::slot(const Expr& e) {
         if (it != m_globals.end()) return &*it;
         return nullptr;
     }
-    if (e.kind == Expr::Kind::Index && e.args.size() == 1) {
-        const QVariant base = eval(*e.base);
-        if (const ArrayPtr a = toArray(base)) {
-            const auto i = toInt(eval(*e.args[0]));
+    if (e.kind == Expr::Kind::Index) {
+        ArrayPtr a = toArray(eval(*e.base));
+        if (!a) return nullptr;
+        QVariant* element = nullptr;
+        for (const auto& arg : e.args) {
+            if (element) a = toArray(*element);
+            if (!a) fail(QStringLiteral("%1 has fewer dimensions").arg(nameOf(*e.base)), e.line, e.column);
+            const auto i = toInt(eval(*arg));
             if (!i || *i < a->low || *i - a->low >= a->items.size())
                 fail(QStringLiteral("the index is outside the array %1").arg(nameOf(*e.base)), e.line,
                      e.column);
-            return &a->items[*i - a->low];
+            element = &a->items[*i - a->low];
         }
+        return element;
     }
     return nullptr;
 }
@@ -478,12 +492,18 @@ QVariant Interpreter::evalMember(const Expr& e) {
 
 QVariant Interpreter::evalIndex(const Expr& e) {
     const QVariant base = eval(*e.base);
-    if (const ArrayPtr a = toArray(base)) {
-        if (e.args.size() != 1) fail(QStringLiteral("arrays take one index"), e.line, e.column);
-        const auto i = toInt(eval(*e.args[0]));
-        if (!i || *i < a->low || *i - a->low >= a->items.size())
-            fail(QStringLiteral("the index is outside the array %1").arg(nameOf(*e.base)), e.line, e.column);
-        return a->items.at(*i - a->low);
+    if (isArray(base)) {
+        QVariant v = base;
+        for (const auto& arg : e.args) {
+            const ArrayPtr a = toArray(v);
+            if (!a) fail(QStringLiteral("%1 has fewer dimensions").arg(nameOf(*e.base)), e.line, e.column);
+            const auto i = toInt(eval(*arg));
+            if (!i || *i < a->low || *i - a->low >= a->items.size())
+                fail(QStringLiteral("the index is outside the array %1").arg(nameOf(*e.base)), e.line,
+                     e.column);
+            v = a->items.at(*i - a->low);
+        }
+        return v;
     }
     QVariantList index;
     for (const auto& a : e.args)

@@ -137,6 +137,10 @@ TEST(ScriptLanguage, ConstructsComputeWhatPascalDoes) {
          "var R: Integer; a: array[1..3] of Integer; i: Integer; begin for i := 1 to 3 do a[i] := i * i; "
          "Inc(a[2]); R := a[1] + a[2] + a[3] + High(a) end.",
          18},
+        {"two dimensions",
+         "var R: Integer; m: array[0..2, 1..3] of Integer; begin m[2, 3] := 5; m[0, 1] := 2; "
+         "R := m[2, 3] * m[0, 1] end.",
+         10},
         {"sets and in", "var R: Boolean; begin R := (3 in [1, 2..4]) and not (5 in [1..4]) end.", true},
         {"constants and hex", "const K = $10; var R: Integer; begin R := K + clRed end.", 16 + 255},
         {"global initialiser", "var Rows: Integer = 25; R: Integer; begin R := Rows end.", 25},

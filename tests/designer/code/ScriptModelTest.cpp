@@ -1,6 +1,6 @@
-#include "script/PascalLexer.h"
 #include "designer/code/ScriptLines.h"
 #include "designer/code/ScriptOutline.h"
+#include "script/PascalLexer.h"
 
 #include <gtest/gtest.h>
 

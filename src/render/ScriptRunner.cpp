@@ -1,0 +1,693 @@
+#include "ScriptRunner.h"
+
+#include "DelphiColor.h"
+#include "ScriptFunctions.h"
+#include "Value.h"
+#include "report/ReportComponent.h"
+#include "script/Parser.h"
+#include "script/ValueOps.h"
+
+namespace render {
+
+using script::ObjectRef;
+
+namespace {
+
+// Ids of the objects every script sees besides the template's.
+constexpr qint64 kEngine = -1;
+constexpr qint64 kReport = -2;
+
+QString fold(const QString& s) {
+    return s.toLower();
+}
+
+QString styleKey(const void* base, const ObjectState& s) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(reinterpret_cast<quintptr>(base))
+        .arg(s.fontColor ? s.fontColor->name(QColor::HexArgb) : QString())
+        .arg(s.fontStyle ? *s.fontStyle : -1)
+        .arg(s.fontSize ? *s.fontSize : -1)
+        .arg(s.fontName.value_or(QString()))
+        .arg(s.hAlign ? *s.hAlign : -1)
+        .arg(s.vAlign ? *s.vAlign : -1)
+        .arg(s.fill ? s.fill->name(QColor::HexArgb) + (s.fill->isValid() ? u'v' : u'n') : QString());
+}
+
+qint64 colorValue(const QColor& c) {
+    return c.isValid() ? delphiFromColor(c) : kClNone;
+}
+
+QColor colorOf(const QVariant& v) {
+    const auto n = script::toInt(v);
+    if (!n) throw script::HostError{QStringLiteral("'%1' is not a colour").arg(v.toString())};
+    return colorFromDelphi(*n);
+}
+
+double numberOf(const QVariant& v, const QString& what) {
+    const auto d = script::toDouble(v);
+    if (!d) throw script::HostError{QStringLiteral("%1 needs a number").arg(what)};
+    return *d;
+}
+
+int fontStyleBits(const QFont& f) {
+    return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
+}
+
+int setBits(const QVariant& v) {
+    if (v.typeId() == QMetaType::QVariantList) {
+        int bits = 0;
+        for (const QVariant& item : v.toList())
+            bits |= static_cast<int>(script::toInt(item).value_or(0));
+        return bits;
+    }
+    return static_cast<int>(script::toInt(v).value_or(0));
+}
+
+int hAlignOf(Qt::Alignment a, bool justify) {
+    if (justify) return 3;
+    if (a & Qt::AlignRight) return 1;
+    if (a & Qt::AlignHCenter) return 2;
+    return 0;
+}
+
+int vAlignOf(Qt::Alignment a) {
+    if (a & Qt::AlignBottom) return 1;
+    if (a & Qt::AlignVCenter) return 2;
+    return 0;
+}
+
+} // namespace
+
+struct ScriptRunner::Entry {
+    enum class Kind { Object, Band, Page };
+    Kind kind = Kind::Object;
+    const void* key = nullptr;
+    const TemplateObject* object = nullptr;
+    const TemplateBand* band = nullptr; // the band of an object, or the band itself
+    const TemplatePage* page = nullptr;
+    const TfrxComponent* source = nullptr;
+    QString name;
+    QString className;
+    QHash<QString, const script::Routine*> handlers; // folded event name -> routine
+};
+
+ScriptRunner::ScriptRunner(const ReportTemplate& report, const QString& source, const QString& language,
+                           ScriptServices& services, RenderWarnings& warnings,
+                           const QHash<QString, QString>& variables)
+    : m_report(report), m_services(services), m_warnings(warnings) {
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        m_givenVariables.insert(fold(it.key()), it.value());
+    if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
+        m_warnings.add(
+            {WarningCause::Script,
+             {},
+             language,
+             QStringLiteral("the report's script is written in %1, which is not run").arg(language)});
+        return;
+    }
+    script::ScriptError error;
+    m_program = script::Parser::parseProgram(source, &error);
+    if (!m_program) {
+        m_warnings.add(
+            {WarningCause::Script, error.routine, error.toString(),
+             QStringLiteral("the report's script cannot be read (%1); the report prints without it")
+                 .arg(error.toString())});
+        return;
+    }
+    if (!m_program->hasStatements()) return;
+    m_interpreter = std::make_unique<script::Interpreter>(*m_program, *this);
+
+    auto handlersOf = [&](Entry& e) {
+        if (!e.source) return;
+        for (const char* ev : {"OnBeforePrint", "OnAfterPrint", "OnAfterData", "OnAfterCalcHeight"}) {
+            const QString routine = e.source->Prop(QString::fromLatin1(ev));
+            if (routine.isEmpty()) continue;
+            // A handler the code does not define does nothing.
+            if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
+                e.handlers.insert(fold(QString::fromLatin1(ev)), r);
+        }
+    };
+    for (const auto& page : report.pages) {
+        Entry p;
+        p.kind = Entry::Kind::Page;
+        p.key = page.get();
+        p.page = page.get();
+        p.source = page->source;
+        p.name = page->name;
+        p.className = QStringLiteral("TfrxReportPage");
+        handlersOf(p);
+        addEntry(std::move(p));
+        for (const auto& band : page->bands) {
+            Entry b;
+            b.kind = Entry::Kind::Band;
+            b.key = band.get();
+            b.band = band.get();
+            b.page = page.get();
+            b.source = band->source;
+            b.name = band->name;
+            b.className = band->source ? QString::fromLatin1(band->source->RawElementName()) : QString();
+            handlersOf(b);
+            addEntry(std::move(b));
+            for (const TemplateObject& o : band->objects) {
+                Entry e;
+                e.kind = Entry::Kind::Object;
+                e.key = &o;
+                e.object = &o;
+                e.band = band.get();
+                e.page = page.get();
+                e.source = o.source;
+                e.name = o.name;
+                e.className = o.source ? QString::fromLatin1(o.source->RawElementName()) : QString();
+                handlersOf(e);
+                addEntry(std::move(e));
+            }
+        }
+    }
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::addEntry(Entry entry) {
+    const qint64 id = static_cast<qint64>(m_entries.size());
+    if (!entry.name.isEmpty() && !m_byName.contains(fold(entry.name))) m_byName.insert(fold(entry.name), id);
+    m_byPointer.insert(entry.key, id);
+    m_entries.push_back(std::move(entry));
+}
+
+QVariant ScriptRunner::ref(qint64 id, const QString& path) const {
+    ObjectRef r{id, path, {}};
+    if (id >= 0 && static_cast<size_t>(id) < m_entries.size())
+        r.className = m_entries[static_cast<size_t>(id)].className;
+    return QVariant::fromValue(r);
+}
+
+// ---- the run's points ------------------------------------------------------------------------
+
+void ScriptRunner::report(const script::ScriptError& error, const QString& handler) {
+    const QString where =
+        error.line > 0 ? QStringLiteral("line %1, column %2").arg(error.line).arg(error.column) : QString();
+    const QString routine = error.routine.isEmpty() ? handler : error.routine;
+    m_warnings.add({WarningCause::Script, routine, where,
+                    (where.isEmpty() ? QString() : where + QStringLiteral(": ")) + error.message});
+    if (error.fatal) m_stopped = true;
+}
+
+void ScriptRunner::runHandler(const script::Routine& routine, const QString& event,
+                              const QVariantList& args) {
+    if (!isActive()) return;
+    const QString saved = m_handler;
+    m_handler = routine.name.isEmpty() ? event : routine.name;
+    try {
+        m_interpreter->call(routine, args);
+    } catch (const script::ScriptException& e) {
+        report(e.error, m_handler);
+    }
+    m_handler = saved;
+}
+
+void ScriptRunner::fire(const Entry& entry, const char* event) {
+    if (entry.handlers.isEmpty() || !isActive()) return;
+    const script::Routine* r = entry.handlers.value(QLatin1String(event));
+    if (!r) return;
+    const qint64 id = m_byPointer.value(entry.key, -1);
+    QVariantList args;
+    if (!r->params.empty()) args << ref(id);
+    runHandler(*r, QString::fromLatin1(event), args);
+}
+
+void ScriptRunner::startPass() {
+    m_states.clear();
+    m_patched.clear();
+    m_variables.clear();
+    m_stopped = m_interpreter == nullptr;
+    if (!m_interpreter) return;
+    m_handler.clear();
+    try {
+        m_interpreter->reset();
+        m_interpreter->runMain();
+    } catch (const script::ScriptException& e) {
+        report(e.error, QStringLiteral("main block"));
+    }
+    const TfrxComponent* root = m_report.pages.empty() || !m_report.pages.front()->source
+                                    ? nullptr
+                                    : m_report.pages.front()->source->Parent();
+    if (root) {
+        const QString start = root->Prop(u"OnStartReport");
+        if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
+            runHandler(*r, QStringLiteral("OnStartReport"),
+                       r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
+    }
+}
+
+void ScriptRunner::finishPass() {
+    if (!isActive()) return;
+    const TfrxComponent* root = m_report.pages.empty() || !m_report.pages.front()->source
+                                    ? nullptr
+                                    : m_report.pages.front()->source->Parent();
+    if (!root) return;
+    const QString stop = root->Prop(u"OnStopReport");
+    if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
+        runHandler(*r, QStringLiteral("OnStopReport"),
+                   r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
+}
+
+void ScriptRunner::pageStarted(const TemplatePage& page) {
+    const qint64 id = m_byPointer.value(&page, -1);
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+}
+
+void ScriptRunner::pageFinished(const TemplatePage& page) {
+    const qint64 id = m_byPointer.value(&page, -1);
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+}
+
+void ScriptRunner::beforeBand(const TemplateBand& band) {
+    if (!isActive()) return;
+    const qint64 id = m_byPointer.value(&band, -1);
+    if (id < 0) return;
+    fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+    for (const TemplateObject& o : band.objects) {
+        const qint64 oid = m_byPointer.value(&o, -1);
+        if (oid < 0) continue;
+        const Entry& e = m_entries[static_cast<size_t>(oid)];
+        fire(e, "onbeforeprint");
+        fire(e, "onafterdata");
+    }
+    fire(m_entries[static_cast<size_t>(id)], "onaftercalcheight");
+}
+
+void ScriptRunner::afterBand(const TemplateBand& band) {
+    if (!isActive()) return;
+    const qint64 id = m_byPointer.value(&band, -1);
+    if (id < 0) return;
+    for (const TemplateObject& o : band.objects) {
+        const qint64 oid = m_byPointer.value(&o, -1);
+        if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "onafterprint");
+    }
+    fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+const ObjectState* ScriptRunner::stateIf(const void* key) const {
+    const auto it = m_states.constFind(key);
+    return it == m_states.cend() ? nullptr : &*it;
+}
+
+ObjectState& ScriptRunner::stateOf(const Entry& entry) {
+    return m_states[entry.key];
+}
+
+bool ScriptRunner::pageVisible(const TemplatePage& page) const {
+    const ObjectState* s = stateIf(&page);
+    return !s || s->visible.value_or(true);
+}
+
+bool ScriptRunner::bandVisible(const TemplateBand& band) const {
+    const ObjectState* s = stateIf(&band);
+    return s && s->visible ? *s->visible : band.visible;
+}
+
+bool ScriptRunner::bandStartsNewPage(const TemplateBand& band) const {
+    const ObjectState* s = stateIf(&band);
+    return s && s->startNewPage ? *s->startNewPage : band.startNewPage;
+}
+
+double ScriptRunner::bandHeight(const TemplateBand& band) const {
+    const ObjectState* s = stateIf(&band);
+    return s && s->height ? std::max(0.0, *s->height) : band.height;
+}
+
+std::shared_ptr<const TextStyle> ScriptRunner::patchedTextStyle(const std::shared_ptr<const TextStyle>& base,
+                                                                const ObjectState& s) {
+    if (!base || (!s.fontColor && !s.fontStyle && !s.fontSize && !s.fontName && !s.hAlign && !s.vAlign))
+        return base;
+    const QString key = styleKey(base.get(), s);
+    // Kept for the run: the layout caches font metrics by style.
+    if (const auto it = m_textStyles.constFind(key); it != m_textStyles.cend()) return *it;
+    auto t = std::make_shared<TextStyle>(*base);
+    if (s.fontColor) t->color = *s.fontColor;
+    if (s.fontStyle) {
+        t->font.setBold(*s.fontStyle & 1);
+        t->font.setItalic(*s.fontStyle & 2);
+        t->font.setUnderline(*s.fontStyle & 4);
+        t->font.setStrikeOut(*s.fontStyle & 8);
+    }
+    if (s.fontSize && *s.fontSize > 0) t->font.setPixelSize(std::max(1, qRound(*s.fontSize * 96.0 / 72.0)));
+    if (s.fontName) t->font.setFamily(*s.fontName);
+    if (s.hAlign) {
+        t->alignment &= ~Qt::AlignHorizontal_Mask;
+        t->justify = *s.hAlign == 3;
+        t->alignment |= *s.hAlign == 1 ? Qt::AlignRight : *s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    }
+    if (s.vAlign) {
+        t->alignment &= ~Qt::AlignVertical_Mask;
+        t->alignment |= *s.vAlign == 1 ? Qt::AlignBottom : *s.vAlign == 2 ? Qt::AlignVCenter : Qt::AlignTop;
+    }
+    m_textStyles.insert(key, t);
+    return t;
+}
+
+std::shared_ptr<const BoxStyle> ScriptRunner::patchedBoxStyle(const std::shared_ptr<const BoxStyle>& base,
+                                                              const ObjectState& s) {
+    if (!base || !s.fill) return base;
+    const QString key = QStringLiteral("%1|%2%3")
+                            .arg(reinterpret_cast<quintptr>(base.get()))
+                            .arg(s.fill->name(QColor::HexArgb))
+                            .arg(s.fill->isValid() ? u'v' : u'n');
+    if (const auto it = m_boxStyles.constFind(key); it != m_boxStyles.cend()) return *it;
+    auto b = std::make_shared<BoxStyle>(*base);
+    b->fill = *s.fill;
+    m_boxStyles.insert(key, b);
+    return b;
+}
+
+const TemplateBand& ScriptRunner::effective(const TemplateBand& band) {
+    if (m_states.isEmpty()) return band;
+    const ObjectState* bandState = stateIf(&band);
+    int generation = bandState ? bandState->generation : 0;
+    bool touched = bandState != nullptr;
+    for (const TemplateObject& o : band.objects)
+        if (const ObjectState* s = stateIf(&o)) {
+            generation += s->generation;
+            touched = true;
+        }
+    if (!touched) return band;
+    Patched& p = m_patched[&band];
+    if (p.band && p.generation == generation) return *p.band;
+    auto copy = std::make_shared<TemplateBand>(band);
+    if (bandState && bandState->height) copy->height = std::max(0.0, *bandState->height);
+    for (TemplateObject& o : copy->objects) {
+        const size_t index = static_cast<size_t>(&o - copy->objects.data());
+        const ObjectState* s = stateIf(&band.objects[index]);
+        if (!s) continue;
+        if (s->visible) o.visible = *s->visible;
+        if (s->printable && !*s->printable) o.visible = false;
+        if (s->left) o.rect.moveLeft(*s->left);
+        if (s->top) o.rect.moveTop(*s->top);
+        if (s->width) o.rect.setWidth(*s->width);
+        if (s->height) o.rect.setHeight(*s->height);
+        if (s->text && o.type == ObjectType::Memo) {
+            o.text = *s->text;
+            o.memo = o.allowExpressions ? splitMemoText(o.text, o.memo.open, o.memo.close)
+                                        : splitMemoText(o.text, {}, {});
+        }
+        o.textStyle = patchedTextStyle(o.textStyle, *s);
+        o.boxStyle = patchedBoxStyle(o.boxStyle, *s);
+        if (o.stretch != StretchMode::None) copy->hasStretchingObjects = true;
+    }
+    p.band = std::move(copy);
+    p.generation = generation;
+    return *p.band;
+}
+
+// ---- what [...] expressions see ----------------------------------------------------------------
+
+std::optional<QVariant> ScriptRunner::global(const QString& name) const {
+    if (!m_interpreter) return std::nullopt;
+    std::optional<QVariant> v = m_interpreter->global(fold(name));
+    if (v && (script::isObjectRef(*v) || script::isArray(*v))) return std::nullopt;
+    return v;
+}
+
+QVariant ScriptRunner::variableValue(const QVariant& stored) {
+    // Text set into a variable is an expression, as report variables hold: '''a''' is the text a.
+    if (!script::isText(stored)) return stored;
+    const Expression e = Expression::parse(stored.toString());
+    if (!e.isValid()) return stored;
+    try {
+        return evaluate(*e.root(), m_services.evalContext());
+    } catch (const EvalError&) {
+        return stored;
+    }
+}
+
+std::optional<QVariant> ScriptRunner::variable(const QString& name) {
+    const QString key = fold(name);
+    if (const auto it = m_variables.constFind(key); it != m_variables.cend()) return variableValue(*it);
+    if (const auto it = m_givenVariables.constFind(key); it != m_givenVariables.cend()) return *it;
+    return std::nullopt;
+}
+
+std::optional<QVariant> ScriptRunner::function(const QString& name, const QVariantList& args) {
+    if (!isActive()) return std::nullopt;
+    const script::Routine* r = m_program->routinesByKey.value(fold(name));
+    if (!r || !r->isFunction) return std::nullopt;
+    try {
+        return m_interpreter->call(*r, args);
+    } catch (const script::ScriptException& e) {
+        report(e.error, r->name);
+        throw EvalError{WarningCause::Script, e.error.toString()};
+    }
+}
+
+// ---- script::Host -------------------------------------------------------------------------------
+
+std::optional<QVariant> ScriptRunner::name(const QString& key) {
+    if (key == u"engine") return ref(kEngine);
+    if (key == u"report") return ref(kReport);
+    if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
+    return std::nullopt;
+}
+
+QString ScriptRunner::text(const QVariant& value) {
+    if (script::isObjectRef(value)) {
+        const qint64 id = script::toObjectRef(value).id;
+        return id >= 0 && static_cast<size_t>(id) < m_entries.size() ? m_entries[static_cast<size_t>(id)].name
+                                                                     : QString();
+    }
+    return toText(value, m_services.evalContext().formatSettings());
+}
+
+QVariant ScriptRunner::field(const QString& text) {
+    auto it = m_fieldExpressions.find(text);
+    if (it == m_fieldExpressions.end()) it = m_fieldExpressions.insert(text, Expression::parse(text));
+    if (!it->isValid())
+        throw script::HostError{QStringLiteral("<%1> cannot be read: %2").arg(text, it->errorString())};
+    try {
+        return evaluate(*it->root(), m_services.evalContext());
+    } catch (const EvalError& e) {
+        throw script::HostError{e.message};
+    }
+}
+
+std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& args) {
+    EvalContext& context = m_services.evalContext();
+    if (key == u"set" && args.size() == 2) {
+        m_variables.insert(fold(text(args[0])), args[1]);
+        return QVariant();
+    }
+    if (key == u"get" && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
+    if (key == u"showmessage" && args.size() == 1) {
+        m_warnings.add({WarningCause::Script, m_handler, QStringLiteral("ShowMessage"), text(args[0])});
+        return QVariant();
+    }
+    if (isAggregateFunction(key))
+        throw script::HostError{
+            QStringLiteral("%1 is counted in texts only, not in code").arg(key.toUpper())};
+    try {
+        if (std::optional<QVariant> v = scriptFunction(key, args, context)) return v;
+        return callFunction(key, args, context);
+    } catch (const EvalError& e) {
+        throw script::HostError{e.message};
+    }
+}
+
+std::optional<QVariant> ScriptRunner::property(const ObjectRef& object, const QString& key) {
+    if (object.id == kEngine) {
+        if (key == u"cury") return m_services.currentY();
+        if (key == u"freespace") return m_services.freeSpace();
+        if (key == u"pageheight") return m_services.pageHeight();
+        if (key == u"pagewidth") return m_services.pageWidth();
+        if (key == u"finalpass") return m_services.isFinalPass();
+        return std::nullopt;
+    }
+    if (object.id == kReport) {
+        if (key == u"variables") return ref(kReport, QStringLiteral("variables"));
+        if (key == u"engine") return ref(kEngine);
+        return std::nullopt;
+    }
+    if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return std::nullopt;
+    const Entry& e = m_entries[static_cast<size_t>(object.id)];
+    const ObjectState* s = stateIf(e.key);
+    if (key == u"name") return e.name;
+    if (e.kind == Entry::Kind::Page) {
+        if (key == u"visible") return pageVisible(*e.page);
+        return std::nullopt;
+    }
+    if (e.kind == Entry::Kind::Band) {
+        const TemplateBand& b = *e.band;
+        if (key == u"visible") return bandVisible(b);
+        if (key == u"height") return bandHeight(b);
+        if (key == u"startnewpage") return bandStartsNewPage(b);
+        if (key == u"top") return b.designTop;
+        if (key == u"left") return b.left;
+        if (key == u"width") return b.width;
+        return std::nullopt;
+    }
+    const TemplateObject& o = *e.object;
+    if (object.path == u"font") {
+        const QFont font = o.textStyle ? o.textStyle->font : QFont();
+        if (key == u"style") return s && s->fontStyle ? *s->fontStyle : fontStyleBits(font);
+        if (key == u"color")
+            return colorValue(s && s->fontColor ? *s->fontColor
+                              : o.textStyle     ? o.textStyle->color
+                                                : QColor(Qt::black));
+        if (key == u"size")
+            return s && s->fontSize
+                       ? *s->fontSize
+                       : qRound(font.pixelSize() > 0 ? font.pixelSize() * 72.0 / 96.0 : font.pointSizeF());
+        if (key == u"name") return s && s->fontName ? *s->fontName : font.family();
+        return std::nullopt;
+    }
+    if (object.path == u"memo") {
+        if (key == u"text") return s && s->text ? *s->text : o.text;
+        if (key == u"count") {
+            const QString t = s && s->text ? *s->text : o.text;
+            return qlonglong(t.isEmpty() ? 0 : t.count(u'\n') + 1);
+        }
+        return std::nullopt;
+    }
+    if (!object.path.isEmpty()) return std::nullopt;
+    if (key == u"visible") return s && s->visible ? *s->visible : o.visible;
+    if (key == u"printable") return s && s->printable ? *s->printable : true;
+    if (key == u"text") return s && s->text ? *s->text : o.text;
+    if (key == u"memo" || key == u"lines") return ref(object.id, QStringLiteral("memo"));
+    if (key == u"font") return ref(object.id, QStringLiteral("font"));
+    if (key == u"left") return s && s->left ? *s->left : o.rect.left();
+    if (key == u"top") return s && s->top ? *s->top : o.rect.top();
+    if (key == u"width") return s && s->width ? *s->width : o.rect.width();
+    if (key == u"height") return s && s->height ? *s->height : o.rect.height();
+    if (key == u"color")
+        return colorValue(s && s->fill ? *s->fill : o.boxStyle ? o.boxStyle->fill : QColor());
+    if (key == u"halign")
+        return s && s->hAlign ? *s->hAlign
+               : o.textStyle  ? hAlignOf(o.textStyle->alignment, o.textStyle->justify)
+                              : 0;
+    if (key == u"valign")
+        return s && s->vAlign ? *s->vAlign : o.textStyle ? vAlignOf(o.textStyle->alignment) : 0;
+    return std::nullopt;
+}
+
+bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, const QVariant& value) {
+    if (object.id == kEngine) {
+        if (key == u"cury") {
+            m_services.setCurrentY(numberOf(value, QStringLiteral("Engine.CurY")));
+            return true;
+        }
+        return false;
+    }
+    if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return false;
+    const Entry& e = m_entries[static_cast<size_t>(object.id)];
+    ObjectState& s = stateOf(e);
+    auto changed = [&](auto& field, auto v) {
+        if (field && *field == v) return true;
+        field = v;
+        ++s.generation;
+        return true;
+    };
+    auto flag = [&](const QVariant& v) {
+        try {
+            return script::truthOf(v);
+        } catch (const script::ValueError& err) {
+            throw script::HostError{err.message};
+        }
+    };
+    if (e.kind == Entry::Kind::Page) {
+        if (key == u"visible") return changed(s.visible, flag(value));
+        return false;
+    }
+    if (e.kind == Entry::Kind::Band) {
+        if (key == u"visible") return changed(s.visible, flag(value));
+        if (key == u"height") return changed(s.height, numberOf(value, QStringLiteral("Height")));
+        if (key == u"startnewpage") return changed(s.startNewPage, flag(value));
+        return false;
+    }
+    if (object.path == u"font") {
+        if (key == u"style") return changed(s.fontStyle, setBits(value));
+        if (key == u"color") return changed(s.fontColor, colorOf(value));
+        if (key == u"size") return changed(s.fontSize, numberOf(value, QStringLiteral("Font.Size")));
+        if (key == u"name") return changed(s.fontName, text(value));
+        return false;
+    }
+    if (object.path == u"memo") {
+        if (key == u"text") return changed(s.text, text(value));
+        return false;
+    }
+    if (!object.path.isEmpty()) return false;
+    if (key == u"visible") return changed(s.visible, flag(value));
+    if (key == u"printable") return changed(s.printable, flag(value));
+    if (key == u"text") return changed(s.text, text(value));
+    if (key == u"left") return changed(s.left, numberOf(value, QStringLiteral("Left")));
+    if (key == u"top") return changed(s.top, numberOf(value, QStringLiteral("Top")));
+    if (key == u"width") return changed(s.width, numberOf(value, QStringLiteral("Width")));
+    if (key == u"height") return changed(s.height, numberOf(value, QStringLiteral("Height")));
+    if (key == u"color") return changed(s.fill, colorOf(value));
+    if (key == u"halign")
+        return changed(s.hAlign, static_cast<int>(numberOf(value, QStringLiteral("HAlign"))));
+    if (key == u"valign")
+        return changed(s.vAlign, static_cast<int>(numberOf(value, QStringLiteral("VAlign"))));
+    return false;
+}
+
+std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QString& key,
+                                             const QVariantList& args) {
+    if (object.id == kEngine) {
+        if (key == u"newpage" && args.isEmpty()) {
+            m_services.breakPage();
+            return QVariant();
+        }
+        if (key == u"newcolumn" && args.isEmpty()) {
+            m_services.breakColumn();
+            return QVariant();
+        }
+        if (key == u"showband" && args.size() == 1 && script::isObjectRef(args[0])) {
+            const qint64 id = script::toObjectRef(args[0]).id;
+            if (id >= 0 && static_cast<size_t>(id) < m_entries.size() &&
+                m_entries[static_cast<size_t>(id)].kind == Entry::Kind::Band) {
+                m_services.showBand(*m_entries[static_cast<size_t>(id)].band);
+                return QVariant();
+            }
+            throw script::HostError{QStringLiteral("Engine.ShowBand needs a band")};
+        }
+        return std::nullopt;
+    }
+    if (object.path == u"memo" && object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size()) {
+        const Entry& e = m_entries[static_cast<size_t>(object.id)];
+        if (e.kind != Entry::Kind::Object) return std::nullopt;
+        const QString current = property(object, QStringLiteral("text")).value_or(QString()).toString();
+        if (key == u"clear" && args.isEmpty()) {
+            setProperty(object, QStringLiteral("text"), QString());
+            return QVariant();
+        }
+        if (key == u"add" && args.size() == 1) {
+            setProperty(object, QStringLiteral("text"),
+                        current.isEmpty() ? text(args[0]) : current + QStringLiteral("\r\n") + text(args[0]));
+            return QVariant();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariant> ScriptRunner::indexed(const ObjectRef& object, const QVariantList& index) {
+    if (object.id == kReport && object.path == u"variables" && index.size() == 1) {
+        const QString name = text(index[0]);
+        if (std::optional<QVariant> v = variable(name)) return v;
+        try {
+            return m_services.evalContext().name(name);
+        } catch (const EvalError& e) {
+            throw script::HostError{e.message};
+        }
+    }
+    return std::nullopt;
+}
+
+bool ScriptRunner::setIndexed(const ObjectRef& object, const QVariantList& index, const QVariant& value) {
+    if (object.id == kReport && object.path == u"variables" && index.size() == 1) {
+        m_variables.insert(fold(text(index[0])), value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace render
