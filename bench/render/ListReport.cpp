@@ -52,7 +52,32 @@ private:
 
 } // namespace
 
+namespace {
+
+QByteArray listReportWith(const QString& rootAttributes, const QString& masterAttributes);
+
+} // namespace
+
 QByteArray listReport() {
+    return listReportWith({}, {});
+}
+
+QByteArray listReportWithCode() {
+    const QString code =
+        QStringLiteral("var Rows: Integer; Note: String;&#13;&#10;"
+                       "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;"
+                       "begin&#13;&#10;"
+                       "  Inc(Rows);&#13;&#10;"
+                       "  Note := IIF(Rows mod 2 = 0, 'even', 'odd');&#13;&#10;"
+                       "  Amount.Visible := &#60;Orders.&#34;AMOUNT&#34;&#62; &#62; 0;&#13;&#10;"
+                       "end;&#13;&#10;begin&#13;&#10;end.");
+    return listReportWith(QStringLiteral("ScriptLanguage=\"PascalScript\" ScriptText.Text=\"%1\"").arg(code),
+                          QStringLiteral("OnBeforePrint=\"MasterData1OnBeforePrint\""));
+}
+
+namespace {
+
+QByteArray listReportWith(const QString& rootAttributes, const QString& masterAttributes) {
     const char* money =
         "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" HAlign=\"haRight\"";
     QString page =
@@ -62,7 +87,7 @@ QByteArray listReport() {
                      memo("H4", 390, 60, "Qty") + memo("H5", 460, 120, "Amount"));
     page += band("TfrxGroupHeader", "GroupHeader1", 60, "Condition=\"Orders.&#34;CUSTOMER&#34;\"",
                  memo("G", 0, 400, "[Orders.&#34;CUSTOMER&#34;]"));
-    page += band("TfrxMasterData", "MasterData1", 90, "DataSetName=\"Orders\"",
+    page += band("TfrxMasterData", "MasterData1", 90, "DataSetName=\"Orders\" " + masterAttributes,
                  memo("Id", 0, 60, "[Orders.&#34;ID&#34;]") +
                      memo("Customer", 70, 200, "[Orders.&#34;CUSTOMER&#34;]") +
                      memo("Date", 280, 100, "[Orders.&#34;DATE&#34;]",
@@ -75,13 +100,15 @@ QByteArray listReport() {
                  memo("PageNo", 0, 300, "Page [Page#] / [TotalPages#]"));
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-               "<TfrxReport Version=\"6.2.1\">\n"
+               "<TfrxReport Version=\"6.2.1\" %2>\n"
                "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
                "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">%1</TfrxReportPage>\n"
                "</TfrxReport>\n")
-        .arg(page)
+        .arg(page, rootAttributes)
         .toUtf8();
 }
+
+} // namespace
 
 QStringList GeneratedOrders::tableNames() const {
     return {QStringLiteral("Orders")};

@@ -10,6 +10,9 @@
 namespace renderbench {
 
 QByteArray listReport();
+// The same report with code: the data band's handler runs on every record, keeping a counter,
+// choosing a text with IIF and hiding the amount of empty records.
+QByteArray listReportWithCode();
 
 // Orders with ID, CUSTOMER (a new one every 25 records), DATE, QTY and AMOUNT.
 class GeneratedOrders : public render::DataProvider {

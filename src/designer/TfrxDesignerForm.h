@@ -163,6 +163,7 @@ private:
     struct TPreviewOutcome {
         int Request = 0;
         QString Object;
+        int Line = 0;
     };
     TPreviewOutcome RunPreview();
     void AfterPreview(const TPreviewOutcome& Outcome);

@@ -24,7 +24,7 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
     render::addFieldHints(tables, *FReport);
     PreviewDialog preview(*FReport, PreviewData::forReport(FReport->FileName(), tables), this);
     preview.exec();
-    return {static_cast<int>(preview.request()), preview.requestedObject()};
+    return {static_cast<int>(preview.request()), preview.requestedObject(), preview.requestedLine()};
 }
 
 void TfrxDesignerForm::AfterPreview(const TPreviewOutcome& Outcome) {
@@ -36,8 +36,8 @@ void TfrxDesignerForm::AfterPreview(const TPreviewOutcome& Outcome) {
         RevealObject(Outcome.Object);
         break;
     case PreviewDialog::Request::ShowScript:
-        ShowCode();
-        FScriptPage->revealFirstHandler();
+        ShowCode(Outcome.Line);
+        if (Outcome.Line <= 0) FScriptPage->revealFirstHandler();
         break;
     case PreviewDialog::Request::None:
         break;

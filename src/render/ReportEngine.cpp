@@ -231,8 +231,8 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_script.reset();
     const QString code = m_report.Root()->Prop(u"ScriptText.Text");
     if (scriptHasStatements(code))
-        m_script = std::make_unique<ScriptRunner>(*m_template, code, m_report.Root()->Prop(u"ScriptLanguage"),
-                                                  *this, m_warnings, m_options.variables);
+        m_script = std::make_unique<ScriptRunner>(*m_template, m_report.Root(), *this, m_warnings,
+                                                  m_options.variables);
     m_sink = &sink;
 
     bool anyPage = false;

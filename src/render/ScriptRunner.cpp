@@ -3,6 +3,7 @@
 #include "DelphiColor.h"
 #include "ScriptFunctions.h"
 #include "Value.h"
+#include "report/Page.h"
 #include "report/ReportComponent.h"
 #include "script/Parser.h"
 #include "script/ValueOps.h"
@@ -79,7 +80,7 @@ int vAlignOf(Qt::Alignment a) {
 } // namespace
 
 struct ScriptRunner::Entry {
-    enum class Kind { Object, Band, Page };
+    enum class Kind { Object, Band, Page, Dialog, Control };
     Kind kind = Kind::Object;
     const void* key = nullptr;
     const TemplateObject* object = nullptr;
@@ -91,10 +92,11 @@ struct ScriptRunner::Entry {
     QHash<QString, const script::Routine*> handlers; // folded event name -> routine
 };
 
-ScriptRunner::ScriptRunner(const ReportTemplate& report, const QString& source, const QString& language,
-                           ScriptServices& services, RenderWarnings& warnings,
-                           const QHash<QString, QString>& variables)
-    : m_report(report), m_services(services), m_warnings(warnings) {
+ScriptRunner::ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
+                           RenderWarnings& warnings, const QHash<QString, QString>& variables)
+    : m_report(report), m_services(services), m_warnings(warnings), m_root(root) {
+    const QString source = root->Prop(u"ScriptText.Text");
+    const QString language = root->Prop(u"ScriptLanguage");
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         m_givenVariables.insert(fold(it.key()), it.value());
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
@@ -163,9 +165,83 @@ ScriptRunner::ScriptRunner(const ReportTemplate& report, const QString& source, 
             }
         }
     }
+    addDialogs(root);
 }
 
 ScriptRunner::~ScriptRunner() = default;
+
+// Dialog pages ask the user before the report runs. Headless nobody answers: their controls
+// hold what the template stored, or what the run was given (--set Edit1=...), and each
+// dialog counts as confirmed.
+void ScriptRunner::addDialogs(const TfrxComponent* root) {
+    for (int i = 0; i < root->ObjectCount(); ++i) {
+        const TfrxComponent* page = root->Objects(i);
+        if (!dynamic_cast<const TfrxDialogPage*>(page)) continue;
+        Entry d;
+        d.kind = Entry::Kind::Dialog;
+        d.key = page;
+        d.source = page;
+        d.name = page->Name();
+        d.className = QStringLiteral("TfrxDialogPage");
+        for (const char* ev : {"OnShow", "OnActivate"})
+            if (const script::Routine* r =
+                    m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
+                d.handlers.insert(fold(QString::fromLatin1(ev)), r);
+        addEntry(std::move(d));
+        page->ForEachDescendant([&](TfrxComponent* c) {
+            Entry e;
+            e.kind = Entry::Kind::Control;
+            e.key = c;
+            e.source = c;
+            e.name = c->Name();
+            e.className = QString::fromLatin1(c->RawElementName());
+            addEntry(std::move(e));
+            return true;
+        });
+    }
+}
+
+void ScriptRunner::runDialogs() {
+    for (const Entry& e : m_entries)
+        if (e.kind == Entry::Kind::Dialog) {
+            fire(e, "onshow");
+            fire(e, "onactivate");
+        }
+    const QString run = m_root->Prop(u"OnRunDialogs");
+    if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
+        runHandler(*r, QStringLiteral("OnRunDialogs"), {true});
+}
+
+std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
+    if (const auto it = m_controlValues.constFind(fold(e.name) + u'.' + key); it != m_controlValues.cend())
+        return *it;
+    const auto given = m_givenVariables.constFind(fold(e.name));
+    const bool hasGiven = given != m_givenVariables.cend();
+    if (key == u"text" || key == u"caption") {
+        if (hasGiven && key == u"text") return *given;
+        return e.source->Prop(key == u"text" ? u"Text" : u"Caption");
+    }
+    if (key == u"checked") {
+        if (hasGiven) {
+            const QString v = given->toString().trimmed().toLower();
+            return v == u"1" || v == u"true" || v == u"yes";
+        }
+        return e.source->PropBool(u"Checked");
+    }
+    if (key == u"date" || key == u"time") {
+        const QVariant stored =
+            hasGiven ? QVariant(*given) : QVariant(e.source->Prop(key == u"date" ? u"Date" : u"Time"));
+        if (const std::optional<double> serial = toNumber(stored)) return serialToDateTime(*serial);
+        if (std::optional<QDateTime> d = toDateTime(stored)) return *d;
+        return m_services.evalContext().now();
+    }
+    if (key == u"itemindex")
+        return hasGiven ? given->toString().toInt() : e.source->Prop(u"ItemIndex").toInt();
+    if (key == u"modalresult") return qlonglong(1);
+    if (key == u"visible" || key == u"enabled")
+        return e.source->PropBool(key == u"visible" ? u"Visible" : u"Enabled", true);
+    return std::nullopt;
+}
 
 void ScriptRunner::addEntry(Entry entry) {
     const qint64 id = static_cast<qint64>(m_entries.size());
@@ -228,24 +304,16 @@ void ScriptRunner::startPass() {
     } catch (const script::ScriptException& e) {
         report(e.error, QStringLiteral("main block"));
     }
-    const TfrxComponent* root = m_report.pages.empty() || !m_report.pages.front()->source
-                                    ? nullptr
-                                    : m_report.pages.front()->source->Parent();
-    if (root) {
-        const QString start = root->Prop(u"OnStartReport");
-        if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
-            runHandler(*r, QStringLiteral("OnStartReport"),
-                       r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
-    }
+    runDialogs();
+    const QString start = m_root->Prop(u"OnStartReport");
+    if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
+        runHandler(*r, QStringLiteral("OnStartReport"),
+                   r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 
 void ScriptRunner::finishPass() {
     if (!isActive()) return;
-    const TfrxComponent* root = m_report.pages.empty() || !m_report.pages.front()->source
-                                    ? nullptr
-                                    : m_report.pages.front()->source->Parent();
-    if (!root) return;
-    const QString stop = root->Prop(u"OnStopReport");
+    const QString stop = m_root->Prop(u"OnStopReport");
     if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
         runHandler(*r, QStringLiteral("OnStopReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
@@ -479,7 +547,8 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
     }
     if (key == u"get" && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
     if (key == u"showmessage" && args.size() == 1) {
-        m_warnings.add({WarningCause::Script, m_handler, QStringLiteral("ShowMessage"), text(args[0])});
+        // Headless there is nobody to show it to: it becomes a warning (the preview shows a box).
+        m_warnings.add({WarningCause::Script, QStringLiteral("ShowMessage"), text(args[0]), text(args[0])});
         return QVariant();
     }
     if (isAggregateFunction(key))
@@ -515,6 +584,7 @@ std::optional<QVariant> ScriptRunner::property(const ObjectRef& object, const QS
         if (key == u"visible") return pageVisible(*e.page);
         return std::nullopt;
     }
+    if (e.kind == Entry::Kind::Dialog || e.kind == Entry::Kind::Control) return controlProperty(e, key);
     if (e.kind == Entry::Kind::Band) {
         const TemplateBand& b = *e.band;
         if (key == u"visible") return bandVisible(b);
@@ -579,6 +649,11 @@ bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, cons
     }
     if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return false;
     const Entry& e = m_entries[static_cast<size_t>(object.id)];
+    if (e.kind == Entry::Kind::Dialog || e.kind == Entry::Kind::Control) {
+        if (!controlProperty(e, key)) return false;
+        m_controlValues.insert(fold(e.name) + u'.' + key, value);
+        return true;
+    }
     ObjectState& s = stateOf(e);
     auto changed = [&](auto& field, auto v) {
         if (field && *field == v) return true;
@@ -652,6 +727,9 @@ std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QStr
         }
         return std::nullopt;
     }
+    if (object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size() &&
+        m_entries[static_cast<size_t>(object.id)].kind == Entry::Kind::Dialog && key == u"showmodal")
+        return qlonglong(1); // confirmed: nobody is there to answer
     if (object.path == u"memo" && object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size()) {
         const Entry& e = m_entries[static_cast<size_t>(object.id)];
         if (e.kind != Entry::Kind::Object) return std::nullopt;

@@ -23,9 +23,9 @@ namespace render {
 // handler and line; a script that does not parse is reported once and not run.
 class ScriptRunner final : public script::Host {
 public:
-    ScriptRunner(const ReportTemplate& report, const QString& source, const QString& language,
-                 ScriptServices& services, RenderWarnings& warnings,
-                 const QHash<QString, QString>& variables = {});
+    // root: the report's root component, for its events and its dialog pages' controls.
+    ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
+                 RenderWarnings& warnings, const QHash<QString, QString>& variables = {});
     ~ScriptRunner() override;
 
     // Whether there is code to run (it parsed and does something).
@@ -68,6 +68,9 @@ public:
 private:
     struct Entry;
     void addEntry(Entry entry);
+    void addDialogs(const TfrxComponent* root);
+    void runDialogs();
+    std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
     void fire(const Entry& entry, const char* event);
     void runHandler(const script::Routine& routine, const QString& event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
@@ -102,6 +105,8 @@ private:
     QHash<QString, std::shared_ptr<const BoxStyle>> m_boxStyles;
     int m_generation = 0;
     QString m_handler; // the handler running, for messages
+    const TfrxComponent* m_root = nullptr;
+    QHash<QString, QVariant> m_controlValues; // "control.property" (folded) -> set by code
 };
 
 } // namespace render

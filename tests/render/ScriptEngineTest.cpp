@@ -266,4 +266,44 @@ TEST(ScriptEngine, ShowMessageAndGivenValuesReachTheRun) {
     EXPECT_EQ(textsOf(r.pages, "Total"), QStringList({"world"}));
 }
 
+TEST(ScriptEngine, DialogControlsHoldStoredOrGivenValues) {
+    // The summary shows what a function of the code reads from the dialog's controls; the
+    // dialog's OnShow handler runs before the report, and the dialog counts as confirmed.
+    const QString code =
+        "procedure DialogPage1OnShow(Sender: TfrxComponent);\nbegin\n  Label1.Caption := 'shown';\nend;\n"
+        "function ShownText: String;\nbegin\n"
+        "  Result := Edit1.Text + ' ' + IIF(CheckBox1.Checked, 'yes', 'no') + ' ' +\n"
+        "    FormatDateTime('yyyy-mm-dd', DateEdit1.Date) + ' ' + Label1.Caption + ' ' +\n"
+        "    IIF(DialogPage1.ShowModal = mrOk, 'ok', 'cancel');\nend;\nbegin\nend.";
+    const QByteArray dialog =
+        "<TfrxDialogPage Name=\"DialogPage1\" OnShow=\"DialogPage1OnShow\" Width=\"300\" Height=\"200\">"
+        "<TfrxEditControl Name=\"Edit1\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"21\" Text=\"stored\"/>"
+        "<TfrxCheckBoxControl Name=\"CheckBox1\" Left=\"8\" Top=\"40\" Width=\"100\" Height=\"17\" "
+        "Checked=\"True\"/>"
+        "<TfrxDateEditControl Name=\"DateEdit1\" Left=\"8\" Top=\"70\" Width=\"100\" Height=\"21\" "
+        "Date=\"45000\"/>"
+        "<TfrxLabelControl Name=\"Label1\" Left=\"8\" Top=\"100\" Width=\"100\" Height=\"17\" Caption=\"x\"/>"
+        "</TfrxDialogPage>";
+    struct Case {
+        QHash<QString, QString> given;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, "stored yes 2023-03-15 shown ok"},
+        {{{"Edit1", "typed"}, {"CheckBox1", "false"}, {"DateEdit1", "2024-01-31"}},
+         "typed no 2024-01-31 shown ok"},
+    };
+    for (const Case& c : cases) {
+        MemoryData data = rows(1);
+        QByteArray bytes = listReport(code, {}, {}, {}, "[ShownText]");
+        bytes.replace("</TfrxReport>", dialog + "</TfrxReport>");
+        render::RenderOptions options;
+        options.variables = c.given;
+        const RenderRun r = run(bytes, data, options);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(textsOf(r.pages, "Total"), QStringList({c.expected}))
+            << scriptWarnings(r.warnings).toStdString();
+    }
+}
+
 } // namespace

@@ -63,6 +63,11 @@ void CodeEditor::setFoundRanges(const QList<QTextCursor>& ranges) {
     updateExtraSelections();
 }
 
+void CodeEditor::setProblemRanges(const QList<QTextCursor>& ranges) {
+    m_problems = ranges;
+    updateExtraSelections();
+}
+
 bool CodeEditor::event(QEvent* event) {
     // Undo and Redo belong to the window's history: let its shortcuts have them.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -152,6 +157,13 @@ void CodeEditor::updateExtraSelections() {
         QTextEdit::ExtraSelection mark;
         mark.format.setBackground(QColor(0xff, 0xe0, 0x60));
         mark.cursor = found;
+        selections.append(mark);
+    }
+    for (const QTextCursor& problem : m_problems) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.format.setUnderlineColor(Qt::red);
+        mark.cursor = problem;
         selections.append(mark);
     }
     setExtraSelections(selections);

@@ -21,6 +21,9 @@ public:
 
     // Marks every occurrence of these (empty: none).
     void setFoundRanges(const QList<QTextCursor>& ranges);
+    // Underlines code that has problems (empty: none).
+    void setProblemRanges(const QList<QTextCursor>& ranges);
+    const QList<QTextCursor>& problemRanges() const { return m_problems; }
 
     int lineNumberAreaWidth() const;
     void paintLineNumbers(QPaintEvent* event);
@@ -37,4 +40,5 @@ private:
 
     QWidget* m_lineNumberArea;
     QList<QTextCursor> m_found;
+    QList<QTextCursor> m_problems;
 };

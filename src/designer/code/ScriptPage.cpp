@@ -6,17 +6,23 @@
 #include "PascalHighlighter.h"
 #include "ScriptOutline.h"
 #include "report/Report.h"
+#include "script/Checker.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kIdleCommitMs = 600;
+constexpr int kCheckMs = 300;
+constexpr int kLineRole = Qt::UserRole;
 const char16_t kScriptAttribute[] = u"ScriptText.Text";
 
 bool isPascal(const QString& language) {
@@ -41,7 +47,8 @@ QStringList eventHandlers(const TfrxComponent* root) {
 
 } // namespace
 
-ScriptPage::ScriptPage(QWidget* parent) : QWidget(parent), m_editor(new CodeEditor(this)) {
+ScriptPage::ScriptPage(QWidget* parent)
+    : QWidget(parent), m_problems(new QListWidget(this)), m_editor(new CodeEditor(this)) {
     setObjectName(QStringLiteral("ScriptPage"));
     m_editor->setObjectName(QStringLiteral("CodeEditor"));
     m_findBar = new CodeFindBar(m_editor, this);
@@ -93,6 +100,10 @@ ScriptPage::ScriptPage(QWidget* parent) : QWidget(parent), m_editor(new CodeEdit
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_editor, 1);
+    m_problems->setObjectName(QStringLiteral("CodeProblems"));
+    m_problems->setMaximumHeight(fontMetrics().height() * 5);
+    m_problems->hide();
+    layout->addWidget(m_problems);
     layout->addWidget(m_findBar);
     layout->addWidget(m_goToLine);
 
@@ -123,11 +134,18 @@ ScriptPage::ScriptPage(QWidget* parent) : QWidget(parent), m_editor(new CodeEdit
     m_idle.setSingleShot(true);
     m_idle.setInterval(kIdleCommitMs);
     connect(&m_idle, &QTimer::timeout, this, [this] { commitPending(); });
+    m_check.setSingleShot(true);
+    m_check.setInterval(kCheckMs);
+    connect(&m_check, &QTimer::timeout, this, &ScriptPage::checkNow);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        m_check.start();
         if (m_loading) return;
         m_dirty = true;
         m_idle.start();
     });
+    auto goToProblem = [this](QListWidgetItem* item) { revealLine(item->data(kLineRole).toInt()); };
+    connect(m_problems, &QListWidget::itemClicked, this, goToProblem);
+    connect(m_problems, &QListWidget::itemActivated, this, goToProblem);
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &ScriptPage::updatePosition);
     updatePosition();
 }
@@ -159,6 +177,7 @@ void ScriptPage::setReport(TfrxReport* report) {
     m_script = ScriptLines(readScript());
     const QStringList shown = m_editor->lines();
     const int changed = m_script.firstDifference(shown);
+    m_check.start();
     if (changed < 0) return;
     const int scroll = m_editor->verticalScrollBar()->value();
     m_loading = true;
@@ -184,6 +203,33 @@ bool ScriptPage::commitPending() {
     m_script = ScriptLines(script);
     emit modelChanged(text);
     return true;
+}
+
+void ScriptPage::checkNow() {
+    m_check.stop();
+    m_problems->clear();
+    QList<QTextCursor> ranges;
+    const QString language = m_report ? m_report->Root()->Prop(u"ScriptLanguage") : QString();
+    if (isPascal(language)) {
+        for (const script::ScriptError& e : script::Checker::check(m_editor->lines().join(u'\n'))) {
+            auto* item = new QListWidgetItem(tr("Line %1: %2").arg(e.line).arg(e.message), m_problems);
+            item->setData(kLineRole, e.line);
+            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            // The word where the problem was found, or the rest of its line.
+            const QTextBlock block = m_editor->document()->findBlockByNumber(e.line - 1);
+            if (!block.isValid()) continue;
+            QTextCursor cursor(block);
+            const int column = std::clamp(e.column - 1, 0, std::max(0, block.length() - 1));
+            cursor.setPosition(block.position() + column);
+            cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+            if (!cursor.hasSelection()) cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            if (!cursor.hasSelection())
+                cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            ranges << cursor;
+        }
+    }
+    m_editor->setProblemRanges(ranges);
+    m_problems->setVisible(m_problems->count() > 0);
 }
 
 void ScriptPage::revealLine(int line) {

@@ -11,6 +11,7 @@ class GoToLineBar;
 class PascalHighlighter;
 class QAction;
 class QLabel;
+class QListWidget;
 class TfrxReport;
 
 // The designer's "Code" tab: the report's script in a code editor. What the author types
@@ -42,6 +43,10 @@ public:
     QAction* findAction() const { return m_find; }
     QAction* replaceAction() const { return m_replace; }
     QAction* goToLineAction() const { return m_goTo; }
+    // What the check of the code found, one line each; a click goes to its line.
+    QListWidget* problemList() const { return m_problems; }
+    // Checks the code now rather than after the pause in typing.
+    void checkNow();
 
 signals:
     // The script in the report changed; Text names the step, e.g. "Edit code".
@@ -58,6 +63,8 @@ private:
     bool m_loading = false;
     QString m_pendingText;
     QTimer m_idle;
+    QTimer m_check;
+    QListWidget* m_problems;
     CodeEditor* m_editor;
     PascalHighlighter* m_highlighter = nullptr;
     CodeFindBar* m_findBar;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -65,7 +66,10 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
             [this] { finishWith(Request::ConnectData); });
     connect(m_infoBar, &PreviewInfoBar::objectRequested, this,
             [this](const QString& name) { finishWith(Request::ShowObject, name); });
-    connect(m_infoBar, &PreviewInfoBar::scriptRequested, this, [this] { finishWith(Request::ShowScript); });
+    connect(m_infoBar, &PreviewInfoBar::scriptRequested, this, [this](int line) {
+        m_requestedLine = line;
+        finishWith(Request::ShowScript);
+    });
 
     // A password the database wants is asked here, before the render thread starts.
     installDatabasePasswordPrompt();
@@ -218,6 +222,20 @@ void PreviewDialog::onFinished() {
     if (m_current < 0 && pageCount() > 0) showPage(0);
     m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>() : m_job->warnings().list());
     updateControls();
+    if (!m_job->isCancelled()) showScriptMessages(m_job->warnings().list());
+}
+
+void PreviewDialog::showScriptMessages(const QList<render::RenderWarning>& warnings) {
+    QStringList messages;
+    for (const render::RenderWarning& w : warnings)
+        if (w.cause == render::WarningCause::Script && w.object == u"ShowMessage") messages << w.message;
+    if (messages.isEmpty()) return;
+    // Window-modal and not waited for: the pages stay usable behind it.
+    auto* box =
+        new QMessageBox(QMessageBox::Information, windowTitle(), messages.join(u'\n'), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("ScriptMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QString PreviewDialog::statusText() const {

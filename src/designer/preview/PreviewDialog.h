@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreviewData.h"
+#include "render/RenderWarning.h"
 
 #include <QDialog>
 #include <QList>
@@ -34,6 +35,7 @@ public:
 
     Request request() const { return m_request; }
     QString requestedObject() const { return m_requestedObject; }
+    int requestedLine() const { return m_requestedLine; }
 
     bool isRendering() const;
     void cancelRendering();
@@ -71,6 +73,8 @@ private:
     void updateControls();
     void showPage(int index);
     void finishWith(Request request, const QString& object = {});
+    // ShowMessage calls of the report's code, in one box.
+    void showScriptMessages(const QList<render::RenderWarning>& warnings);
     void exportPdfWithDialog();
     void exportPngWithDialog();
     void printWithDialog();
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<PreviewRenderJob> m_job;
     Request m_request = Request::None;
     QString m_requestedObject;
+    int m_requestedLine = 0;
     int m_current = -1;
     int m_progressPage = 0, m_progressTotal = 0;
     bool m_fitWidth = false;

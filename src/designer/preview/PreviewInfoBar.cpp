@@ -2,12 +2,13 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-enum Role { ObjectRole = Qt::UserRole, ScriptRole };
+enum Role { ObjectRole = Qt::UserRole, ScriptRole, LineRole };
 
 } // namespace
 
@@ -39,7 +40,7 @@ PreviewInfoBar::PreviewInfoBar(QWidget* parent)
     connect(m_data, &QLabel::linkActivated, this, [this] { emit connectDataRequested(); });
     auto activate = [this](QListWidgetItem* item) {
         if (item->data(ScriptRole).toBool())
-            emit scriptRequested();
+            emit scriptRequested(item->data(LineRole).toInt());
         else if (const QString name = item->data(ObjectRole).toString(); !name.isEmpty())
             emit objectRequested(name);
     };
@@ -61,10 +62,11 @@ void PreviewInfoBar::setWarnings(const QList<render::RenderWarning>& warnings) {
     for (const render::RenderWarning& w : warnings) {
         auto* item = new QListWidgetItem(m_list);
         if (w.cause == render::WarningCause::Script) {
-            item->setText(
-                tr("The report's script is not run: its event handlers and variables have no effect. "
-                   "Click to open the Code tab."));
+            // The code's own message (what failed, where); a click opens the Code tab at its line.
+            item->setText(tr("%1 Click to open the Code tab.").arg(w.toString()));
             item->setData(ScriptRole, true);
+            static const QRegularExpression lineOf(QStringLiteral("^line (\\d+)"));
+            item->setData(LineRole, lineOf.match(w.text).captured(1).toInt());
         } else {
             item->setText(w.toString());
             item->setData(ObjectRole, w.object);

@@ -25,7 +25,8 @@ public:
 signals:
     void connectDataRequested();
     void objectRequested(const QString& objectName);
-    void scriptRequested();
+    // line: where in the code the warning points (0: the first handler).
+    void scriptRequested(int line);
 
 private:
     QLabel* m_data;

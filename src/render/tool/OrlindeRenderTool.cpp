@@ -26,6 +26,7 @@ struct Options {
     qint64 seed = -1;
     int dpi = 150;
     bool warningsJson = false;
+    QHash<QString, QString> variables; // --set NAME=VALUE
 };
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
@@ -71,6 +72,9 @@ QString OrlindeRenderHelp() {
         "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
         "  that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
+        "  --set NAME=VALUE      a value for the run: the report variable NAME, or what the\n"
+        "                        dialog control NAME holds, as the report's code reads it\n"
+        "                        (text; may be given more than once)\n"
         "  --seed S              seed of the sample values (default 1)\n"
         "\n"
         "Output:\n"
@@ -89,9 +93,10 @@ QString OrlindeRenderHelp() {
         "                        {\"cause\": ..., \"object\": ..., \"text\": ..., \"message\": ...}\n"
         "  --help                show this text.\n"
         "\n"
-        "What the engine cannot do it reports as a warning (an unknown function or field, script\n"
-        "code, which is not run, an object it does not draw); the object prints with its\n"
-        "expression left visible.\n"
+        "What the engine cannot do it reports as a warning (an unknown function or field, an\n"
+        "object it does not draw); the object prints with its expression left visible. The\n"
+        "report's code runs: where it fails or cannot be read, a warning names the handler and\n"
+        "line; ShowMessage in the code becomes a warning too.\n"
         "\n"
         "Exit status: 0 when the report rendered without warnings; 1 when it rendered with\n"
         "warnings or could not be rendered; 2 for a usage error.\n");
@@ -137,8 +142,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{"--data", "--sample-rows",   "--seed", "--format",
-                                           "--dpi",  "--password-file", "-o",     "--output"};
+        static const QStringList withValue{"--data",   "--sample-rows", "--seed",
+                                           "--format", "--dpi",         "--password-file",
+                                           "-o",       "--output",      "--set"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -154,7 +160,11 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             o.format = value.toLower();
         else if (a == u"--password-file")
             o.passwordFile = value;
-        else if (a == u"--sample-rows") {
+        else if (a == u"--set") {
+            const qsizetype eq = value.indexOf(u'=');
+            ok = eq > 0;
+            if (ok) o.variables.insert(value.left(eq), value.mid(eq + 1));
+        } else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
         } else if (a == u"--seed") {
@@ -220,6 +230,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
+    options.variables = o.variables;
     if (Io.Progress)
         options.progress = [&](int page, int total) {
             Io.Progress(page, total);

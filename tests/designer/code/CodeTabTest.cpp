@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -31,6 +33,15 @@ class CodeTab : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
+
+// ORLINDE_SHOTS_DIR=/tmp/shots saves what a widget shows, to look at.
+void ScreenshotIfAsked(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+}
 
 QByteArray ReadAll(const QString& Path) {
     QFile f(Path);
@@ -205,6 +216,41 @@ TEST_F(CodeTab, OpensAtTheFirstHandlerTheReportUses) {
         // PageHeader1OnBeforePrint comes first but no object names it.
         EXPECT_EQ(form.CodeTab()->revealFirstHandler(), 9);
         EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 9);
+    });
+}
+
+TEST_F(CodeTab, TheCodeIsCheckedAsTheAuthorTypes) {
+    RunDesigner({Fixture("script.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        ScriptPage* code = OpenCodeTab(form);
+        CodeEditor* editor = code->editor();
+        QListWidget* problems = code->problemList();
+        QTest::qWait(400);
+        EXPECT_FALSE(problems->isVisible()) << "the fixture's code reads";
+        EXPECT_TRUE(editor->problemRanges().isEmpty());
+
+        // A statement left half written on line 11.
+        editor->goToLine(11);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, " if then");
+        QTRY_VERIFY(problems->isVisible());
+        ASSERT_EQ(problems->count(), 1);
+        EXPECT_TRUE(problems->item(0)->text().startsWith("Line 11:"))
+            << problems->item(0)->text().toStdString();
+        ASSERT_EQ(editor->problemRanges().size(), 1);
+        EXPECT_EQ(editor->problemRanges().front().block().blockNumber(), 10);
+        ScreenshotIfAsked(code, "code-problems");
+
+        // A click on the problem goes to its line.
+        editor->goToLine(1);
+        QTest::mouseClick(problems->viewport(), Qt::LeftButton, {},
+                          problems->visualItemRect(problems->item(0)).center());
+        EXPECT_EQ(editor->currentLine(), 11);
+
+        // Mended, the list goes away.
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        QTRY_VERIFY(!problems->isVisible());
+        EXPECT_TRUE(editor->problemRanges().isEmpty());
     });
 }
 

@@ -271,17 +271,21 @@ TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {
     });
 }
 
-TEST_F(PreviewWindow, TheScriptWarningOpensTheCodeAtItsFirstHandler) {
-    RunDesigner({Fixture("script.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+TEST_F(PreviewWindow, AScriptErrorOpensTheCodeAtItsLine) {
+    // The handler of the fixture reads a name the code does not declare, on line 12.
+    RunDesigner({Fixture("script-error.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         RunPreview(form, [](PreviewDialog* preview, const Shown&) {
             QListWidget* list = preview->infoBar()->warningList();
             ASSERT_GE(list->count(), 1);
             QListWidgetItem* script = list->item(0);
-            EXPECT_TRUE(script->text().contains("script is not run")) << script->text().toStdString();
+            EXPECT_TRUE(script->text().contains("MasterData1OnBeforePrint: line 12"))
+                << script->text().toStdString();
+            EXPECT_TRUE(script->text().contains("unknown name Shown")) << script->text().toStdString();
+            Shot(preview, "preview-script-error");
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(script).center());
         });
         EXPECT_TRUE(form.IsCodeShown());
-        EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 9);
+        EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 12);
     });
 }
 
