@@ -57,22 +57,27 @@ public:
         return m_script ? m_script->function(name, args) : std::nullopt;
     }
 
-    // ScriptServices: what report code may do to the run.
+    // ScriptServices: what report code may do to the run. Before the first page (the main
+    // block, OnStartReport) there is no page to act on.
     EvalContext& evalContext() override { return *this; }
+    bool onPage() const { return m_page && m_builder.isOpen(); }
     void breakPage() override {
-        if (!m_inPageBreak) newPage();
+        if (onPage() && !m_inPageBreak) newPage();
     }
     void breakColumn() override {
-        if (!m_inPageBreak) newColumnOrPage();
+        if (onPage() && !m_inPageBreak) newColumnOrPage();
     }
-    void showBand(const TemplateBand& band) override { printBand(band); }
-    double currentY() const override { return m_y - m_page->printable.top(); }
+    void showBand(const TemplateBand& band) override {
+        if (onPage()) printBand(band);
+    }
+    double currentY() const override { return onPage() ? m_y - m_page->printable.top() : 0; }
     void setCurrentY(double y) override {
-        m_y = std::clamp(m_page->printable.top() + y, m_page->printable.top(), m_page->printable.bottom());
+        if (onPage())
+            m_y = std::clamp(m_page->printable.top() + y, m_page->printable.top(), m_page->printable.bottom());
     }
-    double freeSpace() const override { return std::max(0.0, bottomLimit() - m_y); }
-    double pageHeight() const override { return m_page->printable.height(); }
-    double pageWidth() const override { return m_page->printable.width(); }
+    double freeSpace() const override { return onPage() ? std::max(0.0, bottomLimit() - m_y) : 0; }
+    double pageHeight() const override { return m_page ? m_page->printable.height() : 0; }
+    double pageWidth() const override { return m_page ? m_page->printable.width() : 0; }
     bool isFinalPass() const override { return !m_counting; }
 
     const TfrxReport& m_report;

@@ -187,7 +187,8 @@ TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
         EXPECT_FALSE(o.value("message").toString().isEmpty());
     }
     causes.sort();
-    EXPECT_EQ(causes, (QStringList{"script:", "unknown-function:Bad", "unknown-variable:Bad"}));
+    // ShowMessage of the report's code has nobody to show it to: a warning.
+    EXPECT_EQ(causes, (QStringList{"script:ShowMessage", "unknown-function:Bad", "unknown-variable:Bad"}));
     const std::optional<QStringList> pages = pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext is not installed";
     // The expression that failed stays visible; the other is evaluated.

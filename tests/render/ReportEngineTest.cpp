@@ -332,14 +332,19 @@ TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
     for (const auto& w : r.warnings.list())
         EXPECT_FALSE(w.message.isEmpty());
 
-    // Script code: one warning when it has statements, none for the empty block.
+    // Report code: no warning when it runs (or is the empty block), one when it cannot be read.
     const RenderRun empty = run(report({page}, "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""), d);
-    EXPECT_FALSE(warningCauses(empty.warnings).contains("script:"));
+    EXPECT_FALSE(warningCauses(empty.warnings).join(' ').contains("script:"));
     const RenderRun script = run(
         report({page},
                "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""),
         d);
-    EXPECT_EQ(warningCauses(script.warnings).count("script:"), 1);
+    EXPECT_FALSE(warningCauses(script.warnings).join(' ').contains("script:"));
+    const RenderRun broken = run(
+        report({page},
+               "ScriptText.Text=\"procedure A;&#13;&#10;begin x := ; end;&#13;&#10;begin&#13;&#10;end.\""),
+        d);
+    EXPECT_EQ(warningCauses(broken.warnings).count("script:A"), 1);
 }
 
 } // namespace

@@ -101,7 +101,6 @@ ScriptPage::ScriptPage(QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(m_editor, 1);
     m_problems->setObjectName(QStringLiteral("CodeProblems"));
-    m_problems->setMaximumHeight(fontMetrics().height() * 5);
     m_problems->hide();
     layout->addWidget(m_problems);
     layout->addWidget(m_findBar);
@@ -230,6 +229,10 @@ void ScriptPage::checkNow() {
     }
     m_editor->setProblemRanges(ranges);
     m_problems->setVisible(m_problems->count() > 0);
+    // As tall as its lines, up to four: the code keeps the rest.
+    if (m_problems->count() > 0)
+        m_problems->setFixedHeight(m_problems->sizeHintForRow(0) * std::min(m_problems->count(), 4) +
+                                   2 * m_problems->frameWidth() + 2);
 }
 
 void ScriptPage::revealLine(int line) {

@@ -63,7 +63,7 @@ void PreviewInfoBar::setWarnings(const QList<render::RenderWarning>& warnings) {
         auto* item = new QListWidgetItem(m_list);
         if (w.cause == render::WarningCause::Script) {
             // The code's own message (what failed, where); a click opens the Code tab at its line.
-            item->setText(tr("%1 Click to open the Code tab.").arg(w.toString()));
+            item->setText(tr("%1 — click to open the Code tab.").arg(w.toString()));
             item->setData(ScriptRole, true);
             static const QRegularExpression lineOf(QStringLiteral("^line (\\d+)"));
             item->setData(LineRole, lineOf.match(w.text).captured(1).toInt());
