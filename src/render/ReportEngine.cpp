@@ -73,7 +73,8 @@ public:
     double currentY() const override { return onPage() ? m_y - m_page->printable.top() : 0; }
     void setCurrentY(double y) override {
         if (onPage())
-            m_y = std::clamp(m_page->printable.top() + y, m_page->printable.top(), m_page->printable.bottom());
+            m_y =
+                std::clamp(m_page->printable.top() + y, m_page->printable.top(), m_page->printable.bottom());
     }
     double freeSpace() const override { return onPage() ? std::max(0.0, bottomLimit() - m_y) : 0; }
     double pageHeight() const override { return m_page ? m_page->printable.height() : 0; }
@@ -216,8 +217,10 @@ QVariant ReportEngine::Impl::name(const QString& n) {
         const int index = (*it)->table->fieldIndex(n);
         if (index >= 0) return (*it)->table->value(index);
     }
-    if (m_script)
+    if (m_script) {
         if (std::optional<QVariant> v = m_script->global(n)) return *v;
+        if (std::optional<QVariant> v = m_script->function(n, {})) return *v;
+    }
     throw EvalError{WarningCause::UnknownVariable,
                     QStringLiteral("%1 is no field, variable or system value").arg(n)};
 }

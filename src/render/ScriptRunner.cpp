@@ -515,7 +515,12 @@ std::optional<QVariant> ScriptRunner::name(const QString& key) {
     if (key == u"engine") return ref(kEngine);
     if (key == u"report") return ref(kReport);
     if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
-    return std::nullopt;
+    // Report variables (also those the host program fills in), fields, Page# and the like.
+    try {
+        return m_services.evalContext().name(key);
+    } catch (const EvalError&) {
+        return std::nullopt;
+    }
 }
 
 QString ScriptRunner::text(const QVariant& value) {
@@ -546,6 +551,14 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
         return QVariant();
     }
     if (key == u"get" && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
+    if (key == u"str" && args.size() == 1) return text(args[0]);
+    if (key == u"iif" && args.size() == 3) {
+        try {
+            return script::truthOf(args[0]) ? args[1] : args[2];
+        } catch (const script::ValueError& e) {
+            throw script::HostError{e.message};
+        }
+    }
     if (key == u"showmessage" && args.size() == 1) {
         // Headless there is nobody to show it to: it becomes a warning (the preview shows a box).
         m_warnings.add({WarningCause::Script, QStringLiteral("ShowMessage"), text(args[0]), text(args[0])});
@@ -692,7 +705,8 @@ bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, cons
     if (!object.path.isEmpty()) return false;
     if (key == u"visible") return changed(s.visible, flag(value));
     if (key == u"printable") return changed(s.printable, flag(value));
-    if (key == u"text") return changed(s.text, text(value));
+    // Memo1.Memo := 'x' sets the lines as one text.
+    if (key == u"text" || key == u"memo" || key == u"lines") return changed(s.text, text(value));
     if (key == u"left") return changed(s.left, numberOf(value, QStringLiteral("Left")));
     if (key == u"top") return changed(s.top, numberOf(value, QStringLiteral("Top")));
     if (key == u"width") return changed(s.width, numberOf(value, QStringLiteral("Width")));

@@ -205,6 +205,20 @@ private:
             }
             case PascalToken::Kind::Symbol: {
                 t.kind = Token::Kind::Symbol;
+                // [Table."Field"], [Page#]: a report expression written in code.
+                if (text == u"[") {
+                    const qsizetype close = line.indexOf(u']', p.start + 1);
+                    const QStringView inner =
+                        close > 0 ? line.mid(p.start + 1, close - p.start - 1) : QStringView();
+                    if (close > 0 && !inner.contains(u'\'') && !inner.contains(u'[') &&
+                        (inner.contains(u'#') || inner.contains(u'"'))) {
+                        t.kind = Token::Kind::Field;
+                        t.text = inner.trimmed().toString();
+                        skipUntil = close + 1;
+                        out.push_back(std::move(t));
+                        continue;
+                    }
+                }
                 if (text == u"<" && !endsValue(out)) {
                     const qsizetype end = fieldEnd(line, p.start);
                     if (end > 0) {
