@@ -166,6 +166,9 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
         // An unquoted A.B that is no table may be variable B of category A.
         if (std::optional<QVariant> v = variable(table + u'.' + fieldName)) return *v;
         if (std::optional<QVariant> v = variable(fieldName)) return *v;
+        // A property of an object of the report's code: DateEdit1.Date of a dialog.
+        if (m_script && unquoted)
+            if (std::optional<QVariant> v = m_script->member(table, fieldName)) return *v;
         if (unquoted)
             throw EvalError{
                 WarningCause::UnknownVariable,

@@ -509,6 +509,18 @@ std::optional<QVariant> ScriptRunner::function(const QString& name, const QVaria
     }
 }
 
+std::optional<QVariant> ScriptRunner::member(const QString& object, const QString& propertyName) {
+    const auto it = m_byName.constFind(fold(object));
+    if (it == m_byName.cend()) return std::nullopt;
+    try {
+        std::optional<QVariant> v = property(script::toObjectRef(ref(*it)), fold(propertyName));
+        if (v && script::isObjectRef(*v)) return std::nullopt;
+        return v;
+    } catch (const script::HostError&) {
+        return std::nullopt;
+    }
+}
+
 // ---- script::Host -------------------------------------------------------------------------------
 
 std::optional<QVariant> ScriptRunner::name(const QString& key) {

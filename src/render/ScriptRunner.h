@@ -51,6 +51,8 @@ public:
     std::optional<QVariant> global(const QString& name) const;
     std::optional<QVariant> variable(const QString& name);
     std::optional<QVariant> function(const QString& name, const QVariantList& args);
+    // Object.Property as texts write it (DateEdit1.Date); nullopt when there is none.
+    std::optional<QVariant> member(const QString& object, const QString& property);
 
     // script::Host.
     std::optional<QVariant> name(const QString& key) override;

@@ -192,13 +192,14 @@ TEST(ScriptEngine, ExpressionsSeeGlobalsFunctionsAndVariables) {
 
 TEST(ScriptEngine, EngineServicesBreakPagesAndShowBands) {
     MemoryData data = rows(10);
-    const QString code = "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
-                         "  if (<Line#> > 1) and (<Line#> mod 4 = 1) then Engine.NewPage;\nend;\n"
-                         "procedure SummaryBefore(Sender: TfrxComponent);\nvar i: Integer;\nbegin\n"
-                         "  for i := 1 to 3 do Engine.ShowBand(Child1);\n"
-                         "  if Engine.FreeSpace > 0 then Engine.CurY := Engine.CurY + 5;\nend;\n"
-                         // Before the first page there is nothing to break or show.
-                         "begin\n  Engine.NewPage;\n  Engine.ShowBand(Child1);\n  Engine.CurY := Engine.PageHeight;\nend.";
+    const QString code =
+        "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+        "  if (<Line#> > 1) and (<Line#> mod 4 = 1) then Engine.NewPage;\nend;\n"
+        "procedure SummaryBefore(Sender: TfrxComponent);\nvar i: Integer;\nbegin\n"
+        "  for i := 1 to 3 do Engine.ShowBand(Child1);\n"
+        "  if Engine.FreeSpace > 0 then Engine.CurY := Engine.CurY + 5;\nend;\n"
+        // Before the first page there is nothing to break or show.
+        "begin\n  Engine.NewPage;\n  Engine.ShowBand(Child1);\n  Engine.CurY := Engine.PageHeight;\nend.";
     QStringList page{band("TfrxMasterData", "MasterData1", 50, 20,
                           "DataSetName=\"T\" OnBeforePrint=\"MasterData1OnBeforePrint\"",
                           {memo("Id", 0, 0, 60, 18, "[T.\"ID\"]")}),
