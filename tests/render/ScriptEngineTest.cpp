@@ -292,13 +292,14 @@ TEST(ScriptEngine, DialogControlsHoldStoredOrGivenValues) {
         QString expected;
     };
     const Case cases[] = {
-        {{}, "stored yes 2023-03-15 shown ok"},
+        {{}, "stored yes 2023-03-15 shown ok | stored"},
         {{{"Edit1", "typed"}, {"CheckBox1", "false"}, {"DateEdit1", "2024-01-31"}},
-         "typed no 2024-01-31 shown ok"},
+         "typed no 2024-01-31 shown ok | typed"},
     };
     for (const Case& c : cases) {
         MemoryData data = rows(1);
-        QByteArray bytes = listReport(code, {}, {}, {}, "[ShownText]");
+        // Texts also read a control directly.
+        QByteArray bytes = listReport(code, {}, {}, {}, "[ShownText] | [Edit1.Text]");
         bytes.replace("</TfrxReport>", dialog + "</TfrxReport>");
         render::RenderOptions options;
         options.variables = c.given;
