@@ -111,8 +111,8 @@ private:
 
 } // namespace
 
-CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files)
-    : m_folder(std::move(folder)) {
+CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files, PathCheck check)
+    : m_folder(std::move(folder)), m_check(std::move(check)) {
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         m_files.insert(it.key().toCaseFolded(), it.value());
 }
@@ -137,10 +137,15 @@ QStringList CsvDataProvider::tableNames() const {
 }
 
 std::unique_ptr<DataCursor> CsvDataProvider::open(const QString& table, const MasterRecord*, QString* error) {
-    const QString path = fileFor(table);
+    QString path = fileFor(table);
     if (path.isEmpty()) {
         if (error) *error = QStringLiteral("no file %1.csv in %2").arg(table, m_folder);
         return nullptr;
+    }
+    if (m_check) {
+        const std::optional<QString> allowed = m_check(path, error);
+        if (!allowed) return nullptr;
+        path = *allowed;
     }
     auto cursor = std::make_unique<CsvCursor>(path);
     QString why;

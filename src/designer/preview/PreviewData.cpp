@@ -14,7 +14,10 @@ PreviewData PreviewData::forReport(const QString& reportFile, QList<render::Tabl
     if (!QFileInfo::exists(d.m_configPath)) return d;
     QString error;
     d.m_config = render::DataConfig::readFile(d.m_configPath, &error);
-    if (!d.m_config) d.m_configError = error;
+    if (!d.m_config)
+        d.m_configError = error;
+    else
+        d.m_config->trust = render::DataTrust::fromUserSettings(reportFile);
     return d;
 }
 
@@ -34,6 +37,6 @@ void PreviewData::askPasswords() const {
     for (const render::DataConnectionConfig& c : m_config->connections) {
         if (c.driver.compare(u"postgresql", Qt::CaseInsensitive) != 0) continue;
         QString ignored; // a failure shows when the report is rendered
-        render::openPostgresConnection(c, {}, &ignored);
+        render::openPostgresConnection(c, {}, m_config->trust, &ignored);
     }
 }

@@ -26,6 +26,9 @@ struct Options {
     qint64 seed = -1;
     int dpi = 150;
     bool warningsJson = false;
+    QStringList allowPaths;
+    QStringList allowHosts;
+    int statementTimeout = -1;
 };
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
@@ -37,9 +40,11 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     }
     render::DataConfig c;
     c.baseDir = fi.absolutePath();
+    // A folder or database named on the command line is the user's own choice.
     if (fi.isDir()) {
         c.connections.append(
             {QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
     }
     QFile f(data);
@@ -47,10 +52,21 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
         *error = QStringLiteral("cannot read %1: %2").arg(data, f.errorString());
         return std::nullopt;
     }
-    if (f.peek(16) == QByteArray("SQLite format 3\0", 16)) {
+    const QByteArray head = f.peek(64);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
         c.connections.append(
             {QStringLiteral("sqlite"), QStringLiteral("sqlite"), fi.absoluteFilePath(), {}, {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
+    }
+    // A configuration is a JSON object; anything else is named for what it is not.
+    const QByteArray start = (head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head).trimmed();
+    if (!start.startsWith('{')) {
+        *error =
+            QStringLiteral("%1 is not a data configuration (JSON), an SQLite database or a folder of CSV "
+                           "files")
+                .arg(data);
+        return std::nullopt;
     }
     return render::DataConfig::readFile(data, error);
 }
@@ -71,6 +87,13 @@ QString OrlindeRenderHelp() {
         "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
         "  that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
+        "  --allow-path DIR      let the data configuration read files in DIR too (repeatable);\n"
+        "                        by itself it reads only files in its own folder, links resolved\n"
+        "  --allow-host HOST     send the PostgreSQL password of PGPASSWORD or ~/.pgpass to HOST\n"
+        "                        (HOST or HOST:PORT; repeatable) besides the approved servers in\n"
+        "                        your settings; other servers never get it\n"
+        "  --statement-timeout S time limit of one database query in seconds (default from your\n"
+        "                        settings, else 60; 0: none)\n"
         "  --seed S              seed of the sample values (default 1)\n"
         "\n"
         "Output:\n"
@@ -137,8 +160,17 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{"--data", "--sample-rows",   "--seed", "--format",
-                                           "--dpi",  "--password-file", "-o",     "--output"};
+        static const QStringList withValue{"--data",
+                                           "--sample-rows",
+                                           "--seed",
+                                           "--format",
+                                           "--dpi",
+                                           "--password-file",
+                                           "-o",
+                                           "--output",
+                                           "--allow-path",
+                                           "--allow-host",
+                                           "--statement-timeout"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -154,7 +186,14 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             o.format = value.toLower();
         else if (a == u"--password-file")
             o.passwordFile = value;
-        else if (a == u"--sample-rows") {
+        else if (a == u"--allow-path")
+            o.allowPaths << value;
+        else if (a == u"--allow-host")
+            o.allowHosts << value;
+        else if (a == u"--statement-timeout") {
+            o.statementTimeout = value.toInt(&ok);
+            ok = ok && o.statementTimeout >= 0;
+        } else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
         } else if (a == u"--seed") {
@@ -212,6 +251,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         if (!c) return fail(error);
         config = *c;
     }
+    // The configuration is the report's; what it may reach is the user's to say.
+    const QStringList named = config.trust.allowedPaths;
+    config.trust = render::DataTrust::fromUserSettings(o.report);
+    config.trust.allowedPaths << named << o.allowPaths;
+    config.trust.allowedHosts << o.allowHosts;
+    if (o.statementTimeout >= 0) config.trust.statementTimeoutSeconds = o.statementTimeout;
     if (o.sampleRows >= 0) config.sampleRows = o.sampleRows;
     if (o.seed >= 0) config.seed = static_cast<quint64>(o.seed);
     QString dataError;
