@@ -212,13 +212,17 @@ TEST_F(ForeignBundleData, DamagedOrForeignDataFilesAreErrorsNamingTheFile) {
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
         writeFile(path(d.name), d.bytes);
-        // Beside the report, and named on the command line.
-        writeFile(path("r.data.json"),
-                  QStringLiteral(R"({"connections": [{"name": "d", "driver": "sqlite", "database": "%1"}],
-                      "tables": [{"name": "Secrets", "connection": "d", "source": "secret"}]})")
-                      .arg(d.name)
-                      .toUtf8());
-        for (const QStringList& data : {QStringList{}, QStringList{"--data", path(d.name)}}) {
+        // Beside the report (the table configured, or served by its name), and on the command line.
+        const QString connection =
+            QStringLiteral(R"({"name": "d", "driver": "sqlite", "database": "%1"})").arg(d.name);
+        const QString configs[] = {QStringLiteral(R"({"connections": [%1],
+                               "tables": [{"name": "Secrets", "connection": "d", "source": "secret"}]})")
+                                       .arg(connection),
+                                   QStringLiteral(R"({"connections": [%1]})").arg(connection), QString()};
+        for (const QString& config : configs) {
+            SCOPED_TRACE(config.toStdString());
+            writeFile(path("r.data.json"), config.toUtf8());
+            const QStringList data = config.isEmpty() ? QStringList{"--data", path(d.name)} : QStringList{};
             const ToolRun r = runTool(data + QStringList{"-o", path("out.pdf"), path("r.fr3")});
             EXPECT_NE(r.status, kRenderExitClean);
             EXPECT_TRUE(r.err.contains(d.name)) << r.err.toStdString();
