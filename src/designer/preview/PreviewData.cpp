@@ -28,7 +28,12 @@ QString PreviewData::description() const {
 }
 
 std::unique_ptr<render::DataProvider> PreviewData::createProvider(QString* error) const {
-    if (m_config) return render::createDataProvider(*m_config, m_tables, error);
+    if (m_config) {
+        render::DataConfig config = *m_config;
+        // A server approved while the passwords were asked counts at once.
+        config.trust.allowedHosts = render::DataTrust::approvedHosts();
+        return render::createDataProvider(config, m_tables, error);
+    }
     return std::make_unique<render::SampleDataProvider>(m_tables, kSampleRows, 1);
 }
 
