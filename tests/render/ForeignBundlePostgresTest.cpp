@@ -186,4 +186,29 @@ TEST_F(ForeignBundlePostgres, SavedPasswordsGoOnlyToApprovedServers) {
     }
 }
 
+// An approval names a host (every port) or a host and port; the default port is 5432.
+TEST(DataTrust, ApprovedHostsMatchByNameAndPort) {
+    const struct {
+        QStringList approved;
+        const char* host;
+        int port;
+        bool allowed;
+    } cases[] = {
+        {{}, "", 0, true}, // the local server through the user's own socket
+        {{}, "db.example", 0, false},
+        {{"db.example"}, "db.example", 5433, true},
+        {{"DB.example:5432"}, "db.example", 0, true},
+        {{"db.example:5433"}, "db.example", 5432, false},
+        {{"db.example:5433"}, "db.example", 5433, true},
+        {{"db.example"}, "db.example.evil", 0, false},
+        {{"db.example"}, "db.example,evil.example", 0, false},
+    };
+    for (const auto& c : cases) {
+        render::DataTrust trust;
+        trust.allowedHosts = c.approved;
+        EXPECT_EQ(trust.allowsHost(c.host, c.port), c.allowed)
+            << c.approved.join(',').toStdString() << " / " << c.host << ":" << c.port;
+    }
+}
+
 } // namespace
