@@ -42,7 +42,7 @@ void Shot(QWidget* w, const QString& name) {
 }
 
 // The texts the preview drew once its render finished, or its status when nothing rendered.
-QStringList PreviewTexts(TfrxDesignerForm& form, QString* status) {
+QStringList PreviewTexts(TfrxDesignerForm& form, QString* status, const QString& shot) {
     QStringList texts;
     TModalWatcher watcher([&](QWidget* w) {
         auto* preview = qobject_cast<PreviewDialog*>(w);
@@ -50,6 +50,7 @@ QStringList PreviewTexts(TfrxDesignerForm& form, QString* status) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
         QCoreApplication::processEvents();
         *status = preview->statusText();
+        Shot(preview, shot);
         for (const auto& p : preview->job()->pages())
             for (const auto& item : p.items)
                 if (const auto* t = std::get_if<render::TextItem>(&item.content)) texts << t->text;
@@ -84,7 +85,7 @@ TEST_F(DataTrustWindow, ReadingOutsideTheFolderIsTheUsersChoiceKeptInTheirSettin
 
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         QString status;
-        EXPECT_FALSE(PreviewTexts(form, &status).contains("Outside Ana"));
+        EXPECT_FALSE(PreviewTexts(form, &status, "preview-outside-refused").contains("Outside Ana"));
         EXPECT_TRUE(status.contains("outside the report's folder")) << status.toStdString();
 
         bool configured = false;
@@ -121,7 +122,8 @@ TEST_F(DataTrustWindow, ReadingOutsideTheFolderIsTheUsersChoiceKeptInTheirSettin
         EXPECT_FALSE(json.contains("nywhere") || json.contains("imeout") || json.contains("rust"))
             << json.toStdString();
 
-        EXPECT_TRUE(PreviewTexts(form, &status).contains("Outside Ana")) << status.toStdString();
+        EXPECT_TRUE(PreviewTexts(form, &status, "preview-outside-allowed").contains("Outside Ana"))
+            << status.toStdString();
     });
 }
 
