@@ -471,6 +471,8 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
 } // namespace
 
 QString formatDateTime(const QString& picture, const QDateTime& value, const FormatSettings& settings) {
+    // No date has no month or weekday to name.
+    if (!value.date().isValid()) return {};
     if (picture.isEmpty()) return formatDateTimeImpl(QStringLiteral("c"), value, settings, 0);
     return formatDateTimeImpl(picture, value, settings, 0);
 }

@@ -171,17 +171,24 @@ public:
                     }
                 }
         // A page that (through its subreports) contains itself would never end.
+        std::set<const TemplatePage*> path, done;
         for (auto& page : t->pages)
-            breakSubreportCycles(page.get(), {});
+            breakSubreportCycles(page.get(), path, done);
         return t;
     }
 
 private:
+    static constexpr int kMaxChildChain = 100;
+
     void warn(WarningCause cause, const QString& object, const QString& text, const QString& message) {
         m_warnings.add({cause, object, text, message});
     }
 
-    void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*> path) {
+    // Each page is walked once: subreports that fan out or share pages would otherwise be
+    // walked once per path through them.
+    void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*>& path,
+                              std::set<const TemplatePage*>& done) {
+        if (done.count(page)) return;
         path.insert(page);
         for (auto& band : page->bands)
             for (TemplateObject& o : band->objects) {
@@ -191,9 +198,11 @@ private:
                          QStringLiteral("the subreport contains itself; it is not printed"));
                     o.subreportPage = nullptr;
                 } else {
-                    breakSubreportCycles(o.subreportPage, path);
+                    breakSubreportCycles(o.subreportPage, path, done);
                 }
             }
+        path.erase(page);
+        done.insert(page);
     }
 
     void readVariables(const TfrxComponent* root) {
@@ -572,15 +581,26 @@ private:
             if (childName.isEmpty()) continue;
             TemplateBand* child = byName.value(childName.toLower());
             if (!child || child->type != BandType::Child) continue;
-            std::set<const TemplateBand*> seen{owned.get()};
+            // Links made so far hold no short cycle; a long one is cut below with the long chains.
             bool cycle = false;
-            for (const TemplateBand* c = child; c; c = c->child)
-                if (!seen.insert(c).second) cycle = true;
+            int steps = 0;
+            for (const TemplateBand* c = child; c && !cycle && steps <= kMaxChildChain; c = c->child, ++steps)
+                cycle = c == owned.get();
             if (cycle)
                 warn(WarningCause::Unsupported, owned->name, childName,
                      QStringLiteral("the child band chain comes back to itself; the child is not printed"));
             else
                 owned->child = child;
+        }
+        for (auto& owned : page.bands) {
+            TemplateBand* last = owned.get();
+            for (int length = 1; last->child && length < kMaxChildChain; ++length)
+                last = last->child;
+            if (!last->child) continue;
+            warn(WarningCause::Unsupported, last->name, last->child->name,
+                 QStringLiteral("the chain of child bands is longer than %1 bands; the rest is not printed")
+                     .arg(kMaxChildChain));
+            last->child = nullptr;
         }
     }
 
