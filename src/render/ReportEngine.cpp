@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaxSubreportDepth = 8;
 constexpr qint64 kMaxSubreportExpansion = 1000;
 // A band without data that takes no space repeats at most this often.
-constexpr int kMaxEmptyRecords = 100000;
+constexpr int kMaxEmptyRecords = 10000;
 
 // Ends a run from deep inside the band flow: too many pages, a cancel, a sink that failed.
 struct StopRun {

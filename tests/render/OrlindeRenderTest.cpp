@@ -278,10 +278,15 @@ TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
     const ToolRun direct = render({"--data", dir.filePath("pipe"), "-o", dir.filePath("a.pdf"), reportPath});
     EXPECT_EQ(direct.status, kRenderExitWarnings);
     EXPECT_TRUE(direct.err.contains("FIFO")) << direct.err.toStdString();
-    // A table's CSV file that is a FIFO: the table cannot be read, the rest renders.
+    // A configuration that names a FIFO as a table's CSV file: the table cannot be read, the
+    // rest renders.
     QDir(dir.path()).mkdir("csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("csv/Invoices.csv")).constData(), 0600), 0);
-    const ToolRun csv = render({"--data", dir.filePath("csv"), "-o", dir.filePath("b.pdf"), reportPath});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("csv/feed")).constData(), 0600), 0);
+    writeFile(dir.filePath("data.json"),
+              R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+        "tables": [{"name": "Invoices", "connection": "files", "source": "feed"}]})");
+    const ToolRun csv =
+        render({"--data", dir.filePath("data.json"), "-o", dir.filePath("b.pdf"), reportPath});
     EXPECT_EQ(csv.status, kRenderExitWarnings);
     EXPECT_TRUE(csv.err.contains("FIFO")) << csv.err.toStdString();
 }

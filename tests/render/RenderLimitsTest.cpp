@@ -120,7 +120,7 @@ TEST(RenderLimits, BandChainsSubreportsAndEmptyBandsEnd) {
             run(report({band("TfrxMasterData", "Empty", 0, 0, "RowCount=\"2147483647\"")}), d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_TRUE(hasWarning(r.warnings, "repeats without taking any space"));
-        EXPECT_EQ(bandCount(r.pages, "Empty"), 100000);
+        EXPECT_EQ(bandCount(r.pages, "Empty"), 10000);
     }
 }
 

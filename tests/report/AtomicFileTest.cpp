@@ -324,9 +324,10 @@ TEST_F(AtomicFileTest, AFolderLinkPlantedInASharedStickyFolderIsNotFollowed) {
             EXPECT_EQ(error, QString());
             EXPECT_EQ(readAll(path("rootonly/secret.fr3")), "planted");
         } else {
-            EXPECT_EQ(error, QStringLiteral("Cannot save file %1: %2 is a symbolic link in a shared folder that "
-                                            "belongs to another user; it is not followed")
-                                 .arg(target, link));
+            EXPECT_EQ(error,
+                      QStringLiteral("Cannot save file %1: %2 is a symbolic link in a shared folder that "
+                                     "belongs to another user; it is not followed")
+                          .arg(target, link));
             EXPECT_FALSE(QFile::exists(path("rootonly/secret.fr3")));
         }
     }
