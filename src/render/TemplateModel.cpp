@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 
 namespace render {
 
@@ -179,6 +181,7 @@ public:
 
 private:
     static constexpr int kMaxChildChain = 100;
+    static constexpr double kMaxPaperMm = 5080;
 
     void warn(WarningCause cause, const QString& object, const QString& text, const QString& message) {
         m_warnings.add({cause, object, text, message});
@@ -231,7 +234,18 @@ private:
         auto page = std::make_unique<TemplatePage>();
         page->source = c;
         page->name = c->Name();
-        const double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        // A page larger than a PDF page may be (200 inches) cannot be printed at all.
+        for (auto [size, name, standard] : {std::tuple{&w, "width", 210.0}, std::tuple{&h, "height", 297.0}})
+            if (!std::isfinite(*size) || *size > kMaxPaperMm) {
+                warn(WarningCause::Unsupported, page->name, {},
+                     QStringLiteral("the paper %1 of %2 mm is more than %3 mm; %4 mm is used")
+                         .arg(QLatin1String(name))
+                         .arg(*size, 0, 'g', 6)
+                         .arg(kMaxPaperMm)
+                         .arg(standard));
+                *size = standard;
+            }
         page->paper = QSizeF((w > 1 ? w : 210) * kPixelsPerMm, (h > 1 ? h : 297) * kPixelsPerMm);
         const double l = c->PropDouble(u"LeftMargin", 10) * kPixelsPerMm;
         const double t = c->PropDouble(u"TopMargin", 10) * kPixelsPerMm;
@@ -339,6 +353,8 @@ private:
         if (!o.visible) return std::nullopt;
         const ObjectStyle style = styleOf(c);
         o.boxStyle = boxStyleOf(style);
+        if (const std::optional<QString> problem = fontSizeProblem(c))
+            warn(WarningCause::Unsupported, o.name, {}, *problem);
         switch (o.type) {
         case ObjectType::Memo: {
             auto textStyle = textStyleOf(style);
@@ -385,6 +401,10 @@ private:
             else if (o.image.isNull() && c->HasProp(u"DataField"))
                 warn(WarningCause::Unsupported, o.name, c->Prop(u"DataField"),
                      QStringLiteral("pictures from data fields are not shown"));
+            else if (o.image.isNull() && !c->Prop(u"Picture.PropData").trimmed().isEmpty())
+                warn(WarningCause::Unsupported, o.name, {},
+                     QStringLiteral("the picture's stored data is damaged (a length points past its end); it "
+                                    "is not shown"));
             break;
         }
         case ObjectType::Barcode: {

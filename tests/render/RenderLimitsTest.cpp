@@ -197,3 +197,35 @@ TEST(RenderLimits, DatesClampAndHugeTextsAreCut) {
     EXPECT_LE(shown, render::BandLayout::kMaxMemoText);
     EXPECT_GT(shown, 0);
 }
+
+// What the engine cannot draw as stored is drawn otherwise, and says so.
+TEST(RenderLimits, SubstitutionsAreWarnings) {
+    struct Case {
+        const char* name;
+        QByteArray report;
+        const char* warning;
+    } cases[] = {
+        {"paper",
+         report({band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 100, 20, "x")})})
+             .replace("PaperWidth=\"210\"", "PaperWidth=\"1e300\""),
+         "the paper width of 1e+300 mm is more than 5080 mm; 210 mm is used"},
+        {"font", oneMemo("x").replace("Text=", "Font.Height=\"-2147483648\" Text="),
+         "the font is 2.14748e+09 pixels high, more than 5000; it is drawn 5000 pixels high"},
+        {"picture",
+         report({band("TfrxReportTitle", "Title", 0, 60, {},
+                      {"<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"50\" Height=\"50\" "
+                       "Picture.PropData=\"03504E470A00FFFFFF8950\"/>"})}),
+         "the picture's stored data is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryData d;
+        const RenderRun r = run(c.report, d);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(hasWarning(r.warnings, QString::fromUtf8(c.warning)))
+            << allWarnings(r.warnings).toStdString();
+        if (QByteArrayView(c.name) == "paper") {
+            EXPECT_NEAR(r.pages.front().paperSize.width(), 210 * 96 / 25.4, 1);
+        }
+    }
+}
