@@ -2,6 +2,7 @@
 
 #include "CsvDataProvider.h"
 #include "PostgresDataProvider.h"
+#include "RegularFile.h"
 #include "SampleDataProvider.h"
 #include "SqlDataProvider.h"
 #include "Value.h"
@@ -222,11 +223,8 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
 }
 
 std::optional<DataConfig> DataConfig::readFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return std::nullopt;
-    }
+    QFile f;
+    if (!RegularFile::open(f, path, error)) return std::nullopt;
     QString why;
     std::optional<DataConfig> c = fromJson(f.readAll(), QFileInfo(path).absolutePath(), &why);
     if (!c && error) *error = QStringLiteral("%1: %2").arg(path, why);

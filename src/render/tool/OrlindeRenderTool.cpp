@@ -3,16 +3,20 @@
 #include "render/DataConfig.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
+#include "render/RegularFile.h"
 #include "render/ReportEngine.h"
 #include "render/TableSchema.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/NativePath.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,11 +29,21 @@ struct Options {
     int sampleRows = -1;
     qint64 seed = -1;
     int dpi = 150;
+    qint64 timeLimitSeconds = 600;
+    qint64 memoryLimitMiB = render::RenderBudget::defaultMemoryLimit() >> 20;
     bool warningsJson = false;
     QStringList allowPaths;
     QStringList allowHosts;
     int statementTimeout = -1;
 };
+
+// Whether two paths name the same file (also through links); false when either is missing.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(NativePath::encode(a).constData(), &x) == 0 &&
+           ::stat(NativePath::encode(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
 std::optional<render::DataConfig> configFor(const QString& data, QString* error) {
@@ -47,11 +61,8 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
         c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
     }
-    QFile f(data);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(data, f.errorString());
-        return std::nullopt;
-    }
+    QFile f;
+    if (!render::RegularFile::open(f, data, error)) return std::nullopt;
     const QByteArray head = f.peek(64);
     if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
         c.connections.append(
@@ -101,8 +112,14 @@ QString OrlindeRenderHelp() {
         "                        whole report has been written\n"
         "  --format pdf|png      default: png when OUT ends in .png, else pdf\n"
         "  --dpi N               resolution of PNG images (default 150)\n"
+        "                        The output must not be the report or its data file.\n"
         "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
         "                        number before the extension (out-1.png, out-2.png, ...).\n"
+        "\n"
+        "Limits:\n"
+        "  --time-limit SECONDS  stop a render that takes longer (default 600; 0: no limit)\n"
+        "  --memory-limit MIB    stop a render that needs more memory (default: half of the\n"
+        "                        machine's; 0: no limit)\n"
         "\n"
         "Other:\n"
         "  --password-file PATH  the password of a protected report, from the first line of\n"
@@ -170,7 +187,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
                                            "--output",
                                            "--allow-path",
                                            "--allow-host",
-                                           "--statement-timeout"};
+                                           "--statement-timeout",
+                                           "--time-limit",
+                                           "--memory-limit"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -202,6 +221,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         } else if (a == u"--dpi") {
             o.dpi = value.toInt(&ok);
             ok = ok && o.dpi >= 10 && o.dpi <= 2400;
+        } else if (a == u"--time-limit") {
+            o.timeLimitSeconds = value.toLongLong(&ok);
+            ok = ok && o.timeLimitSeconds >= 0 && o.timeLimitSeconds <= 10'000'000;
+        } else if (a == u"--memory-limit") {
+            o.memoryLimitMiB = value.toLongLong(&ok);
+            ok = ok && o.memoryLimitMiB >= 0 && o.memoryLimitMiB <= (qint64(1) << 40);
         }
         if (!ok) return usage(QStringLiteral("%1: '%2' is not a valid value").arg(a, value));
     }
@@ -210,6 +235,10 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     if (o.format.isEmpty()) o.format = o.output.endsWith(u".png", Qt::CaseInsensitive) ? "png" : "pdf";
     if (o.format != u"pdf" && o.format != u"png")
         return usage(QStringLiteral("--format must be pdf or png, not %1").arg(o.format));
+
+    // Nothing is written over what this run reads.
+    if (sameFile(o.output, o.report))
+        return usage(QStringLiteral("the output %1 is the report itself; choose another file").arg(o.output));
 
     std::optional<QString> filePassword;
     if (!o.passwordFile.isNull()) {
@@ -244,6 +273,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     QString dataPath = o.data;
     if (dataPath.isEmpty() && QFileInfo::exists(render::DataConfig::pathForReport(o.report)))
         dataPath = render::DataConfig::pathForReport(o.report);
+    if (!dataPath.isEmpty() && sameFile(o.output, dataPath))
+        return usage(
+            QStringLiteral("the output %1 is the data file %2; choose another file").arg(o.output, dataPath));
     render::DataConfig config;
     if (!dataPath.isEmpty()) {
         QString error;
@@ -265,6 +297,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
+    options.timeLimitMs = o.timeLimitSeconds * 1000;
+    options.memoryLimitBytes = o.memoryLimitMiB << 20;
     if (Io.Progress)
         options.progress = [&](int page, int total) {
             Io.Progress(page, total);
