@@ -643,17 +643,21 @@ bool scriptHasStatements(const QString& script) {
     QString s;
     s.reserve(script.size());
     // Drop comments and strings' contents; what remains besides begin/end and punctuation is code.
+    // The next '}' and ';' are found once and reused: a script of a million '{' stays linear.
+    qsizetype close = -1, semicolon = -1;
+    bool noClose = false, noSemicolon = false;
     for (qsizetype i = 0; i < script.size();) {
         const QChar c = script.at(i);
         if (c == u'{') {
-            const qsizetype end = script.indexOf(u'}', i);
+            if (!noClose && close < i) noClose = (close = script.indexOf(u'}', i)) < 0;
+            if (!noSemicolon && semicolon < i) noSemicolon = (semicolon = script.indexOf(u';', i)) < 0;
             // Braces also delimit blocks in C-like script languages: keep scanning inside them.
-            if (end < 0 || script.mid(i + 1, end - i - 1).contains(u';')) {
+            if (noClose || (!noSemicolon && semicolon < close)) {
                 s += u' ';
                 ++i;
                 continue;
             }
-            i = end + 1;
+            i = close + 1;
             s += u' ';
         } else if (c == u'(' && i + 1 < script.size() && script.at(i + 1) == u'*') {
             const qsizetype end = script.indexOf(QStringLiteral("*)"), i + 2);

@@ -229,3 +229,18 @@ TEST(RenderLimits, SubstitutionsAreWarnings) {
         }
     }
 }
+
+// The script is not run, only looked at for statements: a million unclosed braces are read
+// in one pass.
+TEST(RenderLimits, AScriptOfAMillionOpenBracesIsReadOnce) {
+    for (const QString& script :
+         {QString(1'000'000, u'{'), QString(500'000, u'{') + QString(500'000, u'}')}) {
+        MemoryData d;
+        const RenderRun r =
+            run(report({band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 100, 20, "x")})},
+                       QStringLiteral("ScriptText.Text=\"%1\"").arg(script)),
+                d);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(textsOf(r.pages, "M"), QStringList{"x"});
+    }
+}
