@@ -99,10 +99,20 @@ public:
         Q_UNUSED(args);
         return std::nullopt;
     }
+    // Something was evaluated with a substitute (a date clamped to the calendar's range).
+    virtual void warn(WarningCause cause, const QString& message) {
+        (void)cause;
+        (void)message;
+    }
 };
 
-// Evaluates a parsed expression. Throws EvalError.
+// Evaluates a parsed expression. Throws EvalError, also when the evaluation (with the
+// variables it reaches) nests deeper than kMaxEvalDepth, takes more than kMaxEvalSteps nodes
+// or builds a text longer than kMaxEvalText.
 QVariant evaluate(const ExprNode& node, EvalContext& context);
+inline constexpr int kMaxEvalDepth = 1500;
+inline constexpr qint64 kMaxEvalSteps = 20'000'000;
+inline constexpr qsizetype kMaxEvalText = qsizetype(1) << 24;
 
 // Calls a function of the language (not IIF or the aggregates) with evaluated arguments;
 // nullopt for a name it lacks. Throws EvalError.
