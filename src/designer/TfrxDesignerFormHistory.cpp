@@ -74,6 +74,7 @@ void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
     // Page names may have changed.
     RenameTabs();
     UpdateDataTree();
+    UpdateObjectTree();
     UpdateTitle();
     UpdateActions();
     UpdateStatus();

@@ -262,9 +262,14 @@ void PageCanvas::paste() {
                                        added->Width(), added->Height()));
         } else {
             added = target->AddObject(std::move(c));
-            if (overlaps)
-                edit::setBox(added, QRectF(added->Left() + mmToPx(2), added->Top() + mmToPx(2),
-                                           added->Width(), added->Height()));
+            QRectF box(added->Left(), added->Top(), added->Width(), added->Height());
+            if (overlaps) box.translate(mmToPx(2), mmToPx(2));
+            // A copy from a taller or wider band stays inside the band it lands in.
+            if (kindOf(target) == ObjectKind::Band) {
+                box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, target->Height() - box.height())));
+                box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, target->Width() - box.width())));
+            }
+            edit::setBox(added, box);
         }
         // Rebind by name where this run has the data set.
         auto rebind = [](TfrxComponent* o) {
@@ -432,8 +437,13 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
                 origin = band->scenePos();
             }
         const QPointF at = sceneRect.topLeft() - origin;
-        added = edit::insertObject(container, cls,
-                                   QRectF(snapped(at.x()), snapped(at.y()), size.width(), size.height()));
+        QRectF box(snapped(at.x()), snapped(at.y()), size.width(), size.height());
+        // A drawn box snaps at both corners, so that its size is whole grid steps too.
+        if (grid > 0 && size == sceneRect.size()) {
+            box.setRight(std::max(box.left() + grid, snapped(at.x() + size.width())));
+            box.setBottom(std::max(box.top() + grid, snapped(at.y() + size.height())));
+        }
+        added = edit::insertObject(container, cls, box);
     }
     if (!added) return nullptr;
     const PaletteEntry* e = paletteEntry(cls);

@@ -94,6 +94,8 @@ public:
 
     // Redraws after the objects were changed elsewhere (the inspector), keeping the selection.
     void refresh();
+    // Redraws after a tool changed the page's objects and records the change as one step.
+    void commitEdit(const QString& undoText) { afterEdit(undoText); }
     // Shows the selection (or the page, when nothing is selected) in the inspector, keeps
     // its values in step with every change of the page, and redraws after its changes.
     void connectInspector(ObjectInspector* inspector);
