@@ -2,12 +2,15 @@
 // and the user guide.
 #include "designer/TfrxDesignerForm.h"
 
+#include "designer/DataTreeWidget.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/tools/AlignToolBar.h"
+#include "designer/tools/BandSetupDialog.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/ObjectTreeWidget.h"
 #include "designer/tools/UserGuideWindow.h"
+#include "designer/tools/VariablesDialog.h"
 #include "ui/DefaultErrorDisplay.h"
 
 #include <QAction>
@@ -49,6 +52,15 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     connect(FCanvas, &PageCanvas::selectionChanged, FObjectTree,
             [this] { FObjectTree->showSelection(FCanvas->selectedObjects()); });
 
+    // A new data band asks for its data set, a new group header for its condition.
+    FCanvas->setBandSetup([this](TfrxComponent* Band) {
+        if (!tools::BandSetupDialog::asksFor(Band)) return true;
+        tools::BandSetupDialog dialog(Band, FDataTree->tables(), this);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        dialog.apply();
+        return true;
+    });
+
     QAction* treeToggle = FObjectTreeDock->toggleViewAction();
     treeToggle->setObjectName(QStringLiteral("actShowObjectTree"));
     treeToggle->setText(tr("&Object Tree"));
@@ -59,6 +71,14 @@ void TfrxDesignerForm::CreateAuthoringTools() {
             a->menu()->addAction(FFormatBar->toggleViewAction());
             a->menu()->addAction(FAlignBar->toggleViewAction());
         }
+
+    QAction* variables = AddAction(QStringLiteral("actReportVariables"), tr("&Variables..."), {}, [this] {
+        tools::VariablesDialog dialog(FReport, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
+    });
+    const QList<QAction*> reportItems = FReportMenu->actions();
+    const qsizetype data = reportItems.indexOf(FindAction(QStringLiteral("actReportData")));
+    FReportMenu->insertAction(reportItems.value(data + 1), variables);
 
     QAction* guide = AddAction(QStringLiteral("actUserGuide"), tr("&User Guide"), QKeySequence::HelpContents,
                                [this] { ShowUserGuide(); });

@@ -398,6 +398,7 @@ bool PageCanvas::editText(TfrxComponent* object) {
     MemoEditorDialog dialog(this);
     dialog.setTargetName(object->Name());
     dialog.setText(edit::memoText(object));
+    dialog.setReportObject(object);
     dialog.setFieldProvider(m_fieldProvider);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!edit::setMemoText(object, dialog.text())) return false;
@@ -418,7 +419,18 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
     TfrxComponent* added = nullptr;
     if (isBandClass(cls)) {
         if (kind != PageKind::Report) return nullptr;
+        // Where the bands were, to put them back when the setup is cancelled.
+        QList<QPair<TfrxComponent*, double>> tops;
+        for (int i = 0; i < m_page->ObjectCount(); ++i)
+            tops.append({m_page->Objects(i), m_page->Objects(i)->Top()});
         added = edit::insertBand(m_page, cls);
+        if (added && m_bandSetup && !m_bandSetup(added)) {
+            edit::remove({added});
+            for (const auto& [band, top] : tops)
+                if (band->Top() != top) band->SetTop(top);
+            refresh();
+            return nullptr;
+        }
     } else {
         const PaletteEntry* entry = paletteEntry(cls);
         if (entry && entry->dialogControl != (kind == PageKind::Dialog)) return nullptr;

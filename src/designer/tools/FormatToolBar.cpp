@@ -1,5 +1,6 @@
 #include "FormatToolBar.h"
 
+#include "DisplayFormatDialog.h"
 #include "ToolIcons.h"
 #include "designer/canvas/ColorButton.h"
 #include "designer/canvas/PageCanvas.h"
@@ -133,6 +134,12 @@ FormatToolBar::FormatToolBar(PageCanvas* canvas, QWidget* parent)
     connect(m_frameWidth->lineEdit(), &QLineEdit::returnPressed, this,
             [this, applyWidth] { applyWidth(m_frameWidth->currentText()); });
 
+    addSeparator();
+    QAction* format = addAction(tr("1.2"), this, [this] { editDisplayFormat(); });
+    format->setObjectName(QStringLiteral("actDisplayFormat"));
+    format->setToolTip(tr("Display format: how numbers, dates and booleans show"));
+    m_bound.append({format, {QStringLiteral("DisplayFormat.Kind")}, QStringLiteral("*")});
+
     connect(m_canvas, &PageCanvas::selectionChanged, this, &FormatToolBar::updateFromSelection);
     connect(m_canvas, &PageCanvas::modelChanged, this, &FormatToolBar::updateFromSelection);
     updateFromSelection();
@@ -177,6 +184,22 @@ void FormatToolBar::applyFrame(int mask) {
         if (!objects.isEmpty() && applyFrameSides(objects, mask)) m_canvas->commitEdit(tr("Frame"));
     });
     updateFromSelection();
+}
+
+void FormatToolBar::editDisplayFormat() {
+    const FormatKey key{QStringLiteral("DisplayFormat.Kind")};
+    QList<TfrxComponent*> texts;
+    for (TfrxComponent* o : m_canvas->selectedObjects())
+        if (hasFormat(o, key)) texts.append(o);
+    if (texts.isEmpty()) return;
+    DisplayFormatDialog dialog(texts.first(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    RunGuarded(this, [&] {
+        bool changed = false;
+        for (TfrxComponent* o : texts)
+            changed |= dialog.apply(o);
+        if (changed) m_canvas->commitEdit(tr("Display Format"));
+    });
 }
 
 void FormatToolBar::updateFromSelection() {

@@ -35,6 +35,8 @@ private:
                        const FormatKey& key, const QString& value);
     void apply(const FormatKey& key, const QString& value, const QString& undoText);
     void applyFrame(int mask);
+    // Opens the display-format editor for the selected texts.
+    void editDisplayFormat();
 
     PageCanvas* m_canvas;
     QFontComboBox* m_fontName;

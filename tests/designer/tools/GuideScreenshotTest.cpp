@@ -9,11 +9,14 @@
 #include "designer/canvas/PageLayout.h"
 #include "designer/connection/DataConnectionDialog.h"
 #include "designer/preview/PreviewDialog.h"
+#include "designer/tools/BandSetupDialog.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/UserGuideWindow.h"
 #include "report/Report.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -96,8 +99,19 @@ TEST(Screenshots, GuideWalkthrough) {
         };
         TfrxComponent* title = band("TfrxReportTitle");
         TfrxComponent* heading = text(title, 0, 400, QStringLiteral("Orders by region"));
-        TfrxComponent* group = band("TfrxGroupHeader");
-        group->SetProp(QStringLiteral("Condition"), QStringLiteral("orders.\"region\""));
+        TfrxComponent* group = nullptr;
+        {
+            TModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<tools::BandSetupDialog*>(w);
+                if (!d) return;
+                d->source()->setEditText(QStringLiteral("orders.\"region\""));
+                d->flag(QStringLiteral("KeepTogether"))->setChecked(true);
+                save(d, "guide-group");
+                d->accept();
+            });
+            group = band("TfrxGroupHeader");
+        }
+        ASSERT_NE(group, nullptr);
         text(group, 0, 300, QStringLiteral("Region: [orders.\"region\"]"));
         canvas.dropDataField("orders", QPointF(0, 0));
         TfrxComponent* master = form.Report()->FindObject(QStringLiteral("MasterData1"));

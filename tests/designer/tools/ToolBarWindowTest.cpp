@@ -3,6 +3,7 @@
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/ColorButton.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/tools/DisplayFormatDialog.h"
 #include "designer/tools/FormatToolBar.h"
 #include "report/Report.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +115,49 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
     // What was not selected is as it was.
     EXPECT_TRUE(SavedElement(file, "C").contains("Font.Style=\"0\""));
     EXPECT_FALSE(SavedElement(file, "C").contains("HAlign"));
+}
+
+// The display-format editor: a kind, a preset, a live preview; written into every selected
+// text as one step.
+TEST_F(ToolBarWindow, DisplayFormatEditorPreviewsAndWritesTheSelection) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("formats.fr3");
+    RunDesigner({Fixture("layout.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.Canvas()->setSelectedObjects(Objects(form, {"A", "B"}));
+        const int before = form.UndoStack().UndoCount();
+        bool seen = false;
+        TModalWatcher watcher([&](QWidget* w) {
+            auto* d = qobject_cast<tools::DisplayFormatDialog*>(w);
+            if (!d) return;
+            seen = true;
+            const struct {
+                int kind, preset;
+                const char* sample;
+                const char* shown;
+            } cases[] = {
+                {3, 0, "2024-05-31", "31.05.2024"}, {6, 0, "12.5", "12.5%"}, {1, 0, "1234.5", "1,234.50"}};
+            for (const auto& c : cases) {
+                d->kinds()->setCurrentRow(c.kind);
+                d->presets()->setCurrentRow(c.preset);
+                d->sampleValue()->setText(QString::fromLatin1(c.sample));
+                EXPECT_EQ(d->previewText(), QString::fromUtf8(c.shown)) << c.sample;
+            }
+            d->formatString()->setText(QStringLiteral("%2.1n"));
+            EXPECT_EQ(d->previewText(), QStringLiteral("1,234.5"));
+            d->accept();
+        });
+        Click(form, "actDisplayFormat");
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        form.SaveAs(saved);
+    });
+    const QByteArray file = ReadAll(saved);
+    for (const char* name : {"A", "B"}) {
+        const QString element = SavedElement(file, QString::fromLatin1(name));
+        EXPECT_TRUE(element.contains("DisplayFormat.Kind=\"fkNumeric\"")) << element.toStdString();
+        EXPECT_TRUE(element.contains("DisplayFormat.FormatStr=\"%2.1n\"")) << element.toStdString();
+    }
+    EXPECT_FALSE(SavedElement(file, "C").contains("DisplayFormat"));
 }
 
 struct LayoutCase {

@@ -7,6 +7,7 @@
 #include "designer/DataTreeWidget.h"
 #include "designer/ReportStamp.h"
 #include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/ObjectPainter.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/canvas/PageLayout.h"
 #include "designer/canvas/PageView.h"
@@ -16,12 +17,15 @@
 #include "designer/connection/DataConnectionDialog.h"
 #include "designer/preview/PreparedPageView.h"
 #include "designer/preview/PreviewDialog.h"
+#include "designer/tools/BandSetupDialog.h"
 #include "designer/tools/UserGuideWindow.h"
 #include "render/DataConfig.h"
 #include "report/Report.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,6 +293,62 @@ TEST_F(Walkthrough, DrawnObjectsSnapAndPastedCopiesStayInTheirBand) {
         EXPECT_LE(pasted->Top() + pasted->Height(), footer->Height() + 1e-6);
         EXPECT_GE(pasted->Top(), 0);
     });
+}
+
+// A data band asks for its data set and a group header for its condition, each with the
+// flags that matter; the band's caption shows what it runs over; Cancel inserts nothing.
+TEST_F(Walkthrough, NewBandsAskForTheirDataSetOrGroupCondition) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("bands.fr3");
+    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        PageCanvas& canvas = *form.Canvas();
+        auto insert = [&](const char* cls, const std::function<void(tools::BandSetupDialog*)>& answer) {
+            int asked = 0;
+            TModalWatcher watcher([&](QWidget* w) {
+                if (auto* d = qobject_cast<tools::BandSetupDialog*>(w)) {
+                    ++asked;
+                    EXPECT_LE(d->frameGeometry().height(), kRoomHeight);
+                    answer(d);
+                }
+            });
+            canvas.beginInsert(QString::fromLatin1(cls));
+            canvastest::click(canvas, QPointF(200, 400));
+            EXPECT_EQ(asked, 1);
+        };
+        const double footerTop = form.Report()->FindObject("PageFooter1")->Top();
+        const int before = form.UndoStack().UndoCount();
+        insert("TfrxDetailData", [](tools::BandSetupDialog* d) { d->reject(); });
+        EXPECT_EQ(form.Report()->FindObject("DetailData1"), nullptr);
+        EXPECT_EQ(form.Report()->FindObject("PageFooter1")->Top(), footerTop);
+        EXPECT_EQ(form.UndoStack().UndoCount(), before);
+
+        insert("TfrxDetailData", [](tools::BandSetupDialog* d) {
+            EXPECT_EQ(d->source()->currentText(), QStringLiteral("Kupci"));
+            d->flag(QStringLiteral("StartNewPage"))->setChecked(true);
+            d->accept();
+        });
+        TfrxComponent* detail = form.Report()->FindObject("DetailData1");
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->DataSetName(), QStringLiteral("Kupci"));
+        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+
+        insert("TfrxGroupHeader", [](tools::BandSetupDialog* d) {
+            ASSERT_TRUE(d->source()->isEditable());
+            const int grad = d->source()->findText(QStringLiteral("Kupci.\"Grad\""));
+            ASSERT_GE(grad, 0);
+            d->source()->setCurrentIndex(grad);
+            d->flag(QStringLiteral("KeepTogether"))->setChecked(true);
+            d->accept();
+        });
+        TfrxComponent* group = form.Report()->FindObject("GroupHeader1");
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(canvas::ObjectAppearance::of(group).dataSet, QStringLiteral("Kupci.\"Grad\""));
+        form.SaveAs(saved);
+    });
+    const QByteArray file = ReadAll(saved);
+    EXPECT_TRUE(file.contains("Condition=\"Kupci.&#34;Grad&#34;\"")) << file.toStdString();
+    EXPECT_TRUE(file.contains("KeepTogether=\"True\""));
+    EXPECT_TRUE(file.contains("StartNewPage=\"True\""));
 }
 
 // The wheel turns the pages of a whole-page preview, which has nothing to scroll; the
