@@ -11,13 +11,24 @@ QString dateTimeValue(const QDateTime& when) {
     return QString::number(days, 'f', 10);
 }
 
+namespace {
+
+// Written with the decimal separator the file already uses there.
+void stamp(TfrxReport* report, const QString& attribute, const QDateTime& when) {
+    QString value = dateTimeValue(when);
+    if (report->Root()->Prop(attribute).contains(u',')) value.replace(u'.', u',');
+    report->Root()->SetProp(attribute, value);
+}
+
+} // namespace
+
 void markCreated(TfrxReport* report, const QDateTime& when) {
-    report->Root()->SetProp(QStringLiteral("ReportOptions.CreateDate"), dateTimeValue(when));
+    stamp(report, QStringLiteral("ReportOptions.CreateDate"), when);
     markChanged(report, when);
 }
 
 void markChanged(TfrxReport* report, const QDateTime& when) {
-    report->Root()->SetProp(QStringLiteral("ReportOptions.LastChange"), dateTimeValue(when));
+    stamp(report, QStringLiteral("ReportOptions.LastChange"), when);
 }
 
 } // namespace ReportStamp

@@ -27,8 +27,9 @@ class ScriptPage;
 class TDesignerTables;
 class ObjectInspector;
 namespace tools {
+class EventsPanel;
 class ObjectTreeWidget;
-}
+} // namespace tools
 
 // What a new report and its pages get: the designer component's defaults.
 struct TDesignerDefaults {
@@ -141,6 +142,8 @@ private:
     // Toolbars, object tree and user guide (TfrxDesignerFormTools.cpp).
     void CreateAuthoringTools();
     void UpdateObjectTree();
+    // The tools let go of the report's objects, which a reload is about to replace.
+    void ForgetObjects();
     QAction* AddAction(const QString& Name, const QString& Text, const QKeySequence& Key,
                        const std::function<void()>& Handler);
 
@@ -225,5 +228,6 @@ private:
     QToolBar* FAlignBar = nullptr;
     QDockWidget* FObjectTreeDock = nullptr;
     tools::ObjectTreeWidget* FObjectTree = nullptr;
+    tools::EventsPanel* FEvents = nullptr;
     QWidget* FUserGuide = nullptr;
 };

@@ -5,8 +5,10 @@
 #include "designer/DataTreeWidget.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/code/ScriptPage.h"
 #include "designer/tools/AlignToolBar.h"
 #include "designer/tools/BandSetupDialog.h"
+#include "designer/tools/EventsPanel.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/ObjectTreeWidget.h"
 #include "designer/tools/UserGuideWindow.h"
@@ -16,15 +18,17 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMenu>
+#include <QTabWidget>
 
 void TfrxDesignerForm::CreateAuthoringTools() {
-    FFormatBar = new tools::FormatToolBar(FCanvas, this);
+    auto* formatBar = new tools::FormatToolBar(FCanvas, this);
+    FFormatBar = formatBar;
     addToolBar(Qt::TopToolBarArea, FFormatBar);
     addToolBarBreak(Qt::TopToolBarArea);
     FAlignBar = new tools::AlignToolBar(FCanvas, this);
     addToolBar(Qt::TopToolBarArea, FAlignBar);
     // The inspector's edits change what the toolbar shows.
-    connect(FInspector, &ObjectInspector::modelChanged, FFormatBar,
+    connect(FInspector, &ObjectInspector::modelChanged, formatBar,
             &tools::FormatToolBar::updateFromSelection);
 
     FObjectTreeDock = new QDockWidget(tr("Objects"), this);
@@ -61,6 +65,31 @@ void TfrxDesignerForm::CreateAuthoringTools() {
         return true;
     });
 
+    // The inspector's Events tab.
+    FEvents = new tools::EventsPanel;
+    auto* inspectorTabs = new QTabWidget(FInspectorDock);
+    inspectorTabs->setObjectName(QStringLiteral("InspectorTabs"));
+    inspectorTabs->setDocumentMode(true);
+    inspectorTabs->addTab(FInspector, tr("Properties"));
+    inspectorTabs->addTab(FEvents, tr("Events"));
+    FInspectorDock->setWidget(inspectorTabs);
+    auto showEvents = [this] {
+        const QList<TfrxComponent*> selected = FCanvas->selectedObjects();
+        FEvents->setObject(FReport, selected.size() == 1 ? selected.first()
+                                    : selected.isEmpty() ? static_cast<TfrxComponent*>(FCanvas->page())
+                                                         : nullptr);
+    };
+    connect(FCanvas, &PageCanvas::selectionChanged, FEvents, showEvents);
+    connect(FCanvas, &PageCanvas::modelChanged, FEvents, showEvents);
+    connect(FEvents, &tools::EventsPanel::aboutToEdit, this, [this] { FScriptPage->commitPending(); });
+    connect(FEvents, &tools::EventsPanel::modelChanged, this, [this](const QString& Text) {
+        RunGuarded(this, [this, &Text] {
+            FScriptPage->setReport(FReport);
+            ReportChanged(Text);
+        });
+    });
+    connect(FEvents, &tools::EventsPanel::handlerRequested, this, [this](int Line) { ShowCode(Line); });
+
     QAction* treeToggle = FObjectTreeDock->toggleViewAction();
     treeToggle->setObjectName(QStringLiteral("actShowObjectTree"));
     treeToggle->setText(tr("&Object Tree"));
@@ -77,8 +106,8 @@ void TfrxDesignerForm::CreateAuthoringTools() {
         if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
     });
     const QList<QAction*> reportItems = FReportMenu->actions();
-    const qsizetype data = reportItems.indexOf(FindAction(QStringLiteral("actReportData")));
-    FReportMenu->insertAction(reportItems.value(data + 1), variables);
+    const qsizetype dataItem = reportItems.indexOf(FindAction(QStringLiteral("actReportData")));
+    FReportMenu->insertAction(reportItems.value(dataItem + 1), variables);
 
     QAction* guide = AddAction(QStringLiteral("actUserGuide"), tr("&User Guide"), QKeySequence::HelpContents,
                                [this] { ShowUserGuide(); });
@@ -89,6 +118,10 @@ void TfrxDesignerForm::CreateAuthoringTools() {
 void TfrxDesignerForm::UpdateObjectTree() {
     FObjectTree->setReport(FReport);
     FObjectTree->showSelection(FCanvas->selectedObjects());
+}
+
+void TfrxDesignerForm::ForgetObjects() {
+    FEvents->setObject(FReport, nullptr);
 }
 
 void TfrxDesignerForm::ShowUserGuide() {

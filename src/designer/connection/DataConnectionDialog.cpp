@@ -92,7 +92,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     auto* connLeft = new QVBoxLayout;
     m_connections = new QListWidget(connBox);
     m_connections->setObjectName(QStringLiteral("ConnectionList"));
-    m_connections->setMaximumWidth(220);
+    m_connections->setMaximumWidth(150);
     connLeft->addWidget(m_connections);
     auto* connButtons = new QHBoxLayout;
     auto* addConn = new QToolButton(connBox);
@@ -109,7 +109,10 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     connLeft->addLayout(connButtons);
     connRow->addLayout(connLeft);
     connRow->addWidget(buildConnectionForm(), 1);
-    layout->addWidget(connBox);
+    // Connections and tables side by side: the dialog must fit a 1366 x 768 screen.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(connBox, 1);
+    layout->addLayout(boxes);
 
     // Tables: each designer table with its source.
     m_tableBox = new QGroupBox(tr("Designer tables and where their rows come from"), this);
@@ -117,7 +120,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     auto* tableLeft = new QVBoxLayout;
     m_tables = new QListWidget(m_tableBox);
     m_tables->setObjectName(QStringLiteral("TableList"));
-    m_tables->setMaximumWidth(220);
+    m_tables->setMaximumWidth(150);
     tableLeft->addWidget(m_tables);
     auto* tableButtons = new QHBoxLayout;
     auto* addTableButton = m_addTableButton = new QToolButton(m_tableBox);
@@ -144,7 +147,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     tableRow->addLayout(tableLeft);
     m_tableForm = buildTableForm();
     tableRow->addWidget(m_tableForm, 1);
-    layout->addWidget(m_tableBox, 1);
+    boxes->addWidget(m_tableBox, 1);
 
     // The test's result.
     m_result = new QLabel(this);
@@ -228,7 +231,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     loadConnection(m_connections->currentRow());
     loadTable(m_tables->currentRow());
     // Fits a 1366 x 768 screen with its frame; the test rows take what room there is.
-    resize(860, std::min(680, std::max(minimumSizeHint().height(), 560)));
+    resize(1200, std::min(680, std::max(minimumSizeHint().height(), 560)));
 }
 
 QWidget* DataConnectionDialog::buildConnectionForm() {

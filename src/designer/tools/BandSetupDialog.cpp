@@ -65,7 +65,8 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
         m_source->addItem(tr("(none)"), QString());
         for (const auto& [table, fields] : tables)
             m_source->addItem(table, table);
-        const int current = m_source->findData(band->DataSetName());
+        // An unbound band starts on the first data set: the usual choice.
+        const int current = band->DataSetName().isEmpty() ? -1 : m_source->findData(band->DataSetName());
         m_source->setCurrentIndex(current >= 0 ? current : (m_source->count() > 1 ? 1 : 0));
         form->addRow(tr("&Data set:"), m_source);
     }

@@ -25,7 +25,7 @@ struct Kind {
     QList<QPair<const char*, const char*>> presets;
 };
 
-const QList<Kind>& kinds() {
+const QList<Kind>& formatKinds() {
     static const QList<Kind> list = {
         {"Text", "fkText", "Orlinde", {{"", "As it is"}}},
         {"Number",
@@ -81,7 +81,7 @@ DisplayFormatDialog::DisplayFormatDialog(const TfrxComponent* memo, QWidget* par
     setWindowTitle(tr("Display Format - %1").arg(memo->Name()));
     m_kinds = new QListWidget(this);
     m_kinds->setObjectName(QStringLiteral("FormatKinds"));
-    for (const Kind& k : kinds())
+    for (const Kind& k : formatKinds())
         m_kinds->addItem(tr(k.caption));
     m_kinds->setMaximumWidth(130);
     m_presets = new QListWidget(this);
@@ -150,7 +150,7 @@ void DisplayFormatDialog::fillPresets() {
     const QSignalBlocker block(m_presets);
     m_presets->clear();
     const int row = std::max(0, m_kinds->currentRow());
-    const Kind& k = kinds().at(row);
+    const Kind& k = formatKinds().at(row);
     for (const auto& [format, what] : k.presets) {
         auto* item = new QListWidgetItem(QStringLiteral("%1    %2").arg(QString::fromUtf8(format), tr(what)),
                                          m_presets);
@@ -161,7 +161,7 @@ void DisplayFormatDialog::fillPresets() {
 }
 
 QString DisplayFormatDialog::kindValue() const {
-    return QString::fromLatin1(kinds().at(std::max(0, m_kinds->currentRow())).stored);
+    return QString::fromLatin1(formatKinds().at(std::max(0, m_kinds->currentRow())).stored);
 }
 
 QString DisplayFormatDialog::formatValue() const {

@@ -70,6 +70,8 @@ void ObjectTreeWidget::setReport(TfrxReport* report) {
 }
 
 void ObjectTreeWidget::rebuild() {
+    m_rebuildPending = m_inItemChanged;
+    if (m_rebuildPending) return;
     // Expanded branches stay expanded, by place.
     QSet<QString> expanded;
     bool first = topLevelItemCount() == 0;
@@ -187,10 +189,12 @@ void ObjectTreeWidget::onItemChanged(QTreeWidgetItem* item, int column) {
             }
         }
     });
-    // Later: recording the change rebuilds this tree, item included.
-    if (!undoText.isEmpty())
-        QMetaObject::invokeMethod(
-            this, [this, undoText] { emit modelChanged(undoText); }, Qt::QueuedConnection);
+    if (undoText.isEmpty()) return;
+    // Recording the change asks for a rebuild, which must wait: the item is still in use.
+    m_inItemChanged = true;
+    emit modelChanged(undoText);
+    m_inItemChanged = false;
+    if (m_rebuildPending) QMetaObject::invokeMethod(this, &ObjectTreeWidget::rebuild, Qt::QueuedConnection);
 }
 
 } // namespace tools

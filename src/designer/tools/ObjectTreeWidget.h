@@ -39,6 +39,8 @@ private:
 
     TfrxReport* m_report = nullptr;
     bool m_filling = false;
+    bool m_inItemChanged = false;
+    bool m_rebuildPending = false;
 };
 
 } // namespace tools

@@ -149,7 +149,7 @@ TEST(Screenshots, GuideWalkthrough) {
             TModalWatcher watcher([&](QWidget* w) {
                 auto* preview = qobject_cast<PreviewDialog*>(w);
                 if (!preview) return;
-                QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
                 preview->fitWidth();
                 save(preview, "guide-preview");
                 preview->accept();

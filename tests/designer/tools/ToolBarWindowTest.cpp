@@ -80,7 +80,7 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
         Click(form, "actTextMiddle");
         Click(form, "actFrameAll");
         Click(form, "actFrameTop"); // off again: three sides stay
-        bar->fontSize()->setEditText(QStringLiteral("14"));
+        bar->fontSize()->setEditText(QStringLiteral("12"));
         QTest::keyClick(bar->fontSize()->lineEdit(), Qt::Key_Return);
         bar->frameWidth()->setEditText(QStringLiteral("2"));
         QTest::keyClick(bar->frameWidth()->lineEdit(), Qt::Key_Return);
@@ -92,13 +92,13 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
         EXPECT_EQ(form.UndoStack().UndoCount(), before + 8);
         EXPECT_TRUE(form.findChild<QAction*>("actBold")->isChecked());
         EXPECT_TRUE(form.findChild<QAction*>("actTextCentre")->isChecked());
-        EXPECT_EQ(bar->fontSize()->currentText(), QStringLiteral("14"));
+        EXPECT_EQ(bar->fontSize()->currentText(), QStringLiteral("12"));
         Shot(&form, "format-toolbar");
 
         // Undo takes back the last click only.
         form.Undo();
         EXPECT_EQ(form.Report()->FindObject("B")->Prop(u"Font.Color"), QStringLiteral("0"));
-        EXPECT_EQ(form.Report()->FindObject("B")->Prop(u"Font.Height"), QStringLiteral("-19"));
+        EXPECT_EQ(form.Report()->FindObject("B")->Prop(u"Font.Height"), QStringLiteral("-16"));
         form.Redo();
         form.SaveAs(saved);
     });
@@ -108,7 +108,7 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
         const QString element = SavedElement(file, QString::fromLatin1(name));
         for (const char* attribute :
              {"Font.Style=\"1\"", "HAlign=\"haCenter\"", "VAlign=\"vaCenter\"", "Frame.Typ=\"11\"",
-              "Font.Height=\"-19\"", "Frame.Width=\"2\"", "Font.Color=\"255\""})
+              "Font.Height=\"-16\"", "Frame.Width=\"2\"", "Font.Color=\"255\""})
             EXPECT_TRUE(element.contains(QLatin1String(attribute)))
                 << attribute << " in " << element.toStdString();
     }

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -40,6 +41,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,7 +218,7 @@ TEST_F(Walkthrough, SaveAsTakesTheDataConfigurationAlong) {
 // A new report is dated when first saved, an edited one when saved again; an unchanged one
 // saves as it was read. The format version stays what the templates are written in.
 TEST_F(Walkthrough, SavedReportsCarryTheirCreationAndChangeDates) {
-    EXPECT_NEAR(ReportStamp::dateTimeValue(QDateTime(QDate(2012, 11, 26), QTime(10, 33, 19))).toDouble(),
+    EXPECT_NEAR(ReportStamp::dateTimeValue(QDateTime(QDate(2012, 11, 26), QTime(10, 33, 19, 920))).toDouble(),
                 41239.43981387732, 2e-8);
     QTemporaryDir dir;
     const QString fresh = dir.filePath("novi.fr3");
