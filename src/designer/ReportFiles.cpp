@@ -11,7 +11,7 @@ QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& T
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // Open shows the entry as "Report (*.fr3, )" while matching *.fr3; Save As names the
     // one kind it writes.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, !Save);
     dialog->setNameFilter(Save ? ReportSaveFilter(TemplatesExt) : ReportOpenFilter(TemplatesExt));
     dialog->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

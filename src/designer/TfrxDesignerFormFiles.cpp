@@ -114,10 +114,14 @@ bool TfrxDesignerForm::Save() {
 bool TfrxDesignerForm::SaveAs(const QString& FileName) {
     // An unchanged report saves as the bytes it was read from; a new or edited one is dated.
     const QString previous = FReport->FileName();
-    if (previous.isEmpty())
-        ReportStamp::markCreated(FReport);
-    else if (IsModified())
-        ReportStamp::markChanged(FReport);
+    if (previous.isEmpty() || IsModified()) {
+        if (previous.isEmpty())
+            ReportStamp::markCreated(FReport);
+        else
+            ReportStamp::markChanged(FReport);
+        // The history holds the report as saved, dates included.
+        FUndo.ReplaceCurrent(SaveState());
+    }
     QStringList warnings = WriteReportFile(FileName, SaveToMemory());
     QString configError;
     if (!DataConfigFollow::copyForReport(previous, FileName, &configError))

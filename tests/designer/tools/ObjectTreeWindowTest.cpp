@@ -100,7 +100,8 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
         SetDefaultErrorHandler(previous);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.front(), QStringLiteral("A component named Mjesto already exists"));
-        EXPECT_EQ(naziv->text(0), QStringLiteral("Naziv"));
+        ASSERT_NE(form.Report()->FindObject("Naziv"), nullptr);
+        EXPECT_EQ(tree->itemFor(form.Report()->FindObject("Naziv"))->text(0), QStringLiteral("Naziv"));
         EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
 
         // Unticking hides the object in print.
