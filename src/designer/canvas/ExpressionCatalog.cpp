@@ -33,7 +33,7 @@ constexpr Described kSystemValues[] = {
 };
 
 constexpr Described kFunctions[] = {
-    {"IIF", "IIF(condition, if true, if false)", "One of two values, by a condition",
+    {"IIF", "IIF(<Table.\"Field\"> > 0, 'yes', 'no')", "One of two values, by a condition",
      "[IIF(<Orders.\"Amount\"> > 1000, 'large', 'small')]"},
     {"FormatFloat", "FormatFloat('#,##0.00', value)", "A number written with a pattern",
      "[FormatFloat('#,##0.00', <Orders.\"Amount\">)]"},

@@ -150,7 +150,7 @@ QString scriptWithHandler(const QString& script, const QString& procedure, int* 
 
 int handlerLine(const QString& script, const QString& procedure) {
     const QRegularExpression declaration(
-        QStringLiteral("^\\s*procedure\\s+%1\\s*[(;]").arg(QRegularExpression::escape(procedure)),
+        QStringLiteral("^[ \\t]*procedure\\s+%1\\s*[(;]").arg(QRegularExpression::escape(procedure)),
         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = declaration.match(script);
     return m.hasMatch() ? static_cast<int>(script.left(m.capturedStart()).count(u'\n')) + 1 : 0;

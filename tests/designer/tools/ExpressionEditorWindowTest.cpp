@@ -55,7 +55,7 @@ TEST_F(ExpressionEditorWindow, OffersTheLanguageChecksWhatIsTypedAndSaves) {
             const Case cases[] = {
                 {"System values", "TotalPages#", " of [TotalPages#]"},
                 {"Aggregates", "COUNT", " [COUNT(MasterData1)]"},
-                {"Functions", "IIF", " [IIF(condition, if true, if false)]"},
+                {"Functions", "IIF", " [IIF(<Table.\"Field\"> > 0, 'yes', 'no')]"},
             };
             QPlainTextEdit* editor = d->editor();
             for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST_F(ExpressionEditorWindow, OffersTheLanguageChecksWhatIsTypedAndSaves) {
         ASSERT_TRUE(seen);
         EXPECT_EQ(memo->Prop(u"Text"),
                   QStringLiteral("Stranica [Page#] of [TotalPages#] [COUNT(MasterData1)] "
-                                 "[IIF(condition, if true, if false)] [Page# + Line#]"));
+                                 "[IIF(<Table.\"Field\"> > 0, 'yes', 'no')] [Page# + Line#]"));
         EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
     });
 }
