@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -54,6 +55,9 @@ public:
     QPlainTextEdit* query() const { return m_query; }
     QComboBox* masterTable() const { return m_master; }
     QLineEdit* relation() const { return m_relation; }
+    // This computer's settings for the report, kept in the user's settings, never in the file.
+    QCheckBox* readAnywhere() const { return m_readAnywhere; }
+    QSpinBox* statementTimeout() const { return m_statementTimeout; }
 
     // Runs the selected table and shows its first rows (or the error) below.
     void test();
@@ -68,7 +72,8 @@ public:
     QStringList importedTables() const { return m_imported; }
     QToolButton* addTableButton() const { return m_addTableButton; }
 
-    // Writes the configuration (atomically). Throws Exception when it cannot.
+    // Writes the configuration (atomically) and this computer's settings for the report.
+    // Throws Exception when it cannot.
     void save();
 
 public slots:
@@ -120,4 +125,6 @@ private:
     QLabel* m_result;
     QTableWidget* m_grid;
     QSpinBox* m_sampleRows;
+    QCheckBox* m_readAnywhere;
+    QSpinBox* m_statementTimeout;
 };
