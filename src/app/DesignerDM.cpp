@@ -1,6 +1,8 @@
 #include "DesignerDM.h"
 
 #include "DesignerPlatform.h"
+#include "data/DesignerDataSet.h"
+#include "data/DesignerTables.h"
 #include "report/Exception.h"
 #include "scan/ScanForDataSets.h"
 
@@ -109,8 +111,21 @@ void TDesignerDM::aiSkeniranjeExecute() {
     Report->SavePlainToStream(stream);
     FScanningReport = true;
     const auto clearFlag = qScopeGuard([this] { FScanningReport = false; });
+    const auto fieldCount = [this] {
+        int n = 0;
+        for (const TDesignerTables::TEntry& e : tables->Entries())
+            n += e.Value->Fields().Count();
+        return n;
+    };
+    const int tablesBefore = tables->Count(), fieldsBefore = fieldCount();
     ScanForDataSets(stream, *tables, this);
     if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
+    // The author sees what the scan found.
+    const int newTables = tables->Count() - tablesBefore, newFields = fieldCount() - fieldsBefore;
+    FPlatform->ShowStatus(
+        newTables == 0 && newFields == 0
+            ? QStringLiteral("Skeniranje: ništa novo")
+            : QStringLiteral("Skeniranje: novih tablica %1, novih polja %2").arg(newTables).arg(newFields));
 }
 
 void TDesignerDM::aiTabliceExecute() {

@@ -26,6 +26,8 @@ public:
     virtual void ShowException(const QString& Message) = 0;
     // The platform's simple message box: no icon, an OK button, the application title.
     virtual void ShowMessage(const QString& Text) = 0;
+    // A passing note in the designer window's status bar; nothing where there is none.
+    virtual void ShowStatus(const QString& Text) { static_cast<void>(Text); }
     // Shows the table editor modally on the registry; the editor is owned by Owner.
     virtual void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
 };

@@ -72,6 +72,10 @@ void TDesktopDesignerPlatform::ShowException(const QString& Message) {
     ShowDefaultError(QApplication::activeWindow(), Message);
 }
 
+void TDesktopDesignerPlatform::ShowStatus(const QString& Text) {
+    if (TfrxDesignerForm* form = Form()) form->ShowStatusMessage(Text);
+}
+
 void TDesktopDesignerPlatform::ShowMessage(const QString& Text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
                     QApplication::activeWindow());

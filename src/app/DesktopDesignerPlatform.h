@@ -30,6 +30,7 @@ public:
 
     void ShowException(const QString& Message) override;
     void ShowMessage(const QString& Text) override;
+    void ShowStatus(const QString& Text) override;
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
 
     // The designer window while it is open.

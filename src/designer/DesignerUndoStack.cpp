@@ -113,6 +113,27 @@ void TDesignerUndoStack::Trim() {
     }
 }
 
+void TDesignerUndoStack::ReplaceCurrent(QByteArray State) {
+    if (FIndex > 0) {
+        TStep& top = FSteps[FIndex];
+        const QByteArray before =
+            Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
+        FStepBytes -= top.FromPrevious.Bytes();
+        top.FromPrevious = Diff(before, State);
+        FStepBytes += top.FromPrevious.Bytes();
+    }
+    if (FIndex + 1 < FSteps.size()) {
+        TStep& next = FSteps[FIndex + 1];
+        const QByteArray after =
+            Apply(FCurrent, next.FromPrevious.Prefix, next.FromPrevious.Suffix, next.FromPrevious.Newer);
+        FStepBytes -= next.FromPrevious.Bytes();
+        next.FromPrevious = Diff(State, after);
+        FStepBytes += next.FromPrevious.Bytes();
+    }
+    FCurrent = std::move(State);
+    EndMerging();
+}
+
 const QByteArray& TDesignerUndoStack::Undo() {
     if (!CanUndo()) throw std::logic_error("nothing to undo");
     const TDelta& d = FSteps[FIndex].FromPrevious;

@@ -56,6 +56,9 @@ public:
     // Clean: the current state is the one last saved to (or loaded from) a file.
     bool IsClean() const { return FCleanValid && FClean == FIndex; }
     void SetClean();
+    // Puts State in place of the current state without a step of its own (what saving adds
+    // to the report, such as its change date): undo and redo lead to and from it as before.
+    void ReplaceCurrent(QByteArray State);
 
 private:
     // How a state differs from the one before it: both share Prefix leading and Suffix

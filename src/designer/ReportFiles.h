@@ -11,6 +11,8 @@ class QWidget;
 // the load event's extra filter text; it matches *.<ext>.
 QString ReportOpenFilterLabel(const QString& TemplatesExt);
 QString ReportOpenFilter(const QString& TemplatesExt);
+// "Report (*.fr3)": the Save As dialog's entry.
+QString ReportSaveFilter(const QString& TemplatesExt);
 // The Open (or Save As) dialog with that single entry; the caller owns it.
 QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
 

@@ -10,6 +10,7 @@
 #include "designer/ReportOptionsDialog.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/code/CodeEditor.h"
 #include "designer/code/ScriptPage.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -102,6 +103,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     CreatePalette();
     CreateDocks();
     ConnectCanvas();
+    CreateAuthoringTools();
 
     FStatusFile = new QLabel(this);
     FStatusPage = new QLabel(this);
@@ -199,9 +201,13 @@ void TfrxDesignerForm::CreateActions() {
                   [this] { Redo(); });
     a->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     a->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    AddAction(QStringLiteral("actCut"), tr("Cu&t"), QKeySequence::Cut, [this] { FCanvas->cut(); });
-    AddAction(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy, [this] { FCanvas->copy(); });
-    AddAction(QStringLiteral("actPaste"), tr("&Paste"), QKeySequence::Paste, [this] { FCanvas->paste(); });
+    // On the code tab the clipboard commands act on the script's text.
+    AddAction(QStringLiteral("actCut"), tr("Cu&t"), QKeySequence::Cut,
+              [this] { FCodeShown ? FScriptPage->editor()->cut() : FCanvas->cut(); });
+    AddAction(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy,
+              [this] { FCodeShown ? FScriptPage->editor()->copy() : FCanvas->copy(); });
+    AddAction(QStringLiteral("actPaste"), tr("&Paste"), QKeySequence::Paste,
+              [this] { FCodeShown ? FScriptPage->editor()->paste() : FCanvas->paste(); });
     AddAction(QStringLiteral("actDelete"), tr("&Delete"), QKeySequence::Delete,
               [this] { FCanvas->deleteSelection(); });
     AddAction(QStringLiteral("actSelectAll"), tr("Select &All"), QKeySequence::SelectAll,
@@ -272,7 +278,7 @@ void TfrxDesignerForm::CreateMenus() {
 
     FHelpMenu = menuBar()->addMenu(tr("&Help"));
     FHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    FHelpMenu->addAction(tr("About &Qt..."), qApp, &QApplication::aboutQt);
+    // One About of the designer (it names the Qt version); the program adds its own after it.
     FHelpMenu->addAction(FindAction(QStringLiteral("actAboutDesigner")));
 }
 
@@ -467,6 +473,10 @@ void TfrxDesignerForm::UpdateDataTree() {
     FDataTree->fill(FReport);
 }
 
+void TfrxDesignerForm::ShowStatusMessage(const QString& Text) {
+    statusBar()->showMessage(Text, 8000);
+}
+
 void TfrxDesignerForm::AfterLoad(int PageIndex) {
     // A reload of the same design (undo, redo, preview) stays on the code tab.
     const bool code = FCodeShown && PageIndex >= 0;
@@ -486,6 +496,7 @@ void TfrxDesignerForm::AfterLoad(int PageIndex) {
     ShowPage(index);
     if (code) ShowCode();
     UpdateDataTree();
+    UpdateObjectTree();
     UpdateTitle();
     UpdateActions();
 }
@@ -646,12 +657,14 @@ void TfrxDesignerForm::UpdateActions() {
     FindAction(QStringLiteral("actPageSetup"))
         ->setEnabled(!FCodeShown && FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() &&
                      dynamic_cast<TfrxReportPage*>(FReport->Pages(FCurrentPage)));
-    // On the code tab the editor has these keys itself; the canvas's commands stay off.
-    const bool selected = !FCodeShown && FCanvas->hasSelection();
-    for (const char* name : {"actCut", "actCopy", "actDelete"})
+    // On the code tab the editor takes the keys itself (it overrides the shortcuts); the
+    // menu's clipboard commands go to it, the canvas's own commands stay off.
+    const bool selected = FCodeShown || FCanvas->hasSelection();
+    for (const char* name : {"actCut", "actCopy"})
         FindAction(QString::fromLatin1(name))->setEnabled(selected);
-    for (const char* name : {"actPaste", "actSelectAll"})
-        FindAction(QString::fromLatin1(name))->setEnabled(!FCodeShown);
+    FindAction(QStringLiteral("actPaste"))->setEnabled(true);
+    FindAction(QStringLiteral("actDelete"))->setEnabled(!FCodeShown && FCanvas->hasSelection());
+    FindAction(QStringLiteral("actSelectAll"))->setEnabled(!FCodeShown);
 }
 
 void TfrxDesignerForm::UpdateStatus() {

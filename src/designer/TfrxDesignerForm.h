@@ -26,6 +26,10 @@ class PageCanvas;
 class ScriptPage;
 class TDesignerTables;
 class ObjectInspector;
+namespace tools {
+class EventsPanel;
+class ObjectTreeWidget;
+} // namespace tools
 
 // What a new report and its pages get: the designer component's defaults.
 struct TDesignerDefaults {
@@ -59,6 +63,8 @@ public:
     void UpdateDataTree() override;
     // True while Undo, Redo or the return from a preview reloads a state of this design.
     bool RestoringDesign() const override { return FRestoringDesign; }
+    // A passing note in the status bar.
+    void ShowStatusMessage(const QString& Text);
 
     // File. Each returns false when the user cancelled or it failed (failures throw, except a
     // file that did not load, which the load-error box has reported).
@@ -110,6 +116,9 @@ public:
     PageCanvas* Canvas() const { return FCanvas; }
     QAction* FindAction(const QString& ObjectName) const;
 
+    // Help > User Guide.
+    void ShowUserGuide();
+
     // Asked before unsaved changes are dropped; answers QMessageBox::Save, Discard or Cancel.
     using TConfirm = std::function<int(QWidget* Parent, const QString& Text)>;
     static TConfirm& ConfirmUnsaved();
@@ -130,6 +139,11 @@ private:
     void CreatePalette();
     void CreateDocks();
     void ConnectCanvas();
+    // Toolbars, object tree and user guide (TfrxDesignerFormTools.cpp).
+    void CreateAuthoringTools();
+    void UpdateObjectTree();
+    // The tools let go of the report's objects, which a reload is about to replace.
+    void ForgetObjects();
     QAction* AddAction(const QString& Name, const QString& Text, const QKeySequence& Key,
                        const std::function<void()>& Handler);
 
@@ -211,4 +225,10 @@ private:
     QLabel* FStatusFile = nullptr;
     QLabel* FStatusPage = nullptr;
     QLabel* FStatusZoom = nullptr;
+    QToolBar* FFormatBar = nullptr;
+    QToolBar* FAlignBar = nullptr;
+    QDockWidget* FObjectTreeDock = nullptr;
+    tools::ObjectTreeWidget* FObjectTree = nullptr;
+    tools::EventsPanel* FEvents = nullptr;
+    QWidget* FUserGuide = nullptr;
 };

@@ -4,7 +4,9 @@
 #include "designer/DesignerSettings.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportFiles.h"
+#include "designer/ReportStamp.h"
 #include "designer/code/ScriptPage.h"
+#include "designer/connection/DataConfigFollow.h"
 #include "report/Exception.h"
 #include "report/ReportFile.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -110,7 +112,21 @@ bool TfrxDesignerForm::Save() {
 }
 
 bool TfrxDesignerForm::SaveAs(const QString& FileName) {
-    const QStringList warnings = WriteReportFile(FileName, SaveToMemory());
+    // An unchanged report saves as the bytes it was read from; a new or edited one is dated.
+    const QString previous = FReport->FileName();
+    if (previous.isEmpty() || IsModified()) {
+        if (previous.isEmpty())
+            ReportStamp::markCreated(FReport);
+        else
+            ReportStamp::markChanged(FReport);
+        // The history holds the report as saved, dates included.
+        FUndo.ReplaceCurrent(SaveState());
+    }
+    QStringList warnings = WriteReportFile(FileName, SaveToMemory());
+    QString configError;
+    if (!DataConfigFollow::copyForReport(previous, FileName, &configError))
+        warnings << tr("The report was saved, but its data configuration was not copied beside it: %1")
+                        .arg(configError);
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     FUndo.SetClean();
     FSettings->AddRecentFile(FileName);

@@ -35,6 +35,7 @@ bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
     // The objects the inspector shows are about to go; it must not read them while the
     // load shows a message.
     FInspector->setObjects(FReport, {});
+    ForgetObjects();
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -74,6 +75,7 @@ void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
     // Page names may have changed.
     RenameTabs();
     UpdateDataTree();
+    UpdateObjectTree();
     UpdateTitle();
     UpdateActions();
     UpdateStatus();

@@ -1,6 +1,7 @@
 // The designer window's preview over the render engine, and the data it runs on.
 #include "designer/TfrxDesignerForm.h"
 
+#include "data/DesignerTables.h"
 #include "designer/DataTreeWidget.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
@@ -60,8 +61,21 @@ bool TfrxDesignerForm::RevealObject(const QString& Name) {
 }
 
 bool TfrxDesignerForm::EditDataConnection() {
+    // The configuration lives beside the report: a new report gets its file first.
+    if (FReport->FileName().isEmpty() && !SaveAsWithDialog()) return false;
     DataConnectionDialog dialog(FReport, FDesignerTables, FTablesOwner, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Tables taken from the connection become the report's data sets, as ticking them in
+    // Report > Data would.
+    bool bound = false;
+    if (accepted && FDesignerTables)
+        for (const QString& name : dialog.importedTables())
+            for (const auto& entry : FDesignerTables->Entries())
+                if (SameText(entry.Key->UserName(), name) && FReport->IndexOfDataSet(entry.Key) < 0) {
+                    FReport->AddDataSet(entry.Key);
+                    bound = true;
+                }
+    if (bound) ReportChanged(tr("Data connection"));
     // Tables added to the registry show in the data tree once a report binds them.
     UpdateDataTree();
     return accepted;

@@ -130,4 +130,22 @@ TEST(DesignerUndoStack, CleanStateFollowsSavesAndIsLostWhenItsBranchIsDropped) {
     EXPECT_FALSE(undo.IsClean());
 }
 
+// What saving adds to the report (its dates) takes the current state's place: undo and
+// redo lead to it and away from it, and no step is added.
+TEST(DesignerUndoStack, ReplacingTheCurrentStateKeepsTheWayBackAndForth) {
+    TDesignerUndoStack undo;
+    undo.Reset("<r a=\"1\" date=\"0\"/>");
+    undo.Push("<r a=\"2\" date=\"0\"/>", "A");
+    undo.Push("<r a=\"3\" date=\"0\"/>", "A again");
+    undo.Undo();
+    undo.ReplaceCurrent("<r a=\"2\" date=\"9\"/>");
+    EXPECT_EQ(undo.UndoCount(), 1);
+    EXPECT_EQ(undo.RedoCount(), 1);
+    EXPECT_EQ(undo.Current(), QByteArray("<r a=\"2\" date=\"9\"/>"));
+    EXPECT_EQ(undo.Redo(), QByteArray("<r a=\"3\" date=\"0\"/>"));
+    EXPECT_EQ(undo.Undo(), QByteArray("<r a=\"2\" date=\"9\"/>"));
+    EXPECT_EQ(undo.Undo(), QByteArray("<r a=\"1\" date=\"0\"/>"));
+    EXPECT_EQ(undo.Redo(), QByteArray("<r a=\"2\" date=\"9\"/>"));
+}
+
 } // namespace

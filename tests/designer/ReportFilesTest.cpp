@@ -39,4 +39,15 @@ TEST(ReportFiles, OpenDialogOffersTheSingleReportEntryAndListsOnlyTemplates) {
     EXPECT_EQ(shown, QStringList({"a.fr3"}));
 }
 
+// Save As names the one kind it writes, without the open entry's empty extra filter.
+TEST(ReportFiles, SaveDialogOffersReportWithItsOnePattern) {
+    std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(nullptr, true, QStringLiteral("fr3")));
+    dialog->show();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 1);
+    EXPECT_EQ(types->currentText(), QStringLiteral("Report (*.fr3)"));
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("fr3"));
+}
+
 } // namespace

@@ -176,6 +176,57 @@ TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
     EXPECT_LT(text.indexOf("Invoice 2"), text.indexOf("line 2/b"));
 }
 
+// --data naming a database keeps the tables of the configuration beside the report (its
+// queries and masters) and reads them from that database; where the configuration has no
+// connection of that kind, it says that its tables are not used.
+TEST_F(OrlindeRender, DataFileKeepsTheQueriesOfTheConfigurationBesideTheReport) {
+    QDir(dir.path()).mkpath("other");
+    const QString dbPath = dir.filePath("other/copy.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "make-copy");
+        db.setDatabaseName(dbPath);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE invoice (ID INTEGER, CUSTOMER TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE line (INVOICE_ID INTEGER, ITEM TEXT, PRICE REAL)"));
+        ASSERT_TRUE(q.exec("INSERT INTO invoice VALUES (7, 'Kopija')"));
+        ASSERT_TRUE(q.exec("INSERT INTO line VALUES (7, 'a', 5), (7, 'b', 6), (8, 'c', 7)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("make-copy");
+    struct Case {
+        const char* name;
+        QByteArray config;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"sqlite connection",
+         R"({"connections": [{"name": "shop", "driver": "sqlite", "database": "missing.sqlite"}],
+            "tables": [{"name": "Invoices", "connection": "shop", "source": "invoice"},
+                       {"name": "Lines", "connection": "shop", "query": "SELECT * FROM line WHERE INVOICE_ID = :ID"}]})",
+         true},
+        {"no sqlite connection",
+         R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+            "tables": [{"name": "Invoices", "connection": "files"}]})",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.filePath("invoices.data.json"), c.config);
+        const QString pdf = dir.filePath("out.pdf");
+        const ToolRun r = render({"--data", dbPath, "-o", pdf, reportPath});
+        EXPECT_EQ(r.err.contains("note: the tables of"), !c.kept) << r.err.toStdString();
+        if (!c.kept) continue;
+        EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        const QString text = pages->join("");
+        EXPECT_TRUE(text.contains("Invoice 7 for Kopija"));
+        EXPECT_EQ(text.count("line 7/"), 2);
+        EXPECT_EQ(text.count("line 8/"), 0);
+    }
+}
+
 TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
     writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
                                        {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),

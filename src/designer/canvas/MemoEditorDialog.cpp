@@ -1,6 +1,7 @@
 #include "MemoEditorDialog.h"
 
 #include "EditOperations.h"
+#include "ExpressionCatalog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -10,8 +11,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kEntryRole = Qt::UserRole + 1; // not a field: a value, an aggregate, a function
+constexpr int kInsertRole = Qt::UserRole + 2;
+constexpr int kDescriptionRole = Qt::UserRole + 3;
+} // namespace
 
 MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Text Editor"));
@@ -29,16 +37,26 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_filter = new QLineEdit(this);
-    m_filter->setPlaceholderText(tr("Find field"));
+    m_filter->setPlaceholderText(tr("Find"));
     m_filter->setClearButtonEnabled(true);
-    auto* insert = new QPushButton(tr("&Insert Field"), this);
+    auto* insert = new QPushButton(tr("&Insert"), this);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("EntryDescription"));
+    m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+    m_check = new QLabel(this);
+    m_check->setObjectName(QStringLiteral("ExpressionCheck"));
+    m_check->setWordWrap(true);
+    m_check->setTextFormat(Qt::PlainText);
 
     auto* right = new QWidget(this);
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
-    rl->addWidget(new QLabel(tr("Tables and fields"), right));
+    rl->addWidget(new QLabel(tr("Fields, values and functions"), right));
     rl->addWidget(m_filter);
     rl->addWidget(m_tree, 1);
+    rl->addWidget(m_description);
     rl->addWidget(insert);
 
     auto* left = new QWidget(this);
@@ -46,6 +64,7 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     ll->setContentsMargins(0, 0, 0, 0);
     ll->addWidget(new QLabel(tr("Text (data fields as [Table.\"Field\"], expressions in brackets)"), left));
     ll->addWidget(m_editor, 1);
+    ll->addWidget(m_check);
 
     auto* split = new QSplitter(this);
     split->addWidget(left);
@@ -65,11 +84,19 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
         if (item && item->parent()) insertCurrent();
     });
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString&) { fillTree(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { describeCurrent(); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { check(); });
     m_editor->setFocus();
 }
 
 void MemoEditorDialog::setText(const QString& text) {
     m_editor->setPlainText(text);
+    check();
+}
+
+void MemoEditorDialog::setReportObject(const TfrxComponent* object) {
+    m_object = object;
+    fillTree();
 }
 
 QString MemoEditorDialog::text() const {
@@ -87,9 +114,8 @@ void MemoEditorDialog::setFieldProvider(const FieldProvider& provider) {
 
 void MemoEditorDialog::fillTree() {
     m_tree->clear();
-    if (!m_provider) return;
     const QString filter = m_filter->text().trimmed();
-    for (const auto& [table, fields] : m_provider()) {
+    for (const auto& [table, fields] : m_provider ? m_provider() : QList<QPair<QString, QStringList>>()) {
         auto* t = new QTreeWidgetItem(m_tree, {table});
         QFont bold = t->font(0);
         bold.setBold(true);
@@ -102,6 +128,70 @@ void MemoEditorDialog::fillTree() {
         }
         t->setExpanded(true);
     }
+    // The rest of the language, by category; closed, so that the fields come first.
+    QTreeWidgetItem* category = nullptr;
+    for (const canvas::ExpressionEntry& e : canvas::expressionEntries(m_object)) {
+        if (!filter.isEmpty() && !e.name.contains(filter, Qt::CaseInsensitive)) continue;
+        if (!category || category->text(0) != e.category) {
+            category = new QTreeWidgetItem(m_tree, {e.category});
+            category->setData(0, kEntryRole, true);
+            QFont italic = category->font(0);
+            italic.setItalic(true);
+            category->setFont(0, italic);
+            category->setExpanded(!filter.isEmpty());
+        }
+        auto* item = new QTreeWidgetItem(category, {e.name});
+        item->setData(0, kEntryRole, true);
+        item->setData(0, kInsertRole, e.insertText);
+        item->setData(0, kDescriptionRole,
+                      e.description + QStringLiteral("\n") + tr("Example: %1").arg(e.example));
+        item->setToolTip(0, item->data(0, kDescriptionRole).toString());
+    }
+}
+
+void MemoEditorDialog::describeCurrent() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || !item->parent()) {
+        m_description->clear();
+        return;
+    }
+    if (item->data(0, kEntryRole).toBool())
+        m_description->setText(item->data(0, kDescriptionRole).toString());
+    else
+        m_description->setText(
+            tr("Field %1 of %2\nExample: %3")
+                .arg(item->text(0), item->parent()->text(0),
+                     canvas::edit::fieldReference(item->parent()->text(0), item->text(0))));
+}
+
+void MemoEditorDialog::check() {
+    const QList<canvas::ExpressionProblem> problems = canvas::checkMemoText(m_editor->toPlainText());
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const canvas::ExpressionProblem& p : problems) {
+        QTextEdit::ExtraSelection mark;
+        mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.format.setUnderlineColor(Qt::red);
+        mark.cursor = QTextCursor(m_editor->document());
+        mark.cursor.setPosition(p.start);
+        mark.cursor.setPosition(p.start + std::max(1, p.length), QTextCursor::KeepAnchor);
+        marks.append(mark);
+    }
+    m_editor->setExtraSelections(marks);
+    QPalette pal = m_check->palette();
+    pal.setColor(QPalette::WindowText,
+                 problems.isEmpty() ? palette().color(QPalette::WindowText) : QColor(0xb0, 0x10, 0x10));
+    m_check->setPalette(pal);
+    if (problems.isEmpty()) {
+        m_check->setText(tr("Every expression reads."));
+        return;
+    }
+    const canvas::ExpressionProblem& first = problems.first();
+    const QString source = m_editor->toPlainText().mid(first.start, first.length);
+    m_check->setText(tr("[%1]: %2").arg(source, first.message));
+}
+
+QString MemoEditorDialog::checkText() const {
+    return m_check->text() == tr("Every expression reads.") ? QString() : m_check->text();
 }
 
 void MemoEditorDialog::insertField(const QString& table, const QString& field) {
@@ -113,5 +203,16 @@ void MemoEditorDialog::insertField(const QString& table, const QString& field) {
 void MemoEditorDialog::insertCurrent() {
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !item->parent()) return;
-    insertField(item->parent()->text(0), item->text(0));
+    if (!item->data(0, kEntryRole).toBool()) {
+        insertField(item->parent()->text(0), item->text(0));
+        return;
+    }
+    // Inside an expression already (an open bracket before the cursor on its line that is
+    // not closed): no brackets of its own.
+    const QTextCursor cursor = m_editor->textCursor();
+    const QString before = cursor.block().text().left(cursor.positionInBlock());
+    const bool inside = before.lastIndexOf(u'[') > before.lastIndexOf(u']');
+    const QString text = item->data(0, kInsertRole).toString();
+    m_editor->insertPlainText(inside ? text : u'[' + text + u']');
+    m_editor->setFocus();
 }

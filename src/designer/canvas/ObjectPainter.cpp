@@ -26,6 +26,8 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
     switch (a.kind) {
     case ObjectKind::Band:
         a.dataSet = object->DataSetName();
+        // A group header tells what it groups by.
+        if (a.dataSet.isEmpty()) a.dataSet = object->Prop(u"Condition");
         a.captionAbove = bandCaptionFitsAbove(object);
         break;
     case ObjectKind::Shape:

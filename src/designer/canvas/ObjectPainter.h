@@ -19,7 +19,7 @@ struct ObjectAppearance {
     QByteArray elementClass;
     QString name;
     QString text;    // memo lines, caption, expression
-    QString dataSet; // a band's bound data set
+    QString dataSet; // a band's bound data set, or a group header's condition
     ObjectStyle style;
     int shape = 0; // shapes: rectangle, round rectangle, ellipse, triangle, diamond, diagonals
     bool diagonal = false;

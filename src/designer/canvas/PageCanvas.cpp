@@ -262,9 +262,14 @@ void PageCanvas::paste() {
                                        added->Width(), added->Height()));
         } else {
             added = target->AddObject(std::move(c));
-            if (overlaps)
-                edit::setBox(added, QRectF(added->Left() + mmToPx(2), added->Top() + mmToPx(2),
-                                           added->Width(), added->Height()));
+            QRectF box(added->Left(), added->Top(), added->Width(), added->Height());
+            if (overlaps) box.translate(mmToPx(2), mmToPx(2));
+            // A copy from a taller or wider band stays inside the band it lands in.
+            if (kindOf(target) == ObjectKind::Band) {
+                box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, target->Height() - box.height())));
+                box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, target->Width() - box.width())));
+            }
+            edit::setBox(added, box);
         }
         // Rebind by name where this run has the data set.
         auto rebind = [](TfrxComponent* o) {
@@ -393,6 +398,7 @@ bool PageCanvas::editText(TfrxComponent* object) {
     MemoEditorDialog dialog(this);
     dialog.setTargetName(object->Name());
     dialog.setText(edit::memoText(object));
+    dialog.setReportObject(object);
     dialog.setFieldProvider(m_fieldProvider);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!edit::setMemoText(object, dialog.text())) return false;
@@ -413,7 +419,18 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
     TfrxComponent* added = nullptr;
     if (isBandClass(cls)) {
         if (kind != PageKind::Report) return nullptr;
+        // Where the bands were, to put them back when the setup is cancelled.
+        QList<QPair<TfrxComponent*, double>> tops;
+        for (int i = 0; i < m_page->ObjectCount(); ++i)
+            tops.append({m_page->Objects(i), m_page->Objects(i)->Top()});
         added = edit::insertBand(m_page, cls);
+        if (added && m_bandSetup && !m_bandSetup(added)) {
+            edit::remove({added});
+            for (const auto& [band, top] : tops)
+                if (band->Top() != top) band->SetTop(top);
+            refresh();
+            return nullptr;
+        }
     } else {
         const PaletteEntry* entry = paletteEntry(cls);
         if (entry && entry->dialogControl != (kind == PageKind::Dialog)) return nullptr;
@@ -432,8 +449,13 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
                 origin = band->scenePos();
             }
         const QPointF at = sceneRect.topLeft() - origin;
-        added = edit::insertObject(container, cls,
-                                   QRectF(snapped(at.x()), snapped(at.y()), size.width(), size.height()));
+        QRectF box(snapped(at.x()), snapped(at.y()), size.width(), size.height());
+        // A drawn box snaps at both corners, so that its size is whole grid steps too.
+        if (grid > 0 && size == sceneRect.size()) {
+            box.setRight(std::max(box.left() + grid, snapped(at.x() + size.width())));
+            box.setBottom(std::max(box.top() + grid, snapped(at.y() + size.height())));
+        }
+        added = edit::insertObject(container, cls, box);
     }
     if (!added) return nullptr;
     const PaletteEntry* e = paletteEntry(cls);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ObjectInspector;
 class TfrxComponent;
@@ -78,6 +79,11 @@ public:
     // Moves the selection by pixels, as the arrow keys do.
     void nudgeSelection(double dx, double dy);
 
+    // Asked for a band just inserted (its data set, its group condition): false takes the
+    // insertion back. Without one, bands are inserted as they are.
+    using BandSetup = std::function<bool(TfrxComponent* band)>;
+    void setBandSetup(const BandSetup& setup) { m_bandSetup = setup; }
+
     // Opens the text editor for a text object; true when the text changed.
     bool editText(TfrxComponent* object);
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
@@ -94,6 +100,8 @@ public:
 
     // Redraws after the objects were changed elsewhere (the inspector), keeping the selection.
     void refresh();
+    // Redraws after a tool changed the page's objects and records the change as one step.
+    void commitEdit(const QString& undoText) { afterEdit(undoText); }
     // Shows the selection (or the page, when nothing is selected) in the inspector, keeps
     // its values in step with every change of the page, and redraws after its changes.
     void connectInspector(ObjectInspector* inspector);
@@ -128,6 +136,7 @@ private:
     canvas::Ruler* m_hRuler;
     canvas::Ruler* m_vRuler;
     MemoEditorDialog::FieldProvider m_fieldProvider;
+    BandSetup m_bandSetup;
     QPointer<ObjectInspector> m_inspector;
     canvas::MeasureUnit m_unit = canvas::MeasureUnit::Centimetres;
 };

@@ -172,14 +172,23 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
         if (isDataBandClass(o->RawElementName()))
             out << row("Data", "RowCount", "Row count", PropertyType::Integer, "0")
                 << row("Band", "PrintIfDetailEmpty", "Print if detail empty", PropertyType::Bool, "False");
+        if (isDataBandClass(o->RawElementName()))
+            out << row("Band", "KeepTogether", "Keep together", PropertyType::Bool, "False")
+                << row("Band", "KeepHeader", "Keep with header", PropertyType::Bool, "False")
+                << row("Band", "KeepFooter", "Keep with footer", PropertyType::Bool, "False");
         if (o->RawElementName() == "TfrxGroupHeader")
             out << row("Data", "Condition", "Condition", PropertyType::Text)
                 << row("Band", "KeepTogether", "Keep together", PropertyType::Bool, "False");
+        if (o->RawElementName() == "TfrxGroupHeader" || o->RawElementName() == "TfrxHeader")
+            out << row("Band", "ReprintOnNewPage", "Reprint on new page", PropertyType::Bool, "False");
+        if (o->RawElementName() == "TfrxPageHeader")
+            out << row("Band", "PrintOnFirstPage", "Print on first page", PropertyType::Bool, "True");
         out << row("Band", "StartNewPage", "Start new page", PropertyType::Bool, "False")
             << row("Band", "Stretched", "Stretched", PropertyType::Bool, "False")
             << row("Band", "KeepChild", "Keep child", PropertyType::Bool, "False")
             << row("Band", "AllowSplit", "Allow split", PropertyType::Bool, "False")
-            << row("Band", "Child", "Child band", PropertyType::Text);
+            << row("Band", "Child", "Child band", PropertyType::Text)
+            << row("Band", "PrintChildIfInvisible", "Print child if invisible", PropertyType::Bool, "False");
         addFill(out, o);
         addFrame(out);
         break;

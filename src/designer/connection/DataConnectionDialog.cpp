@@ -93,7 +93,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     auto* connLeft = new QVBoxLayout;
     m_connections = new QListWidget(connBox);
     m_connections->setObjectName(QStringLiteral("ConnectionList"));
-    m_connections->setMaximumWidth(220);
+    m_connections->setMaximumWidth(150);
     connLeft->addWidget(m_connections);
     auto* connButtons = new QHBoxLayout;
     auto* addConn = new QToolButton(connBox);
@@ -110,7 +110,10 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     connLeft->addLayout(connButtons);
     connRow->addLayout(connLeft);
     connRow->addWidget(buildConnectionForm(), 1);
-    layout->addWidget(connBox);
+    // Connections and tables side by side: the dialog must fit a 1366 x 768 screen.
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(connBox, 1);
+    layout->addLayout(boxes);
 
     // Tables: each designer table with its source.
     m_tableBox = new QGroupBox(tr("Designer tables and where their rows come from"), this);
@@ -118,10 +121,11 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     auto* tableLeft = new QVBoxLayout;
     m_tables = new QListWidget(m_tableBox);
     m_tables->setObjectName(QStringLiteral("TableList"));
-    m_tables->setMaximumWidth(220);
+    m_tables->setMaximumWidth(150);
     tableLeft->addWidget(m_tables);
     auto* tableButtons = new QHBoxLayout;
-    auto* addTableButton = new QToolButton(m_tableBox);
+    auto* addTableButton = m_addTableButton = new QToolButton(m_tableBox);
+    addTableButton->setObjectName(QStringLiteral("AddTableButton"));
     addTableButton->setText(tr("Add"));
     addTableButton->setPopupMode(QToolButton::InstantPopup);
     auto* tableMenu = new QMenu(addTableButton);
@@ -142,8 +146,9 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     tableButtons->addStretch(1);
     tableLeft->addLayout(tableButtons);
     tableRow->addLayout(tableLeft);
-    tableRow->addWidget(buildTableForm(), 1);
-    layout->addWidget(m_tableBox, 1);
+    m_tableForm = buildTableForm();
+    tableRow->addWidget(m_tableForm, 1);
+    boxes->addWidget(m_tableBox, 1);
 
     // The test's result.
     m_result = new QLabel(this);
@@ -154,7 +159,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     m_grid->setObjectName(QStringLiteral("TestRows"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    m_grid->setMinimumHeight(150);
+    m_grid->setMinimumHeight(80);
     layout->addWidget(m_result);
     layout->addWidget(m_grid, 1);
 
@@ -253,7 +258,8 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     m_tables->setCurrentRow(m_config.tables.isEmpty() ? -1 : 0);
     loadConnection(m_connections->currentRow());
     loadTable(m_tables->currentRow());
-    resize(860, 780);
+    // Fits a 1366 x 768 screen with its frame; the test rows take what room there is.
+    resize(1200, std::min(680, std::max(minimumSizeHint().height(), 560)));
 }
 
 QWidget* DataConnectionDialog::buildConnectionForm() {
@@ -391,7 +397,7 @@ QWidget* DataConnectionDialog::buildTableForm() {
 }
 
 QString DataConnectionDialog::relativePath(const QString& path) const {
-    if (m_config.baseDir.isEmpty()) return path;
+    if (m_config.baseDir.isEmpty() || path.isEmpty() || !QDir::isAbsolutePath(path)) return path;
     const QString rel = QDir(m_config.baseDir).relativeFilePath(path);
     return rel.startsWith(QStringLiteral("..")) ? path : rel;
 }
@@ -427,10 +433,11 @@ void DataConnectionDialog::storeConnection() {
     const QString oldName = c.name;
     c.name = m_connName->text().trimmed();
     c.driver = m_driver->currentData().toString();
-    c.database = c.driver == u"sqlite"       ? m_file->text().trimmed()
+    // Paths inside the report's folder are kept relative, so that the folder can move.
+    c.database = c.driver == u"sqlite"       ? relativePath(m_file->text().trimmed())
                  : c.driver == u"postgresql" ? m_database->text().trimmed()
                                              : QString();
-    c.folder = c.driver == u"csv" ? m_folder->text().trimmed() : QString();
+    c.folder = c.driver == u"csv" ? relativePath(m_folder->text().trimmed()) : QString();
     const bool server = c.driver == u"postgresql";
     c.host = server ? m_host->text().trimmed() : QString();
     c.port = server ? m_port->value() : 0;
@@ -476,8 +483,8 @@ void DataConnectionDialog::loadTable(int index) {
         if (other.name != t.name) m_master->addItem(other.name);
     m_master->setCurrentText(t.master);
     m_relation->setText(relationText(t.relation));
-    for (QWidget* w : m_tableBox->findChildren<QWidget*>())
-        if (w->parent() != m_tableBox && w != m_tables) w->setEnabled(valid);
+    // Only the selected table's form: the Add button's menu must stay usable with no table.
+    m_tableForm->setEnabled(valid);
     m_loading = false;
 }
 
@@ -589,6 +596,8 @@ int DataConnectionDialog::addToDesignerTables(bool ask) {
     const RegistryImport::Result added =
         RegistryImport::add(found, *m_registry, m_owner, ask ? this : nullptr);
     m_result->setText(RegistryImport::describe(added));
+    for (const QString& name : added.names)
+        if (!m_imported.contains(name)) m_imported << name;
     if (m_tableIndex >= 0) loadTable(m_tableIndex);
     return added.tables;
 }

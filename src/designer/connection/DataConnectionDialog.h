@@ -15,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 class TComponent;
 class TDesignerTables;
 class TfrxReport;
@@ -66,6 +67,11 @@ public:
     // many tables were added or grew.
     int addToDesignerTables(bool ask = true);
 
+    // The designer tables "Add to designer tables" took in while the dialog was open: the
+    // window makes them the report's data sets when the dialog is accepted.
+    QStringList importedTables() const { return m_imported; }
+    QToolButton* addTableButton() const { return m_addTableButton; }
+
     // Writes the configuration (atomically) and this computer's settings for the report.
     // Throws Exception when it cannot.
     void save();
@@ -107,6 +113,9 @@ private:
     QLineEdit* m_options;
     QPushButton* m_addToRegistry;
     QGroupBox* m_tableBox;
+    QWidget* m_tableForm = nullptr;
+    QToolButton* m_addTableButton = nullptr;
+    QStringList m_imported;
     QComboBox* m_tableName;
     QComboBox* m_tableConnection;
     QComboBox* m_source;

@@ -57,6 +57,7 @@ RegistryImport::Result RegistryImport::add(const QList<ConnectionProbe::Table>& 
                 added += TDesignerTables::AddFieldIfMissing(key, registry.Item(key), field);
             result.fields += added;
             result.tables += added > 0 || t.fields.isEmpty();
+            result.names << key->UserName();
         } catch (const std::exception& e) {
             result.refused << QStringLiteral("%1: %2").arg(t.name, QString::fromUtf8(e.what()));
         }

@@ -14,6 +14,7 @@ struct Result {
     int tables = 0;      // added, or given new fields
     int fields = 0;      // added
     QStringList refused; // names the registry does not take, with the reason
+    QStringList names;   // the tables the registry now holds for what was chosen
 };
 
 // Adds Found (asking which, when Parent is given) to Registry; new tables are owned by Owner.

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -84,7 +85,10 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
         updateControls();
     });
     connect(m_job.get(), &PreviewRenderJob::finished, this, &PreviewDialog::onFinished);
-    resize(1000, 820);
+    // The wheel turns the page where the page cannot scroll further (a whole page shown).
+    m_scroll->viewport()->installEventFilter(this);
+    // Fits a 1366 x 768 screen with its frame.
+    resize(1000, 680);
     updateControls();
     m_job->start();
 }
@@ -417,6 +421,26 @@ void PreviewDialog::reject() {
         return;
     }
     QDialog::reject();
+}
+
+bool PreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int dy = wheel->angleDelta().y();
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        if (dy != 0 && !(wheel->modifiers() & Qt::ControlModifier)) {
+            if (dy < 0 && bar->value() >= bar->maximum() && m_current + 1 < pageCount()) {
+                setCurrentPage(m_current + 1);
+                return true;
+            }
+            if (dy > 0 && bar->value() <= bar->minimum() && m_current > 0) {
+                setCurrentPage(m_current - 1);
+                bar->setValue(bar->maximum());
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewDialog::closeEvent(QCloseEvent* event) {

@@ -47,7 +47,8 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
-std::optional<render::DataConfig> configFor(const QString& data, QString* error) {
+std::optional<render::DataConfig> configFor(const QString& data, QString* error, bool* direct) {
+    *direct = false;
     const QFileInfo fi(data);
     if (!fi.exists()) {
         *error = QStringLiteral("%1 does not exist").arg(data);
@@ -57,6 +58,7 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     c.baseDir = fi.absolutePath();
     // A folder or database named on the command line is the user's own choice.
     if (fi.isDir()) {
+        *direct = true;
         c.connections.append(
             {QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
         c.trust.allowedPaths << fi.absoluteFilePath();
@@ -66,6 +68,7 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     if (!render::RegularFile::open(f, data, error)) return std::nullopt;
     const QByteArray head = f.peek(64);
     if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        *direct = true;
         c.connections.append(
             {QStringLiteral("sqlite"), QStringLiteral("sqlite"), fi.absoluteFilePath(), {}, {}, 0, {}, {}});
         c.trust.allowedPaths << fi.absoluteFilePath();
@@ -83,6 +86,36 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     return render::DataConfig::readFile(data, error);
 }
 
+// --data naming one database file or CSV folder for a report that has a configuration beside
+// it: the configuration's tables (queries, masters, relations) stay, and its connections of
+// that kind read the given source. Without such a connection the tables cannot be kept: said.
+render::DataConfig withBesideTables(const render::DataConfig& given, const QString& report, QString* note) {
+    const QString beside = render::DataConfig::pathForReport(report);
+    if (given.connections.isEmpty() || !QFileInfo::exists(beside)) return given;
+    QString error;
+    std::optional<render::DataConfig> configured = render::DataConfig::readFile(beside, &error);
+    if (!configured) {
+        *note = QStringLiteral("%1 is not used: %2").arg(beside, error);
+        return given;
+    }
+    const render::DataConnectionConfig& source = given.connections.first();
+    bool served = false;
+    for (render::DataConnectionConfig& c : configured->connections) {
+        if (c.driver.compare(source.driver, Qt::CaseInsensitive) != 0) continue;
+        c.database = source.database;
+        c.folder = source.folder;
+        served = true;
+    }
+    // The file or folder named on the command line stays the user's own choice.
+    configured->trust.allowedPaths << given.trust.allowedPaths;
+    if (!served) {
+        *note = QStringLiteral("the tables of %1 are not used: it has no %2 connection")
+                    .arg(beside, source.driver);
+        return given;
+    }
+    return *configured;
+}
+
 } // namespace
 
 QString OrlindeRenderHelp() {
@@ -96,8 +129,9 @@ QString OrlindeRenderHelp() {
         "  --data CONFIG.json    a data configuration: which source serves which table\n"
         "  --data DIR            a folder with one Table.csv per table (UTF-8, header row)\n"
         "  --data FILE.sqlite    an SQLite database: each table from the table of its name\n"
-        "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
-        "  that no source serves get generated sample rows, chosen from the field names.\n"
+        "  Without --data, REPORT.data.json beside the report is used when it exists; with a\n"
+        "  database file or folder, its tables (queries, masters) read from what --data names.\n"
+        "  Tables that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
         "  --set NAME=VALUE      a value for the run: the report variable NAME, or what the\n"
         "                        dialog control NAME holds, as the report's code reads it\n"
@@ -289,9 +323,15 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     render::DataConfig config;
     if (!dataPath.isEmpty()) {
         QString error;
-        std::optional<render::DataConfig> c = configFor(dataPath, &error);
+        bool direct = false;
+        std::optional<render::DataConfig> c = configFor(dataPath, &error, &direct);
         if (!c) return fail(error);
         config = *c;
+        if (direct) {
+            QString note;
+            config = withBesideTables(config, o.report, &note);
+            if (!note.isEmpty()) Io.Err(QStringLiteral("orlinde-render: note: %1\n").arg(note).toUtf8());
+        }
     }
     // The configuration is the report's; what it may reach is the user's to say.
     const QStringList named = config.trust.allowedPaths;

@@ -1,0 +1,107 @@
+#include "BandSetupDialog.h"
+
+#include "designer/canvas/EditOperations.h"
+#include "designer/canvas/ObjectCatalog.h"
+#include "report/Report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <span>
+
+namespace tools {
+
+namespace {
+
+struct Flag {
+    const char* attribute;
+    const char* caption;
+};
+
+// The flags a data band and a group header are usually set up with.
+constexpr Flag kDataFlags[] = {{"StartNewPage", "Start a new page for each record"},
+                               {"KeepTogether", "Keep the record with its detail rows"},
+                               {"PrintChildIfInvisible", "Print the child band when this one is hidden"}};
+constexpr Flag kGroupFlags[] = {{"StartNewPage", "Start a new page for each group"},
+                                {"KeepTogether", "Keep each group together on one page"},
+                                {"ReprintOnNewPage", "Reprint the group header on a new page"},
+                                {"PrintChildIfInvisible", "Print the child band when this one is hidden"}};
+
+} // namespace
+
+bool BandSetupDialog::asksFor(const TfrxComponent* band) {
+    return band &&
+           (canvas::isDataBandClass(band->RawElementName()) || band->RawElementName() == "TfrxGroupHeader");
+}
+
+BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWidget* parent)
+    : QDialog(parent), m_band(band), m_group(band->RawElementName() == "TfrxGroupHeader") {
+    setObjectName(QStringLiteral("BandSetupDialog"));
+    setWindowTitle(m_group ? tr("New Group") : tr("New Data Band"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_source = new QComboBox(this);
+    m_source->setObjectName(QStringLiteral("BandSource"));
+    m_source->setMinimumContentsLength(28);
+    if (m_group) {
+        // Any expression may be typed; the fields are offered as Table."Field".
+        m_source->setEditable(true);
+        m_source->setInsertPolicy(QComboBox::NoInsert);
+        for (const auto& [table, fields] : tables)
+            for (const QString& field : fields)
+                m_source->addItem(QStringLiteral("%1.\"%2\"").arg(table, field));
+        m_source->setEditText(band->Prop(u"Condition"));
+        form->addRow(tr("&Group by:"), m_source);
+        auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks "
+                                   "at every change (a query with ORDER BY sorts them)."),
+                                this);
+        hint->setWordWrap(true);
+        form->addRow(hint);
+    } else {
+        m_source->addItem(tr("(none)"), QString());
+        for (const auto& [table, fields] : tables)
+            m_source->addItem(table, table);
+        // An unbound band starts on the first data set: the usual choice.
+        const int current = band->DataSetName().isEmpty() ? -1 : m_source->findData(band->DataSetName());
+        m_source->setCurrentIndex(current >= 0 ? current : (m_source->count() > 1 ? 1 : 0));
+        form->addRow(tr("&Data set:"), m_source);
+    }
+    layout->addLayout(form);
+    for (const Flag& f : m_group ? std::span<const Flag>(kGroupFlags) : std::span<const Flag>(kDataFlags)) {
+        auto* box = new QCheckBox(tr(f.caption), this);
+        const QString attribute = QString::fromLatin1(f.attribute);
+        box->setObjectName(attribute);
+        box->setChecked(band->PropBool(attribute));
+        layout->addWidget(box);
+        m_flags.append({attribute, box});
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QCheckBox* BandSetupDialog::flag(const QString& attribute) const {
+    for (const auto& [name, box] : m_flags)
+        if (name == attribute) return box;
+    return nullptr;
+}
+
+void BandSetupDialog::apply() {
+    if (m_group) {
+        const QString condition = m_source->currentText().trimmed();
+        if (!condition.isEmpty()) m_band->SetProp(QStringLiteral("Condition"), condition);
+    } else {
+        canvas::edit::bindDataSet(m_band, m_source->currentData().toString());
+    }
+    // Only what is on is written: a new band's file stays as short as the designer makes it.
+    for (const auto& [attribute, box] : m_flags)
+        if (box->isChecked() || m_band->HasProp(attribute))
+            m_band->SetProp(attribute, box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+} // namespace tools

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class TfrxComponent;
+
+namespace tools {
+
+// Asked when a data band or a group header is inserted: the data set the band runs over, or
+// the condition a group breaks on (chosen from the fields or typed), and the flags that
+// matter for the band's kind. apply() writes what was chosen into the band.
+class BandSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Tables = QList<QPair<QString, QStringList>>;
+
+    // Whether the band's kind has anything to ask.
+    static bool asksFor(const TfrxComponent* band);
+
+    BandSetupDialog(TfrxComponent* band, const Tables& tables, QWidget* parent = nullptr);
+
+    QComboBox* source() const { return m_source; }
+    QCheckBox* flag(const QString& attribute) const;
+    void apply();
+
+private:
+    TfrxComponent* m_band;
+    bool m_group;
+    QComboBox* m_source;
+    QList<QPair<QString, QCheckBox*>> m_flags;
+};
+
+} // namespace tools

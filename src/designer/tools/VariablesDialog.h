@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrxReport;
+
+namespace tools {
+
+// Report > Variables...: the report's variables by category, each a name and an expression
+// (a number, a 'text', a field, any expression), checked as typed. Kept in the template's own
+// <Variables> list, categories as items whose name starts with a space.
+class VariablesDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit VariablesDialog(TfrxReport* report, QWidget* parent = nullptr);
+
+    QTreeWidget* tree() const { return m_tree; }
+    // Adds a category, or a variable in the current category; returns its item.
+    QTreeWidgetItem* addCategory(const QString& name);
+    QTreeWidgetItem* addVariable(const QString& name, const QString& expression);
+    void removeCurrent();
+    // What the check says of the expressions: empty when they all read.
+    QString problems() const;
+    // Writes the list into the report; true when it changed.
+    bool apply();
+
+private:
+    struct Entry {
+        QString name;
+        QString value;
+        bool operator==(const Entry&) const = default;
+    };
+    QList<Entry> entries() const;
+    void check();
+
+    TfrxReport* m_report;
+    QTreeWidget* m_tree;
+    QLabel* m_status;
+    QList<Entry> m_original;
+    bool m_filling = false;
+    bool m_readOnly = false;
+};
+
+} // namespace tools

@@ -1,0 +1,166 @@
+// Run by hand for the user guide's pictures: ORLINDE_SHOTS_DIR=/tmp/shots designer_tools_test
+// --gtest_filter='Screenshots.*' builds the guide's report step by step and writes one PNG per step.
+#include "../DesignerTestSupport.h"
+#include "DesignerDM.h"
+#include "designer/TfrxDesignerForm.h"
+#include "designer/canvas/EditOperations.h"
+#include "designer/canvas/ObjectInspector.h"
+#include "designer/canvas/PageCanvas.h"
+#include "designer/canvas/PageLayout.h"
+#include "designer/connection/DataConnectionDialog.h"
+#include "designer/preview/PreviewDialog.h"
+#include "designer/tools/BandSetupDialog.h"
+#include "designer/tools/FormatToolBar.h"
+#include "designer/tools/UserGuideWindow.h"
+#include "report/Report.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+void MakeOrders(const QString& Path) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("guide-shop"));
+        db.setDatabaseName(Path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE orders (id INTEGER, region TEXT, customer TEXT, amount REAL)"));
+        const char* regions[] = {"North", "South", "West"};
+        const char* customers[] = {"Adria d.o.o.", "Brodogradnja", "Cvjetni trg", "Dalmacija vino"};
+        for (int i = 1; i <= 60; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO orders VALUES (%1, '%2', '%3', %4)")
+                                   .arg(i)
+                                   .arg(QLatin1String(regions[i % 3]), QLatin1String(customers[i % 4]))
+                                   .arg(100 + (i * 37) % 900 + (i % 7) * 0.25)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("guide-shop"));
+}
+
+TEST(Screenshots, GuideWalkthrough) {
+    const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QStandardPaths::setTestModeEnabled(true);
+    QDir().mkpath(shots);
+    auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->grab(area.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : area)
+                        .save(shots + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    QTemporaryDir dir;
+    MakeOrders(dir.filePath("shop.sqlite"));
+    const QString path = dir.filePath("orders.fr3");
+    const auto previous = TfrxDesignerForm::AskFileName();
+    TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) { return path; };
+    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1366, 730);
+        {
+            TModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<DataConnectionDialog*>(w);
+                if (!d) return;
+                d->addConnection(QStringLiteral("sqlite"));
+                d->databaseFile()->setText(QStringLiteral("shop.sqlite"));
+                d->addToDesignerTables(false);
+                d->addTable(QStringLiteral("orders"));
+                d->query()->setPlainText(QStringLiteral("SELECT * FROM orders ORDER BY region, id"));
+                d->test();
+                save(d, "guide-data-connection");
+                d->accept();
+            });
+            form.FindAction("actDataConnection")->trigger();
+        }
+        ObjectInspector* inspector = form.findChild<ObjectInspector*>();
+        PageCanvas& canvas = *form.Canvas();
+        canvas.setSelectedObjects({});
+        inspector->setValue(QStringLiteral("Paper"), QStringLiteral("Orientation"),
+                            QStringLiteral("poLandscape"));
+
+        auto band = [&](const char* cls) {
+            return canvas.insertAt(QString::fromLatin1(cls), QRectF(20, 20, 1, 1));
+        };
+        auto text = [&](TfrxComponent* in, double left, double width, const QString& t) {
+            TfrxComponent* m = canvas::edit::insertObject(in, "TfrxMemoView", QRectF(left, 2, width, 18));
+            canvas::edit::setMemoText(m, t);
+            canvas.commitEdit(QStringLiteral("Text"));
+            return m;
+        };
+        TfrxComponent* title = band("TfrxReportTitle");
+        TfrxComponent* heading = text(title, 0, 400, QStringLiteral("Orders by region"));
+        TfrxComponent* group = nullptr;
+        {
+            TModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<tools::BandSetupDialog*>(w);
+                if (!d) return;
+                d->source()->setEditText(QStringLiteral("orders.\"region\""));
+                d->flag(QStringLiteral("KeepTogether"))->setChecked(true);
+                save(d, "guide-group");
+                d->accept();
+            });
+            group = band("TfrxGroupHeader");
+        }
+        ASSERT_NE(group, nullptr);
+        text(group, 0, 300, QStringLiteral("Region: [orders.\"region\"]"));
+        canvas.dropDataField("orders", QPointF(0, 0));
+        TfrxComponent* master = form.Report()->FindObject(QStringLiteral("MasterData1"));
+        ASSERT_NE(master, nullptr);
+        const QRectF masterBox = canvas::pageRect(master);
+        canvas.dropDataField("orders\nid", masterBox.topLeft() + QPointF(8, 3));
+        canvas.dropDataField("orders\ncustomer", masterBox.topLeft() + QPointF(120, 3));
+        canvas.dropDataField("orders\namount", masterBox.topLeft() + QPointF(420, 3));
+        TfrxComponent* footer = band("TfrxGroupFooter");
+        text(footer, 300, 300, QStringLiteral("Subtotal: [SUM(<orders.\"amount\">, MasterData1)]"));
+        TfrxComponent* summary = band("TfrxReportSummary");
+        text(summary, 0, 300, QStringLiteral("Orders: [COUNT(MasterData1)]"));
+        text(summary, 300, 300, QStringLiteral("Total: [SUM(<orders.\"amount\">, MasterData1)]"));
+        TfrxComponent* pageFooter = band("TfrxPageFooter");
+        text(pageFooter, 0, 300, QStringLiteral("Page [Page#] of [TotalPages#]"));
+
+        canvas.setSelectedObjects({heading});
+        form.findChild<tools::FormatToolBar*>()->fontSize()->setEditText(QStringLiteral("16"));
+        QTest::keyClick(form.findChild<tools::FormatToolBar*>()->fontSize()->lineEdit(), Qt::Key_Return);
+        form.FindAction(QStringLiteral("actBold"))->trigger();
+        canvas.setSelectedObjects({summary->Objects(0), summary->Objects(1)});
+        form.FindAction(QStringLiteral("actFrameAll"))->trigger();
+        form.FindAction(QStringLiteral("actTextRight"))->trigger();
+        save(&form, "guide-window");
+        const QList<QToolBar*> bars = form.findChildren<QToolBar*>();
+        QRect barArea;
+        for (QToolBar* b : bars)
+            if (b->objectName() == u"FormatToolBar" || b->objectName() == u"AlignToolBar")
+                barArea |= b->geometry();
+        save(&form, "guide-toolbars", barArea);
+        form.findChild<QDockWidget*>(QStringLiteral("ObjectTreeDock"))->raise();
+        canvas.setSelectedObjects({master->Objects(1)});
+        save(form.findChild<QDockWidget*>(QStringLiteral("ObjectTreeDock")), "guide-object-tree");
+        {
+            TModalWatcher watcher([&](QWidget* w) {
+                auto* preview = qobject_cast<PreviewDialog*>(w);
+                if (!preview) return;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
+                preview->fitWidth();
+                save(preview, "guide-preview");
+                preview->accept();
+            });
+            form.FindAction("actPreview")->trigger();
+        }
+        form.Save();
+        form.ShowUserGuide();
+        save(form.findChild<tools::UserGuideWindow*>(), "guide-help");
+    });
+    TfrxDesignerForm::AskFileName() = previous;
+}
+
+} // namespace
