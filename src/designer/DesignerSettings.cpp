@@ -15,7 +15,7 @@ TDesignerSettings::TDesignerSettings(const QString& IniFile)
 TDesignerSettings::~TDesignerSettings() = default;
 
 QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
-    // "\Software\Fast Reports" -> "Fast Reports"; anything that looks like a path or is empty
+    // "\Software\Orlinde" -> "Orlinde"; anything that looks like a path or is empty
     // falls back to the default key's name.
     QString key = IniFile;
     key.replace(u'/', u'\\');
@@ -25,7 +25,7 @@ QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
     QString name = parts.join(u' ').simplified();
     name.remove(u':');
     if (name.isEmpty() || name.startsWith(u'.') || name.contains(QLatin1String("..")))
-        return QStringLiteral("Fast Reports");
+        return QStringLiteral("Orlinde");
     return name;
 }
 

@@ -8,7 +8,7 @@
 class QSettings;
 
 // Where the designer keeps its window layout and recent files: under the settings key the
-// report names in IniFile (by default "\Software\Fast Reports").
+// report names in IniFile (by default "\Software\Orlinde").
 class TDesignerSettings {
 public:
     explicit TDesignerSettings(const QString& IniFile);

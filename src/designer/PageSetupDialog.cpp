@@ -2,6 +2,7 @@
 
 #include "designer/canvas/CanvasUnits.h"
 #include "designer/canvas/PaperSizes.h"
+#include "report/PageFormat.h"
 #include "report/ReportComponent.h"
 
 #include <QButtonGroup>
@@ -26,8 +27,7 @@ namespace {
 constexpr char kInitial[] = "orlindeInitial";
 
 bool isLandscape(const TfrxComponent* page) {
-    const QString o = page->Prop(u"Orientation", QStringLiteral("poPortrait"));
-    return o == u"poLandscape" || o == u"1";
+    return report::PageFormat::orientationFrom(page->Prop(u"Orientation")) == report::Orientation::Landscape;
 }
 
 bool changed(const QObject* box, double now) {
@@ -266,13 +266,8 @@ bool PageSetupDialog::apply() {
     setLength("PaperWidth", m_width);
     setLength("PaperHeight", m_height);
     if (landscape() != m_orientation->property(kInitial).toBool()) {
-        // The file's own spelling: an ordinal where it wrote one.
-        bool ordinal = false;
-        m_page->Prop(u"Orientation").toInt(&ordinal);
-        m_page->SetProp(QStringLiteral("Orientation"),
-                        ordinal
-                            ? QString::number(landscape() ? 1 : 0)
-                            : (landscape() ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait")));
+        report::PageFormat::setOrientation(m_page, landscape() ? report::Orientation::Landscape
+                                                               : report::Orientation::Portrait);
         any = true;
     }
     setLength("LeftMargin", m_left);

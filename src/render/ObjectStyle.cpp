@@ -1,4 +1,5 @@
 #include "ObjectStyle.h"
+#include "report/Length.h"
 
 #include "DelphiColor.h"
 #include "report/Report.h"
@@ -69,7 +70,7 @@ QFont fontOf(const TfrxComponent* object) {
         if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(h)));
     } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
         const double pt = sz->PropDouble(u"Font.Size", 10);
-        if (pt >= 1) font.setPixelSize(static_cast<int>(std::lround(pt * 96.0 / 72.0)));
+        if (pt >= 1) font.setPixelSize(static_cast<int>(std::lround(report::Length::fromPoints(pt).pixels())));
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
         const int style = s->PropInt(u"Font.Style");

@@ -1,4 +1,5 @@
 #include "PngSink.h"
+#include "report/Length.h"
 
 #include "PagePainter.h"
 #include "report/AtomicFile.h"
@@ -28,7 +29,7 @@ QString PngSink::pagePath(const QString& path, int page, int pageCount) {
 }
 
 bool PngSink::addPage(PreparedPage&& page) {
-    const double scale = m_dpi / 96.0;
+    const double scale = report::Length::scaleTo(m_dpi);
     const QSize size = (page.paperSize * scale).toSize();
     if (size.isEmpty() || static_cast<qint64>(size.width()) * size.height() > 400'000'000LL) {
         m_error = QStringLiteral("the page is too large for an image at %1 dpi").arg(m_dpi);

@@ -4,8 +4,8 @@
 #include <QString>
 
 // Reads a report file from disk for a load: says what the name is when it is not a regular
-// file that can be read, refuses a file that is not a report by its first bytes before
-// reading the rest, and holds files to the size a report may have.
+// file that can be read and holds files to the size a report may have, refusing one that is
+// too large and no report by its first bytes before reading the rest.
 class ReportFile {
 public:
     enum class Status { Ok, Missing, Failed };

@@ -10,13 +10,14 @@ TEST(DesignerSettings, TheReportsIniFileOnlyEverNamesAKeyOfTheUsersOwnSettings) 
         const char* IniFile;
         const char* Organization;
     } cases[] = {
-        {"\\Software\\Fast Reports", "Fast Reports"},
+        {"\\Software\\Orlinde", "Orlinde"},
+        {"\\Software\\Reports", "Reports"},
         {"\\Software\\Acme\\Reports", "Acme Reports"},
-        {"", "Fast Reports"},
+        {"", "Orlinde"},
         {"C:\\Windows\\win.ini", "C Windows win.ini"},
         {"/etc/passwd", "etc passwd"},
-        {"..\\..\\.config", "Fast Reports"},
-        {"\\Software\\", "Fast Reports"},
+        {"..\\..\\.config", "Orlinde"},
+        {"\\Software\\", "Orlinde"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TDesignerSettings::OrganizationFor(QString::fromLatin1(c.IniFile)),
