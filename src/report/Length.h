@@ -8,18 +8,19 @@ namespace report {
 inline constexpr double kPixelsPerInch = 96.0;
 inline constexpr double kPointsPerInch = 72.0;
 inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr double kPixelsPerMillimetre = kPixelsPerInch / kMillimetresPerInch;
 
 class Length {
 public:
     constexpr Length() = default;
 
     static constexpr Length fromPixels(double px) { return Length(px); }
-    static constexpr Length fromMillimetres(double mm) { return Length(mm * kPixelsPerInch / kMillimetresPerInch); }
+    static constexpr Length fromMillimetres(double mm) { return Length(mm * kPixelsPerMillimetre); }
     static constexpr Length fromPoints(double pt) { return Length(pt * kPixelsPerInch / kPointsPerInch); }
     static constexpr Length fromInches(double in) { return Length(in * kPixelsPerInch); }
 
     constexpr double pixels() const { return m_pixels; }
-    constexpr double millimetres() const { return m_pixels * kMillimetresPerInch / kPixelsPerInch; }
+    constexpr double millimetres() const { return m_pixels / kPixelsPerMillimetre; }
     constexpr double points() const { return m_pixels * kPointsPerInch / kPixelsPerInch; }
     constexpr double inches() const { return m_pixels / kPixelsPerInch; }
     // The factor from pixels to dots of a device with this resolution.

@@ -120,10 +120,10 @@ public:
             control(word, hasParam, param, pendingSkip);
         }
         flush();
-        closeFormat();
         // A final paragraph mark ends the text, it starts no line.
         while (m_out.endsWith(u'\n'))
             m_out.chop(1);
+        closeFormat();
         return m_out;
     }
 
@@ -151,6 +151,7 @@ private:
         }
         if (word == "par" || word == "line" || word == "sect" || word == "page") {
             flush();
+            closeFormat();
             m_out += u'\n';
         } else if (word == "tab") {
             emitText(QStringLiteral("\t"));
