@@ -36,7 +36,8 @@ TfrxUserDataSet* TDesignerTables::GetReportDataSetByName(const QString& AUserNam
     return Add(std::move(ds));
 }
 
-QString TDesignerTables::DerivedName(const QString& AUserName, const TComponent* AOwner, const QString& Avoid) {
+QString TDesignerTables::DerivedName(const QString& AUserName, const TComponent* AOwner,
+                                     const QString& Avoid) {
     QString base;
     for (const QChar c : AUserName)
         base += c.isLetter() || c.isDigit() || c == u'_' ? c : u'_';

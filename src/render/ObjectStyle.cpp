@@ -1,7 +1,7 @@
 #include "ObjectStyle.h"
-#include "report/Length.h"
 
 #include "DelphiColor.h"
+#include "report/Length.h"
 #include "report/Report.h"
 
 #include <cmath>
@@ -70,7 +70,8 @@ QFont fontOf(const TfrxComponent* object) {
         if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(h)));
     } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
         const double pt = sz->PropDouble(u"Font.Size", 10);
-        if (pt >= 1) font.setPixelSize(static_cast<int>(std::lround(report::Length::fromPoints(pt).pixels())));
+        if (pt >= 1)
+            font.setPixelSize(static_cast<int>(std::lround(report::Length::fromPoints(pt).pixels())));
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
         const int style = s->PropInt(u"Font.Style");

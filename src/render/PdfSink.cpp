@@ -1,7 +1,7 @@
 #include "PdfSink.h"
-#include "report/Length.h"
 
 #include "PagePainter.h"
+#include "report/Length.h"
 
 #include <QPageLayout>
 #include <QPageSize>

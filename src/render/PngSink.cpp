@@ -1,9 +1,9 @@
 #include "PngSink.h"
-#include "report/Length.h"
 
 #include "PagePainter.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/Length.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -94,7 +94,8 @@ ObjectKind objectKindOf(const TfrxComponent* object) {
     if (object->IsInherited()) {
         // An ancestor's object: a band holds objects and sits on a report page.
         const TfrxComponent* parent = object->Parent();
-        if (parent && pageKindOf(parent) == PageKind::Report && hasNamedChild(object)) return ObjectKind::Band;
+        if (parent && pageKindOf(parent) == PageKind::Report && hasNamedChild(object))
+            return ObjectKind::Band;
         if (object->HasProp(u"Text") || object->HasProp(u"Memo.Text")) return ObjectKind::Memo;
         return ObjectKind::Other;
     }

@@ -16,7 +16,7 @@ constexpr double kA4Width = 210, kA4Height = 297;
 Orientation PageFormat::orientationFrom(const QString& value) {
     const QString v = value.trimmed();
     return v.compare(u"poLandscape", Qt::CaseInsensitive) == 0 || v == u"1" ? Orientation::Landscape
-                                                                              : Orientation::Portrait;
+                                                                            : Orientation::Portrait;
 }
 
 void PageFormat::setOrientation(TfrxComponent* page, Orientation orientation) {

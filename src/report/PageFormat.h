@@ -20,7 +20,7 @@ struct PageFormat {
     Orientation orientation = Orientation::Portrait;
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10; // millimetres
     int columns = 1;
-    double columnWidth = 0;               // millimetres; 0: the printable width shared out
+    double columnWidth = 0;              // millimetres; 0: the printable width shared out
     std::vector<double> columnPositions; // millimetres from the left margin
 
     bool landscape() const { return orientation == Orientation::Landscape; }

@@ -81,7 +81,8 @@ ReportFile::Result ReportFile::read(const QString& fileName) {
     head.truncate(got);
     // Bytes that are no report still go to the load, whose scan reads them as text; only
     // where they are also too large is the reason the first bytes give said at once.
-    if (QString error = notAReport(head); !error.isEmpty() && st.st_size > TfrxReportStorage::kMaxInflatedSize) {
+    if (QString error = notAReport(head);
+        !error.isEmpty() && st.st_size > TfrxReportStorage::kMaxInflatedSize) {
         result.status = Status::Failed;
         result.error = std::move(error);
         return result;

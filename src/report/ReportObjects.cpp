@@ -10,8 +10,9 @@ TPrinterOrientation TfrxReportPage::Orientation() const {
 }
 
 void TfrxReportPage::SetOrientation(TPrinterOrientation V) {
-    report::PageFormat::setOrientation(this, V == TPrinterOrientation::poLandscape ? report::Orientation::Landscape
-                                                                                 : report::Orientation::Portrait);
+    report::PageFormat::setOrientation(this, V == TPrinterOrientation::poLandscape
+                                                 ? report::Orientation::Landscape
+                                                 : report::Orientation::Portrait);
 }
 
 QStringList frxSplitLines(const QString& Text) {

@@ -15,9 +15,22 @@ namespace {
 
 // Destinations whose text is not shown.
 bool skippedDestination(const QByteArray& word) {
-    static const char* const names[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "object",
-                                        "header", "footer", "footnote", "field", "themedata",
-                                        "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl"};
+    static const char* const names[] = {"fonttbl",
+                                        "colortbl",
+                                        "stylesheet",
+                                        "info",
+                                        "pict",
+                                        "object",
+                                        "header",
+                                        "footer",
+                                        "footnote",
+                                        "field",
+                                        "themedata",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "rsidtbl",
+                                        "generator",
+                                        "xmlnstbl"};
     for (const char* n : names)
         if (word == n) return true;
     return false;
@@ -95,9 +108,12 @@ public:
             if (!std::isalpha(static_cast<unsigned char>(s))) {
                 ++i;
                 if (f.skip) continue;
-                if (s == '\\' || s == '{' || s == '}') m_bytes += s;
-                else if (s == '~') emitText(QStringLiteral("\u00A0"));
-                else if (s == '-' || s == '_') emitText(s == '_' ? QStringLiteral("-") : QString());
+                if (s == '\\' || s == '{' || s == '}')
+                    m_bytes += s;
+                else if (s == '~')
+                    emitText(QStringLiteral("\u00A0"));
+                else if (s == '-' || s == '_')
+                    emitText(s == '_' ? QStringLiteral("-") : QString());
                 continue;
             }
             qsizetype e = i;

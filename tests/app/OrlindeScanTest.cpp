@@ -129,7 +129,8 @@ TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
     EXPECT_EQ(tablesOf(notReport.lines[0]), R"([{"fields":["Ime"],"name":"Kupci"}])");
     EXPECT_FALSE(notReport.lines[0].value("errors").toArray().isEmpty());
     for (const QJsonValue& e : notReport.lines[0].value("errors").toArray())
-        EXPECT_TRUE(e.toString().startsWith("Invalid report file: not an XML report")) << e.toString().toStdString();
+        EXPECT_TRUE(e.toString().startsWith("Invalid report file: not an XML report"))
+            << e.toString().toStdString();
     EXPECT_EQ(notReport.status, kScanExitErrors);
 
     Fr3Fixture spaced;

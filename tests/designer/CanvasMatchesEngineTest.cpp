@@ -72,7 +72,8 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
         const char* text;
         const char* attributes;
     } memos[] = {
-        {"Html", "<b>Bold</b> and <i>italic</i>, <u>under</u> <font color=\"#ff0000\">red</font> x<sup>2</sup>",
+        {"Html",
+         "<b>Bold</b> and <i>italic</i>, <u>under</u> <font color=\"#ff0000\">red</font> x<sup>2</sup>",
          "AllowHTMLTags=\"True\""},
         {"Rotated90", "Ninety degrees", "Rotation=\"90\""},
         {"Rotated180", "Upside down", "Rotation=\"180\""},
@@ -119,9 +120,9 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
 // A page stored as Orientation="1" is landscape everywhere: on the canvas, in print, in Page
 // Setup, and when the inspector changes its paper.
 TEST(CanvasMatchesEngine, OrientationOneIsLandscapeEverywhere) {
-    const QByteArray bytes = report({band("TfrxReportTitle", "Title", 0, 40, {},
-                                          {memo("M", 0, 0, 100, 20, "Landscape")})},
-                                    {}, "Orientation=\"1\" PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\"");
+    const QByteArray bytes =
+        report({band("TfrxReportTitle", "Title", 0, 40, {}, {memo("M", 0, 0, 100, 20, "Landscape")})}, {},
+               "Orientation=\"1\" PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\"");
     auto designed = load(bytes);
     TfrxComponent* page = designed->Pages(1);
 
@@ -152,15 +153,16 @@ TEST(CanvasMatchesEngine, OrientationOneIsLandscapeEverywhere) {
 
 // Every object kind the engine prints is drawn by the canvas, with the engine's painter.
 TEST(CanvasMatchesEngine, EveryKindTheEnginePrintsTheCanvasDraws) {
-    const char* const classes[] = {"TfrxMemoView",     "TfrxSysMemoView",  "TfrxDMPMemoView",  "TfrxLineView",
-                                   "TfrxDMPLineView",  "TfrxShapeView",    "TfrxDMPShapeView", "TfrxBarCodeView",
-                                   "TfrxBarcode2DView", "TfrxQRcode",      "TfrxQRCodeView",   "TfrxCheckBoxView",
-                                   "TfrxDMPCheckBoxView", "TfrxGradientView", "TfrxRichView"};
+    const char* const classes[] = {
+        "TfrxMemoView",   "TfrxSysMemoView",  "TfrxDMPMemoView",     "TfrxLineView",      "TfrxDMPLineView",
+        "TfrxShapeView",  "TfrxDMPShapeView", "TfrxBarCodeView",     "TfrxBarcode2DView", "TfrxQRcode",
+        "TfrxQRCodeView", "TfrxCheckBoxView", "TfrxDMPCheckBoxView", "TfrxGradientView",  "TfrxRichView"};
     QStringList objects;
     int left = 0;
     for (const char* cls : classes) {
-        objects << QStringLiteral("<%1 Name=\"%2\" Left=\"%3\" Top=\"0\" Width=\"40\" Height=\"40\" Text=\"12345\" "
-                                  "Frame.Typ=\"15\"/>")
+        objects << QStringLiteral(
+                       "<%1 Name=\"%2\" Left=\"%3\" Top=\"0\" Width=\"40\" Height=\"40\" Text=\"12345\" "
+                       "Frame.Typ=\"15\"/>")
                        .arg(QString::fromLatin1(cls), QString::fromLatin1(cls).mid(4))
                        .arg(left);
         left += 45;

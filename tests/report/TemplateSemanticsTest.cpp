@@ -17,11 +17,12 @@ using reportbytes::save;
 namespace {
 
 QByteArray pageReport(const QString& pageAttributes, const QString& objects = {}) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                          "<TfrxReport Version=\"6.2.1\">\n"
-                          "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
-                          "<TfrxReportPage Name=\"Page1\" %1>%2</TfrxReportPage>\n"
-                          "</TfrxReport>\n")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+               "<TfrxReport Version=\"6.2.1\">\n"
+               "<TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+               "<TfrxReportPage Name=\"Page1\" %1>%2</TfrxReportPage>\n"
+               "</TfrxReport>\n")
         .arg(pageAttributes, objects)
         .toUtf8();
 }
@@ -31,15 +32,14 @@ TEST(PageFormat, OrientationIsReadAlikeInEverySpelling) {
         const char* stored; // null: no attribute
         bool landscape;
     } cases[] = {
-        {"poLandscape", true}, {"1", true},           {"POLANDSCAPE", true}, {" 1 ", true},
-        {"poPortrait", false}, {"0", false},          {nullptr, false},      {"", false},
-        {"2", false},          {"landscape", false},
+        {"poLandscape", true}, {"1", true},      {"POLANDSCAPE", true}, {" 1 ", true}, {"poPortrait", false},
+        {"0", false},          {nullptr, false}, {"", false},           {"2", false},  {"landscape", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         TfrxReport report;
-        ASSERT_TRUE(load(report, pageReport(c.stored ? QStringLiteral("Orientation=\"%1\"").arg(c.stored)
-                                                     : QString())));
+        ASSERT_TRUE(load(
+            report, pageReport(c.stored ? QStringLiteral("Orientation=\"%1\"").arg(c.stored) : QString())));
         auto* page = dynamic_cast<TfrxReportPage*>(report.Pages(1));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(report::PageFormat::of(page).landscape(), c.landscape);
@@ -66,7 +66,8 @@ TEST(PageFormat, TurningKeepsTheFilesSpelling) {
         SCOPED_TRACE(c.before ? c.before : "(none)");
         const QString attribute = c.before ? QStringLiteral("Orientation=\"%1\" ").arg(c.before) : QString();
         TfrxReport report;
-        ASSERT_TRUE(load(report, pageReport(attribute + "PaperWidth=\"210\"", "\n<TfrxMemoView Name=\"M\"/>\n")));
+        ASSERT_TRUE(
+            load(report, pageReport(attribute + "PaperWidth=\"210\"", "\n<TfrxMemoView Name=\"M\"/>\n")));
         const QByteArray loaded = save(report);
         TfrxComponent* page = report.Pages(1);
         report::PageFormat::setOrientation(page, c.to);
@@ -167,8 +168,9 @@ TEST(ObjectKind, EveryClassTheEngineAndTheCanvasKnow) {
         SCOPED_TRACE(c.element);
         const QString page = QString::fromLatin1(c.parentPage);
         const QByteArray bytes =
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                           "<TfrxReport Version=\"6.2.1\">\n<%1 Name=\"P\"%3><%2 Name=\"X\"/></%1>\n</TfrxReport>\n")
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+                "<TfrxReport Version=\"6.2.1\">\n<%1 Name=\"P\"%3><%2 Name=\"X\"/></%1>\n</TfrxReport>\n")
                 .arg(page, QString::fromLatin1(c.element),
                      page == u"TfrxDialogPage" ? QStringLiteral(" ClientWidth=\"300\"") : QString())
                 .toUtf8();
@@ -193,7 +195,8 @@ TEST(RichText, RtfReadAsSimpleHtml) {
         {R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0\fnil Arial;}}{\*\generator Riched20;}\pard\f0\fs20 Ra\'e8un\par})",
          "<span style=\"font-size:10pt;\">Račun</span>", "Račun"},
         {R"({\rtf1{\colortbl ;\red255\green0\blue0;}\b Bold\b0  plain \cf1 red\cf0\par second\par})",
-         "<span style=\"font-weight:bold;\">Bold</span> plain <span style=\"color:#ff0000;\">red</span>\nsecond",
+         "<span style=\"font-weight:bold;\">Bold</span> plain <span "
+         "style=\"color:#ff0000;\">red</span>\nsecond",
          "Bold plain red\nsecond"},
         {R"({\rtf1\uc1\u1055?\u1088?\'3f {\i x < y}\line [Orders."Total"]})",
          "Пр? <span style=\"font-style:italic;\">x &lt; y</span>\n[Orders.&quot;Total&quot;]",
@@ -222,7 +225,7 @@ TEST(RichText, TheDocumentOfAnObject) {
     stream += '\0';
     TfrxReport report;
     ASSERT_TRUE(load(report, pageReport({}, QStringLiteral("<TfrxRichView Name=\"Rich1\" PropData=\"%1\"/>")
-                                                  .arg(QString::fromLatin1(TfrxPropData::ToHex(stream))))));
+                                                .arg(QString::fromLatin1(TfrxPropData::ToHex(stream))))));
     const TfrxComponent* rich = report.Root()->FindObject(QStringLiteral("Rich1"));
     ASSERT_NE(rich, nullptr);
     EXPECT_EQ(report::RichText::rtfOf(rich), rtf);
@@ -230,8 +233,9 @@ TEST(RichText, TheDocumentOfAnObject) {
     // A PropData that is cut short or holds no document gives nothing.
     rich = nullptr;
     TfrxReport cut;
-    ASSERT_TRUE(load(cut, pageReport({}, QStringLiteral("<TfrxRichView Name=\"Rich1\" PropData=\"%1\"/>")
-                                              .arg(QString::fromLatin1(TfrxPropData::ToHex(stream.left(12)))))));
+    ASSERT_TRUE(
+        load(cut, pageReport({}, QStringLiteral("<TfrxRichView Name=\"Rich1\" PropData=\"%1\"/>")
+                                     .arg(QString::fromLatin1(TfrxPropData::ToHex(stream.left(12)))))));
     EXPECT_TRUE(report::RichText::rtfOf(cut.Root()->FindObject(QStringLiteral("Rich1"))).isEmpty());
 }
 

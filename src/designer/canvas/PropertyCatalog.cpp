@@ -476,7 +476,8 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
         const std::optional<double> pt = frxParseNumber(value.trimmed());
         if (!pt || *pt <= 0 || *pt > 10000) return false;
         ownFont();
-        return setAttr(QString::number(-static_cast<int>(std::lround(report::Length::fromPoints(*pt).pixels()))));
+        return setAttr(
+            QString::number(-static_cast<int>(std::lround(report::Length::fromPoints(*pt).pixels()))));
     }
     case PropertyType::FontStyleBit: {
         ownFont();

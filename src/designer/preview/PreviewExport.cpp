@@ -1,11 +1,11 @@
 #include "PreviewExport.h"
-#include "report/Length.h"
 
 #include "render/PagePainter.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/Length.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
