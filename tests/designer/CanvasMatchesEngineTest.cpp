@@ -94,7 +94,7 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
         objects << memo(QString::fromLatin1(memos[i].name), box.left(), box.top(), box.width(), box.height(),
                         QString::fromUtf8(memos[i].text), QString::fromLatin1(memos[i].attributes));
     }
-    const QByteArray bytes = report({band("TfrxReportTitle", "Title", 0, 540, {}, objects)});
+    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 540, {}, objects)});
 
     auto designed = load(bytes);
     const TfrxComponent* page = designed->Pages(1);
@@ -106,6 +106,10 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
     ASSERT_FALSE(run.pages.empty());
     const QImage inPrint = printed(run.pages.front());
     ASSERT_EQ(onCanvas.size(), inPrint.size());
+    if (const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        onCanvas.save(shots + QStringLiteral("/memos-canvas.png"));
+        inPrint.save(shots + QStringLiteral("/memos-print.png"));
+    }
 
     const QPointF origin = canvas::pageGeometry(page).printable.topLeft();
     for (int i = 0; i < boxes.size(); ++i) {
@@ -120,9 +124,10 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
 // A page stored as Orientation="1" is landscape everywhere: on the canvas, in print, in Page
 // Setup, and when the inspector changes its paper.
 TEST(CanvasMatchesEngine, OrientationOneIsLandscapeEverywhere) {
-    const QByteArray bytes =
-        report({band("TfrxReportTitle", "Title", 0, 40, {}, {memo("M", 0, 0, 100, 20, "Landscape")})}, {},
-               "Orientation=\"1\" PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\"");
+    QByteArray bytes = rendertest::report(
+        {band("TfrxReportTitle", "Title", 0, 40, {}, {memo("M", 0, 0, 100, 20, "Landscape")})});
+    bytes.replace("PaperWidth=\"210\" PaperHeight=\"297\"",
+                  "PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\" Orientation=\"1\"");
     auto designed = load(bytes);
     TfrxComponent* page = designed->Pages(1);
 
@@ -167,7 +172,7 @@ TEST(CanvasMatchesEngine, EveryKindTheEnginePrintsTheCanvasDraws) {
                        .arg(left);
         left += 45;
     }
-    const QByteArray bytes = report({band("TfrxReportTitle", "Title", 0, 60, {}, objects)});
+    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 60, {}, objects)});
     auto designed = load(bytes);
     render::RenderWarnings warnings;
     const auto model = render::ReportTemplate::build(*designed, warnings);
