@@ -26,10 +26,6 @@ namespace {
 
 constexpr char kInitial[] = "orlindeInitial";
 
-bool isLandscape(const TfrxComponent* page) {
-    return report::PageFormat::orientationFrom(page->Prop(u"Orientation")) == report::Orientation::Landscape;
-}
-
 bool changed(const QObject* box, double now) {
     return std::abs(box->property(kInitial).toDouble() - now) > 1e-9;
 }
@@ -55,12 +51,12 @@ PageSetupDialog::PageSetupDialog(TfrxComponent* page, MeasureUnit unit, QWidget*
                              .arg(p.millimetres.height()),
                          p.code);
     m_paper->addItem(tr("Custom size"), kCustomPaper);
-    const bool landscapeNow = isLandscape(page);
-    m_width = lengthBox(page->PropDouble(u"PaperWidth", 210));
-    m_height = lengthBox(page->PropDouble(u"PaperHeight", 297));
-    int code = page->PropInt(u"PaperSize", 9);
-    if (!paperSize(code))
-        code = paperCodeFor(page->PropDouble(u"PaperWidth", 210), page->PropDouble(u"PaperHeight", 297));
+    const report::PageFormat format = report::PageFormat::of(page);
+    const bool landscapeNow = format.landscape();
+    m_width = lengthBox(format.paperWidth);
+    m_height = lengthBox(format.paperHeight);
+    int code = format.paperCode;
+    if (!paperSize(code)) code = paperCodeFor(format.paperWidth, format.paperHeight);
     m_paper->setCurrentIndex(std::max(0, m_paper->findData(code)));
     m_paper->setProperty(kInitial, m_paper->currentData());
 
@@ -84,10 +80,10 @@ PageSetupDialog::PageSetupDialog(TfrxComponent* page, MeasureUnit unit, QWidget*
     paperForm->addRow(tr("Orientation:"), orientationRow);
 
     // Margins.
-    m_left = lengthBox(page->PropDouble(u"LeftMargin", 10));
-    m_right = lengthBox(page->PropDouble(u"RightMargin", 10));
-    m_top = lengthBox(page->PropDouble(u"TopMargin", 10));
-    m_bottom = lengthBox(page->PropDouble(u"BottomMargin", 10));
+    m_left = lengthBox(format.leftMargin);
+    m_right = lengthBox(format.rightMargin);
+    m_top = lengthBox(format.topMargin);
+    m_bottom = lengthBox(format.bottomMargin);
     auto* marginsBox = new QGroupBox(tr("Margins"), this);
     auto* margins = new QGridLayout(marginsBox);
     margins->addWidget(new QLabel(tr("Le&ft:"), this), 0, 0);

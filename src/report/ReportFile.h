@@ -11,8 +11,9 @@ public:
     enum class Status { Ok, Missing, Failed };
     struct Result {
         Status status = Status::Failed;
-        QByteArray bytes; // Ok: the whole file
-        QString error;    // Missing, Failed: the message for the user
+        QByteArray bytes;  // Ok: the whole file
+        QString error;     // Missing, Failed: the message for the user
+        QString notReport; // Ok: why the bytes cannot be a report, when their start says so
     };
     // fileName may carry bytes that are not UTF-8 (see NativePath).
     static Result read(const QString& fileName);
