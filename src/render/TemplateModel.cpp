@@ -9,6 +9,7 @@
 #include "report/PageFormat.h"
 #include "report/PropData.h"
 #include "report/Report.h"
+#include "report/RichText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@ bool isDialogPage(const TfrxComponent* c) {
 ObjectType objectTypeOf(const TfrxComponent* c) {
     switch (report::objectKindOf(c)) {
     case report::ObjectKind::Memo:
+    case report::ObjectKind::RichText:
         return ObjectType::Memo;
     case report::ObjectKind::Line:
         return ObjectType::Line;
@@ -269,7 +271,9 @@ private:
         switch (o.type) {
         case ObjectType::Memo: {
             o.textStyle = textStyleOf(c);
-            o.text = memoTextOf(c);
+            // Rich text is read into the HTML tags that memos use.
+            o.text = report::objectKindOf(c) == report::ObjectKind::RichText ? report::RichText::htmlOf(c)
+                                                                             : memoTextOf(c);
             if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
                 o.text = QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(u"DataField"));
             o.allowExpressions = c->PropBool(u"AllowExpressions", true);
@@ -285,8 +289,6 @@ private:
                 enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0,
                 2));
             if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
-            if (c->RawElementName() == "TfrxRichView")
-                warn(WarningCause::Unsupported, o.name, {}, QStringLiteral("rich text is not drawn"));
             break;
         }
         case ObjectType::Line:

@@ -234,7 +234,7 @@ private:
             emitText(DecodeCodePage(pending, m_codePage));
         }
         if (m_html) openFormat();
-        m_out += m_html ? text.toHtmlEscaped() : text;
+        m_out += m_html ? escaped(text) : text;
     }
 
     void openFormat() {
@@ -260,6 +260,23 @@ private:
         if (!m_open) return;
         m_out += QStringLiteral("</span>");
         m_open = false;
+    }
+
+    // Markup characters only: quotes stay, so that a [Table."Field"] in the text is still one.
+    static QString escaped(const QString& text) {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (c == u'&')
+                out += QStringLiteral("&amp;");
+            else if (c == u'<')
+                out += QStringLiteral("&lt;");
+            else if (c == u'>')
+                out += QStringLiteral("&gt;");
+            else
+                out += c;
+        }
+        return out;
     }
 
     static bool sameLook(const CharFormat& a, const CharFormat& b) {

@@ -94,6 +94,23 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
         objects << memo(QString::fromLatin1(memos[i].name), box.left(), box.top(), box.width(), box.height(),
                         QString::fromUtf8(memos[i].text), QString::fromLatin1(memos[i].attributes));
     }
+    // A rich text object: its RTF document inside PropData, as the property "RichEdit".
+    const QByteArray rtf =
+        R"({\rtf1\ansi\ansicpg1250{\fonttbl{\f0 Arial;}}{\colortbl ;\red0\green0\blue255;})"
+        R"(\pard\fs24\b Ra\'e8un\b0  broj \cf1\i plavo\i0\cf0\par drugi red\par})";
+    QByteArray propData = QByteArray("\x08RichEdit\x0A", 10);
+    for (int shift = 0; shift < 32; shift += 8)
+        propData += static_cast<char>((rtf.size() >> shift) & 0xFF);
+    propData += rtf + '\0';
+    const QRectF richBox(465, 395, 210, 120);
+    boxes << richBox;
+    objects << QStringLiteral("<TfrxRichView Name=\"Rich\" Left=\"%1\" Top=\"%2\" Width=\"%3\" Height=\"%4\" "
+                              "PropData=\"%5\"/>")
+                   .arg(richBox.left())
+                   .arg(richBox.top())
+                   .arg(richBox.width())
+                   .arg(richBox.height())
+                   .arg(QString::fromLatin1(propData.toHex().toUpper()));
     const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 540, {}, objects)});
 
     auto designed = load(bytes);
@@ -113,7 +130,7 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
 
     const QPointF origin = canvas::pageGeometry(page).printable.topLeft();
     for (int i = 0; i < boxes.size(); ++i) {
-        SCOPED_TRACE(memos[i].name);
+        SCOPED_TRACE(i < int(std::size(memos)) ? memos[i].name : "Rich");
         const QRect r = boxes[i].translated(origin).toAlignedRect().adjusted(-2, -2, 2, 2);
         const Difference d = compare(onCanvas, inPrint, r);
         EXPECT_GT(d.ink, 40);

@@ -199,7 +199,7 @@ TEST(RichText, RtfReadAsSimpleHtml) {
          "style=\"color:#ff0000;\">red</span>\nsecond",
          "Bold plain red\nsecond"},
         {R"({\rtf1\uc1\u1055?\u1088?\'3f {\i x < y}\line [Orders."Total"]})",
-         "Пр? <span style=\"font-style:italic;\">x &lt; y</span>\n[Orders.&quot;Total&quot;]",
+         "Пр? <span style=\"font-style:italic;\">x &lt; y</span>\n[Orders.\"Total\"]",
          "Пр? x < y\n[Orders.\"Total\"]"},
         {"", "", ""},
         {R"({\rtf1 unclosed {\b group)", "unclosed <span style=\"font-weight:bold;\">group</span>",
