@@ -13,7 +13,7 @@ endfunction()
 # on the offscreen platform, GUIAPP tests a QGuiApplication there; the others a
 # QCoreApplication.
 function(orlinde_test name)
-  cmake_parse_arguments(T "GUI;GUIAPP" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;GUIAPP;TOOL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orlinde_warnings(${name})
   # Test files each keep their own helpers in anonymous namespaces; batching them buys little.
@@ -44,6 +44,10 @@ function(orlinde_test name)
     "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # A tool (screenshots for looking at) is built like a test but run by hand only.
+  if(T_TOOL)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${env}")

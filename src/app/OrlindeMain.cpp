@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <optional>
 
 int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform) {
     QApplication::setApplicationName(QStringLiteral("Orlinde"));
@@ -18,8 +19,10 @@ int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform
 
     THiddenMainForm hiddenMainForm; // the main form; never shown
 
-    TDesktopDesignerPlatform ownPlatform;
-    TDesktopDesignerPlatform& platform = Platform ? *Platform : ownPlatform;
+    // Only one desktop may exist at a time: it installs the password prompt.
+    std::optional<TDesktopDesignerPlatform> ownPlatform;
+    if (!Platform) ownPlatform.emplace();
+    TDesktopDesignerPlatform& platform = Platform ? *Platform : *ownPlatform;
     TDesignerDM dm(&platform, Arguments);
     platform.SetDesigner(dm.MainDesigner);
     dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };

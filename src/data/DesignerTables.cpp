@@ -20,8 +20,44 @@ TfrxUserDataSet* TDesignerTables::frxUserDataSetByName(const QString& AName) con
 
 TfrxUserDataSet* TDesignerTables::GetfrxUserDataSetByName(const QString& AName, TComponent* AOwner) {
     if (TfrxUserDataSet* found = frxUserDataSetByName(AName)) return found;
+    FreeDerivedName(AName, AOwner);
     auto ds = std::make_unique<TfrxUserDataSet>(AOwner);
     ds->SetName(AName); // may throw: the half-made dataset is destroyed by unique_ptr
+    return Add(std::move(ds));
+}
+
+TfrxUserDataSet* TDesignerTables::GetReportDataSetByName(const QString& AUserName, TComponent* AOwner) {
+    if (AUserName.isEmpty() || TComponent::IsValidIdent(AUserName))
+        return GetfrxUserDataSetByName(AUserName, AOwner);
+    if (TfrxUserDataSet* found = frxUserDataSetByName(AUserName)) return found;
+    auto ds = std::make_unique<TfrxUserDataSet>(AOwner);
+    ds->SetName(DerivedName(AUserName, AOwner, {}));
+    ds->SetUserName(AUserName);
+    return Add(std::move(ds));
+}
+
+QString TDesignerTables::DerivedName(const QString& AUserName, const TComponent* AOwner,
+                                     const QString& Avoid) {
+    QString base;
+    for (const QChar c : AUserName)
+        base += c.isLetter() || c.isDigit() || c == u'_' ? c : u'_';
+    if (!TComponent::IsValidIdent(base)) base.prepend(u'_');
+    QString name = base;
+    for (int n = 1; (AOwner && AOwner->FindComponent(name)) || SameTextAscii(name, Avoid); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+// A table named after itself takes precedence over a derived component name, which only
+// this process ever sees: reports bind by user name.
+void TDesignerTables::FreeDerivedName(const QString& AName, TComponent* AOwner) {
+    if (!AOwner || AName.isEmpty()) return;
+    auto* other = dynamic_cast<TfrxUserDataSet*>(AOwner->FindComponent(AName));
+    if (!other || !FByKey.contains(other) || other->Name() == other->UserName()) return;
+    other->SetName(DerivedName(other->UserName(), AOwner, AName));
+}
+
+TfrxUserDataSet* TDesignerTables::Add(std::unique_ptr<TfrxUserDataSet> ds) {
     auto value = std::make_unique<TDesignerDataSet>();
     FEntries.reserve(FEntries.size() + 1);
     FByFoldedName.insert(folded(ds->UserName()), FEntries.size());

@@ -27,6 +27,10 @@ public:
     // The existing table of that name, or a new one owned (as a component) by AOwner.
     // Naming errors propagate; the registry is then unchanged.
     TfrxUserDataSet* GetfrxUserDataSetByName(const QString& AName, TComponent* AOwner);
+    // The same for a data set that a report lists: a report binds by user name, so a new table
+    // keeps that name as its user name and, where it is no valid component name (it has a
+    // space, say), gets a component name derived from it. Other naming errors propagate.
+    TfrxUserDataSet* GetReportDataSetByName(const QString& AUserName, TComponent* AOwner);
     // The designer dataset of a table; throws "Item not found" for anything else.
     TDesignerDataSet* Item(const TfrxUserDataSet* Key) const;
     bool ContainsKey(const TfrxUserDataSet* Key) const;
@@ -43,6 +47,9 @@ public:
 
 private:
     static void Destroy(TEntry& Entry);
+    TfrxUserDataSet* Add(std::unique_ptr<TfrxUserDataSet> DataSet);
+    static QString DerivedName(const QString& AUserName, const TComponent* AOwner, const QString& Avoid);
+    void FreeDerivedName(const QString& AName, TComponent* AOwner);
 
     std::vector<TEntry> FEntries;
     // Case-folded user name -> index into FEntries, to keep lookups cheap for the scanner.

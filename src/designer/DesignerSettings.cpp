@@ -1,21 +1,64 @@
 #include "designer/DesignerSettings.h"
 
+#include "report/AtomicFile.h"
+#include "report/Exception.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 constexpr char kGroup[] = "Orlinde/Designer";
 }
 
 TDesignerSettings::TDesignerSettings(const QString& IniFile)
-    : FSettings(std::make_unique<QSettings>(OrganizationFor(IniFile), QStringLiteral("Orlinde"))) {
-    FSettings->beginGroup(QLatin1String(kGroup));
+    : FFileName(QSettings(OrganizationFor(IniFile), QStringLiteral("Orlinde")).fileName()) {
+    QSettings file(FFileName, QSettings::IniFormat);
+    file.beginGroup(QLatin1String(kGroup));
+    for (const QString& key : file.childKeys())
+        FValues.insert(key, file.value(key));
 }
 
-TDesignerSettings::~TDesignerSettings() = default;
+QVariant TDesignerSettings::ReadValue(const QString& Key, const QVariant& Default) const {
+    return FValues.value(Key, Default);
+}
+
+void TDesignerSettings::WriteValue(const QString& Key, const QVariant& Value) {
+    WriteValues({{Key, Value}});
+}
+
+// The file as it is, with our values set, written by the settings' own writer into a private
+// folder and put in place as every save is. A settings file that cannot be written leaves the
+// designer working with what it has in memory.
+void TDesignerSettings::WriteValues(const QVariantMap& Values) {
+    for (auto it = Values.cbegin(); it != Values.cend(); ++it)
+        FValues.insert(it.key(), it.value());
+    QTemporaryDir folder;
+    if (!folder.isValid()) return;
+    const QString draft = folder.filePath(QStringLiteral("settings.conf"));
+    if (QFile::exists(FFileName) && !QFile::copy(FFileName, draft)) return;
+    {
+        QSettings writer(draft, QSettings::IniFormat);
+        writer.beginGroup(QLatin1String(kGroup));
+        for (auto it = Values.cbegin(); it != Values.cend(); ++it)
+            writer.setValue(it.key(), it.value());
+        writer.endGroup();
+        writer.sync();
+        if (writer.status() != QSettings::NoError) return;
+    }
+    QFile written(draft);
+    if (!written.open(QIODevice::ReadOnly)) return;
+    try {
+        QDir().mkpath(QFileInfo(FFileName).absolutePath());
+        AtomicFile::write(FFileName, written.readAll());
+    } catch (const Exception&) {
+    }
+}
 
 QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
-    // "\Software\Fast Reports" -> "Fast Reports"; anything that looks like a path or is empty
+    // "\Software\Orlinde" -> "Orlinde"; anything that looks like a path or is empty
     // falls back to the default key's name.
     QString key = IniFile;
     key.replace(u'/', u'\\');
@@ -25,38 +68,37 @@ QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
     QString name = parts.join(u' ').simplified();
     name.remove(u':');
     if (name.isEmpty() || name.startsWith(u'.') || name.contains(QLatin1String("..")))
-        return QStringLiteral("Fast Reports");
+        return QStringLiteral("Orlinde");
     return name;
 }
 
 QByteArray TDesignerSettings::WindowGeometry() const {
-    return FSettings->value("Geometry").toByteArray();
+    return ReadValue(QStringLiteral("Geometry")).toByteArray();
 }
 QByteArray TDesignerSettings::WindowState() const {
-    return FSettings->value("State").toByteArray();
+    return ReadValue(QStringLiteral("State")).toByteArray();
 }
 
 void TDesignerSettings::SetWindowLayout(const QByteArray& Geometry, const QByteArray& State) {
-    FSettings->setValue("Geometry", Geometry);
-    FSettings->setValue("State", State);
+    WriteValues({{QStringLiteral("Geometry"), Geometry}, {QStringLiteral("State"), State}});
 }
 
 bool TDesignerSettings::SortDataTree() const {
-    return FSettings->value("SortDataTree", false).toBool();
+    return ReadValue(QStringLiteral("SortDataTree"), false).toBool();
 }
 void TDesignerSettings::SetSortDataTree(bool Value) {
-    FSettings->setValue("SortDataTree", Value);
+    WriteValue(QStringLiteral("SortDataTree"), Value);
 }
 
 QString TDesignerSettings::Units() const {
-    return FSettings->value("Units", QStringLiteral("cm")).toString();
+    return ReadValue(QStringLiteral("Units"), QStringLiteral("cm")).toString();
 }
 void TDesignerSettings::SetUnits(const QString& Value) {
-    FSettings->setValue("Units", Value);
+    WriteValue(QStringLiteral("Units"), Value);
 }
 
 QStringList TDesignerSettings::RecentFiles() const {
-    return FSettings->value("RecentFiles").toStringList();
+    return ReadValue(QStringLiteral("RecentFiles")).toStringList();
 }
 
 void TDesignerSettings::AddRecentFile(const QString& FileName) {
@@ -66,11 +108,11 @@ void TDesignerSettings::AddRecentFile(const QString& FileName) {
     list.prepend(path);
     while (list.size() > MaxRecentFiles)
         list.removeLast();
-    FSettings->setValue("RecentFiles", list);
+    WriteValue(QStringLiteral("RecentFiles"), list);
 }
 
 void TDesignerSettings::RemoveRecentFile(const QString& FileName) {
     QStringList list = RecentFiles();
     list.removeAll(FileName);
-    FSettings->setValue("RecentFiles", list);
+    WriteValue(QStringLiteral("RecentFiles"), list);
 }

@@ -3,16 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QSettings;
+#include <QVariant>
 
 // Where the designer keeps its window layout and recent files: under the settings key the
-// report names in IniFile (by default "\Software\Fast Reports").
+// report names in IniFile (by default "\Software\Orlinde"). The file is replaced through
+// AtomicFile at every change, keeping what it was; other groups in it are kept.
 class TDesignerSettings {
 public:
     explicit TDesignerSettings(const QString& IniFile);
-    ~TDesignerSettings();
 
     // The settings organisation for an IniFile value. The value comes from the report file,
     // so it only ever picks a name under the user's own settings, never a file path.
@@ -35,6 +33,14 @@ public:
     void RemoveRecentFile(const QString& FileName);
     static constexpr int MaxRecentFiles = 10;
 
+    // The settings file.
+    QString FileName() const { return FFileName; }
+
 private:
-    std::unique_ptr<QSettings> FSettings;
+    QVariant ReadValue(const QString& Key, const QVariant& Default = {}) const;
+    void WriteValue(const QString& Key, const QVariant& Value);
+    void WriteValues(const QVariantMap& Values);
+
+    QString FFileName;
+    QVariantMap FValues;
 };

@@ -2,6 +2,7 @@
 
 #include "designer/canvas/CanvasUnits.h"
 #include "designer/canvas/PaperSizes.h"
+#include "report/PageFormat.h"
 #include "report/ReportComponent.h"
 
 #include <QButtonGroup>
@@ -24,11 +25,6 @@ using namespace canvas;
 namespace {
 
 constexpr char kInitial[] = "orlindeInitial";
-
-bool isLandscape(const TfrxComponent* page) {
-    const QString o = page->Prop(u"Orientation", QStringLiteral("poPortrait"));
-    return o == u"poLandscape" || o == u"1";
-}
 
 bool changed(const QObject* box, double now) {
     return std::abs(box->property(kInitial).toDouble() - now) > 1e-9;
@@ -55,12 +51,12 @@ PageSetupDialog::PageSetupDialog(TfrxComponent* page, MeasureUnit unit, QWidget*
                              .arg(p.millimetres.height()),
                          p.code);
     m_paper->addItem(tr("Custom size"), kCustomPaper);
-    const bool landscapeNow = isLandscape(page);
-    m_width = lengthBox(page->PropDouble(u"PaperWidth", 210));
-    m_height = lengthBox(page->PropDouble(u"PaperHeight", 297));
-    int code = page->PropInt(u"PaperSize", 9);
-    if (!paperSize(code))
-        code = paperCodeFor(page->PropDouble(u"PaperWidth", 210), page->PropDouble(u"PaperHeight", 297));
+    const report::PageFormat format = report::PageFormat::of(page);
+    const bool landscapeNow = format.landscape();
+    m_width = lengthBox(format.paperWidth);
+    m_height = lengthBox(format.paperHeight);
+    int code = format.paperCode;
+    if (!paperSize(code)) code = paperCodeFor(format.paperWidth, format.paperHeight);
     m_paper->setCurrentIndex(std::max(0, m_paper->findData(code)));
     m_paper->setProperty(kInitial, m_paper->currentData());
 
@@ -84,10 +80,10 @@ PageSetupDialog::PageSetupDialog(TfrxComponent* page, MeasureUnit unit, QWidget*
     paperForm->addRow(tr("Orientation:"), orientationRow);
 
     // Margins.
-    m_left = lengthBox(page->PropDouble(u"LeftMargin", 10));
-    m_right = lengthBox(page->PropDouble(u"RightMargin", 10));
-    m_top = lengthBox(page->PropDouble(u"TopMargin", 10));
-    m_bottom = lengthBox(page->PropDouble(u"BottomMargin", 10));
+    m_left = lengthBox(format.leftMargin);
+    m_right = lengthBox(format.rightMargin);
+    m_top = lengthBox(format.topMargin);
+    m_bottom = lengthBox(format.bottomMargin);
     auto* marginsBox = new QGroupBox(tr("Margins"), this);
     auto* margins = new QGridLayout(marginsBox);
     margins->addWidget(new QLabel(tr("Le&ft:"), this), 0, 0);
@@ -266,13 +262,8 @@ bool PageSetupDialog::apply() {
     setLength("PaperWidth", m_width);
     setLength("PaperHeight", m_height);
     if (landscape() != m_orientation->property(kInitial).toBool()) {
-        // The file's own spelling: an ordinal where it wrote one.
-        bool ordinal = false;
-        m_page->Prop(u"Orientation").toInt(&ordinal);
-        m_page->SetProp(QStringLiteral("Orientation"),
-                        ordinal
-                            ? QString::number(landscape() ? 1 : 0)
-                            : (landscape() ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait")));
+        report::PageFormat::setOrientation(m_page, landscape() ? report::Orientation::Landscape
+                                                               : report::Orientation::Portrait);
         any = true;
     }
     setLength("LeftMargin", m_left);

@@ -56,7 +56,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
                                    TPasswordPrompt* PasswordPrompt)
     : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
       FSettings(std::make_unique<TDesignerSettings>(
-          Report->Root()->Prop(u"IniFile", QStringLiteral("\\Software\\Fast Reports")))),
+          Report->Root()->Prop(u"IniFile", QStringLiteral("\\Software\\Orlinde")))),
       FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>()),
       FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
     setObjectName(QStringLiteral("TfrxDesignerForm"));

@@ -78,6 +78,9 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
         }
         throw Exception(file.error);
     }
+    // Opening a file over the design refuses what is no report before the load's scan adds
+    // its tables to the design's.
+    if (!file.notReport.isEmpty()) throw Exception(file.notReport);
     // The report on screen as its file would hold it (encrypted with its password), to come
     // back to when the new one does not load: the window must never end up naming a file
     // that did not load, nor a save go to one.

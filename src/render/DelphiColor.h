@@ -5,7 +5,7 @@
 
 // Colours as report files store them: signed 32-bit values, 0x00BBGGRR for plain colours,
 // 0xFF0000nn for the desktop's system colours and 0x1FFFFFFF for "no colour". Files of the
-// FireMonkey edition store opaque ARGB instead.
+// cross-platform edition store opaque ARGB instead.
 namespace render {
 
 inline constexpr qint64 kClNone = 0x1FFFFFFF;

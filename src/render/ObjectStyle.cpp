@@ -1,6 +1,7 @@
 #include "ObjectStyle.h"
 
 #include "DelphiColor.h"
+#include "report/Length.h"
 #include "report/Report.h"
 
 #include <cmath>
@@ -61,7 +62,7 @@ std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
     if (const TfrxComponent* s = fontSource(object, u"Font.Height"))
         px = std::abs(s->PropDouble(u"Font.Height", -13));
     else if (const TfrxComponent* sz = fontSource(object, u"Font.Size"))
-        px = sz->PropDouble(u"Font.Size", 10) * 96.0 / 72.0;
+        px = report::Length::fromPoints(sz->PropDouble(u"Font.Size", 10)).pixels();
     if (std::isfinite(px) && px <= kMaxFontPixels) return std::nullopt;
     return QStringLiteral("the font is %1 pixels high, more than %2; it is drawn %2 pixels high")
         .arg(px, 0, 'g', 6)
@@ -83,7 +84,8 @@ QFont fontOf(const TfrxComponent* object) {
     } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
         const double pt = sz->PropDouble(u"Font.Size", 10);
         if (pt >= 1)
-            font.setPixelSize(static_cast<int>(std::lround(std::min(pt * 96.0 / 72.0, kMaxFontPixels))));
+            font.setPixelSize(static_cast<int>(
+                std::lround(std::min(report::Length::fromPoints(pt).pixels(), kMaxFontPixels))));
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
         const int style = s->PropInt(u"Font.Style");

@@ -35,7 +35,7 @@ struct ObjectStyle {
     int rotation = 0;
 };
 
-// True for the FireMonkey edition's files, whose colours are ARGB.
+// True for files of the edition whose colours are ARGB.
 bool reportUsesArgb(const TfrxComponent* object);
 
 // The object's font: its own Font.* attributes, or its parent's where it has none and does

@@ -1,6 +1,7 @@
 #include "PdfSink.h"
 
 #include "PagePainter.h"
+#include "report/Length.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,7 +14,8 @@ constexpr int kResolution = 1200;
 
 QPageLayout layoutFor(const PreparedPage& page) {
     // Page pixels are 96 per inch; PDF points 72.
-    const QSizeF points = page.paperSize * 72.0 / 96.0;
+    const QSizeF points(report::Length::fromPixels(page.paperSize.width()).points(),
+                        report::Length::fromPixels(page.paperSize.height()).points());
     return QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
@@ -61,7 +63,7 @@ bool PdfSink::addPage(PreparedPage&& page) {
     }
     ++m_pages;
     m_painter->save();
-    m_painter->scale(kResolution / 96.0, kResolution / 96.0);
+    m_painter->scale(report::Length::scaleTo(kResolution), report::Length::scaleTo(kResolution));
     PaintPageOptions options;
     options.paperBackground = false;
     paintPreparedPage(*m_painter, page, options);

@@ -3,6 +3,7 @@
 #include "PagePainter.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/Length.h"
 #include "report/NativePath.h"
 
 #include <QBuffer>
@@ -88,7 +89,7 @@ bool PngSink::openSpool() {
 }
 
 bool PngSink::addPage(PreparedPage&& page) {
-    const double scale = m_dpi / 96.0;
+    const double scale = report::Length::scaleTo(m_dpi);
     const QSize size = (page.paperSize * scale).toSize();
     if (size.isEmpty() || static_cast<qint64>(size.width()) * size.height() > 400'000'000LL) {
         m_error = QStringLiteral("the page is too large for an image at %1 dpi").arg(m_dpi);

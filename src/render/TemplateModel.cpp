@@ -4,8 +4,12 @@
 #include "DelphiColor.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
+#include "TextLook.h"
+#include "report/Length.h"
+#include "report/PageFormat.h"
 #include "report/PropData.h"
 #include "report/Report.h"
+#include "report/RichText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -18,78 +22,40 @@ namespace render {
 
 namespace {
 
-constexpr double kPixelsPerMm = 96.0 / 25.4;
-
-struct BandClass {
-    const char* element;
-    BandType type;
-    int level;
-};
-
-const BandClass kBandClasses[] = {
-    {"TfrxReportTitle", BandType::ReportTitle, 0},
-    {"TfrxReportSummary", BandType::ReportSummary, 0},
-    {"TfrxPageHeader", BandType::PageHeader, 0},
-    {"TfrxPageFooter", BandType::PageFooter, 0},
-    {"TfrxColumnHeader", BandType::ColumnHeader, 0},
-    {"TfrxColumnFooter", BandType::ColumnFooter, 0},
-    {"TfrxHeader", BandType::Header, 0},
-    {"TfrxFooter", BandType::Footer, 0},
-    {"TfrxMasterData", BandType::MasterData, 1},
-    {"TfrxDetailData", BandType::DetailData, 2},
-    {"TfrxSubdetailData", BandType::SubdetailData, 3},
-    {"TfrxDataBand4", BandType::SubdetailData, 4},
-    {"TfrxDataBand5", BandType::SubdetailData, 5},
-    {"TfrxDataBand6", BandType::SubdetailData, 6},
-    {"TfrxGroupHeader", BandType::GroupHeader, 0},
-    {"TfrxGroupFooter", BandType::GroupFooter, 0},
-    {"TfrxChild", BandType::Child, 0},
-    {"TfrxOverlay", BandType::Overlay, 0},
-    {"TfrxNullBand", BandType::Other, 0},
-};
-
-const BandClass* bandClassOf(const TfrxComponent* c) {
-    QByteArray cls = c->RawElementName();
-    if (c->IsInherited()) {
-        // An ancestor's band keeps its default name ("MasterData1") often enough to tell it.
-        static const QRegularExpression trailingDigits(QStringLiteral("\\d+$"));
-        cls = "Tfrx" + c->Name().remove(trailingDigits).toLatin1();
-    }
-    for (const BandClass& b : kBandClasses)
-        if (cls == b.element) return &b;
-    return nullptr;
-}
-
-bool isPage(const TfrxComponent* c) {
-    return dynamic_cast<const TfrxPage*>(c) || (c->IsInherited() && c->Parent() && !c->Parent()->Parent());
-}
+using report::BandClass;
+using report::bandClassOf;
+using report::isPage;
 
 bool isReportPage(const TfrxComponent* c) {
-    if (dynamic_cast<const TfrxDataPage*>(c) || dynamic_cast<const TfrxDialogPage*>(c)) return false;
-    if (dynamic_cast<const TfrxReportPage*>(c) || c->RawElementName() == "TfrxDMPPage") return true;
-    return c->IsInherited() && (c->HasProp(u"PaperWidth") || c->HasProp(u"PaperSize"));
+    return report::pageKindOf(c) == report::PageKind::Report;
 }
 
 bool isDialogPage(const TfrxComponent* c) {
-    return dynamic_cast<const TfrxDialogPage*>(c) || (c->IsInherited() && c->HasProp(u"ClientWidth"));
+    return report::pageKindOf(c) == report::PageKind::Dialog;
 }
 
 ObjectType objectTypeOf(const TfrxComponent* c) {
-    const QByteArray& cls = c->RawElementName();
-    if (cls == "TfrxMemoView" || cls == "TfrxSysMemoView" || cls == "TfrxDMPMemoView" ||
-        dynamic_cast<const TfrxCustomMemoView*>(c))
+    switch (report::objectKindOf(c)) {
+    case report::ObjectKind::Memo:
+    case report::ObjectKind::RichText:
         return ObjectType::Memo;
-    if (cls == "TfrxLineView" || cls == "TfrxDMPLineView") return ObjectType::Line;
-    if (cls == "TfrxShapeView" || cls == "TfrxDMPShapeView") return ObjectType::Shape;
-    if (cls == "TfrxPictureView") return ObjectType::Picture;
-    if (cls == "TfrxBarCodeView" || cls == "TfrxBarcode2DView" || cls == "TfrxQRcode" ||
-        cls == "TfrxQRCodeView")
+    case report::ObjectKind::Line:
+        return ObjectType::Line;
+    case report::ObjectKind::Shape:
+        return ObjectType::Shape;
+    case report::ObjectKind::Picture:
+        return ObjectType::Picture;
+    case report::ObjectKind::Barcode:
         return ObjectType::Barcode;
-    if (cls == "TfrxCheckBoxView" || cls == "TfrxDMPCheckBoxView") return ObjectType::CheckBox;
-    if (cls == "TfrxGradientView") return ObjectType::Gradient;
-    if (cls == "TfrxSubreport") return ObjectType::Subreport;
-    if (c->IsInherited() && (c->HasProp(u"Text") || c->HasProp(u"Memo.Text"))) return ObjectType::Memo;
-    return ObjectType::Other;
+    case report::ObjectKind::CheckBox:
+        return ObjectType::CheckBox;
+    case report::ObjectKind::Gradient:
+        return ObjectType::Gradient;
+    case report::ObjectKind::Subreport:
+        return ObjectType::Subreport;
+    default:
+        return ObjectType::Other;
+    }
 }
 
 QString memoTextOf(const TfrxComponent* c) {
@@ -111,20 +77,6 @@ std::shared_ptr<const BoxStyle> boxStyleOf(const ObjectStyle& s) {
     b->fill = s.fill;
     b->frame = s.frame;
     return b;
-}
-
-std::shared_ptr<TextStyle> textStyleOf(const ObjectStyle& s) {
-    auto t = std::make_shared<TextStyle>();
-    t->font = s.font;
-    t->font.setHintingPreference(QFont::PreferNoHinting);
-    t->color = s.fontColor;
-    t->alignment = s.alignment;
-    t->justify = s.justify;
-    t->wordWrap = s.wordWrap;
-    t->gapX = s.gapX;
-    t->gapY = s.gapY;
-    t->rotation = s.rotation;
-    return t;
 }
 
 class Builder {
@@ -230,9 +182,10 @@ private:
         auto page = std::make_unique<TemplatePage>();
         page->source = c;
         page->name = c->Name();
-        double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        report::PageFormat format = report::PageFormat::of(c);
         // A page larger than a PDF page may be (200 inches) cannot be printed at all.
-        for (auto [size, name, standard] : {std::tuple{&w, "width", 210.0}, std::tuple{&h, "height", 297.0}})
+        for (auto [size, name, standard] : {std::tuple{&format.paperWidth, "width", 210.0},
+                                            std::tuple{&format.paperHeight, "height", 297.0}})
             if (!std::isfinite(*size) || *size > kMaxPaperMm) {
                 warn(WarningCause::Unsupported, page->name, {},
                      QStringLiteral("the paper %1 of %2 mm is more than %3 mm; %4 mm is used")
@@ -242,27 +195,13 @@ private:
                          .arg(standard));
                 *size = standard;
             }
-        page->paper = QSizeF((w > 1 ? w : 210) * kPixelsPerMm, (h > 1 ? h : 297) * kPixelsPerMm);
-        const double l = c->PropDouble(u"LeftMargin", 10) * kPixelsPerMm;
-        const double t = c->PropDouble(u"TopMargin", 10) * kPixelsPerMm;
-        const double r = c->PropDouble(u"RightMargin", 10) * kPixelsPerMm;
-        const double b = c->PropDouble(u"BottomMargin", 10) * kPixelsPerMm;
-        page->printable = QRectF(std::clamp(l, 0.0, page->paper.width() / 2),
-                                 std::clamp(t, 0.0, page->paper.height() / 2), 0, 0);
-        page->printable.setRight(
-            std::max(page->printable.left() + 1, page->paper.width() - std::max(r, 0.0)));
-        page->printable.setBottom(
-            std::max(page->printable.top() + 1, page->paper.height() - std::max(b, 0.0)));
-        page->landscape = c->Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0;
-        page->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 20);
-        page->columnWidth = c->PropDouble(u"ColumnWidth") * kPixelsPerMm;
-        for (const QString& line :
-             c->Prop(u"ColumnPositions.Text")
-                 .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const double v = QString(line).replace(u',', u'.').trimmed().toDouble(&ok);
-            if (ok) page->columnPositions.push_back(v * kPixelsPerMm);
-        }
+        page->paper = format.paperPixels();
+        page->printable = format.printablePixels();
+        page->landscape = format.landscape();
+        page->columns = format.columns;
+        page->columnWidth = report::millimetresToPixels(format.columnWidth);
+        for (const double mm : format.columnPositions)
+            page->columnPositions.push_back(report::millimetresToPixels(mm));
         if (page->columns > 1 && page->columnWidth <= 0)
             page->columnWidth = page->printable.width() / page->columns;
         page->titleBeforeHeader = c->PropBool(u"TitleBeforeHeader", true);
@@ -288,8 +227,8 @@ private:
     std::unique_ptr<TemplateBand> buildBand(const TfrxComponent* c, const BandClass& bc, double pageWidth) {
         auto band = std::make_unique<TemplateBand>();
         band->source = c;
-        band->type = bc.type;
-        band->level = bc.level;
+        band->type = bc.kind;
+        band->level = bc.dataLevel;
         band->name = c->Name();
         band->left = c->Left();
         band->width = c->Width() > 0 ? c->Width() : pageWidth;
@@ -310,14 +249,14 @@ private:
         band->keepFooter = c->PropBool(u"KeepFooter");
         band->footerAfterEach = c->PropBool(u"FooterAfterEach");
         band->printChildIfInvisible = c->PropBool(u"PrintChildIfInvisible");
-        if (bc.level > 0) {
+        if (bc.dataLevel > 0) {
             band->dataSetName = c->DataSetName();
             band->rowCount = std::max(0, c->PropInt(u"RowCount", 1));
             band->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 50);
             band->columnWidth = c->PropDouble(u"ColumnWidth");
             band->columnGap = c->PropDouble(u"ColumnGap");
         }
-        if (bc.type == BandType::GroupHeader) {
+        if (bc.kind == BandType::GroupHeader) {
             band->conditionText = c->Prop(u"Condition");
             band->condition = Expression::parse(band->conditionText);
             if (!band->condition.isValid())
@@ -325,7 +264,7 @@ private:
                      QStringLiteral("the group condition cannot be read: %1")
                          .arg(band->condition.errorString()));
         }
-        if (bc.type == BandType::Other)
+        if (bc.kind == BandType::Other)
             warn(WarningCause::Unsupported, band->name, {},
                  QStringLiteral("%1 bands are not printed").arg(QString::fromLatin1(c->RawElementName())));
         for (int i = 0; i < c->ObjectCount(); ++i) {
@@ -354,10 +293,10 @@ private:
             warn(WarningCause::Unsupported, o.name, {}, *problem);
         switch (o.type) {
         case ObjectType::Memo: {
-            auto textStyle = textStyleOf(style);
-            textStyle->html = c->PropBool(u"AllowHTMLTags");
-            o.textStyle = textStyle;
-            o.text = memoTextOf(c);
+            o.textStyle = textStyleOf(c);
+            // Rich text is read into the HTML tags that memos use.
+            o.text = report::objectKindOf(c) == report::ObjectKind::RichText ? report::RichText::htmlOf(c)
+                                                                             : memoTextOf(c);
             if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
                 o.text = QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(u"DataField"));
             o.allowExpressions = c->PropBool(u"AllowExpressions", true);
@@ -373,8 +312,6 @@ private:
                 enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0,
                 2));
             if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
-            if (c->RawElementName() == "TfrxRichView")
-                warn(WarningCause::Unsupported, o.name, {}, QStringLiteral("rich text is not drawn"));
             break;
         }
         case ObjectType::Line:

@@ -5,6 +5,7 @@
 #include "MemoText.h"
 #include "PreparedPage.h"
 #include "RenderWarning.h"
+#include "report/ObjectKind.h"
 
 #include <QHash>
 #include <QImage>
@@ -21,24 +22,7 @@ namespace render {
 // band reports have (data bands with their headers, footers, groups, details and children),
 // objects with their looks and parsed texts. Nothing here changes while a report runs.
 
-enum class BandType {
-    ReportTitle,
-    ReportSummary,
-    PageHeader,
-    PageFooter,
-    ColumnHeader,
-    ColumnFooter,
-    Header,
-    Footer,
-    MasterData,
-    DetailData,
-    SubdetailData,
-    GroupHeader,
-    GroupFooter,
-    Child,
-    Overlay,
-    Other
-};
+using BandType = report::BandKind;
 
 enum class ObjectType { Memo, Line, Shape, Picture, Barcode, CheckBox, Gradient, Subreport, Other };
 

@@ -25,7 +25,7 @@ namespace {
 constexpr std::pair<const char*, const char*> kNewReportAttributes[] = {
     {"Version", "4.10.1"},
     {"DotMatrixReport", "False"},
-    {"IniFile", "\\Software\\Fast Reports"},
+    {"IniFile", "\\Software\\Orlinde"},
     {"PreviewOptions.Buttons", "4095"},
     {"PreviewOptions.Zoom", "1"},
     {"PrintOptions.Printer", "Default"},

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -79,9 +80,12 @@ ReportFile::Result ReportFile::read(const QString& fileName) {
     qsizetype got = 0;
     if (!readFully(fd, head.data(), head.size(), got)) return failed(NativePath::errorText(errno));
     head.truncate(got);
-    if (QString error = notAReport(head); !error.isEmpty()) {
+    // Bytes that are no report still go to the load, whose scan reads them as text; only
+    // where they are also too large is the reason the first bytes give said at once.
+    result.notReport = notAReport(head);
+    if (!result.notReport.isEmpty() && st.st_size > TfrxReportStorage::kMaxInflatedSize) {
         result.status = Status::Failed;
-        result.error = std::move(error);
+        result.error = std::exchange(result.notReport, {});
         return result;
     }
     if (st.st_size > TfrxReportStorage::kMaxInflatedSize) {

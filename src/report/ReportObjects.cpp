@@ -1,18 +1,18 @@
 #include "Page.h"
+#include "PageFormat.h"
 #include "Report.h"
 #include "View.h"
 
 TPrinterOrientation TfrxReportPage::Orientation() const {
-    return Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0
+    return report::PageFormat::orientationFrom(Prop(u"Orientation")) == report::Orientation::Landscape
                ? TPrinterOrientation::poLandscape
                : TPrinterOrientation::poPortrait;
 }
 
 void TfrxReportPage::SetOrientation(TPrinterOrientation V) {
-    if (V == TPrinterOrientation::poLandscape)
-        SetProp(QStringLiteral("Orientation"), QStringLiteral("poLandscape"));
-    else if (HasProp(u"Orientation"))
-        SetProp(QStringLiteral("Orientation"), QStringLiteral("poPortrait"));
+    report::PageFormat::setOrientation(this, V == TPrinterOrientation::poLandscape
+                                                 ? report::Orientation::Landscape
+                                                 : report::Orientation::Portrait);
 }
 
 QStringList frxSplitLines(const QString& Text) {

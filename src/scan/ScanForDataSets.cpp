@@ -25,7 +25,7 @@ void scanReportObject(QIODevice& Stream, TDesignerTables& Tables, TComponent* AO
     for (const TfrxDataSetItem& item : report->DataSets())
         listed.append(item.DataSetName());
     for (const QString& name : listed)
-        Tables.GetfrxUserDataSetByName(name, AOwner);
+        Tables.GetReportDataSetByName(name, AOwner);
     if (report->PagesCount() >= 2) {
         const TfrxComponent* found = report->Pages(0)->FindObject(QStringLiteral("definicija"));
         if (const auto* memo = dynamic_cast<const TfrxMemoView*>(found))

@@ -167,10 +167,10 @@ TEST_F(LoadPath, HookReturnsFalseRewindsAndIgnoresLoadsWhileScanning) {
 TEST_F(LoadPath, NamingErrorInTheHookIsALoadErrorAndClearsTheFlag) {
     create();
     Fr3Fixture f;
-    f.DataSets = {"Good", "Order Lines"};
+    f.DataSets = {"Good", "aiTablice"};
     f.ReportPages = {QString()};
     dm->Report->LoadFromFile(write("bad.fr3", f.Bytes()));
-    EXPECT_EQ(loadErrors, QStringList({"''Order Lines'' is not a valid component name"}));
+    EXPECT_EQ(loadErrors, QStringList({"A component named aiTablice already exists"}));
     EXPECT_EQ(dm->Report->Errors(), loadErrors);
     EXPECT_FALSE(dm->FScanningReport);
     EXPECT_EQ(names(), QStringList({"Good"}));

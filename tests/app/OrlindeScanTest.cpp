@@ -89,7 +89,7 @@ TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
     good.DataSets = {"Customers"};
     good.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"] [Orders.\"Total\"]"})};
     Fr3Fixture bad;
-    bad.DataSets = {"First", "Order Lines"};
+    bad.DataSets = {"First", "aiTablice"};
     const QString a = write("a.fr3", good.Bytes());
     const QString b = write("b \"quoted\".fr3", bad.Bytes());
     const QString missing = dir.filePath("missing.fr3");
@@ -108,12 +108,37 @@ TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
     EXPECT_EQ(mixed.lines[0].value("file").toString(), b);
     // The naming error stops the hook's scan; the tables made before it stay.
     EXPECT_EQ(mixed.lines[0].value("errors").toArray(),
-              QJsonArray({"''Order Lines'' is not a valid component name"}));
+              QJsonArray({"A component named aiTablice already exists"}));
     EXPECT_EQ(tablesOf(mixed.lines[0]), R"([{"fields":[],"name":"First"}])");
     EXPECT_EQ(mixed.lines[1].value("file").toString(), missing);
     EXPECT_FALSE(mixed.lines[1].value("errors").toArray().isEmpty());
     EXPECT_EQ(tablesOf(mixed.lines[1]), "[]");
     EXPECT_EQ(tablesOf(mixed.lines[2]), tablesOf(clean.lines[0]));
+}
+
+// Bytes that are no report still go through the text passes: the load fails with its error,
+// and the tables the patterns find in the bytes are kept. A data set that a report lists under
+// a name with a space is a table of that name, and the report loads.
+TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
+    QByteArray junk(300, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 131 + 7) % 251);
+    junk.insert(100, " Kupci.\"Ime\" ");
+    const ToolRun notReport = scan({write("junk.bin", junk)});
+    ASSERT_EQ(notReport.lines.size(), 1);
+    EXPECT_EQ(tablesOf(notReport.lines[0]), R"([{"fields":["Ime"],"name":"Kupci"}])");
+    EXPECT_FALSE(notReport.lines[0].value("errors").toArray().isEmpty());
+    for (const QJsonValue& e : notReport.lines[0].value("errors").toArray())
+        EXPECT_TRUE(e.toString().startsWith("Invalid report file: not an XML report"))
+            << e.toString().toStdString();
+    EXPECT_EQ(notReport.status, kScanExitErrors);
+
+    Fr3Fixture spaced;
+    spaced.DataSets = {QString::fromUtf8("چاپ رسيد"), "Order Lines"};
+    const ToolRun listed = scan({write("spaced.fr3", spaced.Bytes())});
+    EXPECT_EQ(listed.status, kScanExitClean);
+    EXPECT_EQ(tablesOf(listed.lines.value(0)),
+              QString::fromUtf8(R"([{"fields":[],"name":"چاپ رسيد"},{"fields":[],"name":"Order Lines"}])"));
 }
 
 TEST_F(Tool, UsageErrors) {
@@ -148,7 +173,7 @@ TEST_F(Tool, SaveAsWritesOnlyAfterACleanLoad) {
     EXPECT_EQ(scan({"--save-as", out, in}).status, kScanExitClean);
     EXPECT_EQ(tablesOf(scan({out}).lines.value(0)), tablesOf(scan({in}).lines.value(0)));
 
-    f.DataSets << "Order Lines";
+    f.DataSets << "aiTablice";
     const QString bad = write("bad.fr3", f.Bytes());
     const QString refused = dir.filePath("refused.fr3");
     const ToolRun r = scan({"--save-as", refused, bad});

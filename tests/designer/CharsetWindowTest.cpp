@@ -59,10 +59,10 @@ TEST_F(CharsetWindow, TextsAndDataSetNamesShowInTheirCodePagesAndSaveBackInThem)
     });
 }
 
-// ORLINDE_SHOTS_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
+// ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
 TEST(Screenshots, CyrillicAndArabicAnsiTexts) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     RunDesigner({testfiles::fixture("charsets.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1280, 800);

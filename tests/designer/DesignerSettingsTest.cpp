@@ -1,7 +1,12 @@
 #include "designer/DesignerSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -10,13 +15,14 @@ TEST(DesignerSettings, TheReportsIniFileOnlyEverNamesAKeyOfTheUsersOwnSettings) 
         const char* IniFile;
         const char* Organization;
     } cases[] = {
-        {"\\Software\\Fast Reports", "Fast Reports"},
+        {"\\Software\\Orlinde", "Orlinde"},
+        {"\\Software\\Reports", "Reports"},
         {"\\Software\\Acme\\Reports", "Acme Reports"},
-        {"", "Fast Reports"},
+        {"", "Orlinde"},
         {"C:\\Windows\\win.ini", "C Windows win.ini"},
         {"/etc/passwd", "etc passwd"},
-        {"..\\..\\.config", "Fast Reports"},
-        {"\\Software\\", "Fast Reports"},
+        {"..\\..\\.config", "Orlinde"},
+        {"\\Software\\", "Orlinde"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TDesignerSettings::OrganizationFor(QString::fromLatin1(c.IniFile)),
@@ -37,6 +43,41 @@ TEST(DesignerSettings, RecentFilesAreMostRecentFirstWithoutDuplicatesAndBounded)
     EXPECT_EQ(recent.first(), QStringLiteral("/r/10.fr3"));
     EXPECT_EQ(recent.at(1), QStringLiteral("/r/14.fr3"));
     EXPECT_EQ(recent.count(QStringLiteral("/r/10.fr3")), 1);
+}
+
+// Every change replaces the file as a save does: whole, keeping its mode and what else it
+// holds, and read back by the next designer.
+TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
+    QStandardPaths::setTestModeEnabled(true);
+    const QString ini = QStringLiteral("\\Software\\Orlinde File Test");
+    const QString path = TDesignerSettings(ini).FileName();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QSettings other(path, QSettings::IniFormat);
+        other.setValue(QStringLiteral("Elsewhere/Kept"), QStringLiteral("yes"));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    {
+        TDesignerSettings settings(ini);
+        settings.SetUnits(QStringLiteral("in"));
+        settings.SetWindowLayout(QByteArray("\x01geometry\xff", 10), QByteArray("state"));
+        settings.AddRecentFile(QStringLiteral("/r/a.fr3"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const TDesignerSettings again(ini);
+    EXPECT_EQ(again.Units(), QStringLiteral("in"));
+    EXPECT_EQ(again.WindowGeometry(), QByteArray("\x01geometry\xff", 10));
+    EXPECT_EQ(again.WindowState(), QByteArray("state"));
+    EXPECT_EQ(again.RecentFiles(), QStringList({"/r/a.fr3"}));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Elsewhere/Kept")).toString(),
+              "yes");
+    // No temporary is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(path).fileName()}));
+    QFile::remove(path);
 }
 
 } // namespace

@@ -2,9 +2,8 @@
 
 #include "DesignerDM.h"
 #include "DesktopDesignerPlatform.h"
-#include "MainDesignerShow.h"
+#include "OrlindeMain.h"
 #include "designer/DataTreeWidget.h"
-#include "designer/LoadErrorBox.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/TfrxDesignerForm.h"
 #include "report/Report.h"
@@ -25,11 +24,7 @@ QString Fixture(const QString& Name) {
 
 void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
-    InstallLoadErrorBox();
     TDesktopDesignerPlatform platform;
-    TDesignerDM dm(&platform, Arguments);
-    platform.SetDesigner(dm.MainDesigner);
-    dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
     bool ran = false;
     QTimer timer;
     timer.setInterval(10);
@@ -38,7 +33,11 @@ void RunDesigner(const QStringList& Arguments,
         if (!form || !form->isVisible() || ran) return;
         ran = true;
         timer.stop();
-        Body(*form, dm);
+        // The report belongs to the data module the program made.
+        if (auto* dm = dynamic_cast<TDesignerDM*>(form->Report()->Owner()))
+            Body(*form, *dm);
+        else
+            ADD_FAILURE() << "the report has no data module";
         const auto previous = TfrxDesignerForm::ConfirmUnsaved();
         TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
             return int(QMessageBox::Discard);
@@ -47,7 +46,7 @@ void RunDesigner(const QStringList& Arguments,
         TfrxDesignerForm::ConfirmUnsaved() = previous;
     });
     timer.start();
-    dm.DataModuleCreate();
+    EXPECT_EQ(OrlindeMain(Arguments, &platform), 0);
     EXPECT_TRUE(ran) << "the designer window never showed";
     EXPECT_TRUE(platform.TerminateRequested());
 }

@@ -14,9 +14,8 @@ class TfrxDesignerForm;
 QString ExampleReport();
 QString Fixture(const QString& Name);
 
-// Runs the designer as the program does (data module, desktop platform, menu hook, load
-// error box) on the arguments. Body runs inside the modal run; then the window is closed,
-// dropping unsaved changes.
+// Runs the program on the arguments, through the function main calls. Body runs inside the
+// designer's modal run; then the window is closed, dropping unsaved changes.
 void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
 

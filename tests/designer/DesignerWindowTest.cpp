@@ -8,6 +8,7 @@
 #include "designer/canvas/PageLayout.h"
 #include "designer/canvas/PageView.h"
 #include "designer/preview/PreviewDialog.h"
+#include "report/Exception.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +30,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -329,9 +332,20 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
 TEST_F(DesignerWindow, PreviewExportsPdfAndReloadsTheReport) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
+    // An export replaces a file as every save does: whole, keeping its mode; a folder in the
+    // way is refused and left as it was.
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0604), 0);
+    const QString folder = dir.filePath("folder.pdf");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.pdf"));
     RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         dm.tables->GetfrxUserDataSetByName("Rucno", &dm);
         int pages = -1;
+        QString folderError;
         TModalWatcher watcher([&](QWidget* w) {
             auto* preview = qobject_cast<PreviewDialog*>(w);
             ASSERT_NE(preview, nullptr);
@@ -339,6 +353,11 @@ TEST_F(DesignerWindow, PreviewExportsPdfAndReloadsTheReport) {
             pages = preview->pageCount();
             preview->setZoom(2.0);
             preview->exportPdf(pdf);
+            try {
+                preview->exportPdf(folder);
+            } catch (const Exception& e) {
+                folderError = e.Message();
+            }
             preview->accept();
         });
         form.FindAction("actPreview")->trigger();
@@ -349,6 +368,11 @@ TEST_F(DesignerWindow, PreviewExportsPdfAndReloadsTheReport) {
         EXPECT_TRUE(bytes.startsWith("%PDF"));
         EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
                   pages);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        EXPECT_TRUE(folderError.startsWith("Cannot save file " + folder)) << folderError.toStdString();
+        EXPECT_TRUE(QFileInfo(folder).isDir());
     });
 }
 

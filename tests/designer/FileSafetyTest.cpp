@@ -212,7 +212,7 @@ TEST(SaveWarnings, SavingAFileWithAnotherHardLinkSaysTheOtherNameKeepsTheOldCont
         EXPECT_EQ(box->text(),
                   path + " had 2 hard links; the file was saved under this name only, and the other "
                          "names keep the previous content");
-        const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+        const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
         if (!shots.isEmpty()) box->grab().save(shots + "/save-warning.png");
         box->close();
     });

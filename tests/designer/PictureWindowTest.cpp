@@ -184,10 +184,10 @@ TEST_F(PictureWindow, AFileThatIsNotAnImageIsReportedAndChangesNothing) {
 
 } // namespace
 
-// ORLINDE_SHOTS_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
+// ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
 TEST(Screenshots, PictureLoadedWithItsInspectorRow) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     QTemporaryDir temp;
     const QString png = temp.filePath("quarters.png");

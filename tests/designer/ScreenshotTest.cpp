@@ -1,5 +1,5 @@
-// Run by hand to look at the windows: ORLINDE_SHOTS_DIR=/tmp/shots designer_window_test
-// --gtest_filter='Screenshots.*' writes one PNG per window.
+// Run by hand to look at the windows: ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_screenshots
+// writes one PNG per window.
 #include "DesignerTestSupport.h"
 #include "designer/LoadErrorBox.h"
 #include "designer/PageSetupDialog.h"
@@ -26,8 +26,8 @@
 namespace {
 
 TEST(Screenshots, DesignerWindowAndItsDialogs) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     auto save = [&dir](QWidget* w, const char* name) {
         w->show();
@@ -57,8 +57,8 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
 
 // The property inspector for a text, a band and the page, and the Page Setup dialog.
 TEST(Screenshots, InspectorAndPageSetup) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1400, 900);
@@ -89,8 +89,8 @@ TEST(Screenshots, InspectorAndPageSetup) {
 }
 
 TEST(Screenshots, CodeTab) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     RunDesigner({Fixture("script.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1400, 900);
@@ -105,8 +105,8 @@ TEST(Screenshots, CodeTab) {
 
 // The password prompt of a protected report named on the command line, before the window.
 TEST(Screenshots, PasswordPromptAtStart) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     QTemporaryDir temp;
     const QString path = temp.filePath("secret.fr3");

@@ -338,7 +338,7 @@ TEST(ReportModel, ANewReportHasTheDesignerDefaults) {
     EXPECT_EQ(root->Prop(u"ScriptLanguage"), u"PascalScript");
     EXPECT_EQ(frxSplitLines(root->Prop(u"ScriptText.Text")),
               (QStringList{QStringLiteral("begin"), QStringLiteral(""), QStringLiteral("end.")}));
-    EXPECT_EQ(root->Prop(u"IniFile"), u"\\Software\\Fast Reports");
+    EXPECT_EQ(root->Prop(u"IniFile"), u"\\Software\\Orlinde");
     EXPECT_EQ(root->Prop(u"PreviewOptions.Buttons"), u"4095");
     EXPECT_EQ(root->Prop(u"PrintOptions.Printer"), u"Default");
     EXPECT_DOUBLE_EQ(root->PropDouble(u"ReportOptions.CreateDate"), 41239.4398138773);
@@ -359,7 +359,7 @@ TEST(ReportModel, ANewReportHasTheDesignerDefaults) {
     const QByteArray saved = save(report);
     EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport "
                                  "Version=\"4.10.1\" DotMatrixReport=\"False\" "
-                                 "IniFile=\"\\Software\\Fast Reports\""))
+                                 "IniFile=\"\\Software\\Orlinde\""))
         << saved.toStdString();
     EXPECT_TRUE(
         saved.contains("ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\" PropData=\""

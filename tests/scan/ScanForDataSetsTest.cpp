@@ -124,6 +124,25 @@ TEST_F(Scanner, ListedNameBeyondLatin1) {
     EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
 }
 
+// A listed name that is no valid component name (a space, say) keeps its name as the user
+// name reports bind by, under a component name made from it; the text passes still see only
+// what their patterns match.
+TEST_F(Scanner, ListedNamesThatAreNoIdentifiers) {
+    Fr3Fixture f;
+    f.DataSets = {"Order Lines", "چاپ رسيد", "Order_Lines", "1 st", "order lines"};
+    f.ReportPages = {Fr3Memo("M1", {"[Order Lines.\"Qty\"]"}, "DataSetName=\"Order Lines\"")};
+    scan(f.Bytes());
+    EXPECT_EQ(names(), QStringList({"Order Lines", "چاپ رسيد", "Order_Lines", "1 st", "Lines"}));
+    QStringList componentNames;
+    for (const auto& e : tables.Entries())
+        componentNames << e.Key->Name();
+    EXPECT_EQ(componentNames, QStringList({"Order_Lines1", "چاپ_رسيد", "Order_Lines", "_1_st", "Lines"}));
+    EXPECT_EQ(fieldsOf("Lines"), QStringList({"Qty"}));
+    // Found again by user name, not made twice.
+    scan(f.Bytes());
+    EXPECT_EQ(tables.Count(), 5);
+}
+
 // Non-ASCII letters come out as typed, whether the bytes are UTF-8 or old ANSI.
 TEST_F(Scanner, DecodesUtf8AndAnsiBytes) {
     Fr3Fixture f;
@@ -146,8 +165,8 @@ TEST_F(Scanner, NamingErrorStopsTheScanKeepingWhatWasAdded) {
         QStringList tables;
     } cases[] = {
         {"data-set list",
-         {{"First", "Order Lines", "Later"}, {}, {QString()}, {}},
-         "''Order Lines'' is not a valid component name",
+         {{"First", "MainDesigner", "Later"}, {}, {QString()}, {}},
+         "A component named MainDesigner already exists",
          {"First"}},
         {"memo",
          {{"First"}, Fr3Memo("definicija", {"A.ExtraFields = x", "Report.ExtraFields = y"}), {QString()}, {}},

@@ -5,38 +5,12 @@
 
 namespace canvas {
 
-namespace {
-
-const char* const kBandClasses[] = {
-    "TfrxReportTitle",   "TfrxReportSummary", "TfrxPageHeader", "TfrxPageFooter", "TfrxColumnHeader",
-    "TfrxColumnFooter",  "TfrxHeader",        "TfrxFooter",     "TfrxMasterData", "TfrxDetailData",
-    "TfrxSubdetailData", "TfrxDataBand4",     "TfrxDataBand5",  "TfrxDataBand6",  "TfrxGroupHeader",
-    "TfrxGroupFooter",   "TfrxChild",         "TfrxOverlay",    "TfrxNullBand",
-};
-
-bool oneOf(const QByteArray& name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (name == n) return true;
-    return false;
-}
-
-bool hasNamedChild(const TfrxComponent* object) {
-    for (int i = 0; i < object->ObjectCount(); ++i)
-        if (isReportObject(object->Objects(i))) return true;
-    return false;
-}
-
-} // namespace
-
 bool isBandClass(const QByteArray& elementClass) {
-    for (const char* b : kBandClasses)
-        if (elementClass == b) return true;
-    return false;
+    return report::bandClassOf(elementClass) != nullptr;
 }
 
 bool isDataBandClass(const QByteArray& elementClass) {
-    return oneOf(elementClass, {"TfrxMasterData", "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4",
-                                "TfrxDataBand5", "TfrxDataBand6"});
+    return report::isDataBandClass(elementClass);
 }
 
 bool isReportObject(const TfrxComponent* object) {
@@ -53,42 +27,11 @@ int countReportObjects(const TfrxComponent* page) {
 }
 
 PageKind pageKindOf(const TfrxComponent* page) {
-    if (!page) return PageKind::Other;
-    if (dynamic_cast<const TfrxDataPage*>(page)) return PageKind::Data;
-    if (dynamic_cast<const TfrxDialogPage*>(page)) return PageKind::Dialog;
-    if (dynamic_cast<const TfrxReportPage*>(page)) return PageKind::Report;
-    // Pages of inherited reports are written as <inherited>: tell them by what they hold.
-    if (page->HasProp(u"PaperWidth") || page->HasProp(u"PaperSize")) return PageKind::Report;
-    if (page->HasProp(u"ClientWidth")) return PageKind::Dialog;
-    if (page->Name() == u"Data") return PageKind::Data;
-    return PageKind::Other;
+    return report::pageKindOf(page);
 }
 
 ObjectKind kindOf(const TfrxComponent* object) {
-    const QByteArray& cls = object->RawElementName();
-    if (isBandClass(cls) || dynamic_cast<const TfrxBand*>(object)) return ObjectKind::Band;
-    if (object->IsInherited()) {
-        // An ancestor's object: a band holds objects and sits on a report page.
-        const TfrxComponent* parent = object->Parent();
-        if (parent && pageKindOf(parent) == PageKind::Report && hasNamedChild(object))
-            return ObjectKind::Band;
-        if (object->HasProp(u"Text") || object->HasProp(u"Memo.Text")) return ObjectKind::Memo;
-        return ObjectKind::Other;
-    }
-    if (dynamic_cast<const TfrxCustomMemoView*>(object) ||
-        oneOf(cls, {"TfrxMemoView", "TfrxSysMemoView", "TfrxDMPMemoView"}))
-        return ObjectKind::Memo;
-    if (oneOf(cls, {"TfrxLineView", "TfrxDMPLineView"})) return ObjectKind::Line;
-    if (oneOf(cls, {"TfrxShapeView", "TfrxDMPShapeView"})) return ObjectKind::Shape;
-    if (cls == "TfrxPictureView") return ObjectKind::Picture;
-    if (cls == "TfrxGradientView") return ObjectKind::Gradient;
-    if (cls == "TfrxCheckBoxView") return ObjectKind::CheckBox;
-    if (oneOf(cls, {"TfrxBarCodeView", "TfrxBarcode2DView", "TfrxQRcode"})) return ObjectKind::Barcode;
-    if (cls == "TfrxSubreport") return ObjectKind::Subreport;
-    if (cls.startsWith("Tfrx") && cls.endsWith("Control")) return ObjectKind::DialogControl;
-    const TfrxComponent* parent = object->Parent();
-    if (parent && pageKindOf(parent) == PageKind::Data) return ObjectKind::DataComponent;
-    return ObjectKind::Other;
+    return report::objectKindOf(object);
 }
 
 QString shortClassName(const QByteArray& elementClass) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/ObjectKind.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSizeF>
@@ -11,22 +13,8 @@ class TfrxComponent;
 namespace canvas {
 
 // How the canvas treats an object: what it draws and how it edits it.
-enum class ObjectKind {
-    Band,
-    Memo,
-    Line,
-    Shape,
-    Picture,
-    Gradient,
-    CheckBox,
-    Barcode,
-    Subreport,
-    DialogControl,
-    DataComponent, // datasets and queries on the data page
-    Other,
-};
-
-enum class PageKind { Report, Dialog, Data, Other };
+using report::ObjectKind;
+using report::PageKind;
 
 // One entry of the insert palette.
 struct PaletteEntry {

@@ -5,13 +5,13 @@
 #include "PictureDecoder.h"
 #include "render/Barcode.h"
 #include "render/PagePainter.h"
+#include "render/TextLook.h"
 #include "report/Report.h"
+#include "report/RichText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
-#include <QTextOption>
 
 namespace canvas {
 
@@ -62,6 +62,12 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
     if (a.kind == ObjectKind::Memo || a.kind == ObjectKind::DialogControl || a.kind == ObjectKind::Barcode ||
         a.kind == ObjectKind::CheckBox)
         a.text = displayTextOf(object);
+    if (a.kind == ObjectKind::Memo || a.kind == ObjectKind::RichText) {
+        auto textStyle = render::textStyleOf(a.style);
+        textStyle->html = render::holdsHtml(object);
+        a.textStyle = std::move(textStyle);
+    }
+    if (a.kind == ObjectKind::RichText) a.text = report::RichText::htmlOf(object);
     return a;
 }
 
@@ -115,37 +121,6 @@ void paintDesignOutline(QPainter& p, const QRectF& r) {
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
-}
-
-void paintText(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
-    if (a.text.isEmpty()) return;
-    const ObjectStyle& s = a.style;
-    QRectF box = r.adjusted(s.gapX, s.gapY, -s.gapX, -s.gapY);
-    p.save();
-    p.setClipRect(r, Qt::IntersectClip);
-    const int rot = ((s.rotation % 360) + 360) % 360;
-    if (rot == 90 || rot == 270) {
-        p.translate(r.center());
-        p.rotate(rot == 90 ? -90 : 90);
-        box = QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width());
-    }
-    p.setFont(s.font);
-    p.setPen(s.fontColor);
-    QTextOption opt;
-    opt.setAlignment(s.justify ? (Qt::AlignJustify | (s.alignment & Qt::AlignVertical_Mask)) : s.alignment);
-    opt.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    // drawText with a QTextOption ignores vertical alignment; place the block ourselves.
-    if (!(s.alignment & Qt::AlignTop)) {
-        const int flags = (s.wordWrap ? Qt::TextWordWrap : 0);
-        const QRectF need = p.boundingRect(QRectF(box.left(), 0, box.width(), 1e6), flags, a.text);
-        const double dy = box.height() - need.height();
-        if (s.alignment & Qt::AlignBottom)
-            box.setTop(box.top() + dy);
-        else
-            box.setTop(box.top() + dy / 2);
-    }
-    p.drawText(box, a.text, opt);
-    p.restore();
 }
 
 void paintLabelBox(QPainter& p, const ObjectAppearance& a, const QRectF& r, const QString& label) {
@@ -318,9 +293,10 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
         break;
     }
     case ObjectKind::Memo:
+    case ObjectKind::RichText:
         if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
         if (o.design && !a.style.frame.any()) paintDesignOutline(p, r);
-        paintText(p, a, r);
+        if (a.textStyle) render::paintText(p, *a.textStyle, r, a.text);
         paintFrame(p, a.style.frame, r);
         break;
     case ObjectKind::Line: {

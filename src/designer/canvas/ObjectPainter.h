@@ -2,9 +2,11 @@
 
 #include "ObjectCatalog.h"
 #include "ObjectStyle.h"
+#include "render/PreparedPage.h"
 
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 class QPainter;
 class TfrxComponent;
@@ -21,6 +23,8 @@ struct ObjectAppearance {
     QString text;    // memo lines, caption, expression
     QString dataSet; // a band's bound data set, or a group header's condition
     ObjectStyle style;
+    // Texts and rich texts: set the way the printed page sets them.
+    std::shared_ptr<const render::TextStyle> textStyle;
     int shape = 0; // shapes: rectangle, round rectangle, ellipse, triangle, diamond, diagonals
     bool diagonal = false;
     bool captionAbove = false; // bands: caption tab above the strip

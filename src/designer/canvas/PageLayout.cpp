@@ -1,15 +1,13 @@
 #include "PageLayout.h"
 
 #include "CanvasUnits.h"
+#include "report/PageFormat.h"
 #include "report/Report.h"
 
 namespace canvas {
 
 bool isPageObject(const TfrxComponent* object) {
-    if (!object) return false;
-    if (dynamic_cast<const TfrxPage*>(object)) return true;
-    // Pages of an inherited report are <inherited> children of the root.
-    return object->IsInherited() && object->Parent() && !object->Parent()->Parent();
+    return report::isPage(object);
 }
 
 const TfrxComponent* pageOf(const TfrxComponent* object) {
@@ -23,14 +21,9 @@ PageGeometry pageGeometry(const TfrxComponent* page) {
     g.kind = pageKindOf(page);
     switch (g.kind) {
     case PageKind::Report: {
-        const double w = page->PropDouble(u"PaperWidth", 210), h = page->PropDouble(u"PaperHeight", 297);
-        g.paper = QSizeF(mmToPx(w > 1 ? w : 210), mmToPx(h > 1 ? h : 297));
-        const double l = mmToPx(page->PropDouble(u"LeftMargin", 10)),
-                     t = mmToPx(page->PropDouble(u"TopMargin", 10));
-        const double r = mmToPx(page->PropDouble(u"RightMargin", 10)),
-                     b = mmToPx(page->PropDouble(u"BottomMargin", 10));
-        g.printable =
-            QRectF(l, t, std::max(1.0, g.paper.width() - l - r), std::max(1.0, g.paper.height() - t - b));
+        const report::PageFormat format = report::PageFormat::of(page);
+        g.paper = format.paperPixels();
+        g.printable = format.printablePixels();
         break;
     }
     case PageKind::Dialog: {

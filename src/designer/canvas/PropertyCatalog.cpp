@@ -1,5 +1,8 @@
 #include "PropertyCatalog.h"
 
+#include "report/Length.h"
+#include "report/PageFormat.h"
+
 #include "CanvasUnits.h"
 #include "EditOperations.h"
 #include "ObjectCatalog.h"
@@ -298,8 +301,7 @@ void setPaper(TfrxComponent* page, double widthMm, double heightMm) {
 }
 
 bool landscape(const TfrxComponent* page) {
-    const QString o = page->Prop(u"Orientation", QStringLiteral("poPortrait"));
-    return o == u"poLandscape" || o == u"1";
+    return report::PageFormat::orientationFrom(page->Prop(u"Orientation")) == report::Orientation::Landscape;
 }
 
 } // namespace
@@ -352,7 +354,7 @@ QString propertyValue(const TfrxComponent* o, const PropertyInfo& info) {
         return fontOf(o).family();
     case PropertyType::FontSize: {
         const double px = fontOf(o).pixelSize();
-        return QString::number(std::round(px * 72.0 / 96.0 * 2) / 2);
+        return QString::number(std::round(report::Length::fromPixels(px).points() * 2) / 2);
     }
     case PropertyType::FontStyleBit: {
         const QFont f = fontOf(o);
@@ -483,7 +485,8 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
         const std::optional<double> pt = frxParseNumber(value.trimmed());
         if (!pt || *pt <= 0 || *pt > 10000) return false;
         ownFont();
-        return setAttr(QString::number(-static_cast<int>(std::lround(*pt * 96.0 / 72.0))));
+        return setAttr(
+            QString::number(-static_cast<int>(std::lround(report::Length::fromPoints(*pt).pixels()))));
     }
     case PropertyType::FontStyleBit: {
         ownFont();

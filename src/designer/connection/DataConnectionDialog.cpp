@@ -4,6 +4,7 @@
 #include "DatabasePasswordPrompt.h"
 #include "RegistryImport.h"
 #include "data/DesignerTables.h"
+#include "report/AtomicFile.h"
 #include "report/Exception.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -607,9 +607,7 @@ void DataConnectionDialog::save() {
     // Read back what is written, so that a configuration the tools would refuse is caught here.
     QString error;
     if (!render::DataConfig::fromJson(c.toJson(), c.baseDir, &error)) throw Exception(error);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(c.toJson()) < 0 || !file.commit())
-        throw Exception(tr("Cannot write %1: %2").arg(m_path, file.errorString()));
+    AtomicFile::write(m_path, c.toJson());
     render::DataTrust::setReportMayReadAnywhere(m_report->FileName(), m_readAnywhere->isChecked());
     render::DataTrust::setUserStatementTimeout(m_statementTimeout->value());
 }

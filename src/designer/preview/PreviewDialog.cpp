@@ -376,7 +376,8 @@ QString PreviewDialog::documentTitle() const {
 }
 
 void PreviewDialog::exportPdf(const QString& fileName) {
-    PreviewExport::toPdf(m_job->pages(), documentTitle(), fileName);
+    const QStringList warnings = PreviewExport::toPdf(m_job->pages(), documentTitle(), fileName);
+    if (!warnings.isEmpty()) m_status->setText(warnings.join(u' '));
 }
 
 QStringList PreviewDialog::exportPng(const QString& fileName, int dpi) {

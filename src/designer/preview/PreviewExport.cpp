@@ -3,12 +3,14 @@
 #include "render/PagePainter.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
+#include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/Length.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,17 +31,16 @@ void send(const std::vector<render::PreparedPage>& pages, render::PageSink& sink
 
 } // namespace
 
-void PreviewExport::toPdf(const std::vector<render::PreparedPage>& pages, const QString& title,
-                          const QString& fileName) {
-    // Written beside the old file and renamed over it only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+QStringList PreviewExport::toPdf(const std::vector<render::PreparedPage>& pages, const QString& title,
+                                 const QString& fileName) {
+    // The whole document first; the old file is replaced only when it is complete.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        render::PdfSink sink(&file);
+        render::PdfSink sink(&pdf);
         send(pages, sink, title);
     }
-    if (!file.commit()) throw Exception(tr("Cannot write %1: %2").arg(fileName, file.errorString()));
+    return AtomicFile::write(fileName, pdf.data());
 }
 
 QStringList PreviewExport::toPng(const std::vector<render::PreparedPage>& pages, const QString& fileName,
@@ -55,7 +56,8 @@ void PreviewExport::print(const std::vector<render::PreparedPage>& pages, QPaged
     QPainter painter;
     for (size_t i = 0; i < pages.size(); ++i) {
         const render::PreparedPage& page = pages[i];
-        const QSizeF mm = page.paperSize * 25.4 / 96.0;
+        const QSizeF mm(report::pixelsToMillimetres(page.paperSize.width()),
+                        report::pixelsToMillimetres(page.paperSize.height()));
         device.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
         if (i == 0) {
             if (!painter.begin(&device)) throw Exception(tr("Cannot start printing"));
@@ -63,7 +65,7 @@ void PreviewExport::print(const std::vector<render::PreparedPage>& pages, QPaged
             throw Exception(tr("Cannot start a new page"));
         }
         painter.save();
-        painter.scale(dotsPerInch / 96.0, dotsPerInch / 96.0);
+        painter.scale(report::Length::scaleTo(dotsPerInch), report::Length::scaleTo(dotsPerInch));
         render::paintPreparedPage(painter, page, render::PaintPageOptions{false});
         painter.restore();
     }

@@ -79,7 +79,7 @@ Shown WaitAndRead(PreviewDialog* preview) {
 }
 
 void Shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
@@ -334,12 +334,12 @@ TEST_F(PreviewWindow, AScriptErrorOpensTheCodeAtItsLine) {
     });
 }
 
-// Run by hand to look at the preview of real templates: ORLINDE_SHOTS_DIR=/tmp/shots
+// Run by hand to look at the preview of real templates: ORLINDE_SCREENSHOT_DIR=/tmp/shots
 // ORLINDE_SHOT_TEMPLATES=a.fr3,b.fr3 (corpus file names; default the corpus's first two)
 // designer_preview_test --gtest_filter='PreviewScreenshots.*'
 TEST(PreviewScreenshots, CorpusTemplatesOverSampleData) {
-    if (qEnvironmentVariableIsEmpty("ORLINDE_SHOTS_DIR"))
-        GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    if (qEnvironmentVariableIsEmpty("ORLINDE_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     ORLINDE_REQUIRE_CORPUS();
     QStandardPaths::setTestModeEnabled(true);
     QStringList files = testfiles::corpusFiles().mid(0, 2);
