@@ -48,6 +48,13 @@ void TDesignerSettings::SetSortDataTree(bool Value) {
     FSettings->setValue("SortDataTree", Value);
 }
 
+QString TDesignerSettings::PreviewLocale() const {
+    return FSettings->value("PreviewLocale", QString()).toString();
+}
+void TDesignerSettings::SetPreviewLocale(const QString& Value) {
+    FSettings->setValue("PreviewLocale", Value);
+}
+
 QString TDesignerSettings::Units() const {
     return FSettings->value("Units", QStringLiteral("cm")).toString();
 }

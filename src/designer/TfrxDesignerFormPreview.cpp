@@ -8,6 +8,10 @@
 #include "designer/preview/PreviewDialog.h"
 #include "render/TableSchema.h"
 
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+
 void TfrxDesignerForm::SetDesignerTables(TDesignerTables* Tables, TComponent* Owner) {
     FDesignerTables = Tables;
     FTablesOwner = Owner;
@@ -21,10 +25,46 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
     else
         for (const auto& [table, fields] : FDataTree->tables())
             tables.append({table, fields, {}, {}});
+    render::addExpressionFields(tables, *FReport);
     render::addFieldHints(tables, *FReport);
-    PreviewDialog preview(*FReport, PreviewData::forReport(FReport->FileName(), tables), this);
+    PreviewData data = PreviewData::forReport(FReport->FileName(), tables);
+    const QString locale = FSettings->PreviewLocale();
+    data.setFormatSettings(
+        render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
+            .value_or(render::FormatSettings()));
+    PreviewDialog preview(*FReport, std::move(data), this);
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject()};
+}
+
+void TfrxDesignerForm::ChoosePreviewLocale() {
+    const QString environment = tr("The environment's (%1)").arg(QLocale::system().name());
+    QStringList choices{environment, QStringLiteral("C")};
+    for (const char* name :
+         {"en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "pt_BR", "it_IT", "hr_HR", "sr_RS", "pl_PL",
+          "cs_CZ", "ru_RU", "uk_UA", "tr_TR", "fa_IR", "ar_SA", "he_IL", "zh_CN", "ja_JP", "ko_KR"})
+        choices << QString::fromLatin1(name);
+    const QString current = FSettings->PreviewLocale();
+    qsizetype index = current.isEmpty() ? 0 : choices.indexOf(current);
+    if (index < 0) {
+        choices.insert(2, current);
+        index = 2;
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, tr("Preview Locale"),
+                              tr("Numbers, dates, month and day names in the preview follow the locale\n"
+                                 "(C: fixed formats, dd.mm.yyyy with '.' and ','):"),
+                              choices, static_cast<int>(index), true, &ok)
+            .trimmed();
+    if (!ok) return;
+    if (chosen == environment || chosen.isEmpty()) {
+        FSettings->SetPreviewLocale(QString());
+    } else if (render::FormatSettings::forLocale(chosen)) {
+        FSettings->SetPreviewLocale(chosen);
+    } else {
+        QMessageBox::warning(this, tr("Preview Locale"), tr("No locale is named %1.").arg(chosen));
+    }
 }
 
 void TfrxDesignerForm::AfterPreview(const TPreviewOutcome& Outcome) {

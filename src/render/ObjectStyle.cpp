@@ -1,6 +1,7 @@
 #include "ObjectStyle.h"
 
 #include "DelphiColor.h"
+#include "FontResolver.h"
 #include "report/Report.h"
 
 #include <cmath>
@@ -56,13 +57,18 @@ GradientStyle gradientOf(const TfrxComponent* object) {
     return g;
 }
 
+QString namedFontFamily(const TfrxComponent* object) {
+    const TfrxComponent* s = fontSource(object, u"Font.Name");
+    return s ? s->Prop(u"Font.Name").trimmed() : QString();
+}
+
 QFont fontOf(const TfrxComponent* object) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    font.setFamilies(FontResolver::familiesFor(QStringLiteral("Arial")));
     font.setPixelSize(13);
     if (const TfrxComponent* s = fontSource(object, u"Font.Name")) {
         const QString name = s->Prop(u"Font.Name").trimmed();
-        if (!name.isEmpty())
-            font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+        if (!name.isEmpty()) font.setFamilies(FontResolver::familiesFor(name));
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {
         const double h = std::abs(s->PropDouble(u"Font.Height", -13));

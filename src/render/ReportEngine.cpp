@@ -5,6 +5,7 @@
 #include "BandSplitter.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
+#include "ReportParameters.h"
 #include "TemplateModel.h"
 #include "Value.h"
 #include "report/Report.h"
@@ -79,6 +80,7 @@ private:
     bool printBand(const TemplateBand& band, double extraX = 0, bool advance = true);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
+    void placeBackPicture(const TemplatePage& page);
     void printGroupFooters(DataRun& run, size_t downTo);
     void printGroupHeaders(DataRun& run, size_t from);
     void reprintHeaders();
@@ -90,8 +92,11 @@ private:
 
     // Variables of the report, evaluated when named.
     std::optional<QVariant> variable(const QString& name);
+    // A report parameter: its given value, else a sample with a warning.
+    QVariant parameter(const QString& name);
 
     std::unique_ptr<ReportTemplate> m_template;
+    ReportParameters m_parameters;
     Aggregates m_aggregates;
     std::unique_ptr<DataScope> m_scope;
     std::unique_ptr<BandLayout> m_layout;
@@ -126,10 +131,7 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
         // An unquoted A.B that is no table may be variable B of category A.
         if (std::optional<QVariant> v = variable(table + u'.' + fieldName)) return *v;
         if (std::optional<QVariant> v = variable(fieldName)) return *v;
-        if (unquoted)
-            throw EvalError{
-                WarningCause::UnknownVariable,
-                QStringLiteral("%1.%2 is no field, variable or system value").arg(table, fieldName)};
+        if (unquoted) return parameter(table + u'.' + fieldName);
         throw EvalError{WarningCause::UnknownTable,
                         QStringLiteral("no data source serves the table %1").arg(table)};
     }
@@ -141,9 +143,12 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
 }
 
 std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
+    // What the caller gives wins over the template's own value, as a host program's would.
+    if (std::optional<QVariant> v = m_parameters.given(name)) return v;
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (!v.value.isValid()) return QVariant();
+        // Declared without a value: the host program supplies it.
+        if (!v.value.isValid()) return parameter(v.name);
         const QString key = v.name.toLower();
         if (m_evaluatingVariables.contains(key))
             throw EvalError{WarningCause::ExpressionError,
@@ -173,8 +178,20 @@ QVariant ReportEngine::Impl::name(const QString& n) {
         const int index = (*it)->table->fieldIndex(n);
         if (index >= 0) return (*it)->table->value(index);
     }
-    throw EvalError{WarningCause::UnknownVariable,
-                    QStringLiteral("%1 is no field, variable or system value").arg(n)};
+    if (isKnownFunction(n) || isAggregateFunction(n))
+        throw EvalError{WarningCause::UnknownVariable,
+                        QStringLiteral("%1 is no field, variable or system value").arg(n)};
+    return parameter(n);
+}
+
+QVariant ReportEngine::Impl::parameter(const QString& n) {
+    if (std::optional<QVariant> v = m_parameters.given(n)) return *v;
+    const QVariant sample = m_parameters.sample(n);
+    m_warnings.add({WarningCause::UnknownVariable, QString(), n,
+                    QStringLiteral("the report parameter %1 has no value; a sample value (%2) is printed "
+                                   "(give one with --set %1=VALUE or in the data configuration)")
+                        .arg(n, toText(sample, m_options.format))});
+    return sample;
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -185,6 +202,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_pageCount = 0;
     m_now = m_options.now.isValid() ? m_options.now : QDateTime::currentDateTime();
     m_template = ReportTemplate::build(m_report, m_warnings);
+    m_parameters = ReportParameters(*m_template, m_options.parameters);
     m_aggregates.bind(*m_template, m_warnings);
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
@@ -317,6 +335,7 @@ void ReportEngine::Impl::closePage(bool last) {
     }
     if (p.overlay && p.overlay->visible) placeFixed(*p.overlay, p.printable.top(), true);
     if (p.pageObjects) placeFixed(*p.pageObjects, p.printable.top(), true);
+    if (!p.backPicture.isNull()) placeBackPicture(p);
     m_inPageBreak = wasInBreak;
     PreparedPage page = m_builder.finish();
     if (!m_counting) {
@@ -391,6 +410,16 @@ void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atB
     m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(),
                     atBack);
     m_aggregates.resetShownIn(band);
+}
+
+void ReportEngine::Impl::placeBackPicture(const TemplatePage& page) {
+    BandInstance inst;
+    PreparedItem item;
+    item.objectName = page.name;
+    item.rect = QRectF(QPointF(0, 0), page.paper);
+    item.content = PictureItem{page.backPicture, true, false, false, std::make_shared<BoxStyle>()};
+    inst.items.push_back(std::move(item));
+    m_builder.place(std::move(inst), QPointF(0, 0), page.paper.height(), true);
 }
 
 bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool advance) {

@@ -2,6 +2,7 @@
 
 #include "Barcode.h"
 #include "DelphiColor.h"
+#include "FontResolver.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
 #include "report/PropData.h"
@@ -181,6 +182,17 @@ private:
         m_warnings.add({cause, object, text, message});
     }
 
+    // Says once per family when a font the template names is not installed.
+    void noteFont(const TfrxComponent* c) {
+        const QString family = namedFontFamily(c);
+        if (family.isEmpty()) return;
+        const FontResolver::Choice choice = FontResolver::resolve(family);
+        if (choice.substituted)
+            warn(WarningCause::FontSubstituted, {}, family,
+                 QStringLiteral("the font %1 is not installed; %2 prints in its place")
+                     .arg(family, choice.family));
+    }
+
     void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*> path) {
         path.insert(page);
         for (auto& band : page->bands)
@@ -235,6 +247,14 @@ private:
         page->printable.setBottom(
             std::max(page->printable.top() + 1, page->paper.height() - std::max(b, 0.0)));
         page->landscape = c->Prop(u"Orientation").compare(u"poLandscape", Qt::CaseInsensitive) == 0;
+        if (c->HasProp(u"BackPicture.PropData")) {
+            const DecodedPicture back = pictureOf(c, u"BackPicture.PropData", page->paper);
+            page->backPicture = back.image;
+            if (back.image.isNull())
+                warn(WarningCause::Unsupported, page->name, {},
+                     QStringLiteral("the page's background picture (%1) cannot be shown")
+                         .arg(back.className.isEmpty() ? QStringLiteral("unknown kind") : back.className));
+        }
         page->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 20);
         page->columnWidth = c->PropDouble(u"ColumnWidth") * kPixelsPerMm;
         for (const QString& line :
@@ -332,8 +352,10 @@ private:
         o.boxStyle = boxStyleOf(style);
         switch (o.type) {
         case ObjectType::Memo: {
+            noteFont(c);
             auto textStyle = textStyleOf(style);
             textStyle->html = c->PropBool(u"AllowHTMLTags");
+            textStyle->rightToLeft = c->PropBool(u"RTLReading");
             o.textStyle = textStyle;
             o.text = memoTextOf(c);
             if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
@@ -400,6 +422,7 @@ private:
                 o.memo = splitMemoText(o.text);
             }
             o.showText = c->PropBool(u"ShowText", true);
+            if (o.showText) noteFont(c);
             o.textStyle = textStyleOf(style);
             break;
         }

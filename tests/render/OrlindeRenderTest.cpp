@@ -187,11 +187,46 @@ TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
         EXPECT_FALSE(o.value("message").toString().isEmpty());
     }
     causes.sort();
-    EXPECT_EQ(causes, (QStringList{"script:", "unknown-function:Bad", "unknown-variable:Bad"}));
+    // A name without a value is a report parameter: a sample prints, said once for the report.
+    EXPECT_EQ(causes, (QStringList{"script:", "unknown-function:Bad", "unknown-variable:"}));
     const std::optional<QStringList> pages = pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext is not installed";
     // The expression that failed stays visible; the other is evaluated.
-    EXPECT_EQ(pages->join("").count("[Nonsense(1)] and [SomeVariable]"), 2);
+    EXPECT_EQ(pages->join("").count("[Nonsense(1)] and SomeVariable"), 2);
+}
+
+TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
+    writeFile(reportPath, report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                                       {memo("Title", 0, 0, 600, 20, "<[Title]|[Rate * 2]|[Period]>")})}));
+    writeFile(dir.filePath("invoices.data.json"), R"({"variables": {"Title": "From config", "Rate": 1.5}})");
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        QStringList options;
+        int status;
+        const char* text; // a pattern for the title's text
+    } cases[] = {
+        {{}, kRenderExitWarnings, "<From config\\|3\\|Period [a-z]+ 1>"},
+        {{"--set", "Title=Given", "--set=period=2024-01-31"}, kRenderExitClean, "<Given\\|3\\|31.01.2024>"},
+        {{"--set", "rate=2", "--set", "Rate=4", "--set", "Period=x"},
+         kRenderExitClean,
+         "<From config\\|8\\|x>"},
+        {{"--set", "=1"}, kRenderExitUsage, ""},
+        {{"--set", "Title"}, kRenderExitUsage, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QFile::remove(pdf);
+        const ToolRun r = render(c.options + QStringList{"-o", pdf, reportPath});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        if (c.status == kRenderExitUsage) {
+            EXPECT_TRUE(r.err.contains("--set")) << r.err.toStdString();
+            continue;
+        }
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.text)).match(pages->join("")).hasMatch())
+            << pages->join("").toStdString();
+    }
 }
 
 TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {

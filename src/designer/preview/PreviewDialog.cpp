@@ -73,6 +73,8 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     const PreviewData* provider = &m_data;
     m_job = std::make_unique<PreviewRenderJob>(
         m_report, [provider](QString* error) { return provider->createProvider(error); });
+    if (m_data.config()) m_job->setParameters(m_data.config()->parameterValues());
+    m_job->setFormatSettings(m_data.formatSettings());
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {
         m_progressPage = page;

@@ -122,6 +122,8 @@ void PreviewRenderJob::run() {
     }
     CancellableProvider cancellable(std::move(data), m_cancel);
     render::RenderOptions options;
+    options.parameters = m_parameters;
+    options.format = m_format;
     options.progress = [this](int page, int total) {
         emit progress(page, total);
         return !m_cancel.load();

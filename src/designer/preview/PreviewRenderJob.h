@@ -1,11 +1,13 @@
 #pragma once
 
 #include "render/DataProvider.h"
+#include "render/FormatSettings.h"
 #include "render/PreparedPage.h"
 #include "render/RenderWarning.h"
 
 #include <QMutex>
 #include <QObject>
+#include <QVariantMap>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -27,6 +29,9 @@ public:
     // Cancels and waits for the thread.
     ~PreviewRenderJob() override;
 
+    // Values of report parameters and variables; before start().
+    void setParameters(const QVariantMap& parameters) { m_parameters = parameters; }
+    void setFormatSettings(const render::FormatSettings& format) { m_format = format; }
     void start();
     void cancel();
     bool isRunning() const;
@@ -54,6 +59,8 @@ private:
 
     const TfrxReport& m_report;
     DataFactory m_makeData;
+    QVariantMap m_parameters;
+    render::FormatSettings m_format;
     QThread* m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_notifyPending{false};

@@ -4,6 +4,7 @@
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
 #include "render/ReportEngine.h"
+#include "render/ReportParameters.h"
 #include "render/TableSchema.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -26,6 +28,8 @@ struct Options {
     qint64 seed = -1;
     int dpi = 150;
     bool warningsJson = false;
+    QVariantMap parameters; // --set, in the order given; the last of a name wins
+    QString locale;         // null: the environment's
 };
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
@@ -72,6 +76,11 @@ QString OrlindeRenderHelp() {
         "  that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
         "  --seed S              seed of the sample values (default 1)\n"
+        "  --set NAME=VALUE      the value of a report parameter or variable (repeatable);\n"
+        "                        whole and decimal numbers (12, -3.5) and ISO dates\n"
+        "                        (2024-01-31) are taken as such, anything else as text. Wins\n"
+        "                        over the data configuration's \"variables\". A parameter\n"
+        "                        without a value prints a sample value, with a warning.\n"
         "\n"
         "Output:\n"
         "  -o, --output OUT      the file to write; an existing file is replaced only when the\n"
@@ -80,6 +89,13 @@ QString OrlindeRenderHelp() {
         "  --dpi N               resolution of PNG images (default 150)\n"
         "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
         "                        number before the extension (out-1.png, out-2.png, ...).\n"
+        "\n"
+        "Formats:\n"
+        "  --locale NAME         numbers, dates, month and day names as in the locale NAME\n"
+        "                        (ru_RU, de_DE, fa_IR); C gives fixed settings (dd.mm.yyyy,\n"
+        "                        '.' and ','). Default: the environment's locale (LC_ALL,\n"
+        "                        LC_TIME, LANG). A display format that names its own\n"
+        "                        separators keeps them.\n"
         "\n"
         "Other:\n"
         "  --password-file PATH  the password of a protected report, from the first line of\n"
@@ -137,8 +153,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{"--data", "--sample-rows",   "--seed", "--format",
-                                           "--dpi",  "--password-file", "-o",     "--output"};
+        static const QStringList withValue{"--data", "--sample-rows", "--seed",   "--format",
+                                           "--dpi",  "--set",         "--locale", "--password-file",
+                                           "-o",     "--output"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -154,7 +171,17 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             o.format = value.toLower();
         else if (a == u"--password-file")
             o.passwordFile = value;
-        else if (a == u"--sample-rows") {
+        else if (a == u"--locale") {
+            if (!render::FormatSettings::forLocale(value))
+                return usage(QStringLiteral("--locale: no locale is named '%1'").arg(value));
+            o.locale = value;
+        } else if (a == u"--set") {
+            const auto assignment = render::ReportParameters::parseAssignment(value);
+            if (!assignment) return usage(QStringLiteral("--set takes NAME=VALUE, not '%1'").arg(value));
+            for (const QString& known : o.parameters.keys())
+                if (known.compare(assignment->first, Qt::CaseInsensitive) == 0) o.parameters.remove(known);
+            o.parameters.insert(assignment->first, assignment->second);
+        } else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
         } else if (a == u"--seed") {
@@ -220,6 +247,20 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
+    const QString localeName = o.locale.isNull() ? QLocale::system().name() : o.locale;
+    const std::optional<render::FormatSettings> format = render::FormatSettings::forLocale(localeName);
+    if (!format)
+        Io.Err(
+            QStringLiteral("orlinde-render: warning: the locale %1 is not known; fixed settings are used\n")
+                .arg(localeName)
+                .toUtf8());
+    options.format = format.value_or(render::FormatSettings());
+    options.parameters = config.parameterValues();
+    for (auto it = o.parameters.cbegin(); it != o.parameters.cend(); ++it) {
+        for (const QString& known : options.parameters.keys())
+            if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);
+        options.parameters.insert(it.key(), it.value());
+    }
     if (Io.Progress)
         options.progress = [&](int page, int total) {
             Io.Progress(page, total);
