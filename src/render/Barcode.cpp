@@ -150,8 +150,7 @@ QString barcodeSampleValue(int symbology, quint64 seed) {
         value = QStringLiteral("0") + sampleDigits(seed, 6);
         break;
     case BARCODE_ITF14:
-        value = sampleDigits(seed, 13);
-        value += gs1CheckDigit(value);
+        value = sampleDigits(seed, 13); // the code adds its check digit
         break;
     case BARCODE_C25INTER:
     case BARCODE_C25IND:

@@ -24,8 +24,8 @@ std::optional<int> symbologyForObject(const QByteArray& elementClass, const QStr
 QString barcodeSampleData(int symbology, const QString& preferred);
 
 // A value of the kind the symbology takes, varied by seed: digits with their check digit for
-// EAN, UPC and ITF-14, digits for the two-of-five codes, upper case for Code 39, start and
-// stop letters for Codabar. For sample rows.
+// EAN and UPC, thirteen digits for ITF-14 (which adds its own), digits for the two-of-five codes, upper case
+// for Code 39, start and stop letters for Codabar. For sample rows.
 QString barcodeSampleValue(int symbology, quint64 seed);
 
 struct BarcodeLook {

@@ -533,8 +533,10 @@ private:
         const qsizetype savedPos = m_lexer.position();
         qsizetype end = start + firstWord.size();
         try {
-            while (m_tok.kind == Token::Ident && !isOperatorWord(m_tok.text)) {
-                end = m_tok.pos + m_tok.text.size();
+            // Words and numbers: "Data Set 1".
+            while ((m_tok.kind == Token::Ident && !isOperatorWord(m_tok.text)) ||
+                   m_tok.kind == Token::Number) {
+                end = m_lexer.position();
                 advance();
             }
             if (isOp(".")) {

@@ -1,5 +1,7 @@
 #include "CodePageGuess.h"
 
+#include "CodePage.h"
+
 #include <memory>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
@@ -7,7 +9,14 @@
 namespace {
 
 // Below this the detector's pick is right too rarely to trust over the setting.
-constexpr int kMinConfidence = 30;
+constexpr int kMinConfidence = 20;
+
+// Bytes without a character in a single-byte code page decode to C1 controls.
+bool everyByteIsACharacter(QByteArrayView bytes, int codePage) {
+    for (const QChar c : DecodeCodePage(bytes, codePage))
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0) return false;
+    return true;
+}
 
 const char* converterName(int codePage) {
     switch (codePage) {
@@ -64,13 +73,17 @@ int GuessCodePage(QByteArrayView Bytes) {
     int32_t count = 0;
     const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
     if (U_FAILURE(status)) return 0;
-    // The best match that is a code page we read; a confident one only.
+    // The best match that is a code page we read and in which every byte is a character; a
+    // confident one only. The detector knows Arabic better than Persian, whose letters
+    // (Windows-1256 81, 8D, 8E, 90, 98) are bytes the Greek and Hebrew code pages lack.
     for (int32_t i = 0; i < count; ++i) {
         UErrorCode s = U_ZERO_ERROR;
         const char* name = ucsdet_getName(matches[i], &s);
         const int confidence = ucsdet_getConfidence(matches[i], &s);
         if (U_FAILURE(s) || confidence < kMinConfidence) return 0;
-        if (const int codePage = codePageOfCharset(name)) return codePage;
+        const int codePage = codePageOfCharset(name);
+        if (codePage && (IsDoubleByteCodePage(codePage) || everyByteIsACharacter(Bytes, codePage)))
+            return codePage;
     }
     return 0;
 }

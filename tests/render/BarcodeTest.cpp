@@ -155,7 +155,7 @@ TEST(Barcode, SampleValuesSuitTheSymbologyAndBadValuesShowAFramedStandIn) {
         const char* pattern; // what sample values look like
     } cases[] = {
         {"bcCodeEAN13", "^[0-9]{13}$"}, {"bcCodeUPC_A", "^[0-9]{12}$"},
-        {"bcCodeITF14", "^[0-9]{14}$"}, {"bcCode_2_5_interleaved", "^[0-9]+$"},
+        {"bcCodeITF14", "^[0-9]{13}$"}, {"bcCode_2_5_interleaved", "^[0-9]+$"},
         {"bcCode39", "^[A-Z0-9-]+$"},   {"bcCodeCodabar", "^A[0-9]+B$"},
         {"bcCode128", "^.+$"},          {"bcCodeQR", "^.+$"},
     };

@@ -229,6 +229,43 @@ TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
     }
 }
 
+TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
+    writeFile(reportPath,
+              report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                           {memo("Title", 0, 0, 700, 20,
+                                 "<[FormatDateTime('d mmmm yyyy, dddd', EncodeDate(2024, 5, 17))]|"
+                                 "[FormatFloat('#,##0.00', 1234.5)]|[EncodeDate(2024, 5, 17)]|[2.5]>"),
+                            // A display format that names its separator keeps it.
+                            memo("Own", 0, 20, 300, 20, "[1234.5]",
+                                 "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" "
+                                 "DisplayFormat.DecimalSeparator=\".\"")})}));
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        const char* locale; // nullptr: the environment's, which the tests fix at C
+        const char* title;
+    } cases[] = {
+        {nullptr, "<17 May 2024, Friday|1,234.50|17.05.2024|2.5>"},
+        {"C", "<17 May 2024, Friday|1,234.50|17.05.2024|2.5>"},
+        {"ru_RU", "<17 мая 2024, пятница|1 234,50|17.05.2024|2,5>"},
+        {"de_DE", "<17 Mai 2024, Freitag|1.234,50|17.05.24|2,5>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale ? c.locale : "environment");
+        QStringList args{"-o", pdf, reportPath};
+        if (c.locale) args.prepend(QStringLiteral("--locale=%1").arg(c.locale));
+        const ToolRun r = render(args);
+        EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        QString text = pages->join("");
+        text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.locale && QByteArray(c.locale) == "ru_RU" ? "1 234.50" : "234.50"))
+            << text.toStdString();
+    }
+    EXPECT_EQ(render({"--locale", "xx_NOWHERE", "-o", pdf, reportPath}).status, kRenderExitUsage);
+}
+
 TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     const QString pdf = dir.filePath("out.pdf");
     writeFile(pdf, "old content");

@@ -123,7 +123,9 @@ TEST(ReportEngine, ObjectsPrintWhereTheyAreAndOnlyThePaperCutsThem) {
         EXPECT_NEAR(p.printable.bottom(), (297 - 25) * 96 / 25.4, 0.01);
         const QRectF paper(QPointF(0, 0), p.paperSize);
         for (const auto& item : p.items) {
-            EXPECT_TRUE(paper.contains(item.rect)) << item.objectName.toStdString();
+            // Corners: a rule has no height, and an empty rectangle is inside nothing.
+            EXPECT_TRUE(paper.contains(item.rect.topLeft()) && paper.contains(item.rect.bottomRight()))
+                << item.objectName.toStdString();
             EXPECT_NE(item.objectName, "Away");
             // In the margin, whole and unmoved.
             if (item.objectName == u"Margin") {

@@ -36,7 +36,7 @@ TEST(CodePageGuess, DoubleByteCodePagesReadAndWriteThroughTheirConverters) {
 
 TEST(CodePageGuess, TheDetectorNamesTheCodePageOfEnoughTextAndNothingForTooLittle) {
     const QString russian = u("Счёт на оплату покупателю за товары и услуги по договору поставки");
-    const QString persian = u("فاکتور فروش کالا و خدمات به مشتری گرامی با تشکر از خرید شما چاپ شد");
+    const QString persian = u("فاکتور فروش کالا و خدمات به مشتري گرامي با تشکر از خريد شما چاپ شد");
     const QString chinese = u("销售发票客户名称数量单价金额合计日期备注销售发票客户名称数量单价金额合计");
     const QString japanese = u("請求書お客様名数量単価金額合計日付備考請求書お客様名数量単価金額合計");
     const QString croatian = u("Račun");
