@@ -77,7 +77,7 @@ TEST(TextDirection, RunsLieInTheOrderARightToLeftReaderExpects) {
         // A colon-first label keeps its colon to the right of the word it starts.
         {":نام ABC", false, {"ABC", "نام", ":"}},
         // Amount, number and currency of a Persian invoice line.
-        {"مبلغ: 1,250 ریال", false, {"ریال", "1,250", "مبلغ"}},
+        {"مبلغ: 1,250 ریال", false, {"ریال", "1,250", ":", "مبلغ"}},
         {"Total 1,250 ریال", false, {"Total 1,250", "ریال"}},
     };
     QStringList memos;
