@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <set>
 
@@ -185,13 +186,17 @@ private:
     // Says once per family when a font the template names is not installed.
     void noteFont(const TfrxComponent* c) {
         const QString family = namedFontFamily(c);
-        if (family.isEmpty()) return;
+        // Font names compare without regard to case ("B Nazanin", "b nazanin").
+        if (family.isEmpty() || m_notedFonts.contains(family.toCaseFolded())) return;
+        m_notedFonts.insert(family.toCaseFolded());
         const FontResolver::Choice choice = FontResolver::resolve(family);
         if (choice.substituted)
             warn(WarningCause::FontSubstituted, {}, family,
                  QStringLiteral("the font %1 is not installed; %2 prints in its place")
                      .arg(family, choice.family));
     }
+
+    QSet<QString> m_notedFonts;
 
     void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*> path) {
         path.insert(page);

@@ -252,6 +252,14 @@ int CodePageOfCharset(int Charset) {
         return 1256;
     case 186: // BALTIC_CHARSET
         return 1257;
+    case 128: // SHIFTJIS_CHARSET
+        return 932;
+    case 129: // HANGEUL_CHARSET
+        return 949;
+    case 134: // GB2312_CHARSET
+        return 936;
+    case 136: // CHINESEBIG5_CHARSET
+        return 950;
     default:
         return 0;
     }

@@ -45,6 +45,8 @@ TEST(FontResolver, MissingFamiliesPrintInAnInstalledFaceAndAreNamedOnce) {
         memos << memoWithFont(QStringLiteral("A%1").arg(i), 40.0 * i, c.family)
               << memoWithFont(QStringLiteral("B%1").arg(i), 40.0 * i + 20, c.family);
     }
+    // The same family written in other case: no second warning.
+    memos << memoWithFont("Upper", 180, "ORLINDE MISSING FACE");
     const RenderRun r = run(report({band("TfrxReportTitle", "ReportTitle1", 0, 200, {}, memos)}), d);
     ASSERT_TRUE(r.ok);
     QStringList warned;

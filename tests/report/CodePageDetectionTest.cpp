@@ -56,6 +56,20 @@ TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
     }
 }
 
+TEST(CodePageDetection, ChineseAndJapaneseFontCharsetsNameTheirDoubleByteCodePages) {
+    // GB2312_CHARSET and SHIFTJIS_CHARSET; one short value each, too little for a guess.
+    const QByteArray file = reportWith(memo("Zh", "\xD6\xD0\xCE\xC4", " Font.Charset=\"134\"") +
+                                       memo("Ja", "\x93\xFA\x96\x7B", " Font.Charset=\"128\""));
+    TfrxReport report;
+    ASSERT_TRUE(reportbytes::load(report, file));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Zh"))->Prop(u"Text"), QString::fromUtf8("中文"));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Ja"))->Prop(u"Text"), QString::fromUtf8("日本"));
+    EXPECT_EQ(reportbytes::save(report), file);
+    // A changed value goes back in its object's code page.
+    report.FindObject(QStringLiteral("Zh"))->SetProp(QStringLiteral("Text"), QString::fromUtf8("中文 1"));
+    EXPECT_TRUE(reportbytes::save(report).contains("Text=\"\xD6\xD0\xCE\xC4 1\""));
+}
+
 TEST(CodePageDetection, AValueThatIsNotWhollyUtf8IsWhollyInTheCodePage) {
     // Windows-1256 "چاپ" is 8D C7 81, and C7 81 alone is valid UTF-8 (U+01C1).
     const QByteArray file = reportWith(memo("Print", "\x8D\xC7\x81 1", " Font.Charset=\"178\"") +
