@@ -2,6 +2,7 @@
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/DataTreeWidget.h"
+#include "designer/DesignerSettings.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
 #include "designer/connection/DataConnectionDialog.h"
@@ -27,12 +28,12 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
             tables.append({table, fields, {}, {}});
     render::addExpressionFields(tables, *FReport);
     render::addFieldHints(tables, *FReport);
-    PreviewData data = PreviewData::forReport(FReport->FileName(), tables);
+    PreviewData source = PreviewData::forReport(FReport->FileName(), tables);
     const QString locale = FSettings->PreviewLocale();
-    data.setFormatSettings(
+    source.setFormatSettings(
         render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
             .value_or(render::FormatSettings()));
-    PreviewDialog preview(*FReport, std::move(data), this);
+    PreviewDialog preview(*FReport, std::move(source), this);
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject()};
 }

@@ -22,6 +22,8 @@ FontResolver::Choice FontResolver::resolve(const QString& family) {
         const QFont wanted(family.trimmed());
         choice.family = QFontInfo(wanted).family();
         choice.substituted = true;
+        choice.sameMetrics = choice.family.startsWith(u"Liberation ") || choice.family == u"Carlito" ||
+                             choice.family == u"Caladea";
     }
     cache.insert(key, choice);
     return choice;

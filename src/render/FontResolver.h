@@ -15,6 +15,9 @@ public:
     struct Choice {
         QString family;           // the face that prints
         bool substituted = false; // the named family is not installed
+        // The face is one made to the metrics of the faces it stands in for (Liberation,
+        // Carlito, Caladea): text keeps its width, so it is not worth a warning.
+        bool sameMetrics = false;
     };
 
     static Choice resolve(const QString& family);

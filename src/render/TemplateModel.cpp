@@ -190,7 +190,7 @@ private:
         if (family.isEmpty() || m_notedFonts.contains(family.toCaseFolded())) return;
         m_notedFonts.insert(family.toCaseFolded());
         const FontResolver::Choice choice = FontResolver::resolve(family);
-        if (choice.substituted)
+        if (choice.substituted && !choice.sameMetrics)
             warn(WarningCause::FontSubstituted, {}, family,
                  QStringLiteral("the font %1 is not installed; %2 prints in its place")
                      .arg(family, choice.family));

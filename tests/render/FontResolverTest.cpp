@@ -55,7 +55,10 @@ TEST(FontResolver, MissingFamiliesPrintInAnInstalledFaceAndAreNamedOnce) {
         EXPECT_TRUE(w.message.contains(FontResolver::resolve(w.text).family)) << w.message.toStdString();
         warned << w.text;
     }
-    EXPECT_EQ(warned, (QStringList{"Tinos", "Cousine", "Orlinde Missing Face"}));
+    // Faces of the same metrics stand in without a word.
+    EXPECT_EQ(warned, QStringList{"Orlinde Missing Face"});
+    EXPECT_TRUE(FontResolver::resolve("Tinos").sameMetrics);
+    EXPECT_FALSE(FontResolver::resolve("Orlinde Missing Face").sameMetrics);
     // What prints is the chosen face; what the template says stays the font's family.
     for (size_t i = 0; i < std::size(cases); ++i) {
         for (const render::PreparedItem& item : r.pages.at(0).items) {
