@@ -16,7 +16,7 @@ packages=(
   # Code-page detection for text that names none.
   libicu-dev
   postgresql libqt6sql6-psql
-  libzint-dev libqt6sql6-sqlite poppler-utils
+  libzint-dev libqt6sql6-sqlite libsqlite3-dev poppler-utils
 )
 if [[ "${ORLINDE_WITH_SCREENSHOT_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xauth x11-utils imagemagick xdotool)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 class TfrxComponent;
 
@@ -43,6 +44,10 @@ QFont fontOf(const TfrxComponent* object);
 // The font family the template names for the object (its own or its parent's); empty when
 // none is named.
 QString namedFontFamily(const TfrxComponent* object);
+// Fonts are drawn at most this many pixels high.
+inline constexpr double kMaxFontPixels = 5000;
+// Why the stored font size cannot be drawn as it is, if it cannot.
+std::optional<QString> fontSizeProblem(const TfrxComponent* object);
 QColor fontColorOf(const TfrxComponent* object);
 QColor fillOf(const TfrxComponent* object);
 FrameStyle frameOf(const TfrxComponent* object);

@@ -3,11 +3,13 @@
 #include "render/DataConfig.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
+#include "render/RegularFile.h"
 #include "render/ReportEngine.h"
 #include "render/ReportParameters.h"
 #include "render/TableSchema.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/NativePath.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
 
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,10 +31,23 @@ struct Options {
     int sampleRows = -1;
     qint64 seed = -1;
     int dpi = 150;
+    qint64 timeLimitSeconds = 600;
+    qint64 memoryLimitMiB = render::RenderBudget::defaultMemoryLimit() >> 20;
     bool warningsJson = false;
     QVariantMap parameters; // --set, in the order given; the last of a name wins
     QString locale;         // null: the environment's
+    QStringList allowPaths;
+    QStringList allowHosts;
+    int statementTimeout = -1;
 };
+
+// Whether two paths name the same file (also through links); false when either is missing.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(NativePath::encode(a).constData(), &x) == 0 &&
+           ::stat(NativePath::encode(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 // The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
 std::optional<render::DataConfig> configFor(const QString& data, QString* error) {
@@ -41,20 +58,30 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     }
     render::DataConfig c;
     c.baseDir = fi.absolutePath();
+    // A folder or database named on the command line is the user's own choice.
     if (fi.isDir()) {
         c.connections.append(
             {QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
     }
-    QFile f(data);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(data, f.errorString());
-        return std::nullopt;
-    }
-    if (f.peek(16) == QByteArray("SQLite format 3\0", 16)) {
+    QFile f;
+    if (!render::RegularFile::open(f, data, error)) return std::nullopt;
+    const QByteArray head = f.peek(64);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
         c.connections.append(
             {QStringLiteral("sqlite"), QStringLiteral("sqlite"), fi.absoluteFilePath(), {}, {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
+    }
+    // A configuration is a JSON object; anything else is named for what it is not.
+    const QByteArray start = (head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head).trimmed();
+    if (!start.startsWith('{')) {
+        *error =
+            QStringLiteral("%1 is not a data configuration (JSON), an SQLite database or a folder of CSV "
+                           "files")
+                .arg(data);
+        return std::nullopt;
     }
     return render::DataConfig::readFile(data, error);
 }
@@ -75,6 +102,13 @@ QString OrlindeRenderHelp() {
         "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
         "  that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
+        "  --allow-path DIR      let the data configuration read files in DIR too (repeatable);\n"
+        "                        by itself it reads only files in its own folder, links resolved\n"
+        "  --allow-host HOST     send the PostgreSQL password of PGPASSWORD or ~/.pgpass to HOST\n"
+        "                        (HOST or HOST:PORT; repeatable) besides the approved servers in\n"
+        "                        your settings; other servers never get it\n"
+        "  --statement-timeout S time limit of one database query in seconds (default from your\n"
+        "                        settings, else 60; 0: none)\n"
         "  --seed S              seed of the sample values (default 1)\n"
         "  --set NAME=VALUE      the value of a report parameter or variable (repeatable);\n"
         "                        whole and decimal numbers (12, -3.5) and ISO dates\n"
@@ -87,6 +121,7 @@ QString OrlindeRenderHelp() {
         "                        whole report has been written\n"
         "  --format pdf|png      default: png when OUT ends in .png, else pdf\n"
         "  --dpi N               resolution of PNG images (default 150)\n"
+        "                        The output must not be the report or its data file.\n"
         "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
         "                        number before the extension (out-1.png, out-2.png, ...).\n"
         "\n"
@@ -96,6 +131,10 @@ QString OrlindeRenderHelp() {
         "                        '.' and ','). Default: the environment's locale (LC_ALL,\n"
         "                        LC_TIME, LANG). A display format that names its own\n"
         "                        separators keeps them.\n"
+        "Limits:\n"
+        "  --time-limit SECONDS  stop a render that takes longer (default 600; 0: no limit)\n"
+        "  --memory-limit MIB    stop a render that needs more memory (default: half of the\n"
+        "                        machine's; 0: no limit)\n"
         "\n"
         "Other:\n"
         "  --password-file PATH  the password of a protected report, from the first line of\n"
@@ -153,9 +192,21 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{"--data", "--sample-rows", "--seed",   "--format",
-                                           "--dpi",  "--set",         "--locale", "--password-file",
-                                           "-o",     "--output"};
+        static const QStringList withValue{"--data",
+                                           "--sample-rows",
+                                           "--seed",
+                                           "--format",
+                                           "--dpi",
+                                           "--password-file",
+                                           "-o",
+                                           "--output",
+                                           "--allow-path",
+                                           "--allow-host",
+                                           "--statement-timeout",
+                                           "--time-limit",
+                                           "--memory-limit",
+                                           "--set",
+                                           "--locale"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -181,6 +232,13 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             for (const QString& known : o.parameters.keys())
                 if (known.compare(assignment->first, Qt::CaseInsensitive) == 0) o.parameters.remove(known);
             o.parameters.insert(assignment->first, assignment->second);
+        } else if (a == u"--allow-path")
+            o.allowPaths << value;
+        else if (a == u"--allow-host")
+            o.allowHosts << value;
+        else if (a == u"--statement-timeout") {
+            o.statementTimeout = value.toInt(&ok);
+            ok = ok && o.statementTimeout >= 0;
         } else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
@@ -190,6 +248,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         } else if (a == u"--dpi") {
             o.dpi = value.toInt(&ok);
             ok = ok && o.dpi >= 10 && o.dpi <= 2400;
+        } else if (a == u"--time-limit") {
+            o.timeLimitSeconds = value.toLongLong(&ok);
+            ok = ok && o.timeLimitSeconds >= 0 && o.timeLimitSeconds <= 10'000'000;
+        } else if (a == u"--memory-limit") {
+            o.memoryLimitMiB = value.toLongLong(&ok);
+            ok = ok && o.memoryLimitMiB >= 0 && o.memoryLimitMiB <= (qint64(1) << 40);
         }
         if (!ok) return usage(QStringLiteral("%1: '%2' is not a valid value").arg(a, value));
     }
@@ -198,6 +262,10 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     if (o.format.isEmpty()) o.format = o.output.endsWith(u".png", Qt::CaseInsensitive) ? "png" : "pdf";
     if (o.format != u"pdf" && o.format != u"png")
         return usage(QStringLiteral("--format must be pdf or png, not %1").arg(o.format));
+
+    // Nothing is written over what this run reads.
+    if (sameFile(o.output, o.report))
+        return usage(QStringLiteral("the output %1 is the report itself; choose another file").arg(o.output));
 
     std::optional<QString> filePassword;
     if (!o.passwordFile.isNull()) {
@@ -232,6 +300,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     QString dataPath = o.data;
     if (dataPath.isEmpty() && QFileInfo::exists(render::DataConfig::pathForReport(o.report)))
         dataPath = render::DataConfig::pathForReport(o.report);
+    if (!dataPath.isEmpty() && sameFile(o.output, dataPath))
+        return usage(
+            QStringLiteral("the output %1 is the data file %2; choose another file").arg(o.output, dataPath));
     render::DataConfig config;
     if (!dataPath.isEmpty()) {
         QString error;
@@ -239,6 +310,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         if (!c) return fail(error);
         config = *c;
     }
+    // The configuration is the report's; what it may reach is the user's to say.
+    const QStringList named = config.trust.allowedPaths;
+    config.trust = render::DataTrust::fromUserSettings(o.report);
+    config.trust.allowedPaths << named << o.allowPaths;
+    config.trust.allowedHosts << o.allowHosts;
+    if (o.statementTimeout >= 0) config.trust.statementTimeoutSeconds = o.statementTimeout;
     if (o.sampleRows >= 0) config.sampleRows = o.sampleRows;
     if (o.seed >= 0) config.seed = static_cast<quint64>(o.seed);
     QString dataError;
@@ -261,6 +338,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);
         options.parameters.insert(it.key(), it.value());
     }
+    options.timeLimitMs = o.timeLimitSeconds * 1000;
+    options.memoryLimitBytes = o.memoryLimitMiB << 20;
     if (Io.Progress)
         options.progress = [&](int page, int total) {
             Io.Progress(page, total);
