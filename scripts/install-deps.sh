@@ -10,6 +10,11 @@ packages=(
   libpcre2-dev libpugixml-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  # Faces that print the templates' fonts: metric-compatible Latin faces, and Cyrillic,
+  # Arabic-script and CJK coverage.
+  fonts-dejavu-extra fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-core fonts-noto-cjk
+  # Code-page detection for text that names none.
+  libicu-dev
   postgresql libqt6sql6-psql
   libzint-dev libqt6sql6-sqlite libsqlite3-dev poppler-utils
 )

@@ -90,6 +90,13 @@ void TDesignerSettings::SetSortDataTree(bool Value) {
     WriteValue(QStringLiteral("SortDataTree"), Value);
 }
 
+QString TDesignerSettings::PreviewLocale() const {
+    return FSettings->value("PreviewLocale", QString()).toString();
+}
+void TDesignerSettings::SetPreviewLocale(const QString& Value) {
+    FSettings->setValue("PreviewLocale", Value);
+}
+
 QString TDesignerSettings::Units() const {
     return ReadValue(QStringLiteral("Units"), QStringLiteral("cm")).toString();
 }

@@ -27,6 +27,11 @@ public:
     QString Units() const;
     void SetUnits(const QString& Value);
 
+    // The locale numbers and dates follow in the preview: a name ("ru_RU"), "C" for fixed
+    // formats, or empty for the environment's.
+    QString PreviewLocale() const;
+    void SetPreviewLocale(const QString& Value);
+
     QStringList RecentFiles() const;
     // Moves FileName to the front; the list keeps MaxRecentFiles entries.
     void AddRecentFile(const QString& FileName);

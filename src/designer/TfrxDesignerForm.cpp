@@ -218,6 +218,8 @@ void TfrxDesignerForm::CreateActions() {
     AddAction(QStringLiteral("actDataConnection"), tr("Data &Connection..."), {},
               [this] { EditDataConnection(); });
     AddAction(QStringLiteral("actReportOptions"), tr("&Options..."), {}, [this] { EditReportOptions(); });
+    AddAction(QStringLiteral("actPreviewLocale"), tr("Preview &Locale..."), {},
+              [this] { ChoosePreviewLocale(); });
     AddAction(QStringLiteral("actAddPage"), tr("&Add Page"), {}, [this] { AddPage(); });
     AddAction(QStringLiteral("actDeletePage"), tr("D&elete Page"), {}, [this] { DeletePage(FCurrentPage); });
 
@@ -269,6 +271,7 @@ void TfrxDesignerForm::CreateMenus() {
     FReportMenu->addAction(FindAction(QStringLiteral("actReportData")));
     FReportMenu->addAction(FindAction(QStringLiteral("actDataConnection")));
     FReportMenu->addAction(FindAction(QStringLiteral("actReportOptions")));
+    FReportMenu->addAction(FindAction(QStringLiteral("actPreviewLocale")));
     FReportMenu->addSeparator();
     FReportMenu->addAction(FindAction(QStringLiteral("actAddPage")));
     FReportMenu->addAction(FindAction(QStringLiteral("actDeletePage")));

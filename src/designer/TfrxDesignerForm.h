@@ -89,6 +89,8 @@ public:
     // The data configuration beside the report (what the preview and orlinde-render read);
     // false when cancelled.
     bool EditDataConnection();
+    // Asks which locale the preview formats numbers and dates in; kept in the settings.
+    void ChoosePreviewLocale();
     // The registry of designer tables: the preview's sample tables, and where the data
     // connection dialog adds tables (owned by Owner).
     void SetDesignerTables(TDesignerTables* Tables, TComponent* Owner);

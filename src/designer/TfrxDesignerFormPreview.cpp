@@ -3,11 +3,16 @@
 
 #include "data/DesignerTables.h"
 #include "designer/DataTreeWidget.h"
+#include "designer/DesignerSettings.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
 #include "designer/connection/DataConnectionDialog.h"
 #include "designer/preview/PreviewDialog.h"
 #include "render/TableSchema.h"
+
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
 
 void TfrxDesignerForm::SetDesignerTables(TDesignerTables* Tables, TComponent* Owner) {
     FDesignerTables = Tables;
@@ -22,10 +27,46 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
     else
         for (const auto& [table, fields] : FDataTree->tables())
             tables.append({table, fields, {}, {}});
+    render::addExpressionFields(tables, *FReport);
     render::addFieldHints(tables, *FReport);
-    PreviewDialog preview(*FReport, PreviewData::forReport(FReport->FileName(), tables), this);
+    PreviewData source = PreviewData::forReport(FReport->FileName(), tables);
+    const QString locale = FSettings->PreviewLocale();
+    source.setFormatSettings(
+        render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
+            .value_or(render::FormatSettings()));
+    PreviewDialog preview(*FReport, std::move(source), this);
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject(), preview.requestedLine()};
+}
+
+void TfrxDesignerForm::ChoosePreviewLocale() {
+    const QString environment = tr("The environment's (%1)").arg(QLocale::system().name());
+    QStringList choices{environment, QStringLiteral("C")};
+    for (const char* name :
+         {"en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "pt_BR", "it_IT", "hr_HR", "sr_RS", "pl_PL",
+          "cs_CZ", "ru_RU", "uk_UA", "tr_TR", "fa_IR", "ar_SA", "he_IL", "zh_CN", "ja_JP", "ko_KR"})
+        choices << QString::fromLatin1(name);
+    const QString current = FSettings->PreviewLocale();
+    qsizetype index = current.isEmpty() ? 0 : choices.indexOf(current);
+    if (index < 0) {
+        choices.insert(2, current);
+        index = 2;
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(this, tr("Preview Locale"),
+                              tr("Numbers, dates, month and day names in the preview follow the locale\n"
+                                 "(C: fixed formats, dd.mm.yyyy with '.' and ','):"),
+                              choices, static_cast<int>(index), true, &ok)
+            .trimmed();
+    if (!ok) return;
+    if (chosen == environment || chosen.isEmpty()) {
+        FSettings->SetPreviewLocale(QString());
+    } else if (render::FormatSettings::forLocale(chosen)) {
+        FSettings->SetPreviewLocale(chosen);
+    } else {
+        QMessageBox::warning(this, tr("Preview Locale"), tr("No locale is named %1.").arg(chosen));
+    }
 }
 
 void TfrxDesignerForm::AfterPreview(const TPreviewOutcome& Outcome) {

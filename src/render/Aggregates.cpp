@@ -61,6 +61,9 @@ void Aggregates::bindCall(const ExprNode* call, const TemplateBand* shownIn, con
             return;
         }
         s.expression = call->args[0].get();
+        // SUM([<a> + <b>], Band): brackets that mark an expression inside the call.
+        while (s.expression->kind == ExprNode::Kind::List && s.expression->args.size() == 1)
+            s.expression = s.expression->args[0].get();
     }
     QHash<const TemplateBand*, const TemplateBand*> parentOfChild;
     for (const auto& b : page.bands)

@@ -36,7 +36,8 @@ QString BandLayout::memoText(const TemplateObject& o) {
         try {
             const QVariant v = evaluate(*part.expression.root(), m_context);
             QString error;
-            if (const std::optional<QString> text = o.format.format(v, m_context.formatSettings(), &error)) {
+            const DisplayFormat& format = part.format ? *part.format : o.format;
+            if (const std::optional<QString> text = format.format(v, m_context.formatSettings(), &error)) {
                 out += *text;
             } else {
                 m_warnings.add({WarningCause::ExpressionError, o.name, written,
@@ -73,6 +74,22 @@ double BandLayout::textHeight(const TextStyle& style, double width, const QStrin
     const QRectF need =
         it->boundingRect(QRectF(0, 0, w, 1e7), style.drawFlags() & ~Qt::AlignVertical_Mask, text);
     return need.height() + 2 * style.gapY;
+}
+
+TextItem BandLayout::barcodePlaceholder(const TemplateObject& o, const QString& value) {
+    auto& styles = m_placeholderStyles[&o];
+    if (!styles.first) {
+        auto text = std::make_shared<TextStyle>(*o.textStyle);
+        text->alignment = Qt::AlignCenter;
+        text->rotation = 0;
+        text->wordWrap = true;
+        auto box = std::make_shared<BoxStyle>(*o.boxStyle);
+        box->frame.left = box->frame.right = box->frame.top = box->frame.bottom = true;
+        box->frame.penStyle = Qt::DashLine;
+        box->frame.color = o.textStyle->color;
+        styles = {std::move(text), std::move(box)};
+    }
+    return TextItem{styles.first, styles.second, value};
 }
 
 QVariant BandLayout::objectValue(const TemplateObject& o, bool* ok) {
@@ -199,12 +216,14 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
         case ObjectType::Barcode: {
             bool ok = false;
             const QString data = toText(objectValue(o, &ok), m_context.formatSettings());
-            if (!ok) continue;
             QString error;
-            if (!canEncodeBarcode(o.symbology, data, &error)) {
-                m_warnings.add({WarningCause::Unsupported, o.name, data,
-                                QStringLiteral("the bar code cannot hold '%1': %2").arg(data, error)});
-                continue;
+            if (!ok || !canEncodeBarcode(o.symbology, data, &error)) {
+                if (ok)
+                    m_warnings.add({WarningCause::Unsupported, o.name, data,
+                                    QStringLiteral("the bar code cannot hold '%1': %2").arg(data, error)});
+                // A framed stand-in with the value, so that the code's place and value show.
+                item.content = barcodePlaceholder(o, ok ? data : o.valueExpression.source());
+                break;
             }
             BarcodeItem b;
             b.symbology = o.symbology;

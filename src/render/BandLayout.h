@@ -44,11 +44,14 @@ public:
 
 private:
     QVariant objectValue(const TemplateObject& object, bool* ok);
+    TextItem barcodePlaceholder(const TemplateObject& object, const QString& value);
     void warnOnce(const EvalError& e, const TemplateObject& object, const QString& text);
 
     EvalContext& m_context;
     RenderWarnings& m_warnings;
     QHash<const TextStyle*, QFontMetricsF> m_metrics;
+    QHash<const TemplateObject*, std::pair<std::shared_ptr<const TextStyle>, std::shared_ptr<const BoxStyle>>>
+        m_placeholderStyles;
 };
 
 } // namespace render

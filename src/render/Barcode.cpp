@@ -112,6 +112,72 @@ QString barcodeSampleData(int symbology, const QString& preferred) {
     return {};
 }
 
+namespace {
+
+// The GS1 check digit: weights 3 and 1 from the rightmost digit leftwards.
+QChar gs1CheckDigit(const QString& digits) {
+    int sum = 0;
+    for (qsizetype i = digits.size() - 1, weight = 3; i >= 0; --i, weight = 4 - weight)
+        sum += digits.at(i).digitValue() * static_cast<int>(weight);
+    return QChar(u'0' + static_cast<char16_t>((10 - sum % 10) % 10));
+}
+
+QString sampleDigits(quint64 seed, int count) {
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        out += QChar(u'0' + static_cast<char16_t>(seed % 10));
+        seed = seed / 10 + (seed % 7) * 1000003ULL;
+    }
+    // A leading zero would make some codes read as shorter ones.
+    if (!out.isEmpty() && out.at(0) == u'0') out[0] = u'4';
+    return out;
+}
+
+} // namespace
+
+QString barcodeSampleValue(int symbology, quint64 seed) {
+    QString value;
+    switch (symbology) {
+    case BARCODE_EANX:
+        value = sampleDigits(seed, 12);
+        value += gs1CheckDigit(value);
+        break;
+    case BARCODE_UPCA:
+        value = sampleDigits(seed, 11);
+        value += gs1CheckDigit(value);
+        break;
+    case BARCODE_UPCE:
+        value = QStringLiteral("0") + sampleDigits(seed, 6);
+        break;
+    case BARCODE_ITF14:
+        value = sampleDigits(seed, 13); // the code adds its check digit
+        break;
+    case BARCODE_C25INTER:
+    case BARCODE_C25IND:
+    case BARCODE_C25STANDARD:
+    case BARCODE_MSI_PLESSEY:
+        value = sampleDigits(seed, 10);
+        break;
+    case BARCODE_POSTNET:
+        value = sampleDigits(seed, 11);
+        break;
+    case BARCODE_CODABAR:
+        value = QStringLiteral("A") + sampleDigits(seed, 8) + u'B';
+        break;
+    case BARCODE_CODE39:
+    case BARCODE_EXCODE39:
+        value = QStringLiteral("%1%2-%3")
+                    .arg(QChar(u'A' + static_cast<char16_t>(seed % 26)))
+                    .arg(QChar(u'A' + static_cast<char16_t>((seed >> 8) % 26)))
+                    .arg(sampleDigits(seed >> 16, 5));
+        break;
+    default:
+        value = QStringLiteral("ORL-%1").arg(sampleDigits(seed, 8));
+        break;
+    }
+    return canEncodeBarcode(symbology, value, nullptr) ? value : barcodeSampleData(symbology, value);
+}
+
 bool canEncodeBarcode(int symbology, const QString& data, QString* error) {
     return encode(symbology, data, error) != nullptr;
 }

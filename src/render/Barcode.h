@@ -23,6 +23,11 @@ std::optional<int> symbologyForObject(const QByteArray& elementClass, const QStr
 // letters. For drawing a code while designing, when its data comes from an expression.
 QString barcodeSampleData(int symbology, const QString& preferred);
 
+// A value of the kind the symbology takes, varied by seed: digits with their check digit for
+// EAN and UPC, thirteen digits for ITF-14 (which adds its own), digits for the two-of-five codes, upper case
+// for Code 39, start and stop letters for Codabar. For sample rows.
+QString barcodeSampleValue(int symbology, quint64 seed);
+
 struct BarcodeLook {
     bool showText = true;
     int rotation = 0; // degrees: 0, 90, 180, 270

@@ -3,6 +3,7 @@
 #include "CsvDataProvider.h"
 #include "PostgresDataProvider.h"
 #include "RegularFile.h"
+#include "ReportParameters.h"
 #include "SampleDataProvider.h"
 #include "SqlDataProvider.h"
 #include "Value.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 #include <map>
 
 namespace render {
@@ -165,7 +167,8 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
     DataConfig c;
     c.baseDir = baseDir;
     for (const QString& key : root.keys())
-        if (key != u"connections" && key != u"tables" && key != u"sampleRows" && key != u"seed")
+        if (key != u"connections" && key != u"tables" && key != u"sampleRows" && key != u"seed" &&
+            key != u"variables")
             return fail(QStringLiteral("unknown setting \"%1\"").arg(key));
     const QJsonArray connections = root.value(u"connections").toArray();
     for (qsizetype i = 0; i < connections.size(); ++i) {
@@ -216,6 +219,15 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
                 QStringLiteral("table %1 names no known connection (\"%2\")").arg(t.name, t.connection));
         c.tables.append(t);
     }
+    if (root.contains(u"variables") && !root.value(u"variables").isObject())
+        return fail(QStringLiteral("\"variables\" must be an object of names and values"));
+    const QJsonObject variables = root.value(u"variables").toObject();
+    for (const QString& name : variables.keys()) {
+        const QJsonValue value = variables.value(name);
+        if (!value.isString() && !value.isDouble() && !value.isBool())
+            return fail(QStringLiteral("variable %1 must be text, a number or true/false").arg(name));
+        c.variables.insert(name, value.toVariant());
+    }
     if (root.contains(u"sampleRows"))
         c.sampleRows = std::clamp(root.value(u"sampleRows").toInt(10), 0, 1000000);
     if (root.contains(u"seed")) c.seed = static_cast<quint64>(root.value(u"seed").toDouble(1));
@@ -261,7 +273,22 @@ QByteArray DataConfig::toJson() const {
                      {"tables", tablesJson},
                      {"sampleRows", sampleRows},
                      {"seed", static_cast<double>(seed)}};
+    if (!variables.isEmpty()) root.insert(u"variables", QJsonObject::fromVariantMap(variables));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QVariantMap DataConfig::parameterValues() const {
+    QVariantMap out;
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        QVariant v = it.value();
+        if (v.typeId() == QMetaType::QString) v = ReportParameters::valueFromText(v.toString());
+        // JSON numbers arrive as doubles; whole ones count as integers.
+        if (v.typeId() == QMetaType::Double && v.toDouble() == std::floor(v.toDouble()) &&
+            std::abs(v.toDouble()) < 1e15)
+            v = static_cast<qlonglong>(v.toDouble());
+        out.insert(it.key(), v);
+    }
+    return out;
 }
 
 QString DataConfig::pathForReport(const QString& reportFile) {

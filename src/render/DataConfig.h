@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ namespace render {
 //       {"name": "Lines", "connection": "files", "master": "Orders",
 //        "relation": [{"field": "ORDER_ID", "masterField": "ID"}]}
 //     ],
+//     "variables": {"Title": "Monthly report", "Period": "2024-01-31", "Rate": 1.5},
 //     "sampleRows": 10, "seed": 1
 //   }
 //
@@ -69,6 +71,8 @@ QStringList configuredAndDatabaseTables(const QList<DataTableConfig>& configured
 struct DataConfig {
     QList<DataConnectionConfig> connections;
     QList<DataTableConfig> tables;
+    // Report parameters and variables by name: text, numbers or true/false as written.
+    QVariantMap variables;
     int sampleRows = 10;
     quint64 seed = 1;
     QString baseDir; // where relative paths start
@@ -78,6 +82,8 @@ struct DataConfig {
     static std::optional<DataConfig> fromJson(const QByteArray& json, const QString& baseDir, QString* error);
     static std::optional<DataConfig> readFile(const QString& path, QString* error);
     QByteArray toJson() const;
+    // The variables as the engine takes them: text that is a number or an ISO date typed so.
+    QVariantMap parameterValues() const;
     // The configuration file that belongs to a report: report.fr3 -> report.data.json.
     static QString pathForReport(const QString& reportFile);
 };

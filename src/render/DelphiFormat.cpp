@@ -385,9 +385,11 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
             else if (n == 2)
                 out += twoDigits(date.day());
             else if (n == 3)
-                out += QLatin1String(kShortDays[date.dayOfWeek() % 7]);
+                out += s.shortDayNames.size() == 7 ? s.shortDayNames.at(date.dayOfWeek() % 7)
+                                                   : QLatin1String(kShortDays[date.dayOfWeek() % 7]);
             else if (n == 4)
-                out += QLatin1String(kLongDays[date.dayOfWeek() % 7]);
+                out += s.longDayNames.size() == 7 ? s.longDayNames.at(date.dayOfWeek() % 7)
+                                                  : QLatin1String(kLongDays[date.dayOfWeek() % 7]);
             else if (n == 5)
                 out += formatDateTimeImpl(s.shortDateFormat, dt, s, depth + 1);
             else
@@ -403,9 +405,11 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
             } else if (n == 2) {
                 out += twoDigits(date.month());
             } else if (n == 3) {
-                out += QLatin1String(kShortMonths[date.month() - 1]);
+                out += s.shortMonthNames.size() == 12 ? s.shortMonthNames.at(date.month() - 1)
+                                                      : QLatin1String(kShortMonths[date.month() - 1]);
             } else {
-                out += QLatin1String(kLongMonths[date.month() - 1]);
+                out += s.longMonthNames.size() == 12 ? s.longMonthNames.at(date.month() - 1)
+                                                     : QLatin1String(kLongMonths[date.month() - 1]);
             }
             i += std::min<qsizetype>(n, 4);
             lastWasHour = false;

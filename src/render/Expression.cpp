@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace render {
 
@@ -24,6 +25,10 @@ bool isIdentPart(QChar c) {
 class Lexer {
 public:
     explicit Lexer(const QString& s) : m_s(s) {}
+
+    const QString& source() const { return m_s; }
+    qsizetype position() const { return m_i; }
+    void seek(qsizetype position) { m_i = position; }
 
     Token next() {
         skipSpace();
@@ -486,6 +491,7 @@ private:
             setHeight(*n);
             return n;
         }
+        if (std::optional<QString> spaced = spacedTableName(n->position, name)) name = *spaced;
         // Table."Field", Table.Field, Owner.Table."Field".
         QStringList parts{name};
         bool lastQuoted = false;
@@ -510,6 +516,45 @@ private:
         // An unquoted A.B may also be a variable of category A: the context decides.
         if (!lastQuoted) n->value = QStringLiteral("unquoted");
         return n;
+    }
+
+    static bool isOperatorWord(const QString& w) {
+        for (const char* k : {"and", "or", "xor", "not", "div", "mod"})
+            if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+
+    // A table whose name has spaces ("Sales Lines"."Amount" without the quotes): the words
+    // from start up to a '.' with a quoted field name after it, as written. Nothing, with
+    // the parser where it was, when the words are not followed that way.
+    std::optional<QString> spacedTableName(int start, const QString& firstWord) {
+        if (m_tok.kind != Token::Ident || isOperatorWord(m_tok.text)) return std::nullopt;
+        const Token saved = m_tok;
+        const qsizetype savedPos = m_lexer.position();
+        qsizetype end = start + firstWord.size();
+        try {
+            // Words and numbers: "Data Set 1".
+            while ((m_tok.kind == Token::Ident && !isOperatorWord(m_tok.text)) ||
+                   m_tok.kind == Token::Number) {
+                end = m_lexer.position();
+                advance();
+            }
+            if (isOp(".")) {
+                const Token dot = m_tok;
+                const qsizetype dotPos = m_lexer.position();
+                advance();
+                if (m_tok.kind == Token::QuotedName) {
+                    m_tok = dot;
+                    m_lexer.seek(dotPos);
+                    return m_lexer.source().mid(start, end - start);
+                }
+            }
+        } catch (const QString&) {
+            // Not a table name after all: the normal reading reports what is wrong.
+        }
+        m_tok = saved;
+        m_lexer.seek(savedPos);
+        return std::nullopt;
     }
 
     Lexer m_lexer;

@@ -45,6 +45,27 @@ qsizetype findClose(const QString& s, qsizetype from, const QString& open, const
     return -1;
 }
 
+// Where an inline display format (" #n...", " #d...", " #b...") starts in an expression's
+// source, outside quoted strings; -1 when there is none. #13 and the like are character codes.
+qsizetype inlineFormatStart(const QString& s) {
+    QChar quote;
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c != u'#' || i == 0 || !s.at(i - 1).isSpace()) continue;
+        const QChar k = s.at(i + 1).toLower();
+        if (k == u'n' || k == u'd' || k == u'b') return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 MemoTemplate splitMemoText(const QString& text, const QString& open, const QString& close) {
@@ -69,6 +90,19 @@ MemoTemplate splitMemoText(const QString& text, const QString& open, const QStri
         p.isExpression = true;
         p.text = text.mid(start + open.size(), end - start - open.size());
         p.expression = Expression::parse(p.text);
+        if (const qsizetype f = inlineFormatStart(p.text); f > 0 && !p.expression.isValid()) {
+            const Expression withoutFormat = Expression::parse(p.text.left(f));
+            if (withoutFormat.isValid()) {
+                DisplayFormat format;
+                const QChar k = p.text.at(f + 1).toLower();
+                format.kind = k == u'n'   ? DisplayFormat::Kind::Numeric
+                              : k == u'd' ? DisplayFormat::Kind::DateTime
+                                          : DisplayFormat::Kind::Boolean;
+                format.formatStr = p.text.mid(f + 2);
+                p.format = format;
+                p.expression = withoutFormat;
+            }
+        }
         t.parts.push_back(std::move(p));
         i = end + close.size();
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DisplayFormat.h"
 #include "Expression.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace render {
@@ -15,6 +17,8 @@ struct MemoPart {
     bool isExpression = false;
     QString text;          // the literal, or the expression's source between the delimiters
     Expression expression; // parsed, for expressions
+    // A display format written after the expression: [<Sum> #n%2.2n], [Date #ddd.mm.yyyy].
+    std::optional<DisplayFormat> format = std::nullopt;
 };
 
 struct MemoTemplate {

@@ -1,6 +1,7 @@
 #include "ObjectStyle.h"
 
 #include "DelphiColor.h"
+#include "FontResolver.h"
 #include "report/Length.h"
 #include "report/Report.h"
 
@@ -57,6 +58,11 @@ GradientStyle gradientOf(const TfrxComponent* object) {
     return g;
 }
 
+QString namedFontFamily(const TfrxComponent* object) {
+    const TfrxComponent* s = fontSource(object, u"Font.Name");
+    return s ? s->Prop(u"Font.Name").trimmed() : QString();
+}
+
 std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
     double px = 0;
     if (const TfrxComponent* s = fontSource(object, u"Font.Height"))
@@ -70,12 +76,12 @@ std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
 }
 
 QFont fontOf(const TfrxComponent* object) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    font.setFamilies(FontResolver::familiesFor(QStringLiteral("Arial")));
     font.setPixelSize(13);
     if (const TfrxComponent* s = fontSource(object, u"Font.Name")) {
         const QString name = s->Prop(u"Font.Name").trimmed();
-        if (!name.isEmpty())
-            font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+        if (!name.isEmpty()) font.setFamilies(FontResolver::familiesFor(name));
     }
     // Sizes beyond kMaxFontPixels are cut to it (fontSizeProblem() says so).
     if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {

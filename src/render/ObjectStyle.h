@@ -41,6 +41,9 @@ bool reportUsesArgb(const TfrxComponent* object);
 // The object's font: its own Font.* attributes, or its parent's where it has none and does
 // not refuse the parent font; Arial 13 px otherwise.
 QFont fontOf(const TfrxComponent* object);
+// The font family the template names for the object (its own or its parent's); empty when
+// none is named.
+QString namedFontFamily(const TfrxComponent* object);
 // Fonts are drawn at most this many pixels high.
 inline constexpr double kMaxFontPixels = 5000;
 // Why the stored font size cannot be drawn as it is, if it cannot.

@@ -6,7 +6,7 @@ namespace render {
 
 namespace {
 
-// What lies this far beyond the printable area is a designer's rounding, not worth a word.
+// What lies this far beyond the paper is a designer's rounding, not worth a word.
 constexpr double kTolerance = 2.0;
 
 void moveItem(PreparedItem& item, const QPointF& d) {
@@ -59,8 +59,10 @@ void PageBuilder::place(BandInstance&& instance, const QPointF& pos, double clip
 }
 
 void PageBuilder::add(PreparedItem&& item, double clipBottom) {
-    QRectF area = m_page.printable;
-    if (clipBottom < area.bottom()) area.setBottom(std::max(area.top(), clipBottom));
+    // Objects print where the template puts them, margins included; the paper's edge cuts,
+    // and in the band flow the limit the band was given (the page footer's top).
+    QRectF area(QPointF(0, 0), m_page.paperSize);
+    if (clipBottom < m_page.printable.bottom() - 0.01) area.setBottom(std::max(area.top(), clipBottom));
     const QRectF r = item.rect;
     const bool inside = r.left() >= area.left() - kTolerance && r.right() <= area.right() + kTolerance &&
                         r.top() >= area.top() - kTolerance && r.bottom() <= area.bottom() + kTolerance;
@@ -74,15 +76,15 @@ void PageBuilder::add(PreparedItem&& item, double clipBottom) {
             m_warnings.add({WarningCause::Unsupported,
                             item.objectName,
                             {},
-                            QStringLiteral("the object lies outside the printable area; it is not printed")});
+                            QStringLiteral("the object lies outside the paper; it is not printed")});
             return;
         }
         m_warnings.add({WarningCause::Unsupported,
                         item.objectName,
                         {},
-                        QStringLiteral("the object reaches beyond the printable area; it is cut off there")});
+                        QStringLiteral("the object reaches beyond the paper; it is cut off there")});
     }
-    // Within the tolerance too: nothing is drawn outside the printable area.
+    // Within the tolerance too: nothing is drawn outside the paper.
     const QRectF kept(QPointF(std::clamp(r.left(), area.left(), area.right()),
                               std::clamp(r.top(), area.top(), area.bottom())),
                       QPointF(std::clamp(r.right(), area.left(), area.right()),

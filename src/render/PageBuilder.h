@@ -6,9 +6,9 @@
 
 namespace render {
 
-// The page being filled: band instances placed at page positions, everything kept inside
-// the printable area. Blocks that must stay together can be cut from the end of the page and
-// pasted onto the next.
+// The page being filled: band instances placed at page positions, objects where the
+// template puts them (margins included), cut only at the paper's edge. Blocks that must stay together can be
+// cut from the end of the page and pasted onto the next.
 class PageBuilder {
 public:
     explicit PageBuilder(RenderWarnings& warnings) : m_warnings(warnings) {}
@@ -20,8 +20,8 @@ public:
     const QRectF& printable() const { return m_page.printable; }
 
     // Places a band instance with its top-left corner at pos; with atBack its items go
-    // beneath what the page already has (an overlay). Items are cut to the printable area
-    // and to clipBottom.
+    // beneath what the page already has (an overlay). Items are cut to the paper and, when it
+    // lies above the printable area's bottom, to clipBottom.
     void place(BandInstance&& instance, const QPointF& pos, double clipBottom, bool atBack = false);
 
     struct Block {

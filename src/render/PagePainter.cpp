@@ -13,7 +13,14 @@ int TextStyle::drawFlags() const {
     int flags = static_cast<int>(alignment);
     if (justify) flags = (flags & ~Qt::AlignHorizontal_Mask) | Qt::AlignJustify;
     if (wordWrap) flags |= Qt::TextWordWrap;
-    return flags;
+    // Left and right are places on the page, also for right-to-left paragraphs.
+    return flags | Qt::AlignAbsolute;
+}
+
+int TextStyle::drawFlagsFor(const QString& text) const {
+    // Said outright: a painter's own direction (a widget's) must not decide.
+    return drawFlags() |
+           (rightToLeft || text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
 namespace {
@@ -66,7 +73,7 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
         // our own for every text would cost a PDF state change each.
         p.setFont(s.font);
         p.setPen(s.color);
-        p.drawText(box, s.drawFlags(), text);
+        p.drawText(box, s.drawFlagsFor(text), text);
         return;
     }
     p.save();
@@ -98,7 +105,7 @@ void paintText(QPainter& p, const TextStyle& s, const QRectF& r, const QString& 
     }
     p.setFont(s.font);
     p.setPen(s.color);
-    p.drawText(box, s.drawFlags(), text);
+    p.drawText(box, s.drawFlagsFor(text), text);
     p.restore();
 }
 
@@ -106,8 +113,10 @@ void layoutHtmlText(QTextDocument& doc, const TextStyle& s, double width, const 
     doc.setDocumentMargin(0);
     doc.setDefaultFont(s.font);
     QTextOption option;
-    option.setAlignment(s.justify ? Qt::AlignJustify : (s.alignment & Qt::AlignHorizontal_Mask));
+    option.setAlignment((s.justify ? Qt::AlignJustify : (s.alignment & Qt::AlignHorizontal_Mask)) |
+                        Qt::AlignAbsolute);
     option.setWrapMode(s.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setTextDirection(s.rightToLeft ? Qt::RightToLeft : Qt::LayoutDirectionAuto);
     doc.setDefaultTextOption(option);
     // The memo's lines stay lines; spaces stay as typed.
     QString html = text;

@@ -35,8 +35,13 @@ struct TextStyle {
     double gapX = 2, gapY = 1;
     int rotation = 0;  // degrees, counter-clockwise
     bool html = false; // the text holds simple HTML tags (<b>, <i>, <u>, <sup>, <font>)
+    // Paragraphs read right to left; otherwise their first strong letter decides.
+    bool rightToLeft = false;
     // Lines are given by the text; with wordWrap also broken to fit the box.
     int drawFlags() const;
+    // With the paragraph direction for text: right to left when the style says so or the
+    // text's first strong letter is a right-to-left one.
+    int drawFlagsFor(const QString& text) const;
 };
 
 struct TextItem {

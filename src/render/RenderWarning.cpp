@@ -23,6 +23,8 @@ QString RenderWarning::causeName(WarningCause cause) {
         return QStringLiteral("data-error");
     case WarningCause::Unsupported:
         return QStringLiteral("unsupported");
+    case WarningCause::FontSubstituted:
+        return QStringLiteral("font-substituted");
     }
     return QStringLiteral("unknown");
 }

@@ -18,6 +18,7 @@ enum class WarningCause {
     ExpressionError, // a text that does not parse, or fails when evaluated
     DataError,       // a table that could not be read
     Unsupported,     // an object or setting the engine does not draw
+    FontSubstituted, // a font that is not installed; another face prints in its place
 };
 
 struct RenderWarning {

@@ -5,6 +5,7 @@
 #include "BandSplitter.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
+#include "ReportParameters.h"
 #include "ScriptRunner.h"
 #include "TemplateModel.h"
 #include "Value.h"
@@ -126,6 +127,7 @@ private:
     double printOneBand(const TemplateBand& band, double extraX, bool advance);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
+    void placeBackPicture(const TemplatePage& page);
     void printGroupFooters(DataRun& run, size_t downTo);
     void printGroupHeaders(DataRun& run, size_t from);
     void reprintHeaders();
@@ -147,8 +149,11 @@ private:
     double heightOf(const TemplateBand& band) const {
         return m_script ? m_script->bandHeight(band) : band.height;
     }
+    // A report parameter: its given value, else a sample with a warning.
+    QVariant parameter(const QString& name);
 
     std::unique_ptr<ReportTemplate> m_template;
+    ReportParameters m_parameters;
     Aggregates m_aggregates;
     std::unique_ptr<DataScope> m_scope;
     std::unique_ptr<BandLayout> m_layout;
@@ -192,10 +197,7 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
         // A property of an object of the report's code: DateEdit1.Date of a dialog.
         if (m_script && unquoted)
             if (std::optional<QVariant> v = m_script->member(table, fieldName)) return *v;
-        if (unquoted)
-            throw EvalError{
-                WarningCause::UnknownVariable,
-                QStringLiteral("%1.%2 is no field, variable or system value").arg(table, fieldName)};
+        if (unquoted) return parameter(table + u'.' + fieldName);
         throw EvalError{WarningCause::UnknownTable,
                         QStringLiteral("no data source serves the table %1").arg(table)};
     }
@@ -209,11 +211,14 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
 std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
     if (m_script)
         if (std::optional<QVariant> v = m_script->variable(name)) return v;
+    // What the caller gives wins over the template's own value, as a host program's would.
+    if (std::optional<QVariant> v = m_parameters.given(name)) return v;
     for (auto it = m_options.variables.cbegin(); it != m_options.variables.cend(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) return QVariant(it.value());
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (!v.value.isValid()) return QVariant();
+        // Declared without a value: the host program supplies it.
+        if (!v.value.isValid()) return parameter(v.name);
         const QString key = v.name.toLower();
         if (const auto known = m_variableValues.constFind(key); known != m_variableValues.cend())
             return *known;
@@ -256,8 +261,20 @@ QVariant ReportEngine::Impl::name(const QString& n) {
         if (std::optional<QVariant> v = m_script->global(n)) return *v;
         if (std::optional<QVariant> v = m_script->function(n, {})) return *v;
     }
-    throw EvalError{WarningCause::UnknownVariable,
-                    QStringLiteral("%1 is no field, variable or system value").arg(n)};
+    if (isKnownFunction(n) || isAggregateFunction(n))
+        throw EvalError{WarningCause::UnknownVariable,
+                        QStringLiteral("%1 is no field, variable or system value").arg(n)};
+    return parameter(n);
+}
+
+QVariant ReportEngine::Impl::parameter(const QString& n) {
+    if (std::optional<QVariant> v = m_parameters.given(n)) return *v;
+    const QVariant sample = m_parameters.sample(n);
+    m_warnings.add({WarningCause::UnknownVariable, QString(), n,
+                    QStringLiteral("the report parameter %1 has no value; a sample value (%2) is printed "
+                                   "(give one with --set %1=VALUE or in the data configuration)")
+                        .arg(n, toText(sample, m_options.format))});
+    return sample;
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -276,6 +293,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
         }
         m_template = ReportTemplate::build(m_report, m_warnings);
     }
+    m_parameters = ReportParameters(*m_template, m_options.parameters);
     m_aggregates.bind(*m_template, m_warnings);
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
@@ -452,6 +470,7 @@ void ReportEngine::Impl::closePage(bool last) {
     if (p.overlay && isVisible(*p.overlay)) placeFixed(*p.overlay, p.printable.top(), true);
     if (p.pageObjects) placeFixed(*p.pageObjects, p.printable.top(), true);
     if (m_script) m_script->pageFinished(p);
+    if (!p.backPicture.isNull()) placeBackPicture(p);
     m_inPageBreak = wasInBreak;
     PreparedPage page = m_builder.finish();
     if (!m_counting) {
@@ -526,6 +545,16 @@ void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atB
     m_builder.place(std::move(inst), QPointF(m_page->printable.left(), y), m_page->printable.bottom(),
                     atBack);
     m_aggregates.resetShownIn(band);
+}
+
+void ReportEngine::Impl::placeBackPicture(const TemplatePage& page) {
+    BandInstance inst;
+    PreparedItem item;
+    item.objectName = page.name;
+    item.rect = QRectF(QPointF(0, 0), page.paper);
+    item.content = PictureItem{page.backPicture, true, false, false, std::make_shared<BoxStyle>()};
+    inst.items.push_back(std::move(item));
+    m_builder.place(std::move(inst), QPointF(0, 0), page.paper.height(), true);
 }
 
 bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool advance) {

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVariantMap>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ struct RenderOptions {
     // What [Date], [Time] and Now show; the moment the run starts when invalid.
     QDateTime now;
     FormatSettings format;
+    // Values of report parameters and variables by name (orlinde-render --set, the data
+    // configuration); they win over a declared variable's own value.
+    QVariantMap parameters;
     // A report that would make more pages than this stops with an error instead of running
     // on (a band that can never fit, a huge RowCount).
     int maxPages = 100000;

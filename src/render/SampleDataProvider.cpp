@@ -1,5 +1,7 @@
 #include "SampleDataProvider.h"
 
+#include "Barcode.h"
+
 #include <QDate>
 
 namespace render {
@@ -107,6 +109,7 @@ void SampleDataProvider::addTable(const TableSchema& table) {
         merge(known.fields, table.fields);
         merge(known.numericFields, table.numericFields);
         merge(known.dateFields, table.dateFields);
+        known.barcodeFields.insert(table.barcodeFields);
         return;
     }
     m_index.insert(key, m_tables.size());
@@ -127,6 +130,8 @@ QVariant SampleDataProvider::value(const QString& table, const QString& field, i
     // What the report does with a field counts for more than its name.
     if (const auto it = m_index.constFind(table.toCaseFolded()); it != m_index.cend()) {
         const TableSchema& t = m_tables.at(*it);
+        if (const auto code = t.barcodeFields.constFind(field); code != t.barcodeFields.cend())
+            return barcodeSampleValue(*code, r);
         if (t.numericFields.contains(field) && kind != Kind::Quantity && kind != Kind::Id)
             kind = Kind::Amount;
         else if (t.dateFields.contains(field))

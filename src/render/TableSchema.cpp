@@ -1,5 +1,6 @@
 #include "TableSchema.h"
 
+#include "Barcode.h"
 #include "DisplayFormat.h"
 #include "Expression.h"
 #include "MemoText.h"
@@ -9,6 +10,7 @@
 #include "scan/ScanForDataSets.h"
 
 #include <QBuffer>
+#include <functional>
 
 namespace render {
 
@@ -46,6 +48,7 @@ QList<TableSchema> reportTables(const TfrxReport& report) {
         out.append({table, {field}, {}, {}});
         return true;
     });
+    addExpressionFields(out, report);
     addFieldHints(out, report);
     return out;
 }
@@ -58,6 +61,9 @@ struct HintCollector {
     QList<TableSchema>& tables;
 
     void mark(const ExprNode* n, Hint hint) {
+        // SUM([<a> + <b>]): brackets that mark an expression.
+        while (n && n->kind == ExprNode::Kind::List && n->args.size() == 1)
+            n = n->args[0].get();
         if (!n || hint == Hint::None) return;
         if (n->kind != ExprNode::Kind::Field) {
             // Through parentheses of arithmetic: both sides of a - b are numbers.
@@ -108,24 +114,72 @@ struct HintCollector {
 
 } // namespace
 
-void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
-    HintCollector hints{tables};
+namespace {
+
+// Every expression of the report's objects, with the display format of the memo it is in.
+void forEachExpression(const TfrxReport& report,
+                       const std::function<void(const ExprNode*, DisplayFormat::Kind)>& visit) {
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
         for (auto attribute : {u"Condition", u"Expression"})
-            if (c->HasProp(attribute)) hints.walk(Expression::parse(c->Prop(attribute)).root());
+            if (c->HasProp(attribute))
+                visit(Expression::parse(c->Prop(attribute)).root(), DisplayFormat::Kind::Text);
         QString text = c->HasProp(u"Text") ? c->Prop(u"Text") : c->Prop(u"Memo.Text");
         if (text.isEmpty() || !text.contains(u'[')) return true;
         const MemoTemplate memo = splitMemoText(text);
         const DisplayFormat format = DisplayFormat::of(c);
-        for (const MemoPart& part : memo.parts) {
-            if (!part.isExpression) continue;
-            hints.walk(part.expression.root());
-            // A memo that formats its values as numbers or dates shows fields of that kind.
-            if (format.kind == DisplayFormat::Kind::Numeric) hints.mark(part.expression.root(), Hint::Number);
-            if (format.kind == DisplayFormat::Kind::DateTime) hints.mark(part.expression.root(), Hint::Date);
-        }
+        for (const MemoPart& part : memo.parts)
+            if (part.isExpression) visit(part.expression.root(), format.kind);
         return true;
     });
+}
+
+void collectFields(const ExprNode* n, QList<TableSchema>& tables) {
+    if (!n) return;
+    for (const auto& a : n->args)
+        collectFields(a.get(), tables);
+    if (n->kind != ExprNode::Kind::Field || n->table.isEmpty() || n->name.isEmpty()) return;
+    const bool quoted = !n->value.isValid();
+    for (TableSchema& t : tables) {
+        if (t.name.compare(n->table, Qt::CaseInsensitive) != 0) continue;
+        if (!t.fields.contains(n->name)) t.fields << n->name;
+        return;
+    }
+    // An unquoted A.B of no known table may be variable B of category A.
+    if (quoted) tables.append({n->table, {n->name}, {}, {}});
+}
+
+} // namespace
+
+void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
+    // The fields bar codes show.
+    report.Root()->ForEachDescendant([&](TfrxComponent* c) {
+        const QByteArray& cls = c->RawElementName();
+        if (!cls.contains("Barcode") && !cls.contains("BarCode") && !cls.contains("QR")) return true;
+        const std::optional<int> symbology = symbologyForObject(cls, c->Prop(u"BarType"));
+        if (!symbology) return true;
+        QString table = c->DataSetName(), field = c->Prop(u"DataField");
+        if (field.isEmpty()) {
+            const Expression e = Expression::parse(c->Prop(u"Expression"));
+            if (!e.isValid() || e.root()->kind != ExprNode::Kind::Field) return true;
+            table = e.root()->table;
+            field = e.root()->name;
+        }
+        for (TableSchema& t : tables)
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0) t.barcodeFields.insert(field, *symbology);
+        return true;
+    });
+    HintCollector hints{tables};
+    forEachExpression(report, [&](const ExprNode* root, DisplayFormat::Kind kind) {
+        hints.walk(root);
+        // A memo that formats its values as numbers or dates shows fields of that kind.
+        if (kind == DisplayFormat::Kind::Numeric) hints.mark(root, Hint::Number);
+        if (kind == DisplayFormat::Kind::DateTime) hints.mark(root, Hint::Date);
+    });
+}
+
+void addExpressionFields(QList<TableSchema>& tables, const TfrxReport& report) {
+    forEachExpression(report,
+                      [&](const ExprNode* root, DisplayFormat::Kind) { collectFields(root, tables); });
 }
 
 } // namespace render

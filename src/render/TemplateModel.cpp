@@ -2,6 +2,7 @@
 
 #include "Barcode.h"
 #include "DelphiColor.h"
+#include "FontResolver.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
 #include "TextLook.h"
@@ -13,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -135,6 +137,21 @@ private:
         m_warnings.add({cause, object, text, message});
     }
 
+    // Says once per family when a font the template names is not installed.
+    void noteFont(const TfrxComponent* c) {
+        const QString family = namedFontFamily(c);
+        // Font names compare without regard to case ("B Nazanin", "b nazanin").
+        if (family.isEmpty() || m_notedFonts.contains(family.toCaseFolded())) return;
+        m_notedFonts.insert(family.toCaseFolded());
+        const FontResolver::Choice choice = FontResolver::resolve(family);
+        if (choice.substituted && !choice.sameMetrics)
+            warn(WarningCause::FontSubstituted, {}, family,
+                 QStringLiteral("the font %1 is not installed; %2 prints in its place")
+                     .arg(family, choice.family));
+    }
+
+    QSet<QString> m_notedFonts;
+
     // Each page is walked once: subreports that fan out or share pages would otherwise be
     // walked once per path through them.
     void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*>& path,
@@ -202,6 +219,14 @@ private:
         page->columnWidth = report::millimetresToPixels(format.columnWidth);
         for (const double mm : format.columnPositions)
             page->columnPositions.push_back(report::millimetresToPixels(mm));
+        if (c->HasProp(u"BackPicture.PropData")) {
+            const DecodedPicture back = pictureOf(c, u"BackPicture.PropData", page->paper);
+            page->backPicture = back.image;
+            if (back.image.isNull())
+                warn(WarningCause::Unsupported, page->name, {},
+                     QStringLiteral("the page's background picture (%1) cannot be shown")
+                         .arg(back.className.isEmpty() ? QStringLiteral("unknown kind") : back.className));
+        }
         if (page->columns > 1 && page->columnWidth <= 0)
             page->columnWidth = page->printable.width() / page->columns;
         page->titleBeforeHeader = c->PropBool(u"TitleBeforeHeader", true);
@@ -293,6 +318,7 @@ private:
             warn(WarningCause::Unsupported, o.name, {}, *problem);
         switch (o.type) {
         case ObjectType::Memo: {
+            noteFont(c);
             o.textStyle = textStyleOf(c);
             // Rich text is read into the HTML tags that memos use.
             o.text = report::objectKindOf(c) == report::ObjectKind::RichText ? report::RichText::htmlOf(c)
@@ -363,6 +389,7 @@ private:
                 o.memo = splitMemoText(o.text);
             }
             o.showText = c->PropBool(u"ShowText", true);
+            if (o.showText) noteFont(c);
             o.textStyle = textStyleOf(style);
             break;
         }

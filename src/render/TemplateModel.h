@@ -118,6 +118,7 @@ struct TemplatePage {
     bool titleBeforeHeader = true;
     bool resetPageNumbers = false;
     bool isSubreportTarget = false;
+    QImage backPicture; // printed beneath everything, over the whole paper
     std::vector<std::unique_ptr<TemplateBand>> bands;
     TemplateBand* title = nullptr;
     TemplateBand* summary = nullptr;

@@ -26,6 +26,7 @@ bool holdsHtml(const TfrxComponent* object) {
 std::shared_ptr<TextStyle> textStyleOf(const TfrxComponent* object) {
     auto t = textStyleOf(styleOf(object));
     t->html = holdsHtml(object);
+    t->rightToLeft = object->PropBool(u"RTLReading");
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include "ReportFile.h"
 #include "ReportStorage.h"
 #include "text/CodePage.h"
+#include "text/CodePageGuess.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -234,6 +235,26 @@ void TfrxReport::RemoveDataSet(int Index) {
     FDataSets.erase(FDataSets.begin() + Index);
 }
 
+namespace {
+
+// The attribute values that are not UTF-8, one a line: what a code page must explain.
+QByteArray codePageBytes(const TfrxComponent& root) {
+    constexpr qsizetype kEnough = 256 * 1024;
+    QByteArray bytes;
+    auto collect = [&bytes](const TfrxComponent* o) {
+        o->ForEachAttribute([&bytes](const TfrxAttribute& a) {
+            if (!a.Modified && !IsValidUtf8(a.Raw)) bytes += a.Raw + '\n';
+            return bytes.size() < kEnough;
+        });
+        return bytes.size() < kEnough;
+    };
+    collect(&root);
+    root.ForEachDescendant(collect);
+    return bytes;
+}
+
+} // namespace
+
 int TfrxReport::AnsiCodePage() const {
     if (const int known = FCodePage.load(std::memory_order_relaxed)) return known;
     std::map<int, int> counts;
@@ -249,6 +270,9 @@ int TfrxReport::AnsiCodePage() const {
             found = cp;
             most = n;
         }
+    // No font names one: the bytes tell, when the detector is confident.
+    if (counts.empty())
+        if (const int guessed = GuessCodePage(codePageBytes(*FRoot))) found = guessed;
     FCodePage.store(found, std::memory_order_relaxed);
     return found;
 }

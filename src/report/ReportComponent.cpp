@@ -85,7 +85,10 @@ void TfrxComponent::MakeAttributeList() {
 QString TfrxComponent::ValueOf(const TfrxAttribute& a) const {
     if (a.Modified) return a.Value;
     // The code page matters only for bytes that are not UTF-8; finding it costs look-ups.
-    return frxDecodeAttribute(a.Raw, IsValidUtf8(a.Raw) ? kDefaultAnsiCodePage : CodePage());
+    if (IsValidUtf8(a.Raw)) return frxDecodeAttribute(a.Raw, kDefaultAnsiCodePage);
+    // A value that is not wholly UTF-8 is wholly in the code page: code-page byte pairs are
+    // often valid UTF-8 by accident (Windows-1256 C7 81 reads as UTF-8 U+01C1).
+    return frxResolveReferences(DecodeCodePage(a.Raw, CodePage()));
 }
 
 int TfrxComponent::CharsetCodePage() const {

@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include "CodePageGuess.h"
+
 #include <array>
 #include <cstring>
 
@@ -233,7 +235,7 @@ const ReverseTable& reverseFor(int codePage) {
 } // namespace
 
 bool IsSupportedCodePage(int CodePage) {
-    return highHalf(CodePage) != nullptr;
+    return highHalf(CodePage) != nullptr || IsDoubleByteCodePage(CodePage);
 }
 
 int CodePageOfCharset(int Charset) {
@@ -250,6 +252,14 @@ int CodePageOfCharset(int Charset) {
         return 1256;
     case 186: // BALTIC_CHARSET
         return 1257;
+    case 128: // SHIFTJIS_CHARSET
+        return 932;
+    case 129: // HANGEUL_CHARSET
+        return 949;
+    case 134: // GB2312_CHARSET
+        return 936;
+    case 136: // CHINESEBIG5_CHARSET
+        return 950;
     default:
         return 0;
     }
@@ -277,6 +287,7 @@ int Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
 }
 
 QString DecodeCodePage(QByteArrayView Bytes, int CodePage) {
+    if (IsDoubleByteCodePage(CodePage)) return DecodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     QString out(Bytes.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
@@ -287,6 +298,9 @@ QString DecodeCodePage(QByteArrayView Bytes, int CodePage) {
 }
 
 QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
+    // Lead and trail bytes of a double-byte code page do not mix with UTF-8 byte by byte.
+    if (IsDoubleByteCodePage(CodePage))
+        return IsValidUtf8(Bytes) ? QString::fromUtf8(Bytes) : DecodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     // Never more UTF-16 units than bytes: a 4-byte sequence gives two units.
     QString out(Bytes.size(), Qt::Uninitialized);
@@ -340,6 +354,7 @@ QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
 }
 
 QByteArray EncodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
+    if (IsDoubleByteCodePage(CodePage)) return EncodeDoubleByte(Text, CodePage, AllFit);
     const ReverseTable& rev = reverseFor(CodePage);
     QByteArray out(Text.size(), Qt::Uninitialized);
     bool fit = true;

@@ -103,6 +103,25 @@ TEST(Screenshots, CodeTab) {
     });
 }
 
+// Report > Preview Locale..., with the list of locales open.
+TEST(Screenshots, PreviewLocale) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    QDir().mkpath(dir);
+    bool shown = false;
+    TModalWatcher watcher([&](QWidget* w) {
+        auto* prompt = qobject_cast<QInputDialog*>(w);
+        if (!prompt) return;
+        shown = true;
+        EXPECT_TRUE(prompt->grab().save(dir + QStringLiteral("/preview-locale.png")));
+        prompt->reject();
+    });
+    RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.FindAction(QStringLiteral("actPreviewLocale"))->trigger();
+    });
+    EXPECT_TRUE(shown);
+}
+
 // The password prompt of a protected report named on the command line, before the window.
 TEST(Screenshots, PasswordPromptAtStart) {
     const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");

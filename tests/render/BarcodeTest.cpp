@@ -1,7 +1,11 @@
 #include "render/Barcode.h"
+#include "RenderFixture.h"
+#include "render/SampleDataProvider.h"
+#include "render/TableSchema.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <zint.h>
 
@@ -126,6 +130,77 @@ TEST(Barcode, TypesAndDataThatCannotBeEncoded) {
     // While designing, an expression stands in as sample data the code can hold.
     EXPECT_EQ(barcodeSampleData(BARCODE_EANX, "<T.\"CODE\">"), "123456789012");
     EXPECT_EQ(barcodeSampleData(BARCODE_CODE128, "ABC"), "ABC");
+}
+
+} // namespace
+
+namespace {
+
+// A bar code object bound to a field of T, in a data band over T.
+QString barcodeBand(const QStringList& codes) {
+    return rendertest::band("TfrxMasterData", "MasterData1", 0, 60, "DataSetName=\"T\"", codes);
+}
+
+QString barcodeObject(const QString& name, double left, const QString& barType, const QString& field) {
+    return QStringLiteral("<TfrxBarCodeView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"150\" Height=\"50\" "
+                          "BarType=\"%3\" Expression=\"&#60;T.&#34;%4&#34;&#62;\"/>")
+        .arg(name)
+        .arg(left)
+        .arg(barType, field);
+}
+
+TEST(Barcode, SampleValuesSuitTheSymbologyAndBadValuesShowAFramedStandIn) {
+    struct Case {
+        const char* barType;
+        const char* pattern; // what sample values look like
+    } cases[] = {
+        {"bcCodeEAN13", "^[0-9]{13}$"}, {"bcCodeUPC_A", "^[0-9]{12}$"},
+        {"bcCodeITF14", "^[0-9]{13}$"}, {"bcCode_2_5_interleaved", "^[0-9]+$"},
+        {"bcCode39", "^[A-Z0-9-]+$"},   {"bcCodeCodabar", "^A[0-9]+B$"},
+        {"bcCode128", "^.+$"},          {"bcCodeQR", "^.+$"},
+    };
+    QStringList objects;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        objects << barcodeObject(QStringLiteral("B%1").arg(i), 0, cases[i].barType, "CODE");
+    const auto report = rendertest::load(rendertest::report({barcodeBand(objects)}));
+    // Every code shows the same field: each its own sample kind would clash, so one object a run.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].barType);
+        QList<TableSchema> tables{{"T", {"CODE"}, {}, {}}};
+        tables[0].barcodeFields.insert("CODE", *symbologyForBarType(cases[i].barType));
+        SampleDataProvider data(tables, 5);
+        for (int row = 0; row < 5; ++row) {
+            const QString v = data.value("T", "CODE", row).toString();
+            EXPECT_TRUE(QRegularExpression(QString::fromUtf8(cases[i].pattern)).match(v).hasMatch())
+                << v.toStdString();
+            QString error;
+            EXPECT_TRUE(canEncodeBarcode(*symbologyForBarType(cases[i].barType), v, &error))
+                << v.toStdString() << ": " << error.toStdString();
+        }
+    }
+    // The report's own hints mark the field; EAN-13 samples carry a right check digit.
+    const QList<TableSchema> hinted = reportTables(*report);
+    ASSERT_EQ(hinted.size(), 1);
+    EXPECT_TRUE(hinted[0].barcodeFields.contains("CODE"));
+
+    // A value the symbology cannot hold: a framed stand-in with the value, and a warning.
+    rendertest::MemoryData d;
+    d.add("T", {"CODE"}, {{"B-8735"}, {"4006381333931"}});
+    const rendertest::RenderRun r = rendertest::run(
+        rendertest::report({barcodeBand({barcodeObject("Ean", 0, "bcCodeEAN13", "CODE")})}), d);
+    ASSERT_TRUE(r.ok);
+    std::vector<const PreparedItem*> items;
+    for (const auto& p : r.pages)
+        for (const auto& item : p.items)
+            if (item.objectName == u"Ean") items.push_back(&item);
+    ASSERT_EQ(items.size(), 2u);
+    const auto* standIn = std::get_if<TextItem>(&items[0]->content);
+    ASSERT_TRUE(standIn);
+    EXPECT_EQ(standIn->text, "B-8735");
+    EXPECT_TRUE(standIn->box->frame.left && standIn->box->frame.right && standIn->box->frame.top &&
+                standIn->box->frame.bottom);
+    EXPECT_TRUE(std::holds_alternative<BarcodeItem>(items[1]->content));
+    EXPECT_EQ(rendertest::warningCauses(r.warnings), QStringList{"unsupported:Ean"});
 }
 
 } // namespace

@@ -28,8 +28,9 @@ public:
         };
         const QRectF paper(QPointF(0, 0), page.paperSize);
         for (const render::PreparedItem& item : page.items) {
-            if (!inside(page.printable, item.rect) || !inside(paper, item.rect))
-                problems << QStringLiteral("page %1: %2 at (%3, %4, %5 x %6) lies outside the printable area")
+            // Objects print where they are, in the margins too; the paper's edge cuts them.
+            if (!inside(paper, item.rect))
+                problems << QStringLiteral("page %1: %2 at (%3, %4, %5 x %6) lies outside the paper")
                                 .arg(page.number)
                                 .arg(item.objectName)
                                 .arg(item.rect.x())

@@ -231,6 +231,54 @@ TEST(DisplayFormat, Cases) {
     }
 }
 
+// Field references in any letters, and tables whose names have spaces: the parsed table
+// and field, or how the expression reads instead.
+TEST(Expression, FieldReferencesInAnyScriptAndTableNamesWithSpaces) {
+    struct Case {
+        const char* source;
+        const char* table; // of the root field node; empty: the root is no field
+        const char* field;
+        const char* rootKind = "field";
+    } cases[] = {
+        {"Orders.\"NAME\"", "Orders", "NAME"},
+        {"<Журнал.\"Период\">", "Журнал", "Период"},
+        {"订单.\"客户名称\"", "订单", "客户名称"},
+        {"<فروش کالا.\"مبلغ\">", "فروش کالا", "مبلغ"},
+        {"Sales  Lines.\"Net amount\"", "Sales  Lines", "Net amount"},
+        {"<frx Data Set 1.\"A\">", "frx Data Set 1", "A"},
+        // Operator words end a name: these stay operations over fields.
+        {"a and T.\"F\"", "", "", "binary"},
+        {"x mod T.\"F\"", "", "", "binary"},
+        {"not T.\"F\"", "", "", "unary"},
+        // Without a quoted field after it, words in a row do not read as a table.
+        {"Sales Lines.Amount", "", "", "error"},
+        {"Sales Lines", "", "", "error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const Expression e = Expression::parse(QString::fromUtf8(c.source));
+        const QString kind = QString::fromUtf8(c.rootKind);
+        if (kind == u"error") {
+            EXPECT_FALSE(e.isValid());
+            continue;
+        }
+        ASSERT_TRUE(e.isValid()) << e.errorString().toStdString();
+        const ExprNode* root = e.root();
+        if (kind == u"binary") {
+            EXPECT_EQ(root->kind, ExprNode::Kind::Binary);
+            EXPECT_EQ(root->args[1]->kind, ExprNode::Kind::Field);
+            EXPECT_EQ(root->args[1]->table, "T");
+        } else if (kind == u"unary") {
+            EXPECT_EQ(root->kind, ExprNode::Kind::Unary);
+            EXPECT_EQ(root->args[0]->table, "T");
+        } else {
+            ASSERT_EQ(root->kind, ExprNode::Kind::Field);
+            EXPECT_EQ(root->table, QString::fromUtf8(c.table));
+            EXPECT_EQ(root->name, QString::fromUtf8(c.field));
+        }
+    }
+}
+
 } // namespace
 
 TEST(FormatText, WidthsBeyondTheLimitSayWhatTheyAsk) {

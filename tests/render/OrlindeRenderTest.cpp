@@ -243,12 +243,84 @@ TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
         EXPECT_FALSE(o.value("message").toString().isEmpty());
     }
     causes.sort();
-    // ShowMessage of the report's code has nobody to show it to: a warning.
-    EXPECT_EQ(causes, (QStringList{"script:ShowMessage", "unknown-function:Bad", "unknown-variable:Bad"}));
+    // ShowMessage of the report's code has nobody to show it to; a name without a value is a
+    // report parameter: a sample prints, said once for the report.
+    EXPECT_EQ(causes, (QStringList{"script:ShowMessage", "unknown-function:Bad", "unknown-variable:"}));
     const std::optional<QStringList> pages = pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext is not installed";
     // The expression that failed stays visible; the other is evaluated.
-    EXPECT_EQ(pages->join("").count("[Nonsense(1)] and [SomeVariable]"), 2);
+    EXPECT_EQ(pages->join("").count("[Nonsense(1)] and SomeVariable"), 2);
+}
+
+TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
+    writeFile(reportPath, report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                                       {memo("Title", 0, 0, 600, 20, "<[Title]|[Rate * 2]|[Period]>")})}));
+    writeFile(dir.filePath("invoices.data.json"), R"({"variables": {"Title": "From config", "Rate": 1.5}})");
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        QStringList options;
+        int status;
+        const char* text; // a pattern for the title's text
+    } cases[] = {
+        {{}, kRenderExitWarnings, "<From config\\|3\\|Period [a-z]+ 1>"},
+        {{"--set", "Title=Given", "--set=period=2024-01-31"}, kRenderExitClean, "<Given\\|3\\|31.01.2024>"},
+        {{"--set", "rate=2", "--set", "Rate=4", "--set", "Period=x"},
+         kRenderExitClean,
+         "<From config\\|8\\|x>"},
+        {{"--set", "=1"}, kRenderExitUsage, ""},
+        {{"--set", "Title"}, kRenderExitUsage, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QFile::remove(pdf);
+        const ToolRun r = render(c.options + QStringList{"-o", pdf, reportPath});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        if (c.status == kRenderExitUsage) {
+            EXPECT_TRUE(r.err.contains("--set")) << r.err.toStdString();
+            continue;
+        }
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.text)).match(pages->join("")).hasMatch())
+            << pages->join("").toStdString();
+    }
+}
+
+TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
+    writeFile(reportPath,
+              report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                           {memo("Title", 0, 0, 700, 20,
+                                 "<[FormatDateTime('d mmmm yyyy, dddd', EncodeDate(2024, 5, 17))]|"
+                                 "[FormatFloat('#,##0.00', 1234.5)]|[EncodeDate(2024, 5, 17)]|[2.5]>"),
+                            // A display format that names its separator keeps it.
+                            memo("Own", 0, 20, 300, 20, "[1234.5]",
+                                 "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" "
+                                 "DisplayFormat.DecimalSeparator=\".\"")})}));
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        const char* locale; // nullptr: the environment's, which the tests fix at C
+        const char* title;
+    } cases[] = {
+        {nullptr, "<17 May 2024, Friday|1,234.50|17.05.2024|2.5>"},
+        {"C", "<17 May 2024, Friday|1,234.50|17.05.2024|2.5>"},
+        {"ru_RU", "<17 мая 2024, пятница|1 234,50|17.05.2024|2,5>"},
+        {"de_DE", "<17 Mai 2024, Freitag|1.234,50|17.05.24|2,5>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale ? c.locale : "environment");
+        QStringList args{"-o", pdf, reportPath};
+        if (c.locale) args.prepend(QStringLiteral("--locale=%1").arg(c.locale));
+        const ToolRun r = render(args);
+        EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        QString text = pages->join("");
+        text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.locale && QByteArray(c.locale) == "ru_RU" ? "1 234.50" : "234.50"))
+            << text.toStdString();
+    }
+    EXPECT_EQ(render({"--locale", "xx_NOWHERE", "-o", pdf, reportPath}).status, kRenderExitUsage);
 }
 
 TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {

@@ -101,23 +101,41 @@ TEST(ReportEngine, ListReportMatchesItsData) {
     }
 }
 
-TEST(ReportEngine, NothingIsDrawnOutsideThePrintableArea) {
+TEST(ReportEngine, ObjectsPrintWhereTheyAreAndOnlyThePaperCutsThem) {
     MemoryData data = orders(120);
-    // An object hanging off the band's right end and one far outside the page.
+    // An object hanging off the paper's right edge, one far outside the page, one reaching
+    // into the left margin and a rule across the whole paper.
     const QString wide = memo("Wide", 650, 0, 200, 18, "[Orders.\"ID\"]");
     const QString away = memo("Away", 2000, 0, 50, 18, "x");
-    const QString page = listPage().replace(memo("Line", 400, 0, 60, 18, "[Line#]"),
-                                            memo("Line", 400, 0, 60, 18, "[Line#]") + wide + away);
+    const QString margin = memo("Margin", -40, 0, 60, 18, "m");
+    const QString rule =
+        "<TfrxLineView Name=\"Rule\" Left=\"-75.59\" Top=\"19\" Width=\"793.7\" Height=\"0\"/>";
+    const QString page =
+        listPage().replace(memo("Line", 400, 0, 60, 18, "[Line#]"),
+                           memo("Line", 400, 0, 60, 18, "[Line#]") + wide + away + margin + rule);
     const RenderRun r =
         run(report({page}, {}, "LeftMargin=\"20\" TopMargin=\"15\" RightMargin=\"20\" BottomMargin=\"25\""),
             data);
     ASSERT_TRUE(r.ok);
+    const double left = 20 * 96 / 25.4;
     for (const PreparedPage& p : r.pages) {
-        EXPECT_NEAR(p.printable.left(), 20 * 96 / 25.4, 0.01);
+        EXPECT_NEAR(p.printable.left(), left, 0.01);
         EXPECT_NEAR(p.printable.bottom(), (297 - 25) * 96 / 25.4, 0.01);
+        const QRectF paper(QPointF(0, 0), p.paperSize);
         for (const auto& item : p.items) {
-            EXPECT_TRUE(p.printable.contains(item.rect)) << item.objectName.toStdString();
+            // Corners: a rule has no height, and an empty rectangle is inside nothing.
+            EXPECT_TRUE(paper.contains(item.rect.topLeft()) && paper.contains(item.rect.bottomRight()))
+                << item.objectName.toStdString();
             EXPECT_NE(item.objectName, "Away");
+            // In the margin, whole and unmoved.
+            if (item.objectName == u"Margin") {
+                EXPECT_NEAR(item.rect.left(), left - 40, 0.01);
+                EXPECT_NEAR(item.rect.width(), 60, 0.01);
+            }
+            if (item.objectName == u"Rule") {
+                EXPECT_NEAR(item.rect.left(), 0, 0.02);
+                EXPECT_NEAR(item.rect.right(), 793.7, 0.02);
+            }
         }
         for (const auto& b : p.bands)
             EXPECT_LE(b.rect.bottom(), p.printable.bottom() + 0.01) << b.bandName.toStdString();
@@ -125,6 +143,8 @@ TEST(ReportEngine, NothingIsDrawnOutsideThePrintableArea) {
     const QStringList causes = warningCauses(r.warnings);
     EXPECT_TRUE(causes.contains("unsupported:Wide"));
     EXPECT_TRUE(causes.contains("unsupported:Away"));
+    EXPECT_FALSE(causes.contains("unsupported:Margin"));
+    EXPECT_FALSE(causes.contains("unsupported:Rule"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
 #if defined(ORLINDE_GUI_TESTS) || defined(ORLINDE_GUIAPP_TESTS)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // Formats follow the environment's locale; tests expect the fixed ones.
+    qputenv("LC_ALL", "C");
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Orlinde"));
     return RUN_ALL_TESTS();

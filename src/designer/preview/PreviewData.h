@@ -2,6 +2,7 @@
 
 #include "render/DataConfig.h"
 #include "render/DataProvider.h"
+#include "render/FormatSettings.h"
 #include "render/TableSchema.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ public:
     static PreviewData forReport(const QString& reportFile, QList<render::TableSchema> tables);
 
     bool isSample() const { return !m_config.has_value(); }
+    // How numbers and dates are written (the preview's locale).
+    const render::FormatSettings& formatSettings() const { return m_format; }
+    void setFormatSettings(const render::FormatSettings& format) { m_format = format; }
     // "Sample data: 10 rows per table", "Data: orders.data.json".
     QString description() const;
     // A configuration that could not be read: the preview then uses sample rows and says why.
@@ -39,4 +43,5 @@ private:
     std::optional<render::DataConfig> m_config;
     QString m_configPath;
     QString m_configError;
+    render::FormatSettings m_format;
 };

@@ -76,12 +76,24 @@ struct PreviewRenderJob::State {
     QString error;
     render::RenderWarnings warnings;
 
+    // Set before the render starts.
+    QVariantMap parameters;
+    render::FormatSettings format;
+
     // Runs f on the job while there is one; f is called on the render thread.
     template <typename F> void withOwner(F f) {
         const QMutexLocker lock(&ownerLock);
         if (owner) f(owner);
     }
 };
+
+void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
+    m_state->parameters = parameters;
+}
+
+void PreviewRenderJob::setFormatSettings(const render::FormatSettings& format) {
+    m_state->format = format;
+}
 
 PreviewRenderJob::PreviewRenderJob(const TfrxReport& report, DataFactory makeData, QObject* parent)
     : QObject(parent), m_state(std::make_shared<State>()) {
@@ -168,6 +180,8 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     }
     CancellableProvider cancellable(std::move(data), state->cancel);
     render::RenderOptions options;
+    options.parameters = state->parameters;
+    options.format = state->format;
     options.cancel = &state->cancel;
     options.reportLock = &state->reportLock;
     options.progress = [&state](int page, int total) {

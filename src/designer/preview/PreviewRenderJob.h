@@ -1,11 +1,13 @@
 #pragma once
 
 #include "render/DataProvider.h"
+#include "render/FormatSettings.h"
 #include "render/PreparedPage.h"
 #include "render/RenderWarning.h"
 
 #include <QMutex>
 #include <QObject>
+#include <QVariantMap>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,6 +33,9 @@ public:
     // query) ends on its own thread, which then cleans up after itself.
     ~PreviewRenderJob() override;
 
+    // Values of report parameters and variables; before start().
+    void setParameters(const QVariantMap& parameters);
+    void setFormatSettings(const render::FormatSettings& format);
     void start();
     void cancel();
     bool isRunning() const;

@@ -5,6 +5,7 @@
 #include "render/PngSink.h"
 #include "render/RegularFile.h"
 #include "render/ReportEngine.h"
+#include "render/ReportParameters.h"
 #include "render/TableSchema.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -33,6 +35,8 @@ struct Options {
     qint64 memoryLimitMiB = render::RenderBudget::defaultMemoryLimit() >> 20;
     bool warningsJson = false;
     QHash<QString, QString> variables; // --set NAME=VALUE
+    QVariantMap parameters;            // --set, in the order given; the last of a name wins
+    QString locale;                    // null: the environment's
     QStringList allowPaths;
     QStringList allowHosts;
     int statementTimeout = -1;
@@ -144,6 +148,11 @@ QString OrlindeRenderHelp() {
         "  --statement-timeout S time limit of one database query in seconds (default from your\n"
         "                        settings, else 60; 0: none)\n"
         "  --seed S              seed of the sample values (default 1)\n"
+        "  --set NAME=VALUE      the value of a report parameter or variable (repeatable);\n"
+        "                        whole and decimal numbers (12, -3.5) and ISO dates\n"
+        "                        (2024-01-31) are taken as such, anything else as text. Wins\n"
+        "                        over the data configuration's \"variables\". A parameter\n"
+        "                        without a value prints a sample value, with a warning.\n"
         "\n"
         "Output:\n"
         "  -o, --output OUT      the file to write; an existing file is replaced only when the\n"
@@ -154,6 +163,12 @@ QString OrlindeRenderHelp() {
         "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
         "                        number before the extension (out-1.png, out-2.png, ...).\n"
         "\n"
+        "Formats:\n"
+        "  --locale NAME         numbers, dates, month and day names as in the locale NAME\n"
+        "                        (ru_RU, de_DE, fa_IR); C gives fixed settings (dd.mm.yyyy,\n"
+        "                        '.' and ','). Default: the environment's locale (LC_ALL,\n"
+        "                        LC_TIME, LANG). A display format that names its own\n"
+        "                        separators keeps them.\n"
         "Limits:\n"
         "  --time-limit SECONDS  stop a render that takes longer (default 600; 0: no limit)\n"
         "  --memory-limit MIB    stop a render that needs more memory (default: half of the\n"
@@ -229,7 +244,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
                                            "--statement-timeout",
                                            "--time-limit",
                                            "--memory-limit",
-                                           "--set"};
+                                           "--set",
+                                           "--locale"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -245,10 +261,18 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             o.format = value.toLower();
         else if (a == u"--password-file")
             o.passwordFile = value;
-        else if (a == u"--set") {
-            const qsizetype eq = value.indexOf(u'=');
-            ok = eq > 0;
-            if (ok) o.variables.insert(value.left(eq), value.mid(eq + 1));
+        else if (a == u"--locale") {
+            if (!render::FormatSettings::forLocale(value))
+                return usage(QStringLiteral("--locale: no locale is named '%1'").arg(value));
+            o.locale = value;
+        } else if (a == u"--set") {
+            const auto assignment = render::ReportParameters::parseAssignment(value);
+            if (!assignment) return usage(QStringLiteral("--set takes NAME=VALUE, not '%1'").arg(value));
+            for (const QString& known : o.parameters.keys())
+                if (known.compare(assignment->first, Qt::CaseInsensitive) == 0) o.parameters.remove(known);
+            o.parameters.insert(assignment->first, assignment->second);
+            // Dialog controls that the report's code reads take the same values.
+            o.variables.insert(assignment->first, assignment->second.toString());
         } else if (a == u"--allow-path")
             o.allowPaths << value;
         else if (a == u"--allow-host")
@@ -348,6 +372,20 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     // The run.
     render::RenderOptions options;
     options.variables = o.variables;
+    const QString localeName = o.locale.isNull() ? QLocale::system().name() : o.locale;
+    const std::optional<render::FormatSettings> format = render::FormatSettings::forLocale(localeName);
+    if (!format)
+        Io.Err(
+            QStringLiteral("orlinde-render: warning: the locale %1 is not known; fixed settings are used\n")
+                .arg(localeName)
+                .toUtf8());
+    options.format = format.value_or(render::FormatSettings());
+    options.parameters = config.parameterValues();
+    for (auto it = o.parameters.cbegin(); it != o.parameters.cend(); ++it) {
+        for (const QString& known : options.parameters.keys())
+            if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);
+        options.parameters.insert(it.key(), it.value());
+    }
     options.timeLimitMs = o.timeLimitSeconds * 1000;
     options.memoryLimitBytes = o.memoryLimitMiB << 20;
     if (Io.Progress)

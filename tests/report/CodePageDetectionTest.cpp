@@ -1,0 +1,88 @@
+// Templates whose fonts name no code page: the code page comes from the bytes, and each value
+// is read whole, as UTF-8 or in the code page.
+#include "../support/ReportBytes.h"
+#include "report/Report.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray reportWith(const QByteArray& memoAttributes) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.5\">\n"
+           "  <TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+           "  <TfrxReportPage Name=\"Page1\">\n" +
+           memoAttributes + "  </TfrxReportPage>\n</TfrxReport>\n";
+}
+
+QByteArray memo(const char* name, const QByteArray& text, const QByteArray& extra = {}) {
+    return QByteArray("    <TfrxMemoView Name=\"") + name +
+           "\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"20\"" + extra + " Text=\"" + text + "\"/>\n";
+}
+
+TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
+    struct Case {
+        const char* label;
+        int codePage;
+        QStringList texts;
+    } cases[] = {
+        {"Cyrillic form",
+         1251,
+         {QString::fromUtf8("Счёт на оплату покупателю"), QString::fromUtf8("Итого к оплате по договору"),
+          QString::fromUtf8("Руководитель предприятия")}},
+        {"Persian invoice",
+         1256,
+         {QString::fromUtf8("فاکتور فروش کالا و خدمات"), QString::fromUtf8("نام مشتري گرامي"),
+          QString::fromUtf8("با تشکر از خريد شما چاپ شد")}},
+        {"Chinese statement",
+         936,
+         {QString::fromUtf8("销售发票客户名称"), QString::fromUtf8("数量单价金额合计"),
+          QString::fromUtf8("日期备注销售发票客户名称")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray memos;
+        for (qsizetype i = 0; i < c.texts.size(); ++i)
+            memos += memo(QByteArray("M" + QByteArray::number(i)).constData(),
+                          EncodeCodePage(c.texts.at(i), c.codePage));
+        const QByteArray file = reportWith(memos);
+        TfrxReport report;
+        ASSERT_TRUE(reportbytes::load(report, file));
+        EXPECT_EQ(report.AnsiCodePage(), c.codePage);
+        for (qsizetype i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(report.FindObject(QStringLiteral("M%1").arg(i))->Prop(u"Text"), c.texts.at(i));
+        // Unchanged, written back byte for byte.
+        EXPECT_EQ(reportbytes::save(report), file);
+    }
+}
+
+TEST(CodePageDetection, ChineseAndJapaneseFontCharsetsNameTheirDoubleByteCodePages) {
+    // GB2312_CHARSET and SHIFTJIS_CHARSET; one short value each, too little for a guess.
+    const QByteArray file = reportWith(memo("Zh", "\xD6\xD0\xCE\xC4", " Font.Charset=\"134\"") +
+                                       memo("Ja", "\x93\xFA\x96\x7B", " Font.Charset=\"128\""));
+    TfrxReport report;
+    ASSERT_TRUE(reportbytes::load(report, file));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Zh"))->Prop(u"Text"), QString::fromUtf8("中文"));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Ja"))->Prop(u"Text"), QString::fromUtf8("日本"));
+    EXPECT_EQ(reportbytes::save(report), file);
+    // A changed value is saved so that it reads back the same.
+    report.FindObject(QStringLiteral("Zh"))->SetProp(QStringLiteral("Text"), QString::fromUtf8("中文 1"));
+    TfrxReport again;
+    ASSERT_TRUE(reportbytes::load(again, reportbytes::save(report)));
+    EXPECT_EQ(again.FindObject(QStringLiteral("Zh"))->Prop(u"Text"), QString::fromUtf8("中文 1"));
+    EXPECT_EQ(again.FindObject(QStringLiteral("Ja"))->Prop(u"Text"), QString::fromUtf8("日本"));
+}
+
+TEST(CodePageDetection, AValueThatIsNotWhollyUtf8IsWhollyInTheCodePage) {
+    // Windows-1256 "چاپ" is 8D C7 81, and C7 81 alone is valid UTF-8 (U+01C1).
+    const QByteArray file = reportWith(memo("Print", "\x8D\xC7\x81 1", " Font.Charset=\"178\"") +
+                                       memo("Utf8", "\xC7\x81", " Font.Charset=\"178\""));
+    TfrxReport report;
+    ASSERT_TRUE(reportbytes::load(report, file));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Print"))->Prop(u"Text"), QString::fromUtf8("چاپ 1"));
+    // Wholly valid UTF-8: read as UTF-8.
+    EXPECT_EQ(report.FindObject(QStringLiteral("Utf8"))->Prop(u"Text"), QString(QChar(0x01C1)));
+    EXPECT_EQ(reportbytes::save(report), file);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "text/CodePageGuess.h"
+#include "text/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+TEST(CodePageGuess, DoubleByteCodePagesReadAndWriteThroughTheirConverters) {
+    struct Case {
+        int codePage;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {936, QByteArray("\xD6\xD0\xCE\xC4 1"), "中文 1"},
+        {932, QByteArray("\x93\xFA\x96\x7B"), "日本"},
+        {950, QByteArray("\xA4\xA4\xA4\xE5"), "中文"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_TRUE(IsSupportedCodePage(c.codePage));
+        EXPECT_EQ(DecodeCodePage(c.bytes, c.codePage), u(c.text));
+        // Never a byte at a time: a trail byte is no character of its own.
+        EXPECT_EQ(DecodeTolerant(c.bytes, c.codePage), u(c.text));
+        bool fit = false;
+        EXPECT_EQ(EncodeCodePage(u(c.text), c.codePage, &fit), c.bytes);
+        EXPECT_TRUE(fit);
+    }
+    bool fit = true;
+    EXPECT_EQ(EncodeCodePage(u("中ğ1"), 936, &fit), QByteArray("\xD6\xD0?1"));
+    EXPECT_FALSE(fit);
+}
+
+TEST(CodePageGuess, TheDetectorNamesTheCodePageOfEnoughTextAndNothingForTooLittle) {
+    const QString russian = u("Счёт на оплату покупателю за товары и услуги по договору поставки");
+    const QString persian = u("فاکتور فروش کالا و خدمات به مشتري گرامي با تشکر از خريد شما چاپ شد");
+    const QString chinese = u("销售发票客户名称数量单价金额合计日期备注销售发票客户名称数量单价金额合计");
+    const QString japanese = u("請求書お客様名数量単価金額合計日付備考請求書お客様名数量単価金額合計");
+    const QString croatian = u("Račun");
+    struct Case {
+        QString text;
+        int codePage; // of the bytes
+        int guessed;
+    } cases[] = {
+        {russian, 1251, 1251}, {persian, 1256, 1256}, {chinese, 936, 936},
+        {japanese, 932, 932},  {croatian, 1250, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        bool fit = false;
+        const QByteArray bytes = EncodeCodePage(c.text, c.codePage, &fit);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(GuessCodePage(bytes), c.guessed);
+    }
+    // GBK text is not taken for the Arabic code page, whose letters its bytes also spell.
+    EXPECT_NE(GuessCodePage(EncodeCodePage(chinese, 936)), 1256);
+    EXPECT_EQ(GuessCodePage({}), 0);
+}
+
+} // namespace
