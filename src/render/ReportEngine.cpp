@@ -141,6 +141,8 @@ QVariant ReportEngine::Impl::field(const QString& table, const QString& fieldNam
 }
 
 std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
+    for (auto it = m_options.variables.cbegin(); it != m_options.variables.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         if (!v.value.isValid()) return QVariant();

@@ -6,6 +6,7 @@
 #include "RenderWarning.h"
 
 #include <QDateTime>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,9 @@ struct RenderOptions {
     int maxPages = 100000;
     // Told after each page of the final pass, with the total; returning false cancels.
     std::function<bool(int page, int totalPages)> progress;
+    // Values given for this run (a batch job's "set"), by variable name without regard to
+    // case; they take the place of the report's own variables of those names.
+    QVariantMap variables;
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication

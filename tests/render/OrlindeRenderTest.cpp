@@ -199,12 +199,12 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     writeFile(pdf, "old content");
     // A report that cannot be read leaves the old file alone.
     writeFile(dir.filePath("broken.fr3"), "<?xml version=\"1.0\"?><TfrxReport><unclosed");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
     EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status,
-              kRenderExitWarnings);
+              kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
     // A finished one replaces it, keeps what the file was (its mode), and no temporary file
     // stays behind.

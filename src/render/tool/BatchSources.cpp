@@ -1,0 +1,57 @@
+#include "BatchSources.h"
+
+#include "DataArgument.h"
+#include "report/Exception.h"
+#include "report/Report.h"
+#include "report/ToolPasswords.h"
+
+namespace rendertool {
+
+LoadedReport::~LoadedReport() = default;
+
+BatchSources::BatchSources(std::optional<QString> password, AskPassword ask, int sampleRows, qint64 seed)
+    : m_password(std::move(password)), m_ask(std::move(ask)), m_sampleRows(sampleRows), m_seed(seed) {}
+
+std::shared_ptr<const LoadedReport> BatchSources::report(const QString& path) {
+    if (auto it = m_reports.constFind(path); it != m_reports.cend()) return *it;
+    auto loaded = std::make_shared<LoadedReport>();
+    loaded->path = path;
+    loaded->report = std::make_unique<TfrxReport>();
+    QStringList errors;
+    {
+        TReportHookScope hooks([&](TfrxReport&, const QStringList& e) { errors << e; },
+                               [&](TfrxReport&) -> std::optional<QString> {
+                                   if (m_password) return m_password;
+                                   return m_ask ? m_ask(path) : std::nullopt;
+                               });
+        bool ok = false;
+        try {
+            ok = loaded->report->LoadFromFile(path, true);
+        } catch (const Exception& e) {
+            errors << e.Message();
+        }
+        if (!ok && errors.isEmpty()) errors << QStringLiteral("cannot read %1").arg(path);
+    }
+    if (errors.isEmpty())
+        loaded->tables = render::reportTables(*loaded->report);
+    else
+        loaded->error = QStringLiteral("%1: %2").arg(path, errors.join(QStringLiteral("; ")));
+    m_reports.insert(path, loaded);
+    return loaded;
+}
+
+std::shared_ptr<const LoadedData> BatchSources::data(const QString& dataArgument) {
+    if (auto it = m_data.constFind(dataArgument); it != m_data.cend()) return *it;
+    auto loaded = std::make_shared<LoadedData>();
+    loaded->path = dataArgument;
+    if (!dataArgument.isEmpty()) {
+        if (std::optional<render::DataConfig> c = configFor(dataArgument, &loaded->error))
+            loaded->config = *c;
+    }
+    if (m_sampleRows >= 0) loaded->config.sampleRows = m_sampleRows;
+    if (m_seed >= 0) loaded->config.seed = static_cast<quint64>(m_seed);
+    m_data.insert(dataArgument, loaded);
+    return loaded;
+}
+
+} // namespace rendertool
