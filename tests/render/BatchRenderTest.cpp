@@ -350,6 +350,25 @@ TEST_F(BatchRender, FourShardProcessesMakeTheSameFilesAsOneProcess) {
     for (const QString& f : one)
         EXPECT_EQ(readFile(dir.filePath("one/" + f)), readFile(dir.filePath("four/" + f))) << f.toStdString();
 }
+
+// On a terminal the progress shows on stderr as a line rewritten in place, and a summary at
+// the end; the results still go to stdout.
+TEST_F(BatchRender, ProgressLineOnlyOnATerminal) {
+    if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "script(1) is not installed";
+    writeFile(dir.filePath("jobs.jsonl"), "{\"report\": \"statement.fr3\", \"output\": \"p1.pdf\"}\n"
+                                          "{\"report\": \"statement.fr3\", \"output\": \"p2.pdf\"}\n");
+    const QString command =
+        QStringLiteral("'%1' --jobs '%2' --workers 1 >'%3'")
+            .arg(ORLINDE_RENDER_PROGRAM, dir.filePath("jobs.jsonl"), dir.filePath("results"));
+    QProcess p;
+    p.start("script", {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray terminal = p.readAllStandardOutput();
+    EXPECT_TRUE(terminal.contains("\rRendered 1 of 2 reports")) << terminal.toStdString();
+    EXPECT_TRUE(terminal.contains("orlinde-render: Rendered 2 reports, 0 with warnings, 0 failed"))
+        << terminal.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("results")).count("\"status\":\"ok\""), 2);
+}
 #endif
 
 } // namespace
