@@ -344,6 +344,9 @@ Result BatchRunner::Impl::render(Task& task, Providers& providers) {
         return failed(Status::Failed, e.Message());
     } catch (const std::bad_alloc&) {
         return failed(Status::Failed, QStringLiteral("not enough memory"));
+    } catch (const std::exception& e) {
+        // One job's fault ends that job only.
+        return failed(Status::Failed, QString::fromLocal8Bit(e.what()));
     }
     for (const render::RenderWarning& w : engine.warnings().list())
         r.warnings.append(QJsonDocument::fromJson(w.toJson()).object());
