@@ -1,7 +1,8 @@
 // orlinde-render over one SQLite file of invoices with --split-by (one PDF per invoice) on one
 // worker, against the same invoices rendered by one orlinde-render process each (a sample of
-// them, counted per invoice), both measured in this run; then the batch's peak memory at
-// 20,000 invoices against 2,000, each in a process of its own.
+// them, counted per invoice), both measured in this run as processor time (user and system,
+// every thread), which is what a core is busy for whatever else the machine runs; then the
+// batch's peak memory at 20,000 invoices against 2,000, each in a process of its own.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,7 @@ const Fixture& fixture() {
 
 struct Measured {
     double seconds = 0;
+    double cpuSeconds = 0; // all threads: what a core is busy for
     long rssKb = 0;
     int exitCode = -1;
 };
@@ -123,7 +125,8 @@ Measured measure(const QStringList& args) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (std::FILE* f = std::fopen(result.constData(), "r")) {
-        if (std::fscanf(f, "%lf %ld %d", &m.seconds, &m.rssKb, &m.exitCode) != 3) m.exitCode = -1;
+        if (std::fscanf(f, "%lf %ld %d %lf", &m.seconds, &m.rssKb, &m.exitCode, &m.cpuSeconds) != 4)
+            m.exitCode = -1;
         std::fclose(f);
     }
     return m;
@@ -148,7 +151,7 @@ double processPerInvoice(int sample) {
         const Measured m = measure(
             {"--data", config, "-o", f.path(QStringLiteral("one-%1.pdf").arg(i)), f.path("invoice.fr3")});
         if (m.exitCode != 0) return 0;
-        total += m.seconds;
+        total += m.cpuSeconds;
     }
     return total / sample;
 }
@@ -162,15 +165,15 @@ void BM_SplitAgainstProcessPerInvoice(benchmark::State& state) {
             state.SkipWithError("the split run failed");
             return;
         }
-        batch = m.seconds / invoices;
+        batch = m.cpuSeconds / invoices;
         process = processPerInvoice(50);
         if (process <= 0) {
             state.SkipWithError("a single run failed");
             return;
         }
     }
-    state.counters["batch_invoices_per_s"] = 1 / batch;
-    state.counters["process_invoices_per_s"] = 1 / process;
+    state.counters["batch_invoices_per_cpu_s"] = 1 / batch;
+    state.counters["process_invoices_per_cpu_s"] = 1 / process;
     state.counters["speedup"] = process / batch; // target: at least 5 per core
 }
 BENCHMARK(BM_SplitAgainstProcessPerInvoice)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
@@ -189,7 +192,7 @@ void BM_SplitPeakMemory(benchmark::State& state) {
     state.counters["rss_20000_MB"] = static_cast<double>(large.rssKb) / 1024;
     state.counters["rss_ratio"] =
         static_cast<double>(large.rssKb) / static_cast<double>(small.rssKb); // target: within 1.2
-    state.counters["invoices_per_s_20000"] = kInvoices / large.seconds;
+    state.counters["invoices_per_cpu_s_20000"] = kInvoices / large.cpuSeconds;
 }
 BENCHMARK(BM_SplitPeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
