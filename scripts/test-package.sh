@@ -3,13 +3,15 @@
 # release build into a fresh Debian 12 root (with nothing but its declared dependencies,
 # which apt fetches) and runs orlinde-render from there: --help, and a one-page report to PDF.
 #   scripts/test-package.sh [ROOT_CACHE]
-# Needs root, debootstrap and Debian's mirror. The bare root is made once (ROOT_CACHE,
+# Needs root and Debian's mirror (debootstrap comes from install-deps). The bare root is made once (ROOT_CACHE,
 # default /var/tmp/orlinde-package-root) and copied for every run, so each run starts clean.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${1:-/var/tmp/orlinde-package-root}"
 mirror="http://deb.debian.org/debian"
 
+ORLINDE_WITH_PACKAGE_TOOLS=1 "$here/scripts/install-deps.sh"
+[[ -f "$here/build/release/build.ninja" ]] || cmake --preset release -S "$here" >/dev/null
 cmake --build "$here/build/release" --target orlinde orlinde-scan orlinde-render orlinde_man_pages
 (cd "$here/build/release" && cpack -G DEB >/dev/null)
 deb="$(ls -t "$here"/build/release/orlinde_*.deb | head -n 1)"
