@@ -137,7 +137,8 @@ protected:
 
 TEST_F(BatchRender, BadJobLinesAreReportedByNumberAndTheRestRender) {
     writeFile(dir.filePath("jobs.jsonl"),
-              "{\"report\": \"statement.fr3\", \"output\": \"out/a.pdf\", \"set\": {\"Year\": 2026}}\n"
+              "\xEF\xBB\xBF{\"report\": \"statement.fr3\", \"output\": \"out/a.pdf\", \"set\": {\"Year\": "
+              "2026}}\r\n"
               "\n"
               "not json at all\n"
               "{\"report\": \"missing.fr3\", \"output\": \"out/m.pdf\"}\n"

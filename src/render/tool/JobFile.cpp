@@ -19,7 +19,9 @@ std::optional<QList<BatchJob>> JobFile::read(const QString& path, QString* error
 
 QList<BatchJob> JobFile::parse(const QByteArray& content, const QString& baseDir) {
     QList<BatchJob> jobs;
-    const QList<QByteArray> lines = content.split('\n');
+    // Editors on some systems start UTF-8 files with a byte order mark.
+    const QList<QByteArray> lines =
+        (content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty()) continue;
         jobs.append(parseLine(lines.at(i), static_cast<int>(i + 1), baseDir));
