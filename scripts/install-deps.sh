@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   postgresql libqt6sql6-psql
-  libzint-dev libqt6sql6-sqlite poppler-utils
+  libzint-dev libqt6sql6-sqlite libsqlite3-dev poppler-utils
 )
 # scripts/test-package.sh: a fresh Debian root to install the package into.
 if [[ "${ORLINDE_WITH_PACKAGE_TOOLS:-0}" == 1 ]]; then

@@ -47,6 +47,16 @@ QString BandLayout::memoText(const TemplateObject& o) {
             warnOnce(e, o, written);
             out += written;
         }
+        if (out.size() > kMaxMemoText) break;
+    }
+    // Text layout of a huge field (a whole file in one cell) would take the process down.
+    if (out.size() > kMaxMemoText) {
+        m_warnings.add({WarningCause::Unsupported,
+                        o.name,
+                        {},
+                        QStringLiteral("the text is longer than %1 characters; the rest is not printed")
+                            .arg(kMaxMemoText)});
+        out.truncate(kMaxMemoText);
     }
     return out;
 }

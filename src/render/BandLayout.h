@@ -34,8 +34,10 @@ public:
     BandInstance layout(const TemplateBand& band, bool itemsWanted);
 
     // The text a memo shows: literal parts as written, expressions evaluated and formatted.
-    // An expression that cannot be evaluated stays visible as written, with a warning.
+    // An expression that cannot be evaluated stays visible as written, with a warning. Text
+    // beyond kMaxMemoText characters is cut off, with a warning.
     QString memoText(const TemplateObject& object);
+    static constexpr qsizetype kMaxMemoText = 1'000'000;
 
     // The height a text needs in a box of the given width, gaps included.
     double textHeight(const TextStyle& style, double width, const QString& text);

@@ -1,4 +1,5 @@
 #include "CsvDataProvider.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +12,14 @@ namespace {
 // Reads records one at a time; the file is never held whole.
 class CsvCursor : public DataCursor {
 public:
-    explicit CsvCursor(const QString& path) : m_file(path) {}
+    explicit CsvCursor(const QString& path) : m_path(path) {}
 
     bool start(QString* error) {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            *error = m_file.errorString();
-            return false;
-        }
+        if (!RegularFile::open(m_file, m_path, error)) return false;
         std::optional<QStringList> header = readRecord();
         if (!header) {
-            *error = m_error.isEmpty() ? QStringLiteral("the file has no header row") : m_error;
+            *error = QStringLiteral("%1: %2").arg(
+                m_path, m_error.isEmpty() ? QStringLiteral("the file has no header row") : m_error);
             return false;
         }
         m_fields = *header;
@@ -101,6 +100,7 @@ private:
         }
     }
 
+    QString m_path;
     QFile m_file;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
     QString m_buffer;
@@ -111,8 +111,8 @@ private:
 
 } // namespace
 
-CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files)
-    : m_folder(std::move(folder)) {
+CsvDataProvider::CsvDataProvider(QString folder, QHash<QString, QString> files, PathCheck check)
+    : m_folder(std::move(folder)), m_check(std::move(check)) {
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         m_files.insert(it.key().toCaseFolded(), it.value());
 }
@@ -137,15 +137,20 @@ QStringList CsvDataProvider::tableNames() const {
 }
 
 std::unique_ptr<DataCursor> CsvDataProvider::open(const QString& table, const MasterRecord*, QString* error) {
-    const QString path = fileFor(table);
+    QString path = fileFor(table);
     if (path.isEmpty()) {
         if (error) *error = QStringLiteral("no file %1.csv in %2").arg(table, m_folder);
         return nullptr;
     }
+    if (m_check) {
+        const std::optional<QString> allowed = m_check(path, error);
+        if (!allowed) return nullptr;
+        path = *allowed;
+    }
     auto cursor = std::make_unique<CsvCursor>(path);
     QString why;
     if (!cursor->start(&why)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+        if (error) *error = why;
         return nullptr;
     }
     return cursor;

@@ -3,6 +3,8 @@
 #include "DataProvider.h"
 
 #include <QHash>
+#include <functional>
+#include <optional>
 
 namespace render {
 
@@ -12,8 +14,12 @@ namespace render {
 // text; the engine reads numbers and dates out of them where an expression needs one.
 class CsvDataProvider : public DataProvider {
 public:
+    // The file to read for a path, or nothing with *error set when it may not be read.
+    using PathCheck = std::function<std::optional<QString>(const QString& path, QString* error)>;
+
     // files: table name -> file name in the folder, for tables whose file is named otherwise.
-    explicit CsvDataProvider(QString folder, QHash<QString, QString> files = {});
+    // check: applied to every file before it is opened.
+    explicit CsvDataProvider(QString folder, QHash<QString, QString> files = {}, PathCheck check = {});
 
     QStringList tableNames() const override;
     std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
@@ -24,6 +30,7 @@ private:
 
     QString m_folder;
     QHash<QString, QString> m_files; // folded table name -> file name
+    PathCheck m_check;
 };
 
 } // namespace render

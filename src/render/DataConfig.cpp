@@ -2,6 +2,7 @@
 
 #include "CsvDataProvider.h"
 #include "PostgresDataProvider.h"
+#include "RegularFile.h"
 #include "SampleDataProvider.h"
 #include "SqlDataProvider.h"
 #include "Value.h"
@@ -22,28 +23,37 @@ std::map<QString, ConnectionFactory>& drivers() {
     static std::map<QString, ConnectionFactory> d = [] {
         std::map<QString, ConnectionFactory> m;
         m[QStringLiteral("sqlite")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
-                                         const QString& baseDir,
+                                         const DataConfig& config,
                                          QString* error) -> std::unique_ptr<DataProvider> {
-            return SqlDataProvider::openSqlite(QDir(baseDir).absoluteFilePath(c.database), tables, error);
+            const std::optional<QString> file = config.trust.confine(c.database, config.baseDir, error);
+            if (!file) return nullptr;
+            return SqlDataProvider::openSqlite(*file, tables, error);
         };
         m[QStringLiteral("csv")] = [](const DataConnectionConfig& c, const QList<DataTableConfig>& tables,
-                                      const QString& baseDir,
+                                      const DataConfig& config,
                                       QString* error) -> std::unique_ptr<DataProvider> {
-            const QString folder =
-                QDir(baseDir).absoluteFilePath(c.folder.isEmpty() ? QStringLiteral(".") : c.folder);
-            if (!QFileInfo(folder).isDir()) {
-                *error = QStringLiteral("no folder %1").arg(folder);
+            const std::optional<QString> folder = config.trust.confine(
+                c.folder.isEmpty() ? QStringLiteral(".") : c.folder, config.baseDir, error);
+            if (!folder) return nullptr;
+            if (!QFileInfo(*folder).isDir()) {
+                *error = QStringLiteral("no folder %1").arg(*folder);
                 return nullptr;
             }
             QHash<QString, QString> files;
             for (const DataTableConfig& t : tables)
                 if (!t.source.isEmpty()) files.insert(t.name, t.source);
-            return std::make_unique<CsvDataProvider>(folder, files);
+            // Each file is checked again when it is opened: a source or a link in the folder
+            // may lead out of it.
+            const DataTrust trust = config.trust;
+            const QString root = config.baseDir;
+            return std::make_unique<CsvDataProvider>(
+                *folder, files,
+                [trust, root](const QString& path, QString* why) { return trust.confine(path, root, why); });
         };
         m[QStringLiteral("postgresql")] = [](const DataConnectionConfig& c,
-                                             const QList<DataTableConfig>& tables, const QString&,
+                                             const QList<DataTableConfig>& tables, const DataConfig& config,
                                              QString* error) -> std::unique_ptr<DataProvider> {
-            return openPostgresConnection(c, tables, error);
+            return openPostgresConnection(c, tables, config.trust, error);
         };
         return m;
     }();
@@ -213,11 +223,8 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
 }
 
 std::optional<DataConfig> DataConfig::readFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return std::nullopt;
-    }
+    QFile f;
+    if (!RegularFile::open(f, path, error)) return std::nullopt;
     QString why;
     std::optional<DataConfig> c = fromJson(f.readAll(), QFileInfo(path).absolutePath(), &why);
     if (!c && error) *error = QStringLiteral("%1: %2").arg(path, why);
@@ -281,7 +288,7 @@ std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config,
         for (const DataTableConfig& t : config.tables)
             if (t.connection.compare(k.name, Qt::CaseInsensitive) == 0) served.append(t);
         QString why;
-        std::unique_ptr<DataProvider> p = it->second(k, served, config.baseDir, &why);
+        std::unique_ptr<DataProvider> p = it->second(k, served, config, &why);
         if (!p) {
             if (error) *error = QStringLiteral("connection %1: %2").arg(k.name, why);
             return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataProvider.h"
+#include "DataTrust.h"
 #include "TableSchema.h"
 
 #include <QByteArray>
@@ -31,7 +32,8 @@ namespace render {
 //     "sampleRows": 10, "seed": 1
 //   }
 //
-// Paths are relative to the file's folder. A query's named parameters take the values of the
+// Paths are relative to the file's folder, and stay inside it unless the user allows more
+// (DataTrust). A query's named parameters take the values of the
 // master record's fields of the same name; a relation keeps the detail rows whose field equals
 // the master's. Tables no connection serves get generated sample rows. The file holds no
 // passwords: database servers take them from their own client settings.
@@ -70,6 +72,8 @@ struct DataConfig {
     int sampleRows = 10;
     quint64 seed = 1;
     QString baseDir; // where relative paths start
+    // What the user allows beyond the configuration's own folder; never read from the file.
+    DataTrust trust;
 
     static std::optional<DataConfig> fromJson(const QByteArray& json, const QString& baseDir, QString* error);
     static std::optional<DataConfig> readFile(const QString& path, QString* error);
@@ -86,7 +90,7 @@ std::unique_ptr<DataProvider> createDataProvider(const DataConfig& config,
 // Makes a provider for one connection of a configuration, for the tables the configuration
 // routes to it. Registered per driver name; "sqlite" and "csv" are built in.
 using ConnectionFactory = std::function<std::unique_ptr<DataProvider>(
-    const DataConnectionConfig& connection, const QList<DataTableConfig>& tables, const QString& baseDir,
+    const DataConnectionConfig& connection, const QList<DataTableConfig>& tables, const DataConfig& config,
     QString* error)>;
 void registerConnectionDriver(const QString& driver, ConnectionFactory factory);
 

@@ -471,6 +471,8 @@ QString formatDateTimeImpl(const QString& f, const QDateTime& dt, const FormatSe
 } // namespace
 
 QString formatDateTime(const QString& picture, const QDateTime& value, const FormatSettings& settings) {
+    // No date has no month or weekday to name.
+    if (!value.date().isValid()) return {};
     if (picture.isEmpty()) return formatDateTimeImpl(QStringLiteral("c"), value, settings, 0);
     return formatDateTimeImpl(picture, value, settings, 0);
 }
@@ -495,6 +497,7 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
             out += u'%';
             continue;
         }
+        bool tooLarge = false;
         auto number = [&](int* value) {
             bool any = false;
             int v = 0;
@@ -504,11 +507,13 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
                 v = static_cast<int>(toInteger(args.at(next++)).value_or(0));
                 any = true;
             } else {
-                while (i < format.size() && format.at(i).isDigit() && v < 10000) {
-                    v = v * 10 + format.at(i).digitValue();
+                // Every digit is read, so that a huge number is reported as such.
+                while (i < format.size() && format.at(i).isDigit()) {
+                    v = std::min(v * 10 + format.at(i).digitValue(), 1'000'000);
                     ++i;
                     any = true;
                 }
+                if (v > 1000) tooLarge = true;
             }
             if (any) *value = std::clamp(v, 0, 1000);
             return any;
@@ -539,6 +544,9 @@ std::optional<QString> formatText(const QString& format, const QVariantList& arg
             precision = number(&v) ? v : 0;
         }
         if (i >= format.size()) return fail(QStringLiteral("format '%1' is incomplete").arg(format));
+        if (tooLarge)
+            return fail(QStringLiteral("format '%1' asks for a width or precision over 1000")
+                            .arg(format.mid(start, i - start + 1)));
         const QChar type = format.at(i).toLower();
         if (index >= 0) next = index;
         if (next >= args.size())

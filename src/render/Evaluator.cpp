@@ -90,18 +90,41 @@ bool isText(const QVariant& v) {
     return v.metaType().id() == QMetaType::QString;
 }
 
-QVariant add(const QVariant& a, const QVariant& b, const FormatSettings& fs) {
+// Checked before the text is built: a doubling chain of variables would exhaust memory.
+void checkTextSize(qint64 size) {
+    if (size > kMaxEvalText)
+        failEval(
+            QStringLiteral("the text would be %1 characters long, more than %2").arg(size).arg(kMaxEvalText));
+}
+
+// A date number moved into the calendar's range, with a warning when it had to be.
+QVariant dateResult(double serial, EvalContext& context) {
+    bool clamped = false;
+    const double inRange = clampDateSerial(serial, &clamped);
+    if (clamped)
+        context.warn(WarningCause::ExpressionError,
+                     QStringLiteral("the date %1 is outside the years 1 to 9999; the nearest date is used")
+                         .arg(serial, 0, 'g', 6));
+    const QDateTime dt = serialToDateTime(inRange);
+    if (!dt.isValid()) failEval(QStringLiteral("the result is not a date"));
+    return dt;
+}
+
+QVariant add(const QVariant& a, const QVariant& b, EvalContext& context) {
+    const FormatSettings& fs = context.formatSettings();
     if (isText(a) || isText(b)) {
         // Text joins text; text that holds a number adds to a number.
         const QVariant& other = isText(a) ? b : a;
         const QVariant& text = isText(a) ? a : b;
         if (!isText(other) && !isNullValue(other) && (isNumberValue(other)) && toNumber(text))
             return arithmetic(ExprNode::Add, toNumber(a).value_or(0), toNumber(b).value_or(0));
-        return toText(a, fs) + toText(b, fs);
+        const QString x = toText(a, fs), y = toText(b, fs);
+        checkTextSize(qint64(x.size()) + y.size());
+        return x + y;
     }
     if (isDateTimeValue(a) && !isDateTimeValue(b)) {
         const auto dt = toDateTime(a);
-        return QVariant(serialToDateTime(dateTimeToSerial(*dt) + numberArg(b, QStringLiteral("+"))));
+        return dateResult(dateTimeToSerial(*dt) + numberArg(b, QStringLiteral("+")), context);
     }
     return arithmetic(ExprNode::Add, a, b);
 }
@@ -313,7 +336,10 @@ const QHash<QString, FunctionDef>& functions() {
             // Without flags only the first occurrence is replaced; rfReplaceAll = 1, rfIgnoreCase = 2.
             const qint64 flags = a.size() > 3 ? toInteger(a.at(3)).value_or(0) : 0;
             const Qt::CaseSensitivity cs = (flags & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            if (flags & 1) return QVariant(s.replace(from, to, cs));
+            if (flags & 1) {
+                checkTextSize(s.size() + s.count(from, cs) * (qint64(to.size()) - from.size()));
+                return QVariant(s.replace(from, to, cs));
+            }
             const qsizetype i = s.indexOf(from, 0, cs);
             if (i >= 0) s.replace(i, from.size(), to);
             return QVariant(s);
@@ -355,11 +381,12 @@ const QHash<QString, FunctionDef>& functions() {
             return QVariant(static_cast<qlonglong>(
                 dateArg(a, 0, QStringLiteral("DayOfWeek")).date().dayOfWeek() % 7 + 1));
         });
-        def("IncMonth", 1, 2, [](const QVariantList& a, CallEnv&) {
+        def("IncMonth", 1, 2, [](const QVariantList& a, CallEnv& e) {
             const QDateTime d = dateArg(a, 0, QStringLiteral("IncMonth"));
             const qint64 n = a.size() > 1 ? intArg(a, 1, QStringLiteral("IncMonth")) : 1;
             if (std::abs(n) > 120000) failEval(QStringLiteral("IncMonth: %1 months is too far").arg(n));
-            return QVariant(QDateTime(d.date().addMonths(static_cast<int>(n)), d.time(), Qt::UTC));
+            const QDateTime moved(d.date().addMonths(static_cast<int>(n)), d.time(), Qt::UTC);
+            return dateResult(dateTimeToSerial(moved), e.context);
         });
         def("EncodeDate", 3, 3, [](const QVariantList& a, CallEnv&) {
             const QDate d(
@@ -421,7 +448,32 @@ QStringList knownFunctions() {
     return names;
 }
 
+namespace {
+
+// Depth and steps of the evaluation running on this thread; steps count from the outermost call.
+thread_local int t_depth = 0;
+thread_local qint64 t_steps = 0;
+
+struct EvalBudget {
+    EvalBudget() {
+        if (t_depth == 0) t_steps = 0;
+        if (t_depth >= kMaxEvalDepth)
+            failEval(QStringLiteral("the expression and the variables it uses nest more than %1 levels deep")
+                         .arg(kMaxEvalDepth));
+        if (++t_steps > kMaxEvalSteps)
+            failEval(QStringLiteral("the expression and the variables it uses take more than %1 steps")
+                         .arg(kMaxEvalSteps));
+        ++t_depth;
+    }
+    ~EvalBudget() { --t_depth; }
+    EvalBudget(const EvalBudget&) = delete;
+    EvalBudget& operator=(const EvalBudget&) = delete;
+};
+
+} // namespace
+
 QVariant evaluate(const ExprNode& n, EvalContext& context) {
+    const EvalBudget budget;
     switch (n.kind) {
     case ExprNode::Kind::Constant:
         return n.value;
@@ -474,12 +526,12 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
     const QVariant b = evaluate(*n.args[1], context);
     switch (n.op) {
     case ExprNode::Add:
-        return add(a, b, context.formatSettings());
+        return add(a, b, context);
     case ExprNode::Subtract:
         if (isDateTimeValue(a)) {
             const double x = dateTimeToSerial(*toDateTime(a));
             if (isDateTimeValue(b)) return fromDouble(x - dateTimeToSerial(*toDateTime(b)));
-            return QVariant(serialToDateTime(x - numberArg(b, QStringLiteral("-"))));
+            return dateResult(x - numberArg(b, QStringLiteral("-")), context);
         }
         return arithmetic(n.op, a, b);
     case ExprNode::Multiply:

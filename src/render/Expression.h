@@ -91,10 +91,20 @@ public:
     virtual QVariant name(const QString& name) = 0;
     // The value of an aggregate call (a node of a compiled expression).
     virtual QVariant aggregate(const ExprNode& call) = 0;
+    // Something was evaluated with a substitute (a date clamped to the calendar's range).
+    virtual void warn(WarningCause cause, const QString& message) {
+        (void)cause;
+        (void)message;
+    }
 };
 
-// Evaluates a parsed expression. Throws EvalError.
+// Evaluates a parsed expression. Throws EvalError, also when the evaluation (with the
+// variables it reaches) nests deeper than kMaxEvalDepth, takes more than kMaxEvalSteps nodes
+// or builds a text longer than kMaxEvalText.
 QVariant evaluate(const ExprNode& node, EvalContext& context);
+inline constexpr int kMaxEvalDepth = 1500;
+inline constexpr qint64 kMaxEvalSteps = 20'000'000;
+inline constexpr qsizetype kMaxEvalText = qsizetype(1) << 24;
 
 // Functions the language has (not the aggregates), for the designer's lists and for warnings.
 bool isKnownFunction(const QString& name);

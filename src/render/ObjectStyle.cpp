@@ -56,6 +56,18 @@ GradientStyle gradientOf(const TfrxComponent* object) {
     return g;
 }
 
+std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
+    double px = 0;
+    if (const TfrxComponent* s = fontSource(object, u"Font.Height"))
+        px = std::abs(s->PropDouble(u"Font.Height", -13));
+    else if (const TfrxComponent* sz = fontSource(object, u"Font.Size"))
+        px = sz->PropDouble(u"Font.Size", 10) * 96.0 / 72.0;
+    if (std::isfinite(px) && px <= kMaxFontPixels) return std::nullopt;
+    return QStringLiteral("the font is %1 pixels high, more than %2; it is drawn %2 pixels high")
+        .arg(px, 0, 'g', 6)
+        .arg(kMaxFontPixels);
+}
+
 QFont fontOf(const TfrxComponent* object) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
@@ -64,12 +76,14 @@ QFont fontOf(const TfrxComponent* object) {
         if (!name.isEmpty())
             font.setFamilies({name, QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     }
+    // Sizes beyond kMaxFontPixels are cut to it (fontSizeProblem() says so).
     if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {
         const double h = std::abs(s->PropDouble(u"Font.Height", -13));
-        if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(h)));
+        if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(std::min(h, kMaxFontPixels))));
     } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
         const double pt = sz->PropDouble(u"Font.Size", 10);
-        if (pt >= 1) font.setPixelSize(static_cast<int>(std::lround(pt * 96.0 / 72.0)));
+        if (pt >= 1)
+            font.setPixelSize(static_cast<int>(std::lround(std::min(pt * 96.0 / 72.0, kMaxFontPixels))));
     }
     if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
         const int style = s->PropInt(u"Font.Style");

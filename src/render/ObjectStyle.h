@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <optional>
 
 class TfrxComponent;
 
@@ -40,6 +41,10 @@ bool reportUsesArgb(const TfrxComponent* object);
 // The object's font: its own Font.* attributes, or its parent's where it has none and does
 // not refuse the parent font; Arial 13 px otherwise.
 QFont fontOf(const TfrxComponent* object);
+// Fonts are drawn at most this many pixels high.
+inline constexpr double kMaxFontPixels = 5000;
+// Why the stored font size cannot be drawn as it is, if it cannot.
+std::optional<QString> fontSizeProblem(const TfrxComponent* object);
 QColor fontColorOf(const TfrxComponent* object);
 QColor fillOf(const TfrxComponent* object);
 FrameStyle frameOf(const TfrxComponent* object);

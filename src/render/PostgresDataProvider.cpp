@@ -3,9 +3,10 @@
 #include "SqlDataProvider.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,6 +43,76 @@ QString serverMessage(const QSqlError& e) {
     return text.isEmpty() ? e.text() : text;
 }
 
+// The keys of libpq connection options ("key=value", separated by blanks or ';', values
+// possibly in single quotes); nothing when the text cannot be read as such.
+std::optional<QStringList> optionKeys(const QString& options) {
+    QStringList keys;
+    qsizetype i = 0;
+    const qsizetype n = options.size();
+    auto blank = [&](qsizetype at) { return options.at(at).isSpace() || options.at(at) == u';'; };
+    while (true) {
+        while (i < n && blank(i))
+            ++i;
+        if (i >= n) return keys;
+        const qsizetype start = i;
+        while (i < n && options.at(i) != u'=' && !blank(i))
+            ++i;
+        keys << options.mid(start, i - start).toLower();
+        while (i < n && options.at(i).isSpace())
+            ++i;
+        if (i >= n || options.at(i) != u'=') return std::nullopt;
+        ++i;
+        while (i < n && options.at(i).isSpace())
+            ++i;
+        if (i < n && options.at(i) == u'\'') {
+            for (++i; i < n && options.at(i) != u'\''; ++i)
+                if (options.at(i) == u'\\') ++i;
+            if (i >= n) return std::nullopt;
+            ++i;
+        } else {
+            while (i < n && !blank(i))
+                ++i;
+        }
+    }
+}
+
+// Options that would send the connection, or the user's credentials, elsewhere than the
+// configuration's own fields say, or read a file the user did not choose.
+bool isForbiddenOption(const QString& key) {
+    static const QStringList forbidden{"host",     "hostaddr",    "port",      "dbname",      "user",
+                                       "password", "passfile",    "service",   "sslkey",      "sslcert",
+                                       "sslcrl",   "sslrootcert", "sslcrldir", "sslpassword", "krbsrvname"};
+    return forbidden.contains(key);
+}
+
+// Skips blanks and comments (nested, as the server reads them) from i.
+qsizetype skipBlanks(const QString& q, qsizetype i) {
+    while (i < q.size()) {
+        if (q.at(i).isSpace()) {
+            ++i;
+        } else if (q.mid(i, 2) == u"--") {
+            const qsizetype end = q.indexOf(u'\n', i);
+            i = end < 0 ? q.size() : end + 1;
+        } else if (q.mid(i, 2) == u"/*") {
+            int depth = 0;
+            while (i < q.size()) {
+                if (q.mid(i, 2) == u"/*") {
+                    ++depth;
+                    i += 2;
+                } else if (q.mid(i, 2) == u"*/") {
+                    i += 2;
+                    if (--depth == 0) break;
+                } else {
+                    ++i;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
 } // namespace
 
 class PostgresDataProvider::Cursor : public DataCursor {
@@ -54,6 +125,8 @@ public:
     }
     ~Cursor() override {
         if (m_atEnd) {
+            // The query's transaction ends with it, and whatever it changed with it.
+            QSqlQuery(QSqlDatabase::database(m_connection->name, false)).exec(QStringLiteral("ROLLBACK"));
             m_query = QSqlQuery();
             m_connection->busy = false;
         } else {
@@ -89,8 +162,29 @@ private:
 };
 
 PostgresDataProvider::PostgresDataProvider(DataConnectionConfig connection, QList<DataTableConfig> tables,
-                                           QString password)
-    : m_connection(std::move(connection)), m_tables(std::move(tables)), m_password(std::move(password)) {}
+                                           QString password, PostgresSession session)
+    : m_connection(std::move(connection)), m_tables(std::move(tables)), m_password(std::move(password)),
+      m_session(session) {}
+
+QString PostgresDataProvider::queryProblem(const QString& query) {
+    // A second statement needs a ';' between: refusing every inner one is the only reading of the
+    // text that cannot differ from the server's (quotes, dollar quotes and comments aside).
+    QString text = query.trimmed();
+    while (text.endsWith(u';'))
+        text = text.chopped(1).trimmed();
+    if (text.contains(u';')) return QStringLiteral("a query must be a single statement: ';' may only end it");
+    qsizetype i = skipBlanks(text, 0);
+    while (i < text.size() && text.at(i) == u'(')
+        i = skipBlanks(text, i + 1);
+    qsizetype end = i;
+    while (end < text.size() && text.at(end).isLetter())
+        ++end;
+    static const QStringList reading{"select", "with", "values", "table"};
+    if (!reading.contains(text.mid(i, end - i).toLower()))
+        return QStringLiteral("a report's queries are read-only: SELECT, WITH, VALUES or TABLE, not \"%1\"")
+            .arg(text.mid(i, end - i).left(40));
+    return {};
+}
 
 PostgresDataProvider::~PostgresDataProvider() {
     for (const auto& p : m_pool) {
@@ -105,19 +199,32 @@ PostgresDataProvider::~PostgresDataProvider() {
 std::unique_ptr<PostgresDataProvider> PostgresDataProvider::connect(const DataConnectionConfig& connection,
                                                                     QList<DataTableConfig> tables,
                                                                     const QString& password, QString* error,
-                                                                    bool* passwordRefused) {
+                                                                    bool* passwordRefused,
+                                                                    PostgresSession session) {
     if (passwordRefused) *passwordRefused = false;
-    static const QRegularExpression passwordOption(QStringLiteral("(^|[\\s;])password\\s*="),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    if (connection.options.contains(passwordOption)) {
+    const std::optional<QStringList> keys = optionKeys(connection.options);
+    if (!keys) {
+        if (error) *error = QStringLiteral("the connection options are not key=value pairs");
+        return nullptr;
+    }
+    if (keys->contains(QStringLiteral("password"))) {
         if (error)
             *error =
                 QStringLiteral("a password does not belong in the connection options; use the PostgreSQL "
                                "password file or PGPASSWORD");
         return nullptr;
     }
+    for (const QString& key : *keys)
+        if (isForbiddenOption(key)) {
+            if (error)
+                *error =
+                    QStringLiteral("the connection option %1 is not taken from a data configuration; the "
+                                   "server is named by host, port, database and user")
+                        .arg(key);
+            return nullptr;
+        }
     std::unique_ptr<PostgresDataProvider> p(
-        new PostgresDataProvider(connection, std::move(tables), password));
+        new PostgresDataProvider(connection, std::move(tables), password, session));
     Pooled* first = p->openConnection(error, passwordRefused);
     if (!first) return nullptr;
     {
@@ -147,6 +254,12 @@ PostgresDataProvider::Pooled* PostgresDataProvider::openConnection(QString* erro
             if (!options.contains(QStringLiteral("connect_timeout"), Qt::CaseInsensitive))
                 options =
                     (options.isEmpty() ? QString() : options + u';') + QStringLiteral("connect_timeout=10");
+            // Last, so that nothing before overrides them: a server the user has not approved gets
+            // no password of PGPASSWORD or the password file.
+            if (!m_session.clientCredentials) {
+                if (m_password.isEmpty()) options += QStringLiteral(";password=''");
+                options += QStringLiteral(";passfile=/dev/null/none");
+            }
             db.setConnectOptions(options);
             if (!db.open()) {
                 if (error) *error = serverMessage(db.lastError());
@@ -198,10 +311,34 @@ QStringList PostgresDataProvider::tableNames() const {
 
 std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, const MasterRecord* master,
                                                        QString* error) {
+    const DataTableConfig* config = configFor(table);
+    if (config && !config->query.trimmed().isEmpty()) {
+        if (const QString problem = queryProblem(config->query); !problem.isEmpty()) {
+            if (error) *error = QStringLiteral("table %1: %2").arg(table, problem);
+            return nullptr;
+        }
+    }
     Pooled* connection = takeConnection(error);
     if (!connection) return nullptr;
     QSqlDatabase db = QSqlDatabase::database(connection->name, false);
-    const DataTableConfig* config = configFor(table);
+    auto release = [&] {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        connection->busy = false;
+    };
+    {
+        // One read-only transaction per query, under the user's time limit.
+        QSqlQuery begin(db);
+        const bool begun =
+            begin.exec(QStringLiteral("START TRANSACTION READ ONLY")) &&
+            begin.exec(QStringLiteral("SET LOCAL statement_timeout = %1")
+                           .arg(qint64(std::max(0, m_session.statementTimeoutSeconds)) * 1000));
+        if (!begun) {
+            if (error) *error = serverMessage(begin.lastError());
+            begin = QSqlQuery();
+            release();
+            return nullptr;
+        }
+    }
 
     QString text;
     QList<QPair<QString, QVariant>> values;
@@ -245,8 +382,9 @@ std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, con
     ok = ok && query.exec();
     if (!ok) {
         if (error) *error = serverMessage(query.lastError());
+        // The transaction first: a failed one takes no more statements, not even freeing this one.
+        release();
         query = QSqlQuery();
-        connection->busy = false;
         return nullptr;
     }
     return std::make_unique<Cursor>(this, connection, std::move(query));
@@ -262,25 +400,51 @@ void forgetPostgresPasswords() {
     sessionPasswords().clear();
 }
 
+PostgresHostApproval& postgresHostApproval() {
+    static PostgresHostApproval approval;
+    return approval;
+}
+
 std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
-                                                     const QList<DataTableConfig>& tables, QString* error) {
+                                                     const QList<DataTableConfig>& tables,
+                                                     const DataTrust& trust, QString* error) {
     const QString key = passwordKey(connection);
     QString password;
     {
         const QMutexLocker lock(&passwordMutex());
         password = sessionPasswords().value(key);
     }
+    PostgresSession session;
+    session.clientCredentials = trust.allowsHost(connection.host, connection.port);
+    session.statementTimeoutSeconds = trust.statementTimeoutSeconds;
     bool refused = false;
     std::unique_ptr<PostgresDataProvider> p =
-        PostgresDataProvider::connect(connection, tables, password, error, &refused);
+        PostgresDataProvider::connect(connection, tables, password, error, &refused, session);
     // Asking needs the user, who is on the application's own thread.
-    const bool canAsk = postgresPasswordPrompt() && QCoreApplication::instance() &&
-                        QThread::currentThread() == QCoreApplication::instance()->thread();
-    while (!p && refused && canAsk) {
+    const bool canAsk =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!p && refused && !session.clientCredentials && password.isEmpty()) {
+        // The user's own passwords exist, but only the configuration names this server.
+        const QString passfile = qEnvironmentVariableIsSet("PGPASSFILE")
+                                     ? qEnvironmentVariable("PGPASSFILE")
+                                     : QDir::home().filePath(QStringLiteral(".pgpass"));
+        const bool saved = qEnvironmentVariableIsSet("PGPASSWORD") || QFile::exists(passfile);
+        if (saved && canAsk && postgresHostApproval() && postgresHostApproval()(connection)) {
+            DataTrust::approveHost(connection.host, connection.port);
+            session.clientCredentials = true;
+            p = PostgresDataProvider::connect(connection, tables, password, error, &refused, session);
+        } else if (saved && error) {
+            *error +=
+                QStringLiteral(" (the passwords of PGPASSWORD and ~/.pgpass go only to servers you approved; "
+                               "orlinde-render --allow-host %1 approves this one)")
+                    .arg(connection.host);
+        }
+    }
+    while (!p && refused && canAsk && postgresPasswordPrompt()) {
         const std::optional<QString> answer =
             postgresPasswordPrompt()(connection, error ? *error : QString());
         if (!answer) break;
-        p = PostgresDataProvider::connect(connection, tables, *answer, error, &refused);
+        p = PostgresDataProvider::connect(connection, tables, *answer, error, &refused, session);
         if (p) {
             const QMutexLocker lock(&passwordMutex());
             sessionPasswords().insert(key, *answer);

@@ -21,7 +21,17 @@ namespace render {
 // on the server instead of reading the rest.
 //
 // Passwords are never part of the configuration: the client library takes them from the
-// user's password file or PGPASSWORD; otherwise the password given to connect() is used.
+// user's password file or PGPASSWORD (for servers the user approved); otherwise the password
+// given to connect() is used.
+//
+// Every query runs in a read-only transaction of its own, under a time limit the user sets,
+// and is one reading statement (SELECT, WITH, VALUES, TABLE): nothing it does outlives it.
+struct PostgresSession {
+    // Whether the client library may use PGPASSWORD and the password file for this server.
+    bool clientCredentials = false;
+    int statementTimeoutSeconds = DataTrust::kDefaultStatementTimeout; // 0: no limit
+};
+
 class PostgresDataProvider : public DataProvider {
 public:
     ~PostgresDataProvider() override;
@@ -30,10 +40,13 @@ public:
 
     // Connects (the first connection of the pool). Null with the server's own message in
     // *error when it cannot; *passwordRefused tells that a password is wanted or was wrong.
-    static std::unique_ptr<PostgresDataProvider> connect(const DataConnectionConfig& connection,
-                                                         QList<DataTableConfig> tables,
-                                                         const QString& password, QString* error,
-                                                         bool* passwordRefused = nullptr);
+    static std::unique_ptr<PostgresDataProvider>
+    connect(const DataConnectionConfig& connection, QList<DataTableConfig> tables, const QString& password,
+            QString* error, bool* passwordRefused = nullptr, PostgresSession session = {});
+
+    // Why a configured query may not run (empty when it may): it must be one statement that
+    // reads.
+    static QString queryProblem(const QString& query);
 
     QStringList tableNames() const override;
     std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
@@ -49,7 +62,8 @@ private:
         bool busy = false;
     };
 
-    PostgresDataProvider(DataConnectionConfig connection, QList<DataTableConfig> tables, QString password);
+    PostgresDataProvider(DataConnectionConfig connection, QList<DataTableConfig> tables, QString password,
+                         PostgresSession session);
     Pooled* openConnection(QString* error, bool* passwordRefused = nullptr);
     Pooled* takeConnection(QString* error);
     // Closes a connection whose query still streams, and forgets it.
@@ -59,19 +73,27 @@ private:
     DataConnectionConfig m_connection;
     QList<DataTableConfig> m_tables;
     QString m_password; // in memory only
+    PostgresSession m_session;
     std::vector<std::unique_ptr<Pooled>> m_pool;
     QStringList m_dbTables;
 };
 
-// The driver behind "driver": "postgresql" in a data configuration. Asks Prompt (when set, and
-// only on the thread that owns the application) for a password the client's own settings do
-// not give; a password given once is kept for the rest of the session, in memory.
+// The driver behind "driver": "postgresql" in a data configuration. The client's own passwords
+// go only to a server trust allows; for another, the approval prompt (when set) may approve it
+// for good. Asks the password prompt (when set, and only on the thread that owns the
+// application) for a password the client's own settings do not give; a password given once is
+// kept for the rest of the session, in memory.
 std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
-                                                     const QList<DataTableConfig>& tables, QString* error);
+                                                     const QList<DataTableConfig>& tables,
+                                                     const DataTrust& trust, QString* error);
 
 using PostgresPasswordPrompt = std::function<std::optional<QString>(const DataConnectionConfig& connection,
                                                                     const QString& serverMessage)>;
 PostgresPasswordPrompt& postgresPasswordPrompt();
+// Asked whether the client's own password may go to a server the user has not approved; true
+// approves it (the caller keeps the approval).
+using PostgresHostApproval = std::function<bool(const DataConnectionConfig& connection)>;
+PostgresHostApproval& postgresHostApproval();
 // Forgets the passwords given in this session.
 void forgetPostgresPasswords();
 

@@ -9,11 +9,21 @@
 #include "Value.h"
 #include "report/Report.h"
 
+#include <QHash>
 #include <QSet>
+#include <functional>
+#include <optional>
 
 namespace render {
 
 namespace {
+
+// Subreports print inside subreports this deep at most, and a page's subreports may expand to
+// at most this many prints of subreport pages (counting shared ones each time they print).
+constexpr int kMaxSubreportDepth = 8;
+constexpr qint64 kMaxSubreportExpansion = 1000;
+// A band without data that takes no space repeats at most this often.
+constexpr int kMaxEmptyRecords = 10000;
 
 // Ends a run from deep inside the band flow: too many pages, a cancel, a sink that failed.
 struct StopRun {
@@ -51,6 +61,9 @@ public:
     QVariant field(const QString& table, const QString& field, bool unquoted) override;
     QVariant name(const QString& name) override;
     QVariant aggregate(const ExprNode& call) override { return m_aggregates.value(call); }
+    void warn(WarningCause cause, const QString& message) override {
+        m_warnings.add({cause, m_currentBand ? m_currentBand->name : QString(), {}, message});
+    }
 
     const TfrxReport& m_report;
     DataProvider& m_data;
@@ -74,9 +87,14 @@ private:
     double bottomLimit() const;
     double contentLeft() const;
     bool tryMoveKeepBlock();
+    // Throws StopRun when the run is cancelled or over its time or memory.
+    void checkBudget();
+    void checkSubreportExpansion() const;
 
     // Prints a band in the flow (with its child); false when it was not printed.
     bool printBand(const TemplateBand& band, double extraX = 0, bool advance = true);
+    // The band alone, without its child; returns its top.
+    double printOneBand(const TemplateBand& band, double extraX, bool advance);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
     void printGroupFooters(DataRun& run, size_t downTo);
@@ -115,7 +133,12 @@ private:
     std::vector<DataRun*> m_runs;
     std::vector<std::vector<QVariant>> m_groupValues; // per run, the group condition values
     QSet<QString> m_evaluatingVariables;
+    // Values of the variables met in the evaluation under way: a chain that uses each
+    // variable twice stays linear.
+    QHash<QString, QVariant> m_variableValues;
     int m_subreportDepth = 0;
+    const TemplateBand* m_currentBand = nullptr;
+    std::optional<RenderBudget> m_budget;
 };
 
 // ---- evaluation ----------------------------------------------------------------------------
@@ -147,16 +170,25 @@ std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         if (!v.value.isValid()) return QVariant();
         const QString key = v.name.toLower();
+        if (const auto known = m_variableValues.constFind(key); known != m_variableValues.cend())
+            return *known;
         if (m_evaluatingVariables.contains(key))
             throw EvalError{WarningCause::ExpressionError,
                             QStringLiteral("the variable %1 refers to itself").arg(v.name)};
+        checkBudget();
         m_evaluatingVariables.insert(key);
         struct Done {
-            QSet<QString>& set;
+            Impl& e;
             QString key;
-            ~Done() { set.remove(key); }
-        } done{m_evaluatingVariables, key};
-        return evaluate(*v.value.root(), *this);
+            ~Done() {
+                e.m_evaluatingVariables.remove(key);
+                // Values hold only while the outermost variable is evaluated: records move on.
+                if (e.m_evaluatingVariables.isEmpty()) e.m_variableValues.clear();
+            }
+        } done{*this, key};
+        QVariant value = evaluate(*v.value.root(), *this);
+        m_variableValues.insert(key, value);
+        return value;
     }
     return std::nullopt;
 }
@@ -186,11 +218,20 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_error.clear();
     m_pageCount = 0;
     m_now = m_options.now.isValid() ? m_options.now : QDateTime::currentDateTime();
-    m_template = ReportTemplate::build(m_report, m_warnings);
+    {
+        std::unique_lock<std::mutex> lock;
+        if (m_options.reportLock) lock = std::unique_lock(*m_options.reportLock);
+        if (m_options.cancel && m_options.cancel->load()) {
+            m_error = QStringLiteral("cancelled");
+            return false;
+        }
+        m_template = ReportTemplate::build(m_report, m_warnings);
+    }
     m_aggregates.bind(*m_template, m_warnings);
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
     m_sink = &sink;
+    m_budget.emplace(m_options.cancel, m_options.timeLimitMs, m_options.memoryLimitBytes);
 
     bool anyPage = false;
     for (const auto& p : m_template->pages)
@@ -200,6 +241,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
         return false;
     }
     try {
+        checkSubreportExpansion();
         if (m_template->usesTotalPages) {
             runPass(true);
             m_totalPages = m_pagesMade;
@@ -272,6 +314,33 @@ double ReportEngine::Impl::contentLeft() const {
             x += m_column * m_page->columnWidth;
     }
     return x;
+}
+
+void ReportEngine::Impl::checkBudget() {
+    if (QString stop = m_budget->check(); !stop.isEmpty()) throw StopRun{std::move(stop)};
+}
+
+// Subreports that fan out, or share sub-subreports, multiply: counted over the template before
+// anything prints, each page's count once.
+void ReportEngine::Impl::checkSubreportExpansion() const {
+    QHash<const TemplatePage*, qint64> prints;
+    std::function<qint64(const TemplatePage&, int)> count = [&](const TemplatePage& page, int depth) {
+        if (const auto known = prints.constFind(&page); known != prints.cend()) return *known;
+        qint64 n = 0;
+        for (const auto& band : page.bands)
+            for (const TemplateObject& o : band->objects)
+                if (o.type == ObjectType::Subreport && o.subreportPage && depth < kMaxSubreportDepth)
+                    n = std::min(kMaxSubreportExpansion + 1, n + 1 + count(*o.subreportPage, depth + 1));
+        prints.insert(&page, n);
+        return n;
+    };
+    for (const auto& p : m_template->pages)
+        if (!p->isSubreportTarget && count(*p, 0) > kMaxSubreportExpansion)
+            throw StopRun{
+                QStringLiteral("the subreports of page %1 print more than %2 subreport pages for each "
+                               "of its bands; the report is not rendered")
+                    .arg(p->name)
+                    .arg(kMaxSubreportExpansion)};
 }
 
 void ReportEngine::Impl::openPage(bool firstOfTemplate) {
@@ -396,10 +465,38 @@ void ReportEngine::Impl::placeFixed(const TemplateBand& band, double y, bool atB
 }
 
 bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool advance) {
-    if (!band.visible) {
-        if (band.printChildIfInvisible && band.child) return printBand(*band.child, extraX, advance);
-        return false;
+    // The child chain is walked, not recursed into: a chain may be long.
+    std::vector<int> keeps;
+    bool printed = false;
+    for (const TemplateBand* b = &band; b;) {
+        if (!b->visible) {
+            if (b->printChildIfInvisible) {
+                b = b->child;
+                continue;
+            }
+            break;
+        }
+        const double top = printOneBand(*b, extraX, advance);
+        printed = true;
+        if (b->child && b->keepChild)
+            keeps.push_back(pushKeep(
+                KeepMark{m_builder.itemCount(), m_builder.bandCount(), top, m_pageNumber, m_column, 0}));
+        b = b->child;
     }
+    for (auto it = keeps.rbegin(); it != keeps.rend(); ++it)
+        popKeep(*it);
+    return printed;
+}
+
+double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX, bool advance) {
+    checkBudget();
+    const TemplateBand* const outerBand = m_currentBand;
+    m_currentBand = &band;
+    struct Restore {
+        const TemplateBand*& current;
+        const TemplateBand* outer;
+        ~Restore() { current = outer; }
+    } restore{m_currentBand, outerBand};
     if (band.startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
     BandInstance inst = m_layout->layout(band, !m_counting);
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
@@ -427,7 +524,14 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
     m_aggregates.resetShownIn(band);
 
     for (const BandInstance::Subreport& s : subreports) {
-        if (m_subreportDepth > 8) continue;
+        if (m_subreportDepth >= kMaxSubreportDepth) {
+            m_warnings.add(
+                {WarningCause::Unsupported, band.name, s.page->name,
+                 QStringLiteral("subreports nest more than %1 levels deep here; the inner ones are "
+                                "not printed")
+                     .arg(kMaxSubreportDepth)});
+            continue;
+        }
         const double bandBottom = m_y;
         const double savedX = m_x;
         ++m_subreportDepth;
@@ -440,14 +544,7 @@ bool ReportEngine::Impl::printBand(const TemplateBand& band, double extraX, bool
         m_x = savedX;
         m_y = std::max(m_y, bandBottom);
     }
-    if (band.child) {
-        const int keep = band.keepChild ? pushKeep(KeepMark{m_builder.itemCount(), m_builder.bandCount(), top,
-                                                            m_pageNumber, m_column, 0})
-                                        : 0;
-        printBand(*band.child, extraX, advance);
-        if (keep) popKeep(keep);
-    }
-    return true;
+    return top;
 }
 
 // A band that may be split: what fits goes on this page, the rest on the next ones. Returns
@@ -561,7 +658,11 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
         (band.columnWidth > 0 ? band.columnWidth : band.width / columns) + band.columnGap;
     double rowTop = m_y, rowBottom = m_y;
     KeepMark lastRecord = mark();
+    int recordsInPlace = 0; // records in a row that took no space
     for (bool first = true;; first = false) {
+        checkBudget();
+        const double yBefore = m_y;
+        const int pageBefore = m_pagesMade;
         ++table->line;
         const bool print =
             band.details.empty() || band.printIfDetailEmpty || detailsHaveRows(band, *table, master);
@@ -595,6 +696,16 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
             if (keep) popKeep(keep);
         }
         if (first && headerKeep) popKeep(headerKeep);
+        recordsInPlace = m_y == yBefore && m_pagesMade == pageBefore ? recordsInPlace + 1 : 0;
+        if (band.dataSetName.isEmpty() && recordsInPlace >= kMaxEmptyRecords) {
+            m_warnings.add({WarningCause::Unsupported,
+                            band.name,
+                            {},
+                            QStringLiteral("the band repeats without taking any space; it stopped after %1 "
+                                           "records")
+                                .arg(kMaxEmptyRecords)});
+            break;
+        }
         if (!table->fetch()) {
             if (!table->errorString().isEmpty())
                 m_warnings.add({WarningCause::DataError, band.name, band.dataSetName, table->errorString()});

@@ -3,12 +3,15 @@
 #include "DataProvider.h"
 #include "FormatSettings.h"
 #include "PageSink.h"
+#include "RenderBudget.h"
 #include "RenderWarning.h"
 
 #include <QDateTime>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TfrxReport;
 
@@ -26,6 +29,14 @@ struct RenderOptions {
     // Values given for this run (a batch job's "set"), by variable name without regard to
     // case; they take the place of the report's own variables of those names.
     QVariantMap variables;
+    // Set by another thread to stop the run at the next band, record or variable.
+    const std::atomic<bool>* cancel = nullptr;
+    // Held while the run reads the report (only at its start). A caller that sets cancel and
+    // then takes it knows the report is not read again and may change or delete it.
+    std::mutex* reportLock = nullptr;
+    // A run that takes longer, or makes the process grow by more, stops with an error (0: no limit).
+    qint64 timeLimitMs = 0;
+    qint64 memoryLimitBytes = RenderBudget::defaultMemoryLimit();
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication

@@ -1,11 +1,14 @@
 #include "SqlDataProvider.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace render {
 
@@ -33,6 +36,54 @@ private:
     QStringList m_fields;
 };
 
+// Lets a statement read and nothing else: a report's query must not write a file (VACUUM INTO,
+// ATTACH), change the database, or load code.
+int readOnlyAuthorizer(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        return arg2 && sqlite3_stricmp(arg2, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA: {
+        // The pragmas that describe tables (the driver asks them for field lists); none that set.
+        static const char* const describing[] = {"table_info",    "table_xinfo", "index_list",
+                                                 "index_info",    "index_xinfo", "foreign_key_list",
+                                                 "collation_list"};
+        for (const char* name : describing)
+            if (arg1 && sqlite3_stricmp(arg1, name) == 0) return SQLITE_OK;
+        return SQLITE_DENY;
+    }
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// Reads the header: nothing when the file looks whole, else why it is not a usable database.
+std::optional<QString> sqliteHeaderProblem(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return f.errorString();
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QStringLiteral("not an SQLite database");
+    auto be = [&](int at, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | static_cast<quint8>(header.at(at + i));
+        return v;
+    };
+    quint64 pageSize = be(16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    const quint64 pages = be(28, 4);
+    // The page count is only kept up to date when the two change counters agree.
+    if (pages > 0 && be(24, 4) == be(92, 4) && static_cast<quint64>(f.size()) < pages * pageSize)
+        return QStringLiteral("the file is damaged: it holds %1 of the %2 bytes its header counts")
+            .arg(f.size())
+            .arg(pages * pageSize);
+    return std::nullopt;
+}
+
 } // namespace
 
 QString newSqlConnectionName() {
@@ -57,7 +108,17 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
         if (error) *error = QStringLiteral("no database file %1").arg(file);
         return nullptr;
     }
+    if (const std::optional<QString> problem = sqliteHeaderProblem(file)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(file, *problem);
+        return nullptr;
+    }
     const QString name = newSqlConnectionName();
+    auto fail = [&](const QString& message) -> std::unique_ptr<SqlDataProvider> {
+        if (error) *error = QStringLiteral("%1: %2").arg(file, message);
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        return nullptr;
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         if (!db.isValid()) {
@@ -66,14 +127,34 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
             if (error) *error = QStringLiteral("the SQLite driver of Qt SQL is not installed");
             return nullptr;
         }
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // Immutable: no journal, no lock file, nothing written beside the database.
+        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!db.open()) {
-            if (error) *error = QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text());
+            const QString why = db.lastError().text();
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            return nullptr;
+            return fail(QStringLiteral("cannot open: %1").arg(why));
         }
+        const QVariant handle = db.driver()->handle();
+        sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                                  ? *static_cast<sqlite3* const*>(handle.constData())
+                                  : nullptr;
+        if (!connection) {
+            db = QSqlDatabase();
+            return fail(QStringLiteral("the SQLite driver gives no handle to restrict the connection with"));
+        }
+        sqlite3_set_authorizer(connection, readOnlyAuthorizer, nullptr);
+        sqlite3_limit(connection, SQLITE_LIMIT_ATTACHED, 0);
+        // A file that is not a database, or a damaged one, fails here rather than serving no tables.
+        QSqlQuery schema(db);
+        if (!schema.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString why = schema.lastError().databaseText();
+            schema = QSqlQuery();
+            db = QSqlDatabase();
+            return fail(why.isEmpty() ? QStringLiteral("not an SQLite database") : why);
+        }
+        schema = QSqlQuery();
         return std::make_unique<SqlDataProvider>(db, std::move(tables));
     }
 }

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 
 namespace render {
 
@@ -171,17 +173,25 @@ public:
                     }
                 }
         // A page that (through its subreports) contains itself would never end.
+        std::set<const TemplatePage*> path, done;
         for (auto& page : t->pages)
-            breakSubreportCycles(page.get(), {});
+            breakSubreportCycles(page.get(), path, done);
         return t;
     }
 
 private:
+    static constexpr int kMaxChildChain = 100;
+    static constexpr double kMaxPaperMm = 5080;
+
     void warn(WarningCause cause, const QString& object, const QString& text, const QString& message) {
         m_warnings.add({cause, object, text, message});
     }
 
-    void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*> path) {
+    // Each page is walked once: subreports that fan out or share pages would otherwise be
+    // walked once per path through them.
+    void breakSubreportCycles(const TemplatePage* page, std::set<const TemplatePage*>& path,
+                              std::set<const TemplatePage*>& done) {
+        if (done.count(page)) return;
         path.insert(page);
         for (auto& band : page->bands)
             for (TemplateObject& o : band->objects) {
@@ -191,9 +201,11 @@ private:
                          QStringLiteral("the subreport contains itself; it is not printed"));
                     o.subreportPage = nullptr;
                 } else {
-                    breakSubreportCycles(o.subreportPage, path);
+                    breakSubreportCycles(o.subreportPage, path, done);
                 }
             }
+        path.erase(page);
+        done.insert(page);
     }
 
     void readVariables(const TfrxComponent* root) {
@@ -222,7 +234,18 @@ private:
         auto page = std::make_unique<TemplatePage>();
         page->source = c;
         page->name = c->Name();
-        const double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        double w = c->PropDouble(u"PaperWidth", 210), h = c->PropDouble(u"PaperHeight", 297);
+        // A page larger than a PDF page may be (200 inches) cannot be printed at all.
+        for (auto [size, name, standard] : {std::tuple{&w, "width", 210.0}, std::tuple{&h, "height", 297.0}})
+            if (!std::isfinite(*size) || *size > kMaxPaperMm) {
+                warn(WarningCause::Unsupported, page->name, {},
+                     QStringLiteral("the paper %1 of %2 mm is more than %3 mm; %4 mm is used")
+                         .arg(QLatin1String(name))
+                         .arg(*size, 0, 'g', 6)
+                         .arg(kMaxPaperMm)
+                         .arg(standard));
+                *size = standard;
+            }
         page->paper = QSizeF((w > 1 ? w : 210) * kPixelsPerMm, (h > 1 ? h : 297) * kPixelsPerMm);
         const double l = c->PropDouble(u"LeftMargin", 10) * kPixelsPerMm;
         const double t = c->PropDouble(u"TopMargin", 10) * kPixelsPerMm;
@@ -330,6 +353,8 @@ private:
         if (!o.visible) return std::nullopt;
         const ObjectStyle style = styleOf(c);
         o.boxStyle = boxStyleOf(style);
+        if (const std::optional<QString> problem = fontSizeProblem(c))
+            warn(WarningCause::Unsupported, o.name, {}, *problem);
         switch (o.type) {
         case ObjectType::Memo: {
             auto textStyle = textStyleOf(style);
@@ -376,6 +401,10 @@ private:
             else if (o.image.isNull() && c->HasProp(u"DataField"))
                 warn(WarningCause::Unsupported, o.name, c->Prop(u"DataField"),
                      QStringLiteral("pictures from data fields are not shown"));
+            else if (o.image.isNull() && !c->Prop(u"Picture.PropData").trimmed().isEmpty())
+                warn(WarningCause::Unsupported, o.name, {},
+                     QStringLiteral("the picture's stored data is damaged (a length points past its end); it "
+                                    "is not shown"));
             break;
         }
         case ObjectType::Barcode: {
@@ -572,15 +601,26 @@ private:
             if (childName.isEmpty()) continue;
             TemplateBand* child = byName.value(childName.toLower());
             if (!child || child->type != BandType::Child) continue;
-            std::set<const TemplateBand*> seen{owned.get()};
+            // Links made so far hold no short cycle; a long one is cut below with the long chains.
             bool cycle = false;
-            for (const TemplateBand* c = child; c; c = c->child)
-                if (!seen.insert(c).second) cycle = true;
+            int steps = 0;
+            for (const TemplateBand* c = child; c && !cycle && steps <= kMaxChildChain; c = c->child, ++steps)
+                cycle = c == owned.get();
             if (cycle)
                 warn(WarningCause::Unsupported, owned->name, childName,
                      QStringLiteral("the child band chain comes back to itself; the child is not printed"));
             else
                 owned->child = child;
+        }
+        for (auto& owned : page.bands) {
+            TemplateBand* last = owned.get();
+            for (int length = 1; last->child && length < kMaxChildChain; ++length)
+                last = last->child;
+            if (!last->child) continue;
+            warn(WarningCause::Unsupported, last->name, last->child->name,
+                 QStringLiteral("the chain of child bands is longer than %1 bands; the rest is not printed")
+                     .arg(kMaxChildChain));
+            last->child = nullptr;
         }
     }
 
@@ -603,17 +643,21 @@ bool scriptHasStatements(const QString& script) {
     QString s;
     s.reserve(script.size());
     // Drop comments and strings' contents; what remains besides begin/end and punctuation is code.
+    // The next '}' and ';' are found once and reused: a script of a million '{' stays linear.
+    qsizetype close = -1, semicolon = -1;
+    bool noClose = false, noSemicolon = false;
     for (qsizetype i = 0; i < script.size();) {
         const QChar c = script.at(i);
         if (c == u'{') {
-            const qsizetype end = script.indexOf(u'}', i);
+            if (!noClose && close < i) noClose = (close = script.indexOf(u'}', i)) < 0;
+            if (!noSemicolon && semicolon < i) noSemicolon = (semicolon = script.indexOf(u';', i)) < 0;
             // Braces also delimit blocks in C-like script languages: keep scanning inside them.
-            if (end < 0 || script.mid(i + 1, end - i - 1).contains(u';')) {
+            if (noClose || (!noSemicolon && semicolon < close)) {
                 s += u' ';
                 ++i;
                 continue;
             }
-            i = end + 1;
+            i = close + 1;
             s += u' ';
         } else if (c == u'(' && i + 1 < script.size() && script.at(i + 1) == u'*') {
             const qsizetype end = script.indexOf(QStringLiteral("*)"), i + 2);

@@ -2,6 +2,7 @@
 
 #include "DelphiFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace render {
@@ -54,8 +55,15 @@ double dateTimeToSerial(const QDateTime& dt) {
     return days < 0 ? days - frac : days + frac;
 }
 
+double clampDateSerial(double serial, bool* clamped) {
+    const double c = std::isnan(serial) ? serial : std::clamp(serial, kMinDateSerial, kMaxDateSerial);
+    if (clamped) *clamped = c != serial && !std::isnan(serial);
+    return c;
+}
+
 QDateTime serialToDateTime(double serial) {
-    if (!std::isfinite(serial) || std::abs(serial) > 3e6) return {};
+    if (std::isnan(serial)) return {};
+    serial = clampDateSerial(serial);
     const double whole = std::trunc(serial);
     const double frac = std::abs(serial - whole);
     const QDate date = kSerialEpoch.addDays(static_cast<qint64>(whole));

@@ -24,7 +24,13 @@ std::optional<qint64> toInteger(const QVariant& v);
 // Dates as days since 30 December 1899, with the time of day as the fraction: the date
 // numbers that reports and their scripts compute with.
 double dateTimeToSerial(const QDateTime& dt);
+// Day numbers outside 1 January 0001 .. 31 December 9999 are moved to the nearer end;
+// not-a-number gives an invalid date.
 QDateTime serialToDateTime(double serial);
+constexpr double kMinDateSerial = -693593;           // 0001-01-01
+constexpr double kMaxDateSerial = 2958465.999999988; // 9999-12-31 23:59:59.999
+// The day number inside that range; clamped says whether it had to be moved.
+double clampDateSerial(double serial, bool* clamped = nullptr);
 // A date and time from a date, a time, a date number or text in ISO or day.month.year form.
 std::optional<QDateTime> toDateTime(const QVariant& v);
 bool toBool(const QVariant& v);

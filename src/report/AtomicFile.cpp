@@ -105,22 +105,80 @@ private:
         failErrno(error);
     }
 
+    // Refuses a link in a shared sticky folder (world-writable, like /tmp) that belongs neither
+    // to us nor to the folder's owner: another user may have planted it (the kernel's
+    // protected-symlinks rule).
+    void checkLink(int dirFd, const struct stat& link, const QByteArray& shownPath) const {
+        struct stat dirStat {};
+        if (::fstat(dirFd, &dirStat) != 0) failErrno(errno);
+        const bool shared = (dirStat.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != dirStat.st_uid)
+            fail(tr("%1 is a symbolic link in a shared folder that belongs to another user; it is not "
+                    "followed")
+                     .arg(display(shownPath)));
+    }
+
+    QByteArray readLink(int dirFd, const QByteArray& name, const struct stat& st) const {
+        QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n =
+            ::readlinkat(dirFd, name.constData(), link.data(), static_cast<size_t>(link.size()));
+        if (n < 0) failErrno(errno);
+        if (n >= link.size()) failErrno(ENAMETOOLONG); // the link changed under us
+        link.truncate(n);
+        return link;
+    }
+
+    // Opens the folder dirPath one component at a time, so that every link on the way is
+    // checked, not only the last one.
+    Fd openFolder(const QByteArray& dirPath, int& hops) const {
+        auto failOpen = [&](int error) {
+            if (error == ENOENT) fail(tr("the folder %1 does not exist").arg(display(dirPath)));
+            if (error == ENOTDIR) fail(tr("%1 is not a folder").arg(display(dirPath)));
+            fail(tr("the folder %1 cannot be opened (%2)")
+                     .arg(display(dirPath), NativePath::errorText(error)));
+        };
+        Fd dir(::open(dirPath.startsWith('/') ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid()) failOpen(errno);
+        QByteArrayList pending = dirPath.split('/');
+        QByteArray walked = dirPath.startsWith('/') ? QByteArray("/") : QByteArray();
+        while (!pending.isEmpty()) {
+            const QByteArray name = pending.takeFirst();
+            if (name.isEmpty() || name == ".") continue;
+            const QByteArray shown =
+                walked.isEmpty() || walked.endsWith('/') ? walked + name : walked + '/' + name;
+            struct stat st {};
+            if (::fstatat(dir.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) failOpen(errno);
+            if (S_ISLNK(st.st_mode)) {
+                if (++hops > kMaxLinkHops) failErrno(ELOOP);
+                checkLink(dir.get(), st, shown);
+                const QByteArray link = readLink(dir.get(), name, st);
+                if (link.startsWith('/')) {
+                    dir.reset(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                    if (!dir.valid()) failOpen(errno);
+                }
+                pending = link.split('/') + pending;
+                walked = shown;
+                continue;
+            }
+            if (!S_ISDIR(st.st_mode)) failOpen(ENOTDIR);
+            Fd next(::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!next.valid()) failOpen(errno);
+            dir = std::move(next);
+            walked = shown;
+        }
+        return dir;
+    }
+
     // Follows the links of path, hop by hop, under the protected-symlinks rule.
     Target resolve(QByteArray path) const {
-        for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        int hops = 0;
+        for (;;) {
             Target t;
             const qsizetype slash = path.lastIndexOf('/');
             t.dirPath = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
             t.name = path.mid(slash + 1);
             if (t.name.isEmpty() || t.name == "." || t.name == "..") fail(tr("it is a directory"));
-            t.dir.reset(::open(t.dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!t.dir.valid()) {
-                const int error = errno;
-                if (error == ENOENT) fail(tr("the folder %1 does not exist").arg(display(t.dirPath)));
-                if (error == ENOTDIR) fail(tr("%1 is not a folder").arg(display(t.dirPath)));
-                fail(tr("the folder %1 cannot be opened (%2)")
-                         .arg(display(t.dirPath), NativePath::errorText(error)));
-            }
+            t.dir = openFolder(t.dirPath, hops);
             struct stat st {};
             if (::fstatat(t.dir.get(), t.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) return t;
@@ -130,22 +188,11 @@ private:
                 t.existing = st;
                 return t;
             }
-            struct stat dirStat {};
-            if (::fstat(t.dir.get(), &dirStat) != 0) failErrno(errno);
-            const bool shared = (dirStat.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-            if (shared && st.st_uid != ::geteuid() && st.st_uid != dirStat.st_uid)
-                fail(tr("%1 is a symbolic link in a shared folder that belongs to another user; it is not "
-                        "followed")
-                         .arg(display(path)));
-            QByteArray link(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-            const ssize_t n =
-                ::readlinkat(t.dir.get(), t.name.constData(), link.data(), static_cast<size_t>(link.size()));
-            if (n < 0) failErrno(errno);
-            if (n >= link.size()) failErrno(ENAMETOOLONG); // the link changed under us
-            link.truncate(n);
+            if (++hops > kMaxLinkHops) failErrno(ELOOP);
+            checkLink(t.dir.get(), st, path);
+            const QByteArray link = readLink(t.dir.get(), t.name, st);
             path = link.startsWith('/') ? link : t.dirPath + '/' + link;
         }
-        failErrno(ELOOP);
     }
 
     // Temporaries of ours for this target whose writer is gone: nobody holds their lock.

@@ -9,7 +9,8 @@
 //
 // - The target is followed through symbolic links, except a link in a shared sticky folder
 //   (world-writable, like /tmp) that belongs neither to us nor to the folder's owner: another
-//   user may have planted it (the kernel's protected-symlinks rule).
+//   user may have planted it (the kernel's protected-symlinks rule). The rule holds for every
+//   component of the path, a link to a folder as much as one to the file.
 // - A target that exists and is not a regular file (directory, device, FIFO, socket) is
 //   refused; it is never replaced by a regular file.
 // - The new content goes to a temporary file in the target's folder (unnamed where the file

@@ -232,3 +232,27 @@ TEST(DisplayFormat, Cases) {
 }
 
 } // namespace
+
+TEST(FormatText, WidthsBeyondTheLimitSayWhatTheyAsk) {
+    struct Case {
+        const char* format;
+        const char* result; // nullptr: refused
+    } cases[] = {
+        {"%5d|", "    7|"},
+        {"%999999999d", nullptr},
+        {"%.99999999999f", nullptr},
+        {"%-1001s", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        QString error;
+        const std::optional<QString> text = render::formatText(QString::fromUtf8(c.format), {7}, {}, &error);
+        if (c.result) {
+            EXPECT_EQ(text.value_or("<none>"), QString::fromUtf8(c.result));
+        } else {
+            EXPECT_FALSE(text.has_value());
+            EXPECT_EQ(error,
+                      QStringLiteral("format '%1' asks for a width or precision over 1000").arg(c.format));
+        }
+    }
+}

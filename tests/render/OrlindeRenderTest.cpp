@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace rendertest;
 
 namespace {
@@ -234,6 +239,118 @@ TEST_F(OrlindeRender, PngPerPageAtTheChosenResolution) {
     EXPECT_FALSE(QImage(dir.filePath("page-1.png")).isNull());
     EXPECT_FALSE(QImage(dir.filePath("page-2.png")).isNull());
     EXPECT_FALSE(QFile::exists(dir.filePath("page-3.png")));
+}
+
+TEST_F(OrlindeRender, NothingTheRunReadsIsItsOutput) {
+    const QByteArray original = readFile(reportPath);
+    writeFile(dir.filePath("data.json"), R"({"connections": []})");
+    ASSERT_TRUE(QFile::link(reportPath, dir.filePath("link.fr3")));
+    ASSERT_EQ(::link(QFile::encodeName(reportPath).constData(),
+                     QFile::encodeName(dir.filePath("hard.fr3")).constData()),
+              0);
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {"the report itself", {"-o", reportPath, reportPath}, "is the report itself"},
+        {"a link to it",
+         {"--format", "png", "-o", dir.filePath("link.fr3"), reportPath},
+         "is the report itself"},
+        {"a hard link to it", {"-o", dir.filePath("hard.fr3"), reportPath}, "is the report itself"},
+        {"the data",
+         {"--data", dir.filePath("data.json"), "-o", dir.filePath("data.json"), reportPath},
+         "is the data file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = render(c.args);
+        EXPECT_EQ(r.status, kRenderExitUsage);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_EQ(readFile(reportPath), original);
+    }
+    EXPECT_EQ(readFile(dir.filePath("data.json")), R"({"connections": []})");
+}
+
+TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    // Opening a FIFO for reading waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    const ToolRun direct = render({"--data", dir.filePath("pipe"), "-o", dir.filePath("a.pdf"), reportPath});
+    EXPECT_EQ(direct.status, kRenderExitNothing);
+    EXPECT_TRUE(direct.err.contains("FIFO")) << direct.err.toStdString();
+    // A configuration that names a FIFO as a table's CSV file: the table cannot be read, the
+    // rest renders.
+    QDir(dir.path()).mkdir("csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("csv/feed")).constData(), 0600), 0);
+    writeFile(dir.filePath("data.json"),
+              R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
+        "tables": [{"name": "Invoices", "connection": "files", "source": "feed"}]})");
+    const ToolRun csv =
+        render({"--data", dir.filePath("data.json"), "-o", dir.filePath("b.pdf"), reportPath});
+    EXPECT_EQ(csv.status, kRenderExitWarnings);
+    EXPECT_TRUE(csv.err.contains("FIFO")) << csv.err.toStdString();
+}
+
+TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
+    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"120\"",
+                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    auto ours = [&] {
+        return QDir(dir.path()).entryList({".orlinde-render-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    // Left by a killed run long ago, and by one that may still be running.
+    const QString stale = dir.filePath(".orlinde-render-abc123.png");
+    const QString fresh = dir.filePath(".orlinde-render-xyz789.png");
+    writeFile(stale, "old page");
+    writeFile(fresh, "new page");
+    QFile staleFile(stale);
+    ASSERT_TRUE(staleFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(staleFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
+    staleFile.close();
+    // Whenever the run could be killed, nothing of it has a name in the folder.
+    QStringList seen;
+    TOrlindeRenderIo io;
+    io.Out = [](const QByteArray&) {};
+    io.Err = [](const QByteArray&) {};
+    io.Progress = [&](int page, int) {
+        if (page > 0) seen << ours();
+    };
+    EXPECT_EQ(RunOrlindeRender({"--dpi", "20", "-o", dir.filePath("p.png"), reportPath}, io),
+              kRenderExitClean);
+    EXPECT_FALSE(seen.isEmpty());
+    for (const QString& name : seen)
+        EXPECT_EQ(name, ".orlinde-render-xyz789.png");
+    EXPECT_EQ(ours(), QStringList{".orlinde-render-xyz789.png"});
+    EXPECT_FALSE(QImage(dir.filePath("p-3.png")).isNull());
+}
+
+TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
+    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"100000\"",
+                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    const ToolRun slow = render({"--time-limit", "1", "-o", dir.filePath("slow.pdf"), reportPath});
+    EXPECT_EQ(slow.status, kRenderExitNothing);
+    EXPECT_TRUE(slow.err.contains("longer than the time limit of 1 s")) << slow.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("slow.pdf")));
+    EXPECT_EQ(render({"--time-limit", "soon", "-o", dir.filePath("x.pdf"), reportPath}).status,
+              kRenderExitUsage);
+    EXPECT_EQ(render({"--memory-limit", "-5", "-o", dir.filePath("x.pdf"), reportPath}).status,
+              kRenderExitUsage);
+
+    // A full disk under the PNG pages says so, and leaves nothing behind.
+    const QString small = dir.filePath("small");
+    QDir(dir.path()).mkdir("small");
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0) {
+        std::printf("[  SKIPPED ] a full disk needs a small tmpfs, and mounting one is not permitted here\n");
+        return;
+    }
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(small)};
+    const ToolRun full = render({"--dpi", "150", "-o", small + "/p.png", reportPath});
+    EXPECT_EQ(full.status, kRenderExitNothing);
+    EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
+    EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

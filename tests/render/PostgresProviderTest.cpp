@@ -266,11 +266,14 @@ TEST(PostgresProvider, PasswordIsAskedOnceASessionAndNeverStored) {
     EXPECT_EQ(asked.size(), 2); // not asked again in this session
     EXPECT_FALSE(config->toJson().contains("s3cret"));
 
-    // The client's own settings: PGPASSWORD (as the password file would) needs no asking.
+    // The client's own settings: PGPASSWORD (as the password file would) needs no asking, for a
+    // server the user approved.
     render::forgetPostgresPasswords();
     answers.clear();
     qputenv("PGPASSWORD", "s3cret'x");
-    EXPECT_TRUE(render::createDataProvider(*config, {}, &error)) << error.toStdString();
+    render::DataConfig approved = *config;
+    approved.trust.allowedHosts << server.socketDir();
+    EXPECT_TRUE(render::createDataProvider(approved, {}, &error)) << error.toStdString();
     qunsetenv("PGPASSWORD");
     EXPECT_EQ(asked.size(), 2);
     render::postgresPasswordPrompt() = nullptr;

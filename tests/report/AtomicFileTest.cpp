@@ -290,6 +290,55 @@ TEST_F(AtomicFileTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
     EXPECT_EQ(readAll(path("secret")), "through");
 }
 
+// The same rule for a link to a folder anywhere on the path, not only for the last name.
+TEST_F(AtomicFileTest, AFolderLinkPlantedInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        std::printf("[  SKIPPED ] needs root: the planted link must belong to another user\n");
+        return;
+    }
+    const QString shared = path("shared");
+    QDir(dir).mkdir("shared");
+    ::chmod(native(shared).constData(), 01777);
+    QDir(dir).mkdir("rootonly");
+    ::chmod(native(path("rootonly")).constData(), 0700);
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        QString target; // saved through shared/dirlink
+        bool followed;
+    } cases[] = {
+        {"another user's link to a folder", kNobody, "shared/dirlink/secret.fr3", false},
+        {"further down the path", kNobody, "shared/dirlink/./secret.fr3", false},
+        {"the saving user's link", 0, "shared/dirlink/secret.fr3", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("rootonly/secret.fr3"));
+        const QString link = shared + "/dirlink";
+        QFile::remove(link);
+        ASSERT_EQ(::symlink(native(path("rootonly")).constData(), native(link).constData()), 0);
+        ASSERT_EQ(::lchown(native(link).constData(), c.linkOwner, c.linkOwner), 0);
+        const QString target = path(c.target);
+        const QString error = saveError(target, "planted");
+        if (c.followed) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(readAll(path("rootonly/secret.fr3")), "planted");
+        } else {
+            EXPECT_EQ(error,
+                      QStringLiteral("Cannot save file %1: %2 is a symbolic link in a shared folder that "
+                                     "belongs to another user; it is not followed")
+                          .arg(target, link));
+            EXPECT_FALSE(QFile::exists(path("rootonly/secret.fr3")));
+        }
+    }
+    // A folder link of another user outside shared folders is followed.
+    const QString privateLink = path("private-dirlink");
+    ASSERT_EQ(::symlink(native(path("rootonly")).constData(), native(privateLink).constData()), 0);
+    ASSERT_EQ(::lchown(native(privateLink).constData(), kNobody, kNoGroup), 0);
+    EXPECT_EQ(saveError(privateLink + "/other.fr3", "through"), QString());
+    EXPECT_EQ(readAll(path("rootonly/other.fr3")), "through");
+}
+
 TEST_F(AtomicFileTest, KeepsOwnerGroupModeAndExtendedAttributes) {
     const bool root = ::geteuid() == 0;
     if (!root)

@@ -56,6 +56,7 @@ QList<ConnectionProbe::Table> ConnectionProbe::tables(const render::DataConfig& 
                                                       const QString& connection, QString* error) {
     render::DataConfig one;
     one.baseDir = config.baseDir;
+    one.trust = config.trust;
     for (const render::DataConnectionConfig& c : config.connections)
         if (c.name.compare(connection, Qt::CaseInsensitive) == 0) one.connections << c;
     if (one.connections.isEmpty()) {

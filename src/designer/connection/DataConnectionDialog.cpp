@@ -8,6 +8,7 @@
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -157,6 +158,30 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     layout->addWidget(m_result);
     layout->addWidget(m_grid, 1);
 
+    // What this computer's user lets the configuration do: never stored in the configuration,
+    // which travels with the report.
+    auto* trustBox = new QGroupBox(tr("On this computer"), this);
+    auto* trustRows = new QVBoxLayout(trustBox);
+    m_readAnywhere = new QCheckBox(
+        tr("Let this report's data configuration read files outside the report's folder"), this);
+    m_readAnywhere->setObjectName(QStringLiteral("ReadAnywhere"));
+    m_readAnywhere->setToolTip(
+        tr("A configuration that came with a report reads only files in the report's folder. Tick this "
+           "for a report you trust; the choice is kept in your settings, not in the report."));
+    trustRows->addWidget(m_readAnywhere);
+    auto* timeoutRow = new QHBoxLayout;
+    timeoutRow->addWidget(new QLabel(tr("Time limit of one database query:"), this));
+    m_statementTimeout = new QSpinBox(this);
+    m_statementTimeout->setObjectName(QStringLiteral("StatementTimeout"));
+    m_statementTimeout->setRange(0, 24 * 3600);
+    m_statementTimeout->setSuffix(tr(" s"));
+    m_statementTimeout->setSpecialValueText(tr("none"));
+    m_statementTimeout->setValue(render::DataTrust::userStatementTimeout());
+    timeoutRow->addWidget(m_statementTimeout);
+    timeoutRow->addStretch(1);
+    trustRows->addLayout(timeoutRow);
+    layout->addWidget(trustBox);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(tr("Sample rows for tables with no source:"), this));
     m_sampleRows = new QSpinBox(this);
@@ -189,6 +214,9 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
         buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     }
     m_sampleRows->setValue(m_config.sampleRows);
+    m_readAnywhere->setChecked(!m_report->FileName().isEmpty() &&
+                               render::DataTrust::reportMayReadAnywhere(m_report->FileName()));
+    m_readAnywhere->setEnabled(!m_report->FileName().isEmpty());
     for (const render::DataConnectionConfig& c : m_config.connections)
         m_connections->addItem(c.name);
     for (const render::DataTableConfig& t : m_config.tables)
@@ -259,7 +287,10 @@ QWidget* DataConnectionDialog::buildConnectionForm() {
                                              this, tr("SQLite database"), start,
                                              tr("SQLite databases (*.sqlite *.sqlite3 *.db);;All files (*)"),
                                              nullptr, QFileDialog::DontUseNativeDialog);
-            if (!chosen.isEmpty()) target->setText(relativePath(chosen));
+            if (chosen.isEmpty()) return;
+            target->setText(relativePath(chosen));
+            // The user picked it here: a file outside the folder is the user's own choice.
+            if (QDir::isAbsolutePath(target->text())) m_readAnywhere->setChecked(true);
         });
         return row;
     };
@@ -466,6 +497,9 @@ render::DataConfig DataConnectionDialog::config() {
     storeConnection();
     storeTable();
     m_config.sampleRows = m_sampleRows->value();
+    m_config.trust = render::DataTrust::fromUserSettings({});
+    m_config.trust.anyPath = m_readAnywhere->isChecked();
+    m_config.trust.statementTimeoutSeconds = m_statementTimeout->value();
     return m_config;
 }
 
@@ -567,6 +601,8 @@ void DataConnectionDialog::save() {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(c.toJson()) < 0 || !file.commit())
         throw Exception(tr("Cannot write %1: %2").arg(m_path, file.errorString()));
+    render::DataTrust::setReportMayReadAnywhere(m_report->FileName(), m_readAnywhere->isChecked());
+    render::DataTrust::setUserStatementTimeout(m_statementTimeout->value());
 }
 
 void DataConnectionDialog::accept() {

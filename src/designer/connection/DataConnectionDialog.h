@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -53,6 +54,9 @@ public:
     QPlainTextEdit* query() const { return m_query; }
     QComboBox* masterTable() const { return m_master; }
     QLineEdit* relation() const { return m_relation; }
+    // This computer's settings for the report, kept in the user's settings, never in the file.
+    QCheckBox* readAnywhere() const { return m_readAnywhere; }
+    QSpinBox* statementTimeout() const { return m_statementTimeout; }
 
     // Runs the selected table and shows its first rows (or the error) below.
     void test();
@@ -62,7 +66,8 @@ public:
     // many tables were added or grew.
     int addToDesignerTables(bool ask = true);
 
-    // Writes the configuration (atomically). Throws Exception when it cannot.
+    // Writes the configuration (atomically) and this computer's settings for the report.
+    // Throws Exception when it cannot.
     void save();
 
 public slots:
@@ -111,4 +116,6 @@ private:
     QLabel* m_result;
     QTableWidget* m_grid;
     QSpinBox* m_sampleRows;
+    QCheckBox* m_readAnywhere;
+    QSpinBox* m_statementTimeout;
 };

@@ -4,8 +4,24 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QMessageBox>
 
 void installDatabasePasswordPrompt() {
+    if (!render::postgresHostApproval())
+        render::postgresHostApproval() = [](const render::DataConnectionConfig& c) {
+            const QString server = render::DataTrust::hostKey(c.host, c.port);
+            return QMessageBox::question(
+                       QApplication::activeWindow(),
+                       QApplication::translate("DatabasePasswordPrompt", "Approve Database Server"),
+                       QApplication::translate(
+                           "DatabasePasswordPrompt",
+                           "The report's data configuration connects to the PostgreSQL server %1, which "
+                           "you have not approved, and the server asks for a password.\n\nSend it your "
+                           "password from PGPASSWORD or ~/.pgpass? Only approve a server you know; the "
+                           "answer is kept in your settings on this computer.")
+                           .arg(server),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        };
     if (render::postgresPasswordPrompt()) return; // set already (or by a test)
     render::postgresPasswordPrompt() = [](const render::DataConnectionConfig& c,
                                           const QString& serverMessage) -> std::optional<QString> {

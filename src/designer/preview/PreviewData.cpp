@@ -14,7 +14,10 @@ PreviewData PreviewData::forReport(const QString& reportFile, QList<render::Tabl
     if (!QFileInfo::exists(d.m_configPath)) return d;
     QString error;
     d.m_config = render::DataConfig::readFile(d.m_configPath, &error);
-    if (!d.m_config) d.m_configError = error;
+    if (!d.m_config)
+        d.m_configError = error;
+    else
+        d.m_config->trust = render::DataTrust::fromUserSettings(reportFile);
     return d;
 }
 
@@ -25,7 +28,12 @@ QString PreviewData::description() const {
 }
 
 std::unique_ptr<render::DataProvider> PreviewData::createProvider(QString* error) const {
-    if (m_config) return render::createDataProvider(*m_config, m_tables, error);
+    if (m_config) {
+        render::DataConfig config = *m_config;
+        // A server approved while the passwords were asked counts at once.
+        config.trust.allowedHosts = render::DataTrust::approvedHosts();
+        return render::createDataProvider(config, m_tables, error);
+    }
     return std::make_unique<render::SampleDataProvider>(m_tables, kSampleRows, 1);
 }
 
@@ -34,6 +42,6 @@ void PreviewData::askPasswords() const {
     for (const render::DataConnectionConfig& c : m_config->connections) {
         if (c.driver.compare(u"postgresql", Qt::CaseInsensitive) != 0) continue;
         QString ignored; // a failure shows when the report is rendered
-        render::openPostgresConnection(c, {}, &ignored);
+        render::openPostgresConnection(c, {}, m_config->trust, &ignored);
     }
 }

@@ -70,9 +70,9 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     // A password the database wants is asked here, before the render thread starts.
     installDatabasePasswordPrompt();
     m_data.askPasswords();
-    const PreviewData* provider = &m_data;
+    // A copy: the render thread may outlive this window.
     m_job = std::make_unique<PreviewRenderJob>(
-        m_report, [provider](QString* error) { return provider->createProvider(error); });
+        m_report, [data = m_data](QString* error) { return data.createProvider(error); });
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {
         m_progressPage = page;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -55,85 +56,150 @@ private:
 
 } // namespace
 
+// What the render thread shares with the job; it lives as long as either of them.
+struct PreviewRenderJob::State {
+    const TfrxReport* report = nullptr;
+    DataFactory makeData;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> notifyPending{false};
+    std::mutex reportLock;
+
+    // The job to notify; cleared (under the lock) when the job goes.
+    QMutex ownerLock;
+    PreviewRenderJob* owner = nullptr;
+
+    mutable QMutex pagesLock;
+    std::vector<render::PreparedPage> pages;
+
+    // Written by the render thread before it ends.
+    bool ok = false;
+    QString error;
+    render::RenderWarnings warnings;
+
+    // Runs f on the job while there is one; f is called on the render thread.
+    template <typename F> void withOwner(F f) {
+        const QMutexLocker lock(&ownerLock);
+        if (owner) f(owner);
+    }
+};
+
 PreviewRenderJob::PreviewRenderJob(const TfrxReport& report, DataFactory makeData, QObject* parent)
-    : QObject(parent), m_report(report), m_makeData(std::move(makeData)) {}
+    : QObject(parent), m_state(std::make_shared<State>()) {
+    m_state->report = &report;
+    m_state->makeData = std::move(makeData);
+    m_state->owner = this;
+}
 
 PreviewRenderJob::~PreviewRenderJob() {
     cancel();
-    if (m_thread) {
+    {
+        // After this the thread neither reads the report nor calls us.
+        const std::lock_guard report(m_state->reportLock);
+        const QMutexLocker owner(&m_state->ownerLock);
+        m_state->owner = nullptr;
+        m_state->report = nullptr;
+    }
+    if (!m_thread) return;
+    if (m_thread->isFinished()) {
         m_thread->wait();
         delete m_thread;
+        return;
     }
+    // Still busy (a query, a long evaluation): the thread deletes itself when it ends.
+    m_thread->disconnect(this);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
 void PreviewRenderJob::start() {
     if (m_thread) return;
-    m_thread = QThread::create([this] { run(); });
+    m_thread = QThread::create([state = m_state] { run(state); });
     m_thread->setObjectName(QStringLiteral("PreviewRender"));
+    // Room for deeply nested expressions and variables.
+    m_thread->setStackSize(16u << 20);
     connect(m_thread, &QThread::finished, this, &PreviewRenderJob::finished);
     m_thread->start(QThread::LowPriority);
 }
 
 void PreviewRenderJob::cancel() {
-    m_cancel.store(true);
+    m_state->cancel.store(true);
+}
+
+bool PreviewRenderJob::isCancelled() const {
+    return m_state->cancel.load();
 }
 
 bool PreviewRenderJob::isRunning() const {
     return m_thread && !m_thread->isFinished();
 }
 
+bool PreviewRenderJob::succeeded() const {
+    return m_state->ok;
+}
+
+QString PreviewRenderJob::errorString() const {
+    return m_state->error;
+}
+
+const render::RenderWarnings& PreviewRenderJob::warnings() const {
+    return m_state->warnings;
+}
+
 int PreviewRenderJob::pageCount() const {
-    const QMutexLocker lock(&m_mutex);
-    return static_cast<int>(m_pages.size());
+    const QMutexLocker lock(&m_state->pagesLock);
+    return static_cast<int>(m_state->pages.size());
 }
 
 render::PreparedPage PreviewRenderJob::page(int index) const {
-    const QMutexLocker lock(&m_mutex);
-    return m_pages.at(static_cast<size_t>(index));
+    const QMutexLocker lock(&m_state->pagesLock);
+    return m_state->pages.at(static_cast<size_t>(index));
 }
 
 std::vector<render::PreparedPage> PreviewRenderJob::pages() const {
-    const QMutexLocker lock(&m_mutex);
-    return m_pages;
+    const QMutexLocker lock(&m_state->pagesLock);
+    return m_state->pages;
 }
 
-void PreviewRenderJob::addPage(render::PreparedPage&& page) {
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_pages.push_back(std::move(page));
-    }
-    // One notice at a time is enough: the window reads the count when it gets it.
-    if (!m_notifyPending.exchange(true))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_notifyPending.store(false);
-                emit pagesAdded(pageCount());
-            },
-            Qt::QueuedConnection);
-}
-
-void PreviewRenderJob::run() {
+void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     QString error;
-    std::unique_ptr<render::DataProvider> data = m_makeData(&error);
+    std::unique_ptr<render::DataProvider> data = state->makeData(&error);
     if (!data) {
-        m_error = error;
+        state->error = error;
         return;
     }
-    CancellableProvider cancellable(std::move(data), m_cancel);
+    CancellableProvider cancellable(std::move(data), state->cancel);
     render::RenderOptions options;
-    options.progress = [this](int page, int total) {
-        emit progress(page, total);
-        return !m_cancel.load();
+    options.cancel = &state->cancel;
+    options.reportLock = &state->reportLock;
+    options.progress = [&state](int page, int total) {
+        state->withOwner([&](PreviewRenderJob* job) { emit job->progress(page, total); });
+        return !state->cancel.load();
     };
-    render::ReportEngine engine(m_report, cancellable, options);
-    StoringSink sink([this](render::PreparedPage&& page) {
-        if (m_cancel.load()) return false;
-        addPage(std::move(page));
+    std::unique_lock reportLock(state->reportLock);
+    if (!state->report) return; // the job went before the render began
+    const TfrxReport& report = *state->report;
+    reportLock.unlock();
+    render::ReportEngine engine(report, cancellable, options);
+    StoringSink sink([&state](render::PreparedPage&& page) {
+        if (state->cancel.load()) return false;
+        {
+            const QMutexLocker lock(&state->pagesLock);
+            state->pages.push_back(std::move(page));
+        }
+        // One notice at a time is enough: the window reads the count when it gets it.
+        if (!state->notifyPending.exchange(true))
+            state->withOwner([&](PreviewRenderJob* job) {
+                QMetaObject::invokeMethod(
+                    job,
+                    [job, state] {
+                        state->notifyPending.store(false);
+                        emit job->pagesAdded(job->pageCount());
+                    },
+                    Qt::QueuedConnection);
+            });
         return true;
     });
-    m_ok = engine.run(sink) && !m_cancel.load();
-    m_error =
-        m_cancel.load() ? QCoreApplication::translate("PreviewRenderJob", "cancelled") : engine.errorString();
-    m_warnings = engine.warnings();
+    state->ok = engine.run(sink) && !state->cancel.load();
+    state->error = state->cancel.load() ? QCoreApplication::translate("PreviewRenderJob", "cancelled")
+                                        : engine.errorString();
+    state->warnings = engine.warnings();
 }

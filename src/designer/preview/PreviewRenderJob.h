@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -16,21 +17,24 @@ class TfrxReport;
 
 // Renders a report on a thread of its own, so that the window stays responsive: pages are
 // kept as they are finished and announced, the first one as soon as it is ready. Cancel
-// stops at the next record or page. The report must not change while the job runs.
+// stops at the next band, record or variable. The report must not change while the job
+// reads it, which it does only as the render starts.
 class PreviewRenderJob : public QObject {
     Q_OBJECT
 public:
     // Runs on the render thread: database connections belong to the thread that opens them.
+    // It must hold what it needs: the thread may outlive the job.
     using DataFactory = std::function<std::unique_ptr<render::DataProvider>(QString* error)>;
 
     PreviewRenderJob(const TfrxReport& report, DataFactory makeData, QObject* parent = nullptr);
-    // Cancels and waits for the thread.
+    // Cancels; waits only while the render reads the report. A render busy elsewhere (a long
+    // query) ends on its own thread, which then cleans up after itself.
     ~PreviewRenderJob() override;
 
     void start();
     void cancel();
     bool isRunning() const;
-    bool isCancelled() const { return m_cancel.load(); }
+    bool isCancelled() const;
 
     int pageCount() const;
     // A copy of a finished page.
@@ -38,9 +42,9 @@ public:
     std::vector<render::PreparedPage> pages() const;
 
     // After finished():
-    bool succeeded() const { return m_ok; }
-    QString errorString() const { return m_error; }
-    const render::RenderWarnings& warnings() const { return m_warnings; }
+    bool succeeded() const;
+    QString errorString() const;
+    const render::RenderWarnings& warnings() const;
 
 signals:
     // New pages are there (count: how many now). Coalesced: one signal may stand for several.
@@ -49,20 +53,9 @@ signals:
     void finished();
 
 private:
-    void run();
-    void addPage(render::PreparedPage&& page);
+    struct State;
+    static void run(const std::shared_ptr<State>& state);
 
-    const TfrxReport& m_report;
-    DataFactory m_makeData;
+    std::shared_ptr<State> m_state;
     QThread* m_thread = nullptr;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_notifyPending{false};
-
-    mutable QMutex m_mutex; // guards m_pages
-    std::vector<render::PreparedPage> m_pages;
-
-    // Written by the render thread before finished() is sent.
-    bool m_ok = false;
-    QString m_error;
-    render::RenderWarnings m_warnings;
 };

@@ -33,6 +33,11 @@ int BatchCommand::run(const TOrlindeRenderIo& io, const std::function<int(const 
     settings.dpi = dpi;
     settings.sampleRows = sampleRows;
     settings.seed = seed;
+    settings.allowPaths = allowPaths;
+    settings.allowHosts = allowHosts;
+    settings.statementTimeout = statementTimeout;
+    settings.timeLimitMs = timeLimitSeconds * 1000;
+    settings.memoryLimitBytes = memoryLimitMiB << 20;
     if (!shard.isEmpty()) {
         QString error;
         std::optional<JobShard> s = JobShard::parse(shard, &error);

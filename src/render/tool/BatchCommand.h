@@ -19,6 +19,11 @@ struct BatchCommand {
     int dpi = 150;
     int sampleRows = -1;
     qint64 seed = -1;
+    QStringList allowPaths;
+    QStringList allowHosts;
+    int statementTimeout = -1;
+    qint64 timeLimitSeconds = 600;
+    qint64 memoryLimitMiB = 0;
 
     // Returns the exit status; usage errors through usage().
     int run(const TOrlindeRenderIo& io, const std::function<int(const QString&)>& usage) const;

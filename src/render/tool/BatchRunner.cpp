@@ -103,7 +103,8 @@ class BatchRunner::Impl {
 public:
     Impl(BatchSettings settings, const TOrlindeRenderIo& io)
         : m_settings(std::move(settings)), m_io(io),
-          m_sources(m_settings.password, io.AskPassword, m_settings.sampleRows, m_settings.seed) {}
+          m_sources(m_settings.password, io.AskPassword, m_settings.sampleRows, m_settings.seed,
+                    {m_settings.allowPaths, m_settings.allowHosts, m_settings.statementTimeout}) {}
 
     int run(const QList<BatchJob>& jobs);
 
@@ -195,7 +196,7 @@ void BatchRunner::Impl::dispatch(const BatchJob& job, BoundedQueue<Task>& queue)
     QString data = job.data.isEmpty() ? m_settings.data : job.data;
     if (data.isEmpty() && QFileInfo::exists(render::DataConfig::pathForReport(job.report)))
         data = render::DataConfig::pathForReport(job.report);
-    task.data = m_sources.data(data);
+    task.data = m_sources.data(data, job.report);
     if (!task.data->error.isEmpty()) return reportJob(job, Status::Failed, task.data->error);
     task.set = job.set;
     if (sameFile(job.output, job.report) || (!data.isEmpty() && sameFile(job.output, data)))
@@ -324,6 +325,8 @@ Result BatchRunner::Impl::render(Task& task, Providers& providers) {
                                                   std::move(task.rows));
     render::RenderOptions options;
     options.variables = task.set;
+    options.timeLimitMs = m_settings.timeLimitMs;
+    options.memoryLimitBytes = m_settings.memoryLimitBytes;
     render::ReportEngine engine(*task.report->report, part ? *part : *source, options);
     QDir().mkpath(QFileInfo(task.output).absolutePath());
     bool ok = false;

@@ -18,6 +18,11 @@ struct BatchSettings {
     qint64 seed = -1;
     std::optional<QString> password; // --password-file
     JobShard shard;
+    QStringList allowPaths; // --allow-path, for every job
+    QStringList allowHosts;
+    int statementTimeout = -1;
+    qint64 timeLimitMs = 0; // per output
+    qint64 memoryLimitBytes = 0;
 };
 
 // Renders jobs on a pool of worker threads and prints one JSON Lines result per output on

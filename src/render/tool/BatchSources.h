@@ -35,17 +35,23 @@ struct LoadedData {
 class BatchSources {
 public:
     using AskPassword = std::function<std::optional<QString>(const QString& file)>;
-    BatchSources(std::optional<QString> password, AskPassword ask, int sampleRows, qint64 seed);
+    struct Trust {
+        QStringList allowPaths, allowHosts;
+        int statementTimeout = -1;
+    };
+    BatchSources(std::optional<QString> password, AskPassword ask, int sampleRows, qint64 seed, Trust trust);
 
     std::shared_ptr<const LoadedReport> report(const QString& path);
     // dataArgument as --data takes it (configuration, folder, SQLite file); empty: samples.
-    std::shared_ptr<const LoadedData> data(const QString& dataArgument);
+    // What it may reach is the user's to say, per report, as for a single render.
+    std::shared_ptr<const LoadedData> data(const QString& dataArgument, const QString& reportPath);
 
 private:
     std::optional<QString> m_password;
     AskPassword m_ask;
     int m_sampleRows;
     qint64 m_seed;
+    Trust m_trust;
     QHash<QString, std::shared_ptr<const LoadedReport>> m_reports;
     QHash<QString, std::shared_ptr<const LoadedData>> m_data;
 };

@@ -5,16 +5,20 @@
 #include "render/DataConfig.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
+#include "render/RegularFile.h"
 #include "render/ReportEngine.h"
 #include "render/TableSchema.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
+#include "report/NativePath.h"
 #include "report/Report.h"
 #include "report/ToolPasswords.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,13 +31,26 @@ struct Options {
     int sampleRows = -1;
     qint64 seed = -1;
     int dpi = 150;
+    qint64 timeLimitSeconds = 600;
+    qint64 memoryLimitMiB = render::RenderBudget::defaultMemoryLimit() >> 20;
     bool warningsJson = false;
+    QStringList allowPaths;
+    QStringList allowHosts;
+    int statementTimeout = -1;
     QString jobs;
     int workers = 0; // 0: one per core
     QString splitBy;
     QString name;
     QString shard;
 };
+
+// Whether two paths name the same file (also through links); false when either is missing.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat x {
+    }, y{};
+    return ::stat(NativePath::encode(a).constData(), &x) == 0 &&
+           ::stat(NativePath::encode(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
 
 } // namespace
 
@@ -47,20 +64,30 @@ std::optional<render::DataConfig> configFor(const QString& data, QString* error)
     }
     render::DataConfig c;
     c.baseDir = fi.absolutePath();
+    // A folder or database named on the command line is the user's own choice.
     if (fi.isDir()) {
         c.connections.append(
             {QStringLiteral("csv"), QStringLiteral("csv"), {}, fi.absoluteFilePath(), {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
     }
-    QFile f(data);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(data, f.errorString());
-        return std::nullopt;
-    }
-    if (f.peek(16) == QByteArray("SQLite format 3\0", 16)) {
+    QFile f;
+    if (!render::RegularFile::open(f, data, error)) return std::nullopt;
+    const QByteArray head = f.peek(64);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
         c.connections.append(
             {QStringLiteral("sqlite"), QStringLiteral("sqlite"), fi.absoluteFilePath(), {}, {}, 0, {}, {}});
+        c.trust.allowedPaths << fi.absoluteFilePath();
         return c;
+    }
+    // A configuration is a JSON object; anything else is named for what it is not.
+    const QByteArray start = (head.startsWith("\xEF\xBB\xBF") ? head.mid(3) : head).trimmed();
+    if (!start.startsWith('{')) {
+        *error =
+            QStringLiteral("%1 is not a data configuration (JSON), an SQLite database or a folder of CSV "
+                           "files")
+                .arg(data);
+        return std::nullopt;
     }
     return render::DataConfig::readFile(data, error);
 }
@@ -83,6 +110,13 @@ QString OrlindeRenderHelp() {
         "  Without --data, REPORT.data.json beside the report is used when it exists. Tables\n"
         "  that no source serves get generated sample rows, chosen from the field names.\n"
         "  --sample-rows N       rows per sample table (default 10)\n"
+        "  --allow-path DIR      let the data configuration read files in DIR too (repeatable);\n"
+        "                        by itself it reads only files in its own folder, links resolved\n"
+        "  --allow-host HOST     send the PostgreSQL password of PGPASSWORD or ~/.pgpass to HOST\n"
+        "                        (HOST or HOST:PORT; repeatable) besides the approved servers in\n"
+        "                        your settings; other servers never get it\n"
+        "  --statement-timeout S time limit of one database query in seconds (default from your\n"
+        "                        settings, else 60; 0: none)\n"
         "  --seed S              seed of the sample values (default 1)\n"
         "\n"
         "Output:\n"
@@ -90,6 +124,7 @@ QString OrlindeRenderHelp() {
         "                        whole report has been written\n"
         "  --format pdf|png      default: png when OUT ends in .png, else pdf\n"
         "  --dpi N               resolution of PNG images (default 150)\n"
+        "                        The output must not be the report or its data file.\n"
         "                        A one-page report goes to OUT; longer ones to OUT with the page\n"
         "                        number before the extension (out-1.png, out-2.png, ...).\n"
         "\n"
@@ -114,6 +149,11 @@ QString OrlindeRenderHelp() {
         "  \"output\": ..., \"status\": \"ok\"|\"warnings\"|\"failed\"|\"invalid\", \"exit\": 0-3,\n"
         "  \"pages\": N, \"warnings\": [...], \"seconds\": S, \"error\": ...}. On a terminal a status\n"
         "  line on stderr tells the progress.\n"
+        "\n"
+        "Limits:\n"
+        "  --time-limit SECONDS  stop a render that takes longer (default 600; 0: no limit)\n"
+        "  --memory-limit MIB    stop a render that needs more memory (default: half of the\n"
+        "                        machine's; 0: no limit)\n"
         "\n"
         "Other:\n"
         "  --password-file PATH  the password of a protected report, from the first line of\n"
@@ -172,9 +212,24 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             a = a.left(eq);
             hasValue = true;
         }
-        static const QStringList withValue{
-            "--data",   "--sample-rows", "--seed",    "--format", "--dpi",      "--password-file", "-o",
-            "--output", "--jobs",        "--workers", "--name",   "--split-by", "--shard"};
+        static const QStringList withValue{"--data",
+                                           "--sample-rows",
+                                           "--seed",
+                                           "--format",
+                                           "--dpi",
+                                           "--password-file",
+                                           "-o",
+                                           "--output",
+                                           "--allow-path",
+                                           "--allow-host",
+                                           "--statement-timeout",
+                                           "--time-limit",
+                                           "--memory-limit",
+                                           "--jobs",
+                                           "--workers",
+                                           "--name",
+                                           "--split-by",
+                                           "--shard"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -190,7 +245,14 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             o.format = value.toLower();
         else if (a == u"--password-file")
             o.passwordFile = value;
-        else if (a == u"--sample-rows") {
+        else if (a == u"--allow-path")
+            o.allowPaths << value;
+        else if (a == u"--allow-host")
+            o.allowHosts << value;
+        else if (a == u"--statement-timeout") {
+            o.statementTimeout = value.toInt(&ok);
+            ok = ok && o.statementTimeout >= 0;
+        } else if (a == u"--sample-rows") {
             o.sampleRows = value.toInt(&ok);
             ok = ok && o.sampleRows >= 0 && o.sampleRows <= 1000000;
         } else if (a == u"--seed") {
@@ -210,19 +272,44 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         } else if (a == u"--dpi") {
             o.dpi = value.toInt(&ok);
             ok = ok && o.dpi >= 10 && o.dpi <= 2400;
+        } else if (a == u"--time-limit") {
+            o.timeLimitSeconds = value.toLongLong(&ok);
+            ok = ok && o.timeLimitSeconds >= 0 && o.timeLimitSeconds <= 10'000'000;
+        } else if (a == u"--memory-limit") {
+            o.memoryLimitMiB = value.toLongLong(&ok);
+            ok = ok && o.memoryLimitMiB >= 0 && o.memoryLimitMiB <= (qint64(1) << 40);
         }
         if (!ok) return usage(QStringLiteral("%1: '%2' is not a valid value").arg(a, value));
     }
     if (!o.jobs.isEmpty() || !o.splitBy.isEmpty() || !o.shard.isEmpty() || !o.name.isEmpty())
-        return rendertool::BatchCommand{o.jobs,         o.report,     o.output, o.data,  o.format,
-                                        o.passwordFile, o.splitBy,    o.name,   o.shard, o.workers,
-                                        o.dpi,          o.sampleRows, o.seed}
+        return rendertool::BatchCommand{o.jobs,
+                                        o.report,
+                                        o.output,
+                                        o.data,
+                                        o.format,
+                                        o.passwordFile,
+                                        o.splitBy,
+                                        o.name,
+                                        o.shard,
+                                        o.workers,
+                                        o.dpi,
+                                        o.sampleRows,
+                                        o.seed,
+                                        o.allowPaths,
+                                        o.allowHosts,
+                                        o.statementTimeout,
+                                        o.timeLimitSeconds,
+                                        o.memoryLimitMiB}
             .run(Io, usage);
     if (o.report.isEmpty()) return usage(QStringLiteral("no report file given"));
     if (o.output.isEmpty()) return usage(QStringLiteral("no output file given (-o OUT)"));
     if (o.format.isEmpty()) o.format = o.output.endsWith(u".png", Qt::CaseInsensitive) ? "png" : "pdf";
     if (o.format != u"pdf" && o.format != u"png")
         return usage(QStringLiteral("--format must be pdf or png, not %1").arg(o.format));
+
+    // Nothing is written over what this run reads.
+    if (sameFile(o.output, o.report))
+        return usage(QStringLiteral("the output %1 is the report itself; choose another file").arg(o.output));
 
     std::optional<QString> filePassword;
     if (!o.passwordFile.isNull()) {
@@ -257,6 +344,9 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     QString dataPath = o.data;
     if (dataPath.isEmpty() && QFileInfo::exists(render::DataConfig::pathForReport(o.report)))
         dataPath = render::DataConfig::pathForReport(o.report);
+    if (!dataPath.isEmpty() && sameFile(o.output, dataPath))
+        return usage(
+            QStringLiteral("the output %1 is the data file %2; choose another file").arg(o.output, dataPath));
     render::DataConfig config;
     if (!dataPath.isEmpty()) {
         QString error;
@@ -264,6 +354,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         if (!c) return fail(error);
         config = *c;
     }
+    // The configuration is the report's; what it may reach is the user's to say.
+    const QStringList named = config.trust.allowedPaths;
+    config.trust = render::DataTrust::fromUserSettings(o.report);
+    config.trust.allowedPaths << named << o.allowPaths;
+    config.trust.allowedHosts << o.allowHosts;
+    if (o.statementTimeout >= 0) config.trust.statementTimeoutSeconds = o.statementTimeout;
     if (o.sampleRows >= 0) config.sampleRows = o.sampleRows;
     if (o.seed >= 0) config.seed = static_cast<quint64>(o.seed);
     QString dataError;
@@ -272,6 +368,8 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
+    options.timeLimitMs = o.timeLimitSeconds * 1000;
+    options.memoryLimitBytes = o.memoryLimitMiB << 20;
     if (Io.Progress)
         options.progress = [&](int page, int total) {
             Io.Progress(page, total);

@@ -27,7 +27,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -236,6 +239,48 @@ TEST_F(PreviewWindow, ASlowRenderIsCancelledWithEscape) {
         form.FindAction("actPreview")->trigger();
         EXPECT_TRUE(seen);
     });
+}
+
+// Variables that each use the one before twice: without memoised values the render would
+// never end, and closing the window waited for it.
+TEST_F(PreviewWindow, AReportThatWouldRenderForeverClosesAtOnce) {
+    QTemporaryDir dir;
+    QString variables = R"(<item Name="v0" Value="1"/>)";
+    for (int i = 1; i < 60; ++i)
+        variables += QStringLiteral(R"(<item Name="v%1" Value="v%2 + v%2"/>)").arg(i).arg(i - 1);
+    const QString report = dir.filePath("doubling.fr3");
+    WriteFile(report, QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.2.1"><Variables>%1</Variables><TfrxReportPage Name="Page1">
+<TfrxMasterData Name="Rows" Top="0" Width="700" Height="20" RowCount="50">
+<TfrxMemoView Name="M" Width="400" Height="18" Text="[v59]"/></TfrxMasterData></TfrxReportPage></TfrxReport>)")
+                          .arg(variables)
+                          .toUtf8());
+    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        RunPreview(form, [](PreviewDialog* preview, const Shown& shown) {
+            EXPECT_EQ(shown.texts("M").value(0), "576460752303423488");
+            preview->close();
+        });
+    });
+}
+
+// A render busy where cancel cannot reach it (a data source that does not answer): the job
+// goes at once, and its thread ends on its own once the source answers.
+TEST_F(PreviewWindow, ARenderJobGoesWithoutWaitingForItsThread) {
+    std::atomic<bool> entered{false}, answer{false};
+    TfrxReport report;
+    {
+        PreviewRenderJob job(report, [&](QString* error) -> std::unique_ptr<render::DataProvider> {
+            entered.store(true);
+            while (!answer.load())
+                QThread::msleep(5);
+            *error = QStringLiteral("no data");
+            return nullptr;
+        });
+        job.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    }
+    answer.store(true);
+    QTest::qWait(100);
 }
 
 TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {
