@@ -1,4 +1,5 @@
-// Runs a command and writes its wall time and peak resident memory to a file:
+// Runs a command and writes its wall time, peak resident memory, exit code and processor time
+// (user and system, all threads) to a file:
 //     orlinde-measure-process RESULT COMMAND [ARG...]
 // A process's peak counts the memory it inherited at fork, so the benchmark measures through
 // this small launcher rather than forking itself.
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::FILE* out = std::fopen(argv[1], "w");
     if (!out) return 1;
-    std::fprintf(out, "%.6f %ld %d\n", seconds, usage.ru_maxrss,
-                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::fprintf(out, "%.6f %ld %d %.6f\n", seconds, usage.ru_maxrss,
+                 WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu);
     std::fclose(out);
     return 0;
 }

@@ -18,6 +18,10 @@ packages=(
   postgresql libqt6sql6-psql
   libzint-dev libqt6sql6-sqlite libsqlite3-dev poppler-utils
 )
+# scripts/test-package.sh: a fresh Debian root to install the package into.
+if [[ "${ORLINDE_WITH_PACKAGE_TOOLS:-0}" == 1 ]]; then
+  packages+=(debootstrap)
+fi
 if [[ "${ORLINDE_WITH_SCREENSHOT_TOOLS:-0}" == 1 ]]; then
   packages+=(xvfb xauth x11-utils imagemagick xdotool)
 fi

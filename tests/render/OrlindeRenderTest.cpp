@@ -328,12 +328,12 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     writeFile(pdf, "old content");
     // A report that cannot be read leaves the old file alone.
     writeFile(dir.filePath("broken.fr3"), "<?xml version=\"1.0\"?><TfrxReport><unclosed");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitWarnings);
+    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
     EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status,
-              kRenderExitWarnings);
+              kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
     // A finished one replaces it, keeps what the file was (its mode), and no temporary file
     // stays behind.
@@ -400,7 +400,7 @@ TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
     // Opening a FIFO for reading waits for a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
     const ToolRun direct = render({"--data", dir.filePath("pipe"), "-o", dir.filePath("a.pdf"), reportPath});
-    EXPECT_EQ(direct.status, kRenderExitWarnings);
+    EXPECT_EQ(direct.status, kRenderExitNothing);
     EXPECT_TRUE(direct.err.contains("FIFO")) << direct.err.toStdString();
     // A configuration that names a FIFO as a table's CSV file: the table cannot be read, the
     // rest renders.
@@ -452,7 +452,7 @@ TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
     writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"100000\"",
                                        {memo("N", 0, 0, 100, 18, "[Line#]")})}));
     const ToolRun slow = render({"--time-limit", "1", "-o", dir.filePath("slow.pdf"), reportPath});
-    EXPECT_EQ(slow.status, kRenderExitWarnings);
+    EXPECT_EQ(slow.status, kRenderExitNothing);
     EXPECT_TRUE(slow.err.contains("longer than the time limit of 1 s")) << slow.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("slow.pdf")));
     EXPECT_EQ(render({"--time-limit", "soon", "-o", dir.filePath("x.pdf"), reportPath}).status,
@@ -472,7 +472,7 @@ TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
         ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
     } unmount{QFile::encodeName(small)};
     const ToolRun full = render({"--dpi", "150", "-o", small + "/p.png", reportPath});
-    EXPECT_EQ(full.status, kRenderExitWarnings);
+    EXPECT_EQ(full.status, kRenderExitNothing);
     EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
     EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -7,6 +7,8 @@ set(_desktop ${CMAKE_CURRENT_LIST_DIR})
 install(FILES ${_desktop}/orlinde.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_desktop}/orlinde-fr3.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${_desktop}/orlinde.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# What software centres show.
+install(FILES ${_desktop}/orlinde.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(CODE "
   if(NOT DEFINED ENV{DESTDIR} OR \"\$ENV{DESTDIR}\" STREQUAL \"\")
     find_program(_umd update-mime-database)

@@ -1,5 +1,6 @@
 // orlinde-render: reports to PDF or PNG for scripts and CI. See OrlindeRenderHelp().
 #include "OrlindeRenderTool.h"
+#include "ProgressLine.h"
 #include "report/NativePath.h"
 #include "report/ToolPasswords.h"
 
@@ -15,11 +16,23 @@ void write(FILE* f, const QByteArray& bytes) {
     std::fflush(f);
 }
 
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The platform's start-up notes (no runtime folder, no display) mean nothing to the user of a
+// command-line tool; everything else is passed on.
+void quietStartup(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool platformNote = (context.category && qstrncmp(context.category, "qt.qpa", 6) == 0) ||
+                              message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"));
+    if (platformNote && type != QtFatalMsg) return;
+    g_defaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // Fonts and painting without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_defaultHandler = qInstallMessageHandler(quietStartup);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orlinde"));
     TOrlindeRenderIo io;
@@ -28,15 +41,14 @@ int main(int argc, char** argv) {
     io.AskPassword = [](const QString& file) {
         return AskPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
     };
+    rendertool::ProgressLine pages(QStringLiteral("pages"));
     if (::isatty(STDERR_FILENO)) {
-        // One status line, rewritten in place; page 0 clears it at the end.
-        io.Progress = [](int page, int total) {
-            QByteArray line = "\r";
-            if (page > 0)
-                line += (total > 0 ? QStringLiteral("Rendering page %1 of %2").arg(page).arg(total)
-                                   : QStringLiteral("Rendering page %1").arg(page))
-                            .toUtf8();
-            write(stderr, line + "\x1b[K");
+        // One status line, rewritten in place; an empty one clears it.
+        io.Status = [](const QString& line) { write(stderr, "\r" + line.toUtf8() + "\x1b[K"); };
+        // Page 0 ends the run.
+        io.Progress = [&io, &pages](int page, int total) {
+            if (page <= 0) return io.Status({});
+            if (const QString line = pages.update(page, total); !line.isEmpty()) io.Status(line);
         };
     }
     // The names as given, bytes that are not UTF-8 included.
@@ -47,6 +59,6 @@ int main(int argc, char** argv) {
         return RunOrlindeRender(arguments, io);
     } catch (const std::bad_alloc&) {
         io.Err("orlinde-render: not enough memory\n");
-        return kRenderExitWarnings;
+        return kRenderExitNothing;
     }
 }

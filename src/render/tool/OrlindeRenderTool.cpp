@@ -1,5 +1,7 @@
 #include "OrlindeRenderTool.h"
 
+#include "BatchCommand.h"
+#include "DataArgument.h"
 #include "render/DataConfig.h"
 #include "render/PdfSink.h"
 #include "render/PngSink.h"
@@ -40,6 +42,11 @@ struct Options {
     QStringList allowPaths;
     QStringList allowHosts;
     int statementTimeout = -1;
+    QString jobs;
+    int workers = 0; // 0: one per core
+    QString splitBy;
+    QString name;
+    QString shard;
 };
 
 // Whether two paths name the same file (also through links); false when either is missing.
@@ -50,8 +57,13 @@ bool sameFile(const QString& a, const QString& b) {
            ::stat(NativePath::encode(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// The kind of thing --data names: a configuration, a folder of CSV files or an SQLite file.
+} // namespace
+
+namespace rendertool {
+
 std::optional<render::DataConfig> configFor(const QString& data, QString* error, bool* direct) {
+    bool ignored = false;
+    if (!direct) direct = &ignored;
     *direct = false;
     const QFileInfo fi(data);
     if (!fi.exists()) {
@@ -120,11 +132,13 @@ render::DataConfig withBesideTables(const render::DataConfig& given, const QStri
     return *configured;
 }
 
-} // namespace
+} // namespace rendertool
 
 QString OrlindeRenderHelp() {
     return QStringLiteral(
         "Usage: orlinde-render [OPTIONS] -o OUT REPORT.fr3\n"
+        "       orlinde-render [OPTIONS] --split-by EXPR [--name TEXT] -o FOLDER REPORT.fr3\n"
+        "       orlinde-render [OPTIONS] --jobs FILE [--workers N] [--shard I/N]\n"
         "\n"
         "Runs the report template over data and writes the finished report: PDF (text stays\n"
         "text) or one PNG image per page.\n"
@@ -169,6 +183,28 @@ QString OrlindeRenderHelp() {
         "                        '.' and ','). Default: the environment's locale (LC_ALL,\n"
         "                        LC_TIME, LANG). A display format that names its own\n"
         "                        separators keeps them.\n"
+        "Many reports in one run:\n"
+        "  --split-by EXPR       one report per value of EXPR, a field of the table a top-level\n"
+        "                        data band reads (<Customers.\"Id\">): each run of records with\n"
+        "                        the same value is a complete report with its own page numbers,\n"
+        "                        written into the folder -o names\n"
+        "  --name TEXT           the file name of each, with [expressions] over that table\n"
+        "                        ('invoice-[<Customers.\"Id\">].pdf'; default REPORT-[EXPR].pdf).\n"
+        "                        Values cannot leave the folder: / \\ : * ? \" < > | and control\n"
+        "                        characters become _; a name met again gets -2, -3, ...\n"
+        "  --jobs FILE           render the jobs of a JSON Lines file, one a line:\n"
+        "                        {\"report\": ..., \"data\": ..., \"set\": {...}, \"output\": ...}\n"
+        "                        (\"split-by\" and \"name\" too); paths relative to FILE. \"set\"\n"
+        "                        gives report variables values. A bad line is reported with its\n"
+        "                        line number and the other jobs run.\n"
+        "  --workers N           render on N threads (default: one per core)\n"
+        "  --shard I/N           only part I (0 to N-1) of N of the job file: the jobs on lines L\n"
+        "                        with (L - 1) mod N = I, so that N machines share one file\n"
+        "  These print one JSON line per output on stdout: {\"job\": LINE, \"part\": N,\n"
+        "  \"output\": ..., \"status\": \"ok\"|\"warnings\"|\"failed\"|\"invalid\", \"exit\": 0-3,\n"
+        "  \"pages\": N, \"warnings\": [...], \"seconds\": S, \"error\": ...}. On a terminal a status\n"
+        "  line on stderr tells the progress.\n"
+        "\n"
         "Limits:\n"
         "  --time-limit SECONDS  stop a render that takes longer (default 600; 0: no limit)\n"
         "  --memory-limit MIB    stop a render that needs more memory (default: half of the\n"
@@ -187,8 +223,9 @@ QString OrlindeRenderHelp() {
         "report's code runs: where it fails or cannot be read, a warning names the handler and\n"
         "line; ShowMessage in the code becomes a warning too.\n"
         "\n"
-        "Exit status: 0 when the report rendered without warnings; 1 when it rendered with\n"
-        "warnings or could not be rendered; 2 for a usage error.\n");
+        "Exit status: 0 rendered without warnings; 1 rendered with warnings; 2 usage error;\n"
+        "3 nothing rendered (a report, data or job file that cannot be read, an output that\n"
+        "cannot be written). With --jobs or --split-by: the worst of the outputs.\n");
 }
 
 int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
@@ -199,7 +236,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     };
     auto fail = [&](const QString& message) {
         Io.Err(QStringLiteral("orlinde-render: %1\n").arg(message).toUtf8());
-        return kRenderExitWarnings;
+        return kRenderExitNothing;
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < Arguments.size(); ++i) {
@@ -245,7 +282,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
                                            "--time-limit",
                                            "--memory-limit",
                                            "--set",
-                                           "--locale"};
+                                           "--locale",
+                                           "--jobs",
+                                           "--workers",
+                                           "--name",
+                                           "--split-by",
+                                           "--shard"};
         if (!withValue.contains(a)) return usage(QStringLiteral("unknown option %1").arg(a));
         if (!hasValue) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
@@ -286,6 +328,17 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         } else if (a == u"--seed") {
             o.seed = value.toLongLong(&ok);
             ok = ok && o.seed >= 0;
+        } else if (a == u"--jobs")
+            o.jobs = value;
+        else if (a == u"--split-by")
+            o.splitBy = value;
+        else if (a == u"--name")
+            o.name = value;
+        else if (a == u"--shard")
+            o.shard = value;
+        else if (a == u"--workers") {
+            o.workers = value.toInt(&ok);
+            ok = ok && o.workers >= 1 && o.workers <= 256;
         } else if (a == u"--dpi") {
             o.dpi = value.toInt(&ok);
             ok = ok && o.dpi >= 10 && o.dpi <= 2400;
@@ -298,6 +351,26 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
         }
         if (!ok) return usage(QStringLiteral("%1: '%2' is not a valid value").arg(a, value));
     }
+    if (!o.jobs.isEmpty() || !o.splitBy.isEmpty() || !o.shard.isEmpty() || !o.name.isEmpty())
+        return rendertool::BatchCommand{o.jobs,
+                                        o.report,
+                                        o.output,
+                                        o.data,
+                                        o.format,
+                                        o.passwordFile,
+                                        o.splitBy,
+                                        o.name,
+                                        o.shard,
+                                        o.workers,
+                                        o.dpi,
+                                        o.sampleRows,
+                                        o.seed,
+                                        o.allowPaths,
+                                        o.allowHosts,
+                                        o.statementTimeout,
+                                        o.timeLimitSeconds,
+                                        o.memoryLimitMiB}
+            .run(Io, usage);
     if (o.report.isEmpty()) return usage(QStringLiteral("no report file given"));
     if (o.output.isEmpty()) return usage(QStringLiteral("no output file given (-o OUT)"));
     if (o.format.isEmpty()) o.format = o.output.endsWith(u".png", Qt::CaseInsensitive) ? "png" : "pdf";
@@ -348,12 +421,12 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     if (!dataPath.isEmpty()) {
         QString error;
         bool direct = false;
-        std::optional<render::DataConfig> c = configFor(dataPath, &error, &direct);
+        std::optional<render::DataConfig> c = rendertool::configFor(dataPath, &error, &direct);
         if (!c) return fail(error);
         config = *c;
         if (direct) {
             QString note;
-            config = withBesideTables(config, o.report, &note);
+            config = rendertool::withBesideTables(config, o.report, &note);
             if (!note.isEmpty()) Io.Err(QStringLiteral("orlinde-render: note: %1\n").arg(note).toUtf8());
         }
     }
