@@ -18,6 +18,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <map>
+#include <new>
 #include <utility>
 
 namespace {
@@ -67,6 +68,9 @@ bool isVersion5OrLater(const QString& version) {
 
 QString exceptionText(const std::exception& e) {
     if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();
+    // The library's own text ("std::bad_alloc") tells a user nothing.
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("Not enough memory to load the report");
     return QString::fromUtf8(e.what());
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <new>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -102,6 +103,11 @@ TEST(ReportLoad, AnExceptionFromTheHandlerIsReportedAndTheReportIsNotRead) {
     // Not read: what was there stays.
     EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
     EXPECT_FALSE(report.FindObject(QStringLiteral("Other")));
+
+    // Memory running out in the handler is said as such, not in the library's words.
+    frxFR2Events().OnLoad = [](TfrxReport*, QIODevice&) -> bool { throw std::bad_alloc(); };
+    EXPECT_FALSE(load(report, kTemplate));
+    EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Not enough memory to load the report")});
 
     // A handler that loads the report itself leaves it alone.
     frxFR2Events().OnLoad = [](TfrxReport*, QIODevice&) { return true; };
