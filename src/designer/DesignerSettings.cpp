@@ -91,10 +91,10 @@ void TDesignerSettings::SetSortDataTree(bool Value) {
 }
 
 QString TDesignerSettings::PreviewLocale() const {
-    return FSettings->value("PreviewLocale", QString()).toString();
+    return ReadValue(QStringLiteral("PreviewLocale"), QString()).toString();
 }
 void TDesignerSettings::SetPreviewLocale(const QString& Value) {
-    FSettings->setValue("PreviewLocale", Value);
+    WriteValue(QStringLiteral("PreviewLocale"), Value);
 }
 
 QString TDesignerSettings::Units() const {

@@ -702,14 +702,14 @@ void ReportEngine::Impl::printGroupFooters(DataRun& run, size_t downTo) {
 bool ReportEngine::Impl::detailsHaveRows(const TemplateBand& band, OpenTable& table,
                                          const MasterRecord* master) {
     const MasterRecord record = table.masterRecord(master);
-    for (const TemplateBand* d : band.details) {
-        if (d->dataSetName.isEmpty()) {
-            if (d->rowCount > 0) return true;
+    for (const TemplateBand* detail : band.details) {
+        if (detail->dataSetName.isEmpty()) {
+            if (detail->rowCount > 0) return true;
             continue;
         }
-        if (!m_scope->knows(d->dataSetName)) continue;
+        if (!m_scope->knows(detail->dataSetName)) continue;
         QString error;
-        std::unique_ptr<DataCursor> cursor = m_data.open(d->dataSetName, &record, &error);
+        std::unique_ptr<DataCursor> cursor = m_data.open(detail->dataSetName, &record, &error);
         if (cursor && cursor->next()) return true;
     }
     return false;
@@ -785,8 +785,8 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
             }
             if (!band.details.empty()) {
                 const MasterRecord record = table->masterRecord(master);
-                for (const TemplateBand* d : band.details)
-                    runDataBand(*d, &record);
+                for (const TemplateBand* detail : band.details)
+                    runDataBand(*detail, &record);
             }
             if (band.footerAfterEach && band.footer) printBand(*band.footer);
             if (keep) popKeep(keep);

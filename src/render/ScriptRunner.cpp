@@ -92,9 +92,10 @@ struct ScriptRunner::Entry {
     QHash<QString, const script::Routine*> handlers; // folded event name -> routine
 };
 
-ScriptRunner::ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
-                           RenderWarnings& warnings, const QHash<QString, QString>& variables)
-    : m_report(report), m_services(services), m_warnings(warnings), m_root(root) {
+ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
+                           ScriptServices& services, RenderWarnings& warnings,
+                           const QHash<QString, QString>& variables)
+    : m_services(services), m_warnings(warnings), m_root(root) {
     const QString source = root->Prop(u"ScriptText.Text");
     const QString language = root->Prop(u"ScriptLanguage");
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)

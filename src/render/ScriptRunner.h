@@ -85,7 +85,6 @@ private:
                                                     const ObjectState& s);
     QVariant variableValue(const QVariant& stored);
 
-    const ReportTemplate& m_report;
     ScriptServices& m_services;
     RenderWarnings& m_warnings;
     std::unique_ptr<script::Program> m_program;
@@ -105,7 +104,6 @@ private:
     QHash<const TemplateBand*, Patched> m_patched;
     QHash<QString, std::shared_ptr<const TextStyle>> m_textStyles;
     QHash<QString, std::shared_ptr<const BoxStyle>> m_boxStyles;
-    int m_generation = 0;
     QString m_handler; // the handler running, for messages
     const TfrxComponent* m_root = nullptr;
     QHash<QString, QVariant> m_controlValues; // "control.property" (folded) -> set by code
