@@ -75,11 +75,11 @@ ScriptPage::ScriptPage(QWidget* parent)
     m_goTo = makeAction(QStringLiteral("actCodeGoToLine"), tr("&Go to Line..."),
                         {QKeySequence(Qt::CTRL | Qt::Key_G)});
     auto* next = new QAction(tr("Find Next"), this);
-    next->setShortcuts({QKeySequence::FindNext});
+    next->setShortcuts(QKeySequence::FindNext);
     next->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QWidget::addAction(next);
     auto* previous = new QAction(tr("Find Previous"), this);
-    previous->setShortcuts({QKeySequence::FindPrevious});
+    previous->setShortcuts(QKeySequence::FindPrevious);
     previous->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QWidget::addAction(previous);
 
