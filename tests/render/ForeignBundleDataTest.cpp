@@ -221,7 +221,11 @@ TEST_F(ForeignBundleData, DamagedOrForeignDataFilesAreErrorsNamingTheFile) {
                                    QStringLiteral(R"({"connections": [%1]})").arg(connection), QString()};
         for (const QString& config : configs) {
             SCOPED_TRACE(config.toStdString());
-            writeFile(path("r.data.json"), config.toUtf8());
+            // With --data there is no configuration beside the report to take tables from.
+            if (config.isEmpty())
+                QFile::remove(path("r.data.json"));
+            else
+                writeFile(path("r.data.json"), config.toUtf8());
             const QStringList data = config.isEmpty() ? QStringList{"--data", path(d.name)} : QStringList{};
             const ToolRun r = runTool(data + QStringList{"-o", path("out.pdf"), path("r.fr3")});
             EXPECT_NE(r.status, kRenderExitClean);

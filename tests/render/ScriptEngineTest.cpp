@@ -227,8 +227,8 @@ TEST(ScriptEngine, FaultyCodeIsReportedOnceAndTheReportStillPrints) {
          "line 3, column 6"},
         {"fails in a handler on every row",
          "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  Target.Text := "
-         "Nothing;\nend;\nbegin end.",
-         "MasterData1OnBeforePrint: line 3, column 18: unknown name Nothing"},
+         "IntToStr(1 div 0);\nend;\nbegin end.",
+         "MasterData1OnBeforePrint: line 3"},
         {"never ends",
          "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n  while True do ;\nend;\nbegin "
          "end.",

@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #ifdef ORLINDE_GUI_TESTS
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
 #endif
     // Formats follow the environment's locale; tests expect the fixed ones.
     qputenv("LC_ALL", "C");
+    // User settings of its own for every test process (and the programs it starts): ctest runs
+    // tests side by side, and one clearing the settings must not pull them from under another.
+    QTemporaryDir configHome;
+    if (configHome.isValid()) qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     TestApplication app(argc, argv);
     TestApplication::setApplicationName(QStringLiteral("Orlinde"));
     return RUN_ALL_TESTS();

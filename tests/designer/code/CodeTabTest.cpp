@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -117,7 +118,12 @@ TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
         EXPECT_EQ(form.UndoStack().UndoText(), QStringLiteral("Edit code"));
         QByteArray expected = ReadAll(Fixture("script.fr3"));
         expected.replace("// running sum", "// running sum // note");
-        EXPECT_EQ(ReadAll(path), expected);
+        // Apart from the change date that every save of an edited report stamps.
+        const auto undated = [](QByteArray bytes) {
+            static const QRegularExpression stamp(QStringLiteral(R"( ReportOptions\.LastChange="[^"]*")"));
+            return QString::fromUtf8(bytes).remove(stamp).toUtf8();
+        };
+        EXPECT_EQ(undated(ReadAll(path)), undated(expected));
 
         // Ctrl+Z in the editor is the window's Undo: the report and the editor go back.
         form.activateWindow();

@@ -317,7 +317,7 @@ TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {
 }
 
 TEST_F(PreviewWindow, AScriptErrorOpensTheCodeAtItsLine) {
-    // The handler of the fixture reads a name the code does not declare, on line 12.
+    // The handler of the fixture divides by zero on line 12.
     RunDesigner({Fixture("script-error.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         RunPreview(form, [](PreviewDialog* preview, const Shown&) {
             QListWidget* list = preview->infoBar()->warningList();
@@ -325,7 +325,7 @@ TEST_F(PreviewWindow, AScriptErrorOpensTheCodeAtItsLine) {
             QListWidgetItem* script = list->item(0);
             EXPECT_TRUE(script->text().contains("MasterData1OnBeforePrint: line 12"))
                 << script->text().toStdString();
-            EXPECT_TRUE(script->text().contains("unknown name Shown")) << script->text().toStdString();
+            EXPECT_TRUE(script->text().contains("division by zero")) << script->text().toStdString();
             Shot(preview, "preview-script-error");
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(script).center());
         });
