@@ -84,13 +84,26 @@ private:
         QString field;
         qsizetype index = 0;
         bool quoted = false, wasQuoted = false, cut = false, empty = true;
-        auto add = [&](QChar c) {
+        auto add = [&](QStringView text) {
+            if (text.isEmpty()) return;
             empty = false;
             if (index >= keep) return;
-            if (field.size() < CsvDataProvider::kMaxFieldLength)
-                field += c;
-            else
+            const qsizetype room = CsvDataProvider::kMaxFieldLength - field.size();
+            if (text.size() > room) {
+                field += text.first(room);
                 cut = true;
+            } else {
+                field += text;
+            }
+        };
+        // The characters up to the next one that may end the field, taken at once.
+        auto addRun = [&](auto special) {
+            const QStringView rest = QStringView(m_buffer).sliced(m_pos);
+            qsizetype n = 0;
+            while (n < rest.size() && !special(rest[n]))
+                ++n;
+            add(rest.first(n));
+            m_pos += n;
         };
         auto endField = [&] {
             m_blank = index == 0 && empty;
@@ -109,6 +122,13 @@ private:
                 endField();
                 return quoted ? std::nullopt : std::optional<QStringList>(fields);
             }
+            if (quoted) {
+                addRun([](QChar c) { return c == u'"'; });
+                if (!fill()) continue;
+            } else if (!empty) {
+                addRun([](QChar c) { return c == u',' || c == u'\n' || c == u'\r'; });
+                if (!fill()) continue;
+            }
             const QChar c = m_buffer.at(m_pos++);
             if (quoted) {
                 if (c == u'"') {
@@ -117,13 +137,13 @@ private:
                         continue;
                     }
                     if (m_buffer.at(m_pos) == u'"') {
-                        add(u'"');
+                        add(u"\"");
                         ++m_pos;
                     } else {
                         quoted = false;
                     }
                 } else {
-                    add(c);
+                    add(QStringView(&c, 1));
                 }
                 continue;
             }
@@ -140,7 +160,7 @@ private:
                 endField();
                 return fields;
             } else {
-                add(c);
+                add(QStringView(&c, 1));
             }
         }
     }
