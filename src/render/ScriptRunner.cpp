@@ -1,6 +1,6 @@
 #include "ScriptRunner.h"
 
-#include "DelphiColor.h"
+#include "QtColor.h"
 #include "ScriptFunctions.h"
 #include "Value.h"
 #include "report/Page.h"
@@ -35,13 +35,13 @@ QString styleKey(const void* base, const ObjectState& s) {
 }
 
 qint64 colorValue(const QColor& c) {
-    return c.isValid() ? delphiFromColor(c) : kClNone;
+    return fromQColor(c).value();
 }
 
 QColor colorOf(const QVariant& v) {
     const auto n = script::toInt(v);
     if (!n) throw script::HostError{QStringLiteral("'%1' is not a colour").arg(v.toString())};
-    return colorFromDelphi(*n);
+    return toQColor(report::Color(*n));
 }
 
 double numberOf(const QVariant& v, const QString& what) {

@@ -1,11 +1,11 @@
 #include "TemplateModel.h"
 
 #include "Barcode.h"
-#include "DelphiColor.h"
 #include "FontResolver.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
 #include "TextLook.h"
+#include "report/BandOptions.h"
 #include "report/Length.h"
 #include "report/PageFormat.h"
 #include "report/PropData.h"
@@ -260,29 +260,30 @@ private:
         band->height = std::max(0.0, c->Height());
         band->designTop = c->Top();
         band->boxStyle = boxStyleOf(styleOf(c));
-        band->visible = c->PropBool(u"Visible", true);
-        band->stretched = c->PropBool(u"Stretched");
-        band->startNewPage = c->PropBool(u"StartNewPage");
-        band->keepTogether = c->PropBool(u"KeepTogether");
-        band->allowSplit = c->PropBool(u"AllowSplit");
-        band->keepChild = c->PropBool(u"KeepChild");
-        band->printOnFirstPage = c->PropBool(u"PrintOnFirstPage", true);
-        band->printOnLastPage = c->PropBool(u"PrintOnLastPage", true);
-        band->printIfDetailEmpty = c->PropBool(u"PrintIfDetailEmpty");
-        band->reprintOnNewPage = c->PropBool(u"ReprintOnNewPage");
-        band->keepHeader = c->PropBool(u"KeepHeader");
-        band->keepFooter = c->PropBool(u"KeepFooter");
-        band->footerAfterEach = c->PropBool(u"FooterAfterEach");
-        band->printChildIfInvisible = c->PropBool(u"PrintChildIfInvisible");
+        const report::BandOptions options = report::BandOptions::of(c);
+        band->visible = options.visible;
+        band->stretched = options.stretched;
+        band->startNewPage = options.startNewPage;
+        band->keepTogether = options.keepTogether;
+        band->allowSplit = options.allowSplit;
+        band->keepChild = options.keepChild;
+        band->printOnFirstPage = options.printOnFirstPage;
+        band->printOnLastPage = options.printOnLastPage;
+        band->printIfDetailEmpty = options.printIfDetailEmpty;
+        band->reprintOnNewPage = options.reprintOnNewPage;
+        band->keepHeader = options.keepHeader;
+        band->keepFooter = options.keepFooter;
+        band->footerAfterEach = options.footerAfterEach;
+        band->printChildIfInvisible = options.printChildIfInvisible;
         if (bc.dataLevel > 0) {
             band->dataSetName = c->DataSetName();
-            band->rowCount = std::max(0, c->PropInt(u"RowCount", 1));
-            band->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 50);
-            band->columnWidth = c->PropDouble(u"ColumnWidth");
-            band->columnGap = c->PropDouble(u"ColumnGap");
+            band->rowCount = options.rowCount;
+            band->columns = options.columns;
+            band->columnWidth = options.columnWidth;
+            band->columnGap = options.columnGap;
         }
         if (bc.kind == BandType::GroupHeader) {
-            band->conditionText = c->Prop(u"Condition");
+            band->conditionText = options.condition;
             band->condition = Expression::parse(band->conditionText);
             if (!band->condition.isValid())
                 warn(WarningCause::ExpressionError, band->name, band->conditionText,
@@ -558,7 +559,7 @@ private:
         // Children hang on their parent by name; a chain must not come back on itself.
         for (auto& owned : page.bands) {
             if (!owned->source) continue;
-            const QString childName = owned->source->Prop(u"Child");
+            const QString childName = report::BandOptions::of(owned->source).child;
             if (childName.isEmpty()) continue;
             TemplateBand* child = byName.value(childName.toLower());
             if (!child || child->type != BandType::Child) continue;

@@ -1,6 +1,5 @@
 #include "ObjectPainter.h"
 
-#include "DelphiColor.h"
 #include "PageLayout.h"
 #include "PictureDecoder.h"
 #include "render/Barcode.h"
