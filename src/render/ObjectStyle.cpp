@@ -2,6 +2,7 @@
 
 #include "FontResolver.h"
 #include "QtColor.h"
+#include "report/AttributeNames.h"
 #include "report/Fill.h"
 #include "report/Font.h"
 #include "report/Frame.h"
@@ -25,7 +26,7 @@ const TfrxComponent* rootOf(const TfrxComponent* object) {
 
 bool reportUsesArgb(const TfrxComponent* object) {
     const TfrxComponent* root = rootOf(object);
-    return root && root->PropBool(u"ReportOptions.IsFMXReport");
+    return root && root->PropBool(report::attr::ReportOptionsIsFMXReport);
 }
 
 int enumOrdinal(const QString& value, std::initializer_list<const char*> identifiers, int fallback) {
@@ -137,7 +138,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
     s.fill = fillOf(object);
     s.frame = frameOf(object);
     Qt::Alignment h = Qt::AlignLeft;
-    switch (enumOrdinal(object->Prop(u"HAlign"), {"haLeft", "haRight", "haCenter", "haBlock"})) {
+    switch (enumOrdinal(object->Prop(report::attr::HAlign), {"haLeft", "haRight", "haCenter", "haBlock"})) {
     case 1:
         h = Qt::AlignRight;
         break;
@@ -151,7 +152,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
         break;
     }
     Qt::Alignment v = Qt::AlignTop;
-    switch (enumOrdinal(object->Prop(u"VAlign"), {"vaTop", "vaBottom", "vaCenter"})) {
+    switch (enumOrdinal(object->Prop(report::attr::VAlign), {"vaTop", "vaBottom", "vaCenter"})) {
     case 1:
         v = Qt::AlignBottom;
         break;
@@ -162,15 +163,16 @@ ObjectStyle styleOf(const TfrxComponent* object) {
         break;
     }
     s.alignment = h | v;
-    s.wordWrap = object->PropBool(u"WordWrap", true);
-    s.gapX = object->PropDouble(u"GapX", 2);
-    s.gapY = object->PropDouble(u"GapY", 1);
-    s.rotation = object->PropInt(u"Rotation");
+    s.wordWrap = object->PropBool(report::attr::WordWrap, true);
+    s.gapX = object->PropDouble(report::attr::GapX, 2);
+    s.gapY = object->PropDouble(report::attr::GapY, 1);
+    s.rotation = object->PropInt(report::attr::Rotation);
     return s;
 }
 
 QString displayTextOf(const TfrxComponent* object) {
-    for (auto name : {u"Text", u"Memo.Text", u"Caption", u"Expression", u"Items.Text"}) {
+    for (auto name : {report::attr::Text, report::attr::MemoText, report::attr::Caption,
+                      report::attr::Expression, report::attr::ItemsText}) {
         if (object->HasProp(name)) {
             QString t = object->Prop(name);
             // Lines are joined with CR LF; older writers end every line with one.

@@ -2,6 +2,7 @@
 
 #include "designer/canvas/EditOperations.h"
 #include "designer/canvas/ObjectCatalog.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 #include <QCheckBox>
@@ -54,7 +55,7 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
         for (const auto& [table, fields] : tables)
             for (const QString& field : fields)
                 m_source->addItem(QStringLiteral("%1.\"%2\"").arg(table, field));
-        m_source->setEditText(band->Prop(u"Condition"));
+        m_source->setEditText(band->Prop(report::attr::Condition));
         form->addRow(tr("&Group by:"), m_source);
         auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks "
                                    "at every change (a query with ORDER BY sorts them)."),
@@ -94,7 +95,7 @@ QCheckBox* BandSetupDialog::flag(const QString& attribute) const {
 void BandSetupDialog::apply() {
     if (m_group) {
         const QString condition = m_source->currentText().trimmed();
-        if (!condition.isEmpty()) m_band->SetProp(QStringLiteral("Condition"), condition);
+        if (!condition.isEmpty()) m_band->SetProp(report::attr::Condition.toString(), condition);
     } else {
         canvas::edit::bindDataSet(m_band, m_source->currentData().toString());
     }
