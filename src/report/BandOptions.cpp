@@ -33,6 +33,12 @@ constexpr Flag kFlags[] = {
 
 } // namespace
 
+QString BandOptions::attributeOf(Flag flag) {
+    for (const auto& f : kFlags)
+        if (f.member == flag) return QString::fromUtf16(f.name);
+    return {};
+}
+
 BandOptions BandOptions::of(const TfrxComponent* band) {
     BandOptions o;
     for (const Flag& f : kFlags)

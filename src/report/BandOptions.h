@@ -31,6 +31,10 @@ struct BandOptions {
     QString condition; // a group header's
     QString child;     // the child band's name
 
+    using Flag = bool BandOptions::*;
+    // The attribute that stores a flag.
+    static QString attributeOf(Flag flag);
+
     static BandOptions of(const TfrxComponent* band);
     // Writes the flags that differ from the band's attributes.
     void writeTo(TfrxComponent* band) const;

@@ -338,6 +338,7 @@ TEST(StoredBandOptions, FlagsReadAndWrittenBack) {
         auto l = loadBand(QStringLiteral("%1=\"%2\" RowCount=\"3\" Columns=\"2\" Child=\"Child1\"")
                               .arg(c.attribute, c.stored));
         ASSERT_TRUE(l);
+        EXPECT_EQ(report::BandOptions::attributeOf(c.flag), QString::fromLatin1(c.attribute));
         report::BandOptions o = report::BandOptions::of(l->band);
         EXPECT_EQ(o.*c.flag, c.value);
         EXPECT_EQ(o.rowCount, 3);
