@@ -8,13 +8,13 @@ namespace report {
 
 namespace {
 
-struct Flag {
+struct StoredFlag {
     const char16_t* name;
     bool BandOptions::*member;
     bool absent; // what a band that does not say has
 };
 
-constexpr Flag kFlags[] = {
+constexpr StoredFlag kFlags[] = {
     {u"Visible", &BandOptions::visible, true},
     {u"Stretched", &BandOptions::stretched, false},
     {u"StartNewPage", &BandOptions::startNewPage, false},
@@ -41,7 +41,7 @@ QString BandOptions::attributeOf(Flag flag) {
 
 BandOptions BandOptions::of(const TfrxComponent* band) {
     BandOptions o;
-    for (const Flag& f : kFlags)
+    for (const StoredFlag& f : kFlags)
         o.*f.member = band->PropBool(QStringView(f.name), f.absent);
     o.rowCount = std::max(0, band->PropInt(u"RowCount", 1));
     o.columns = std::clamp(band->PropInt(u"Columns", 1), 1, 50);
@@ -54,7 +54,7 @@ BandOptions BandOptions::of(const TfrxComponent* band) {
 
 void BandOptions::writeTo(TfrxComponent* band) const {
     const BandOptions old = of(band);
-    for (const Flag& f : kFlags)
+    for (const StoredFlag& f : kFlags)
         if (this->*f.member != old.*f.member) band->SetPropBool(QString::fromUtf16(f.name), this->*f.member);
     if (rowCount != old.rowCount) band->SetPropInt(QStringLiteral("RowCount"), rowCount);
     if (columns != old.columns) band->SetPropInt(QStringLiteral("Columns"), columns);

@@ -1,5 +1,7 @@
 #include "Color.h"
 
+#include <iterator>
+
 namespace report {
 
 namespace {
