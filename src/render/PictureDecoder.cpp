@@ -1,5 +1,6 @@
 #include "PictureDecoder.h"
 
+#include "Metafile.h"
 #include "report/Report.h"
 
 #include <QCache>
@@ -36,6 +37,11 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
                 out.image.loadFromData(QByteArrayView(data).sliced(pos + skip));
                 if (!out.image.isNull()) return out;
             }
+        }
+        const QByteArrayView rest = QByteArrayView(data).sliced(pos + skip);
+        if (isMetafile(rest)) {
+            out.image = renderMetafile(rest);
+            return out;
         }
     }
     return out;
