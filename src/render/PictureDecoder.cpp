@@ -10,21 +10,18 @@
 
 namespace render {
 
-namespace {
-
-// Picks the image out of a stored graphic: the class name, maybe a size, then the file.
-DecodedPicture imageFromGraphic(const QByteArray& data) {
+DecodedPicture decodeGraphic(QByteArrayView data) {
     DecodedPicture out;
     qsizetype pos = 0;
     if (!data.isEmpty()) {
         const auto n = static_cast<unsigned char>(data.at(0));
         if (n > 0 && n < 64 && 1 + n <= data.size()) {
-            const QByteArray cls = data.mid(1, n);
+            const QByteArrayView cls = data.sliced(1, n);
             bool ascii = true;
             for (char c : cls)
                 ascii = ascii && c > 32 && c < 127;
             if (ascii) {
-                out.className = QString::fromLatin1(cls);
+                out.className = QString::fromLatin1(cls.data(), cls.size());
                 pos = 1 + n;
             }
         }
@@ -33,12 +30,12 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
                                             QByteArray("BM", 2), QByteArray("GIF8", 4)};
     for (qsizetype skip = 0; skip <= 8 && pos + skip < data.size(); ++skip) {
         for (const QByteArray& sig : signatures) {
-            if (data.mid(pos + skip, sig.size()) == sig) {
-                out.image.loadFromData(QByteArrayView(data).sliced(pos + skip));
+            if (data.sliced(pos + skip).startsWith(sig)) {
+                out.image.loadFromData(data.sliced(pos + skip));
                 if (!out.image.isNull()) return out;
             }
         }
-        const QByteArrayView rest = QByteArrayView(data).sliced(pos + skip);
+        const QByteArrayView rest = data.sliced(pos + skip);
         if (isMetafile(rest)) {
             out.image = renderMetafile(rest);
             return out;
@@ -46,8 +43,6 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
     }
     return out;
 }
-
-} // namespace
 
 DecodedPicture decodePicturePropData(const QByteArray& hex) {
     const QByteArray bytes = QByteArray::fromHex(hex);
@@ -72,11 +67,11 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
             return d;
         }
         if (name == "Data") {
-            DecodedPicture d = imageFromGraphic(data);
+            DecodedPicture d = decodeGraphic(data);
             if (!d.image.isNull()) return d;
             if (d.image.isNull() && data.size() > 4) {
                 // Glyphs store a size first, then the bitmap.
-                DecodedPicture g = imageFromGraphic(data.mid(4));
+                DecodedPicture g = decodeGraphic(data.mid(4));
                 if (!g.image.isNull()) return g;
             }
             fallback = d;

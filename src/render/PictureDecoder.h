@@ -17,6 +17,10 @@ struct DecodedPicture {
     QString className; // e.g. "TJPEGImage", for the label of what cannot be shown
 };
 
+// A stored graphic: maybe a class name and a size, then the bytes of a bitmap, JPEG, PNG,
+// GIF or metafile; or those bytes alone.
+DecodedPicture decodeGraphic(QByteArrayView data);
+
 // Decodes the hex text of a PropData attribute.
 DecodedPicture decodePicturePropData(const QByteArray& hex);
 

@@ -355,12 +355,18 @@ private:
             o.pictureStretched = c->PropBool(u"Stretched", true);
             o.keepAspect = c->PropBool(u"KeepAspectRatio", true);
             o.center = c->PropBool(u"Center");
+            // A picture bound to a field shows the field's picture of each record.
+            if (const QString field = c->Prop(u"DataField");
+                !field.isEmpty() && !c->DataSetName().isEmpty()) {
+                const QString expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), field);
+                o.valueExpression = Expression::parse(expr);
+                if (!o.valueExpression.isValid())
+                    warn(WarningCause::ExpressionError, o.name, expr, o.valueExpression.errorString());
+                break;
+            }
             if (o.image.isNull() && !pic.className.isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture (%1) cannot be shown").arg(pic.className));
-            else if (o.image.isNull() && c->HasProp(u"DataField"))
-                warn(WarningCause::Unsupported, o.name, c->Prop(u"DataField"),
-                     QStringLiteral("pictures from data fields are not shown"));
             else if (o.image.isNull() && !c->Prop(u"Picture.PropData").trimmed().isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture's stored data is damaged (a length points past its end); it "
