@@ -302,6 +302,8 @@ void EmfPlayer::play(QPainter& painter) const {
         }
         case 83:
         case 84: {
+            // Glyph numbers of the writer's font mean nothing in another font.
+            if (r.u32(52) & 0x10) break;
             const quint32 chars = r.u32(44), offset = r.u32(48);
             const QString text =
                 type == 84 ? r.utf16(offset, chars) : r.codePage(offset, chars, canvas.fontCharset());

@@ -83,7 +83,7 @@ QImage pictureFromFieldValue(const QVariant& value, const PictureFiles* files, Q
             *error = QStringLiteral("the value is larger than %1 MiB").arg(kMaxFieldPictureBytes >> 20);
         return {};
     }
-    const DecodedPicture picture = decodeGraphic(bytes);
+    const DecodedPicture picture = decodeGraphic(bytes, displaySize * 2);
     if (picture.image.isNull() && error)
         *error = picture.className.isEmpty()
                      ? QStringLiteral("the value is not an image the engine reads")

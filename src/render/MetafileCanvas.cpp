@@ -443,14 +443,16 @@ void MetafileCanvas::text(QPointF reference, const QString& text, int options, c
 
 void MetafileCanvas::image(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop) {
     if (image.isNull() || m_pathOpen) return;
-    apply();
+    const QRectF src = source.isEmpty() ? QRectF(image.rect()) : source.normalized();
+    if (src.isEmpty() || dest.width() == 0 || dest.height() == 0) return;
+    // The source maps onto the destination as given: a negative size mirrors, and so does the
+    // mapping (a picture whose y axis points up), each once.
+    QTransform place = QTransform::fromTranslate(dest.x(), dest.y());
+    place.scale(dest.width() / src.width(), dest.height() / src.height());
+    m_painter.setTransform(place * pageToImage());
     m_painter.setCompositionMode(compositionFor(rop));
-    QRectF src = source.isEmpty() ? QRectF(image.rect()) : source;
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QImage shown = image;
-    // Negative sizes mirror the picture.
-    if (dest.width() < 0 || dest.height() < 0) shown = image.mirrored(dest.width() < 0, dest.height() < 0);
-    m_painter.drawImage(dest.normalized(), shown, src);
+    m_painter.drawImage(QPointF(0, 0), image, src);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

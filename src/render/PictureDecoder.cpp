@@ -10,7 +10,7 @@
 
 namespace render {
 
-DecodedPicture decodeGraphic(QByteArrayView data) {
+DecodedPicture decodeGraphic(QByteArrayView data, QSizeF pixels) {
     DecodedPicture out;
     qsizetype pos = 0;
     if (!data.isEmpty()) {
@@ -37,14 +37,18 @@ DecodedPicture decodeGraphic(QByteArrayView data) {
         }
         const QByteArrayView rest = data.sliced(pos + skip);
         if (isMetafile(rest)) {
-            out.image = renderMetafile(rest);
+            // Drawn at the size it is shown at, so that a stretched metafile stays sharp.
+            const QSizeF mm = metafileSizeMillimetres(rest);
+            const double perMm =
+                pixels.isEmpty() ? 0 : std::max(pixels.width() / mm.width(), pixels.height() / mm.height());
+            out.image = perMm > 0 ? renderMetafile(rest, perMm) : renderMetafile(rest);
             return out;
         }
     }
     return out;
 }
 
-DecodedPicture decodePicturePropData(const QByteArray& hex) {
+DecodedPicture decodePicturePropData(const QByteArray& hex, QSizeF pixels) {
     const QByteArray bytes = QByteArray::fromHex(hex);
     qsizetype p = 0;
     DecodedPicture fallback;
@@ -67,11 +71,11 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
             return d;
         }
         if (name == "Data") {
-            DecodedPicture d = decodeGraphic(data);
+            DecodedPicture d = decodeGraphic(data, pixels);
             if (!d.image.isNull()) return d;
             if (d.image.isNull() && data.size() > 4) {
                 // Glyphs store a size first, then the bitmap.
-                DecodedPicture g = decodeGraphic(data.mid(4));
+                DecodedPicture g = decodeGraphic(data.mid(4), pixels);
                 if (!g.image.isNull()) return g;
             }
             fallback = d;
@@ -118,17 +122,19 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, 
             return hit->picture;
     }
 
+    if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
+    // Metafiles are drawn sharp at twice the page's pixels.
+    const QSizeF drawn(std::max(displaySize.width(), 8.0) * 2, std::max(displaySize.height(), 8.0) * 2);
     auto entry = std::make_unique<CachedPicture>();
     if (changed) {
         entry->changed = attr->Value;
-        entry->picture = decodePicturePropData(attr->Value.toLatin1());
+        entry->picture = decodePicturePropData(attr->Value.toLatin1(), drawn);
     } else {
         entry->source = attr->Raw;
-        entry->picture = decodePicturePropData(attr->Raw);
+        entry->picture = decodePicturePropData(attr->Raw, drawn);
     }
     QImage& img = entry->picture.image;
     // Enough pixels for a sharp picture at 400 % of its size on the page.
-    if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
     const QSize limit =
         QSizeF(std::max(displaySize.width(), 8.0) * 4, std::max(displaySize.height(), 8.0) * 4).toSize();
     // Qt spreads large scalings over its global thread pool; let those threads go soon

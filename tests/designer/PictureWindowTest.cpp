@@ -206,8 +206,7 @@ TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
         canvas.fitPage();
         QCoreApplication::processEvents();
         const QImage shot = viewport(canvas)->grab().toImage();
-        const TfrxComponent* page = Form.Report()->FindObject("Page1");
-        ASSERT_NE(page, nullptr);
+        const TfrxComponent* page = Form.Report()->FindObject("ReportTitle1")->Parent();
         const QSizeF paper = canvas::pageGeometry(page).paper;
         // The background's left half is red, its right half holds a blue ellipse.
         EXPECT_GT(PixelsNear(canvas, shot, QPointF(paper.width() * 0.2, paper.height() * 0.8), Qt::red), 60);
@@ -219,8 +218,24 @@ TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
         const QRectF drawing = canvas::pageRect(Form.Report()->FindObject("Drawing"));
         EXPECT_GT(PixelsNear(canvas, shot, drawing.topLeft() + QPointF(30, 40), Qt::red), 40);
         EXPECT_GT(PixelsNear(canvas, shot, drawing.topLeft() + QPointF(120, 40), Qt::blue), 40);
-        if (const QString dir = screenshotDir(); !dir.isEmpty())
+        if (const QString dir = screenshotDir(); !dir.isEmpty()) {
             EXPECT_TRUE(Form.grab().save(dir + QStringLiteral("/metafile-pictures.png")));
+        }
+
+        // A metafile file loads into a picture as the metafile it is, one step.
+        const QString wmf = testfiles::fixture("metafiles/shapes.wmf");
+        {
+            TModalWatcher watcher(ChooseFile(wmf));
+            DoubleClick(canvas, drawing.center());
+            ASSERT_EQ(watcher.Seen().size(), 1u);
+        }
+        EXPECT_EQ(Form.UndoStack().UndoText(), "Load Picture");
+        const TfrxComponent* loaded = Form.Report()->FindObject("Drawing");
+        EXPECT_TRUE(loaded->Prop(u"Picture.PropData")
+                        .contains(QString::fromLatin1(testfiles::readAll(wmf).toHex().toUpper())));
+        const render::DecodedPicture shown = render::pictureOf(loaded);
+        EXPECT_EQ(shown.className, u"TMetafile");
+        EXPECT_FALSE(shown.image.isNull());
     });
 }
 

@@ -75,12 +75,16 @@ TEST(Metafile, TextAndBitmapsDraw) {
             dark += qGray(shapes.pixel(x, y)) < 60 && qAlpha(shapes.pixel(x, y)) > 200;
     EXPECT_GT(dark, 20);
 
-    // A bottom-up 2 x 2 bitmap stretched over the frame: red and blue above, green below.
-    const QImage bitmap = renderMetafile(metafile(QStringLiteral("bitmap.emf")), 8);
-    ASSERT_FALSE(bitmap.isNull());
-    EXPECT_TRUE(near(at(bitmap, 0.1, 0.1), Qt::red));
-    EXPECT_TRUE(near(at(bitmap, 0.9, 0.1), Qt::blue));
-    EXPECT_TRUE(near(at(bitmap, 0.5, 0.9), Qt::green));
+    // A bottom-up 2 x 2 bitmap stretched over the frame: red and blue above, green below;
+    // the same under a mapping whose y axis points up, into a destination of negative height.
+    for (const char* file : {"bitmap.emf", "bitmap-y-up.emf"}) {
+        SCOPED_TRACE(file);
+        const QImage bitmap = renderMetafile(metafile(QString::fromLatin1(file)), 8);
+        ASSERT_FALSE(bitmap.isNull());
+        EXPECT_TRUE(near(at(bitmap, 0.1, 0.1), Qt::red));
+        EXPECT_TRUE(near(at(bitmap, 0.9, 0.1), Qt::blue));
+        EXPECT_TRUE(near(at(bitmap, 0.5, 0.9), Qt::green));
+    }
 }
 
 // Damaged and hostile files draw what they can, within the picture limits, and never read

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -12,7 +13,7 @@ namespace connection {
 // to edit, with rows to add and remove. Values are text as typed; a value left as it was
 // read keeps its kind (number, true/false).
 class ReportParametersEditor : public QWidget {
-    Q_OBJECT
+    Q_DECLARE_TR_FUNCTIONS(ReportParametersEditor)
 public:
     explicit ReportParametersEditor(QWidget* parent = nullptr);
 
