@@ -1,6 +1,7 @@
 #include "BandLayout.h"
 
 #include "Barcode.h"
+#include "FieldPicture.h"
 #include "PagePainter.h"
 #include "Value.h"
 
@@ -209,8 +210,22 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
             item.content = ShapeItem{o.shape, o.boxStyle};
             break;
         case ObjectType::Picture: {
-            if (o.image.isNull()) continue;
-            item.content = PictureItem{o.image, o.pictureStretched, o.keepAspect, o.center, o.boxStyle};
+            QImage image = o.image;
+            if (o.valueExpression.isValid()) {
+                bool ok = false;
+                const QVariant value = objectValue(o, &ok);
+                QString error;
+                const QImage fromField =
+                    ok ? pictureFromFieldValue(value, m_pictureFiles, rect.size(), &error) : QImage();
+                // An empty field leaves the stored picture, if any.
+                if (!fromField.isNull())
+                    image = fromField;
+                else if (!error.isEmpty())
+                    m_warnings.add({WarningCause::Unsupported, o.name, o.valueExpression.source(),
+                                    QStringLiteral("the field's picture cannot be shown: %1").arg(error)});
+            }
+            if (image.isNull()) continue;
+            item.content = PictureItem{image, o.pictureStretched, o.keepAspect, o.center, o.boxStyle};
             break;
         }
         case ObjectType::Barcode: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Expression.h"
+#include "FieldPicture.h"
 #include "PreparedPage.h"
 #include "RenderWarning.h"
 #include "TemplateModel.h"
@@ -39,6 +40,9 @@ public:
     QString memoText(const TemplateObject& object);
     static constexpr qsizetype kMaxMemoText = 1'000'000;
 
+    // Where picture fields that hold file names may read; none by default.
+    void setPictureFiles(const PictureFiles* files) { m_pictureFiles = files; }
+
     // The height a text needs in a box of the given width, gaps included.
     double textHeight(const TextStyle& style, double width, const QString& text);
 
@@ -49,6 +53,7 @@ private:
 
     EvalContext& m_context;
     RenderWarnings& m_warnings;
+    const PictureFiles* m_pictureFiles = nullptr;
     QHash<const TextStyle*, QFontMetricsF> m_metrics;
     QHash<const TemplateObject*, std::pair<std::shared_ptr<const TextStyle>, std::shared_ptr<const BoxStyle>>>
         m_placeholderStyles;

@@ -1,5 +1,6 @@
 #include "PictureDecoder.h"
 
+#include "Metafile.h"
 #include "report/Report.h"
 
 #include <QCache>
@@ -9,21 +10,18 @@
 
 namespace render {
 
-namespace {
-
-// Picks the image out of a stored graphic: the class name, maybe a size, then the file.
-DecodedPicture imageFromGraphic(const QByteArray& data) {
+DecodedPicture decodeGraphic(QByteArrayView data, QSizeF pixels) {
     DecodedPicture out;
     qsizetype pos = 0;
     if (!data.isEmpty()) {
         const auto n = static_cast<unsigned char>(data.at(0));
         if (n > 0 && n < 64 && 1 + n <= data.size()) {
-            const QByteArray cls = data.mid(1, n);
+            const QByteArrayView cls = data.sliced(1, n);
             bool ascii = true;
             for (char c : cls)
                 ascii = ascii && c > 32 && c < 127;
             if (ascii) {
-                out.className = QString::fromLatin1(cls);
+                out.className = QString::fromLatin1(cls.data(), cls.size());
                 pos = 1 + n;
             }
         }
@@ -32,18 +30,25 @@ DecodedPicture imageFromGraphic(const QByteArray& data) {
                                             QByteArray("BM", 2), QByteArray("GIF8", 4)};
     for (qsizetype skip = 0; skip <= 8 && pos + skip < data.size(); ++skip) {
         for (const QByteArray& sig : signatures) {
-            if (data.mid(pos + skip, sig.size()) == sig) {
-                out.image.loadFromData(QByteArrayView(data).sliced(pos + skip));
+            if (data.sliced(pos + skip).startsWith(sig)) {
+                out.image.loadFromData(data.sliced(pos + skip));
                 if (!out.image.isNull()) return out;
             }
+        }
+        const QByteArrayView rest = data.sliced(pos + skip);
+        if (isMetafile(rest)) {
+            // Drawn at the size it is shown at, so that a stretched metafile stays sharp.
+            const QSizeF mm = metafileSizeMillimetres(rest);
+            const double perMm =
+                pixels.isEmpty() ? 0 : std::max(pixels.width() / mm.width(), pixels.height() / mm.height());
+            out.image = perMm > 0 ? renderMetafile(rest, perMm) : renderMetafile(rest);
+            return out;
         }
     }
     return out;
 }
 
-} // namespace
-
-DecodedPicture decodePicturePropData(const QByteArray& hex) {
+DecodedPicture decodePicturePropData(const QByteArray& hex, QSizeF pixels) {
     const QByteArray bytes = QByteArray::fromHex(hex);
     qsizetype p = 0;
     DecodedPicture fallback;
@@ -66,11 +71,11 @@ DecodedPicture decodePicturePropData(const QByteArray& hex) {
             return d;
         }
         if (name == "Data") {
-            DecodedPicture d = imageFromGraphic(data);
+            DecodedPicture d = decodeGraphic(data, pixels);
             if (!d.image.isNull()) return d;
             if (d.image.isNull() && data.size() > 4) {
                 // Glyphs store a size first, then the bitmap.
-                DecodedPicture g = imageFromGraphic(data.mid(4));
+                DecodedPicture g = decodeGraphic(data.mid(4), pixels);
                 if (!g.image.isNull()) return g;
             }
             fallback = d;
@@ -117,17 +122,19 @@ DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute, 
             return hit->picture;
     }
 
+    if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
+    // Metafiles are drawn sharp at twice the page's pixels.
+    const QSizeF drawn(std::max(displaySize.width(), 8.0) * 2, std::max(displaySize.height(), 8.0) * 2);
     auto entry = std::make_unique<CachedPicture>();
     if (changed) {
         entry->changed = attr->Value;
-        entry->picture = decodePicturePropData(attr->Value.toLatin1());
+        entry->picture = decodePicturePropData(attr->Value.toLatin1(), drawn);
     } else {
         entry->source = attr->Raw;
-        entry->picture = decodePicturePropData(attr->Raw);
+        entry->picture = decodePicturePropData(attr->Raw, drawn);
     }
     QImage& img = entry->picture.image;
     // Enough pixels for a sharp picture at 400 % of its size on the page.
-    if (displaySize.isEmpty()) displaySize = QSizeF(object->Width(), object->Height());
     const QSize limit =
         QSizeF(std::max(displaySize.width(), 8.0) * 4, std::max(displaySize.height(), 8.0) * 4).toSize();
     // Qt spreads large scalings over its global thread pool; let those threads go soon

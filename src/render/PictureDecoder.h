@@ -17,8 +17,12 @@ struct DecodedPicture {
     QString className; // e.g. "TJPEGImage", for the label of what cannot be shown
 };
 
+// A stored graphic: maybe a class name and a size, then the bytes of a bitmap, JPEG, PNG,
+// GIF or metafile; or those bytes alone. A metafile is drawn to fill pixels when given.
+DecodedPicture decodeGraphic(QByteArrayView data, QSizeF pixels = {});
+
 // Decodes the hex text of a PropData attribute.
-DecodedPicture decodePicturePropData(const QByteArray& hex);
+DecodedPicture decodePicturePropData(const QByteArray& hex, QSizeF pixels = {});
 
 // The picture of an object, decoded once and kept while the attribute's bytes live.
 // Large images are kept at a size that still looks sharp at high zoom.

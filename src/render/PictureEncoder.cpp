@@ -1,5 +1,7 @@
 #include "PictureEncoder.h"
 
+#include "Metafile.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -42,14 +44,21 @@ std::optional<QByteArray> encodePicturePropData(const QByteArray& fileBytes, QSt
     const ImageClass* found = nullptr;
     for (const ImageClass& c : kClasses)
         if (fileBytes.startsWith(c.signature)) found = &c;
-    if (!found) return fail(QStringLiteral("The file is not a PNG, JPEG or BMP image."));
+    // Metafiles are kept as drawn by their program, with the byte count first.
+    static constexpr ImageClass kMetafile{{}, "TMetafile", {}, true};
+    if (!found && isMetafile(fileBytes)) found = &kMetafile;
+    if (!found) return fail(QStringLiteral("The file is not a PNG, JPEG or BMP image or a metafile."));
     // Only what can be shown is stored: a damaged file would keep its damage in the report.
-    QBuffer buffer;
-    buffer.setData(fileBytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, found->format.toByteArray());
-    if (reader.read().isNull())
-        return fail(QStringLiteral("The image cannot be read: %1.").arg(reader.errorString()));
+    if (found == &kMetafile) {
+        if (renderMetafile(fileBytes).isNull()) return fail(QStringLiteral("The metafile cannot be drawn."));
+    } else {
+        QBuffer buffer;
+        buffer.setData(fileBytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, found->format.toByteArray());
+        if (reader.read().isNull())
+            return fail(QStringLiteral("The image cannot be read: %1.").arg(reader.errorString()));
+    }
     // The stored lengths are 32-bit.
     constexpr qsizetype kLimit = 0x7FFF0000;
     if (fileBytes.size() > kLimit) return fail(QStringLiteral("The image is too large."));

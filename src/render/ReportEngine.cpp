@@ -298,6 +298,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_aggregates.bind(*m_template, m_warnings);
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
+    m_layout->setPictureFiles(&m_options.pictureFiles);
     m_script.reset();
     const QString code = m_report.Root()->Prop(report::attr::ScriptTextText);
     if (scriptHasStatements(code))

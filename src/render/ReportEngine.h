@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataProvider.h"
+#include "FieldPicture.h"
 #include "FormatSettings.h"
 #include "PageSink.h"
 #include "RenderBudget.h"
@@ -41,6 +42,8 @@ struct RenderOptions {
     // A run that takes longer, or makes the process grow by more, stops with an error (0: no limit).
     qint64 timeLimitMs = 0;
     qint64 memoryLimitBytes = RenderBudget::defaultMemoryLimit();
+    // Picture fields that hold file names read them under this folder (the report's); empty: never.
+    PictureFiles pictureFiles;
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication

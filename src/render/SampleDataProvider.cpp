@@ -2,7 +2,10 @@
 
 #include "Barcode.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 
 namespace render {
 
@@ -86,6 +89,28 @@ const char* const kWords[] = {"standard", "express",  "order",   "delivery", "se
                               "material", "repair",   "monthly", "annual",   "special",
                               "return",   "transfer", "stock",   "invoice"};
 
+// A small landscape of sun and hills in colours of its own, as PNG bytes: what a picture
+// column holds.
+QByteArray samplePicture(quint64 r) {
+    QImage image(160, 120, QImage::Format_RGB32);
+    const QColor sky = QColor::fromHsv(int(r % 360), 60, 235);
+    image.fill(sky);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 200, 40));
+    p.drawEllipse(QPointF(40 + double(r >> 16 & 63), 36), 16, 16);
+    p.setBrush(QColor::fromHsv(int((r >> 8) % 120) + 60, 150, 150));
+    p.drawPolygon(QPolygonF({QPointF(0, 120), QPointF(0, 80), QPointF(60, 50), QPointF(110, 85),
+                             QPointF(160, 60), QPointF(160, 120)}));
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 template <size_t N> QString pick(const char* const (&list)[N], quint64 r) {
     return QString::fromUtf8(list[r % N]);
 }
@@ -110,6 +135,7 @@ void SampleDataProvider::addTable(const TableSchema& table) {
         merge(known.numericFields, table.numericFields);
         merge(known.dateFields, table.dateFields);
         known.barcodeFields.insert(table.barcodeFields);
+        merge(known.pictureFields, table.pictureFields);
         return;
     }
     m_index.insert(key, m_tables.size());
@@ -132,6 +158,7 @@ QVariant SampleDataProvider::value(const QString& table, const QString& field, i
         const TableSchema& t = m_tables.at(*it);
         if (const auto code = t.barcodeFields.constFind(field); code != t.barcodeFields.cend())
             return barcodeSampleValue(*code, r);
+        if (t.pictureFields.contains(field)) return samplePicture(r);
         if (t.numericFields.contains(field) && kind != Kind::Quantity && kind != Kind::Id)
             kind = Kind::Amount;
         else if (t.dateFields.contains(field))

@@ -156,6 +156,14 @@ void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
     // The fields bar codes show.
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
         const QByteArray& cls = c->RawElementName();
+        if (cls == "TfrxPictureView" && c->HasProp(u"DataField")) {
+            const QString field = c->Prop(u"DataField");
+            for (TableSchema& t : tables)
+                if (t.name.compare(c->DataSetName(), Qt::CaseInsensitive) == 0 &&
+                    !t.pictureFields.contains(field))
+                    t.pictureFields << field;
+            return true;
+        }
         if (!cls.contains("Barcode") && !cls.contains("BarCode") && !cls.contains("QR")) return true;
         const std::optional<int> symbology = symbologyForObject(cls, c->Prop(report::attr::BarType));
         if (!symbology) return true;

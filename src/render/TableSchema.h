@@ -21,6 +21,8 @@ struct TableSchema {
     // Fields that bar codes show, with the libzint symbology, so that sample rows hold
     // values the symbology can encode.
     QHash<QString, int> barcodeFields = {};
+    // Fields that picture objects show, so that sample rows hold pictures there.
+    QStringList pictureFields = {};
 };
 
 // The tables of the designer's registry, in its order.

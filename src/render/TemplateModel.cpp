@@ -361,12 +361,18 @@ private:
             o.pictureStretched = c->PropBool(report::attr::Stretched, true);
             o.keepAspect = c->PropBool(report::attr::KeepAspectRatio, true);
             o.center = c->PropBool(report::attr::Center);
+            // A picture bound to a field shows the field's picture of each record.
+            if (const QString field = c->Prop(report::attr::DataField);
+                !field.isEmpty() && !c->DataSetName().isEmpty()) {
+                const QString expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), field);
+                o.valueExpression = Expression::parse(expr);
+                if (!o.valueExpression.isValid())
+                    warn(WarningCause::ExpressionError, o.name, expr, o.valueExpression.errorString());
+                break;
+            }
             if (o.image.isNull() && !pic.className.isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture (%1) cannot be shown").arg(pic.className));
-            else if (o.image.isNull() && c->HasProp(report::attr::DataField))
-                warn(WarningCause::Unsupported, o.name, c->Prop(report::attr::DataField),
-                     QStringLiteral("pictures from data fields are not shown"));
             else if (o.image.isNull() && !c->Prop(report::attr::PicturePropData).trimmed().isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture's stored data is damaged (a length points past its end); it "

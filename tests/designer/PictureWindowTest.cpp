@@ -182,6 +182,63 @@ TEST_F(PictureWindow, AFileThatIsNotAnImageIsReportedAndChangesNothing) {
     });
 }
 
+// How many pixels of a 9 x 9 block around a page point are near the colour.
+int PixelsNear(PageCanvas& Canvas, const QImage& Shot, const QPointF& PagePoint, QColor Colour) {
+    const QPoint at = toViewport(Canvas, PagePoint) * Shot.devicePixelRatio();
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QColor c = Shot.pixelColor(at + QPoint(dx, dy));
+            n += std::abs(c.red() - Colour.red()) + std::abs(c.green() - Colour.green()) +
+                     std::abs(c.blue() - Colour.blue()) <
+                 90;
+        }
+    return n;
+}
+
+// Metafiles on the canvas: a page background (the old format) beneath the bands, a picture
+// object (the enhanced format), and a picture from data that names its field.
+TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
+    RunDesigner({testfiles::fixture("metafile-pictures.fr3")}, [&](TfrxDesignerForm& Form, TDesignerDM&) {
+        Form.resize(1280, 800);
+        Form.show();
+        PageCanvas& canvas = *Form.Canvas();
+        canvas.fitPage();
+        QCoreApplication::processEvents();
+        const QImage shot = viewport(canvas)->grab().toImage();
+        const TfrxComponent* page = Form.Report()->FindObject("ReportTitle1")->Parent();
+        const QSizeF paper = canvas::pageGeometry(page).paper;
+        // The background's left half is red, its right half holds a blue ellipse.
+        EXPECT_GT(PixelsNear(canvas, shot, QPointF(paper.width() * 0.2, paper.height() * 0.8), Qt::red), 60);
+        EXPECT_GT(PixelsNear(canvas, shot, QPointF(paper.width() * 0.75, paper.height() * 0.8), Qt::blue),
+                  60);
+        EXPECT_GT(PixelsNear(canvas, shot, QPointF(paper.width() * 0.95, paper.height() * 0.2), Qt::white),
+                  60);
+        // The picture object: red square left, blue disc right.
+        const QRectF drawing = canvas::pageRect(Form.Report()->FindObject("Drawing"));
+        EXPECT_GT(PixelsNear(canvas, shot, drawing.topLeft() + QPointF(30, 40), Qt::red), 40);
+        EXPECT_GT(PixelsNear(canvas, shot, drawing.topLeft() + QPointF(120, 40), Qt::blue), 40);
+        if (const QString dir = screenshotDir(); !dir.isEmpty()) {
+            EXPECT_TRUE(Form.grab().save(dir + QStringLiteral("/metafile-pictures.png")));
+        }
+
+        // A metafile file loads into a picture as the metafile it is, one step.
+        const QString wmf = testfiles::fixture("metafiles/shapes.wmf");
+        {
+            TModalWatcher watcher(ChooseFile(wmf));
+            DoubleClick(canvas, drawing.center());
+            ASSERT_EQ(watcher.Seen().size(), 1u);
+        }
+        EXPECT_EQ(Form.UndoStack().UndoText(), "Load Picture");
+        const TfrxComponent* loaded = Form.Report()->FindObject("Drawing");
+        EXPECT_TRUE(loaded->Prop(u"Picture.PropData")
+                        .contains(QString::fromLatin1(testfiles::readAll(wmf).toHex().toUpper())));
+        const render::DecodedPicture shown = render::pictureOf(loaded);
+        EXPECT_EQ(shown.className, u"TMetafile");
+        EXPECT_FALSE(shown.image.isNull());
+    });
+}
+
 } // namespace
 
 // ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'

@@ -1,8 +1,13 @@
 // Templates whose fonts name no code page: the code page comes from the bytes, and each value
 // is read whole, as UTF-8 or in the code page.
 #include "../support/ReportBytes.h"
+#include "../support/TestFiles.h"
 #include "report/Report.h"
 #include "text/CodePage.h"
+#include "text/CodePageGuess.h"
+
+#include <iostream>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +88,90 @@ TEST(CodePageDetection, AValueThatIsNotWhollyUtf8IsWhollyInTheCodePage) {
     // Wholly valid UTF-8: read as UTF-8.
     EXPECT_EQ(report.FindObject(QStringLiteral("Utf8"))->Prop(u"Text"), QString(QChar(0x01C1)));
     EXPECT_EQ(reportbytes::save(report), file);
+}
+
+// Whether text read from code-page bytes reads as a writer of it would have typed it: its
+// letters beyond ASCII in one script, no unmapped bytes, and in a Latin script only some
+// letters of a word accented (Cyrillic read as Windows-1250 comes out all accents).
+bool ReadsAsOneScript(const QString& text) {
+    std::map<int, int> scripts;
+    int ascii = 0, other = 0, bad = 0;
+    for (const QChar c : text) {
+        if (c == QChar::ReplacementCharacter || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) ++bad;
+        if (!c.isLetter()) continue;
+        if (c.unicode() < 0x80) {
+            ++ascii;
+            continue;
+        }
+        ++other;
+        ++scripts[c.script()];
+    }
+    if (other == 0) return bad == 0;
+    int most = 0, mostScript = 0;
+    for (const auto& [script, n] : scripts)
+        if (n > most) {
+            most = n;
+            mostScript = script;
+        }
+    if (bad * 100 > other || most * 10 < other * 9) return false;
+    return mostScript != QChar::Script_Latin || other * 10 <= (ascii + other) * 4;
+}
+
+// Over the real templates whose text is in a code page no font names: how many the detector
+// reads right, judged by the script of what it reads, against reading them all as the
+// default code page.
+TEST(CodePageDetection, RealTemplatesWithoutACodePageReadAsTheirScript) {
+    ORLINDE_REQUIRE_CORPUS();
+    int withCodePageText = 0, named = 0, guessedRight = 0, defaultRight = 0;
+    std::map<int, int> byCodePage;
+    QStringList wrong;
+    for (const QString& path : testfiles::corpusFiles()) {
+        TfrxReport report;
+        try {
+            report.LoadFromFile(path);
+        } catch (...) {
+            continue;
+        }
+        bool fontNamesOne = false;
+        QList<const TfrxComponent*> all{report.Root()};
+        report.Root()->ForEachDescendant([&](const TfrxComponent* o) {
+            all << o;
+            return true;
+        });
+        QString read, asDefault;
+        for (const TfrxComponent* o : all) {
+            fontNamesOne = fontNamesOne || o->CharsetCodePage() != 0;
+            for (const TfrxAttribute& a : o->Attributes())
+                if (!a.Modified && !IsValidUtf8(a.Raw)) {
+                    read += o->Prop(QString::fromLatin1(a.Name)) + u'\n';
+                    asDefault += DecodeCodePage(a.Raw, kDefaultAnsiCodePage) + u'\n';
+                }
+        }
+        if (read.isEmpty()) continue;
+        if (fontNamesOne) {
+            ++named;
+            continue;
+        }
+        ++withCodePageText;
+        ++byCodePage[report.AnsiCodePage()];
+        const bool right = ReadsAsOneScript(read);
+        guessedRight += right;
+        defaultRight += ReadsAsOneScript(asDefault);
+        if (!right) wrong << QFileInfo(path).fileName() + u' ' + QString::number(report.AnsiCodePage());
+    }
+    std::cout << "templates with code-page text: " << withCodePageText + named
+              << ", a font names the code page in " << named << "; of the other " << withCodePageText
+              << ": read right " << guessedRight << ", as the default code page alone " << defaultRight
+              << "\n  code pages taken:";
+    for (const auto& [cp, n] : byCodePage)
+        std::cout << ' ' << cp << " x" << n;
+    std::cout << "\n  not right: " << wrong.join(QStringLiteral(", ")).toStdString() << std::endl;
+    if (withCodePageText == 0)
+        GTEST_SKIP() << "no template of the corpus has code-page text that no font names";
+    // Measured: 10 of 23 right, against 4 read as the default code page alone; most misses
+    // are files the detector is not confident about, which keep the setting.
+    EXPECT_GE(guessedRight * 100, withCodePageText * 40);
+    EXPECT_GE(guessedRight, defaultRight);
 }
 
 } // namespace

@@ -143,11 +143,18 @@ void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const
     const DecodedPicture pic = pictureOf(a.object);
     if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
     if (pic.image.isNull()) {
-        if (o.design)
+        if (o.design) {
+            // A picture from data shows where its pictures come from.
+            const QString field = a.object->Prop(u"DataField");
+            const QString source = field.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral("\n%1.\"%2\"").arg(a.object->DataSetName(), field);
             paintLabelBox(
                 p, a, r,
                 QStringLiteral("Picture\n") + a.name +
-                    (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')'));
+                    (pic.className.isEmpty() ? QString() : QStringLiteral(" (") + pic.className + u')') +
+                    source);
+        }
     } else {
         render::paintPicture(p, render::PictureItem{pic.image, a.stretched, a.keepAspect, a.center, nullptr},
                              r);

@@ -22,8 +22,8 @@ bool PictureLoader::chooseAndLoad(QWidget* parent, const QList<TfrxComponent*>& 
     if (pictures.isEmpty()) return false;
     const QString fileName = QFileDialog::getOpenFileName(
         parent, QCoreApplication::translate("PictureLoader", "Load Picture"), QString(),
-        QCoreApplication::translate("PictureLoader", "Images (*.png *.jpg *.jpeg *.bmp)"), nullptr,
-        QFileDialog::DontUseNativeDialog);
+        QCoreApplication::translate("PictureLoader", "Images (*.png *.jpg *.jpeg *.bmp *.emf *.wmf)"),
+        nullptr, QFileDialog::DontUseNativeDialog);
     if (fileName.isEmpty()) return false;
     QString error;
     if (load(pictures, fileName, &error)) return true;

@@ -3,6 +3,7 @@
 #include "ConnectionProbe.h"
 #include "DatabasePasswordPrompt.h"
 #include "RegistryImport.h"
+#include "ReportParametersEditor.h"
 #include "data/DesignerTables.h"
 #include "report/AtomicFile.h"
 #include "report/Exception.h"
@@ -160,8 +161,18 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_grid->setMinimumHeight(80);
-    layout->addWidget(m_result);
-    layout->addWidget(m_grid, 1);
+    // Beside the test's rows: the values of the report's parameters.
+    auto* middle = new QHBoxLayout;
+    auto* testColumn = new QVBoxLayout;
+    testColumn->addWidget(m_result);
+    testColumn->addWidget(m_grid, 1);
+    middle->addLayout(testColumn, 3);
+    auto* parameterBox = new QGroupBox(tr("Report parameters"), this);
+    auto* parameterRows = new QVBoxLayout(parameterBox);
+    m_parameters = new connection::ReportParametersEditor(parameterBox);
+    parameterRows->addWidget(m_parameters);
+    middle->addWidget(parameterBox, 2);
+    layout->addLayout(middle, 1);
 
     // What this computer's user lets the configuration do: never stored in the configuration,
     // which travels with the report.
@@ -219,6 +230,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
         buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     }
     m_sampleRows->setValue(m_config.sampleRows);
+    m_parameters->setValues(m_config.variables);
     m_readAnywhere->setChecked(!m_report->FileName().isEmpty() &&
                                render::DataTrust::reportMayReadAnywhere(m_report->FileName()));
     m_readAnywhere->setEnabled(!m_report->FileName().isEmpty());
@@ -504,6 +516,7 @@ render::DataConfig DataConnectionDialog::config() {
     storeConnection();
     storeTable();
     m_config.sampleRows = m_sampleRows->value();
+    m_config.variables = m_parameters->values();
     m_config.trust = render::DataTrust::fromUserSettings({});
     m_config.trust.anyPath = m_readAnywhere->isChecked();
     m_config.trust.statementTimeoutSeconds = m_statementTimeout->value();
@@ -603,6 +616,7 @@ int DataConnectionDialog::addToDesignerTables(bool ask) {
 }
 
 void DataConnectionDialog::save() {
+    if (const QString problem = m_parameters->problem(); !problem.isEmpty()) throw Exception(problem);
     const render::DataConfig c = config();
     // Read back what is written, so that a configuration the tools would refuse is caught here.
     QString error;

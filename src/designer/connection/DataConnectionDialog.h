@@ -20,6 +20,10 @@ class TComponent;
 class TDesignerTables;
 class TfrxReport;
 
+namespace connection {
+class ReportParametersEditor;
+}
+
 // Report > Data Connection...: edits the data configuration beside the report (the JSON file
 // the preview and orlinde-render read): connections (SQLite file, CSV folder, PostgreSQL
 // server) and, per designer table, its source table or SQL query and its master. Test shows
@@ -58,6 +62,8 @@ public:
     // This computer's settings for the report, kept in the user's settings, never in the file.
     QCheckBox* readAnywhere() const { return m_readAnywhere; }
     QSpinBox* statementTimeout() const { return m_statementTimeout; }
+    // The report parameters' values ("variables"), kept in the configuration.
+    connection::ReportParametersEditor* parameters() const { return m_parameters; }
 
     // Runs the selected table and shows its first rows (or the error) below.
     void test();
@@ -127,4 +133,5 @@ private:
     QSpinBox* m_sampleRows;
     QCheckBox* m_readAnywhere;
     QSpinBox* m_statementTimeout;
+    connection::ReportParametersEditor* m_parameters;
 };

@@ -81,6 +81,7 @@ struct PreviewRenderJob::State {
     // Set before the render starts.
     QVariantMap parameters;
     render::FormatSettings format;
+    render::PictureFiles pictureFiles;
 
     // Runs f on the job while there is one; f is called on the render thread.
     template <typename F> void withOwner(F f) {
@@ -91,6 +92,10 @@ struct PreviewRenderJob::State {
 
 void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
     m_state->parameters = parameters;
+}
+
+void PreviewRenderJob::setPictureFiles(const render::PictureFiles& files) {
+    m_state->pictureFiles = files;
 }
 
 void PreviewRenderJob::setFormatSettings(const render::FormatSettings& format) {
@@ -221,6 +226,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     render::RenderOptions options;
     options.parameters = state->parameters;
     options.format = state->format;
+    options.pictureFiles = state->pictureFiles;
     options.cancel = &state->cancel;
     options.reportLock = &state->reportLock;
     options.progress = [&state](int page, int total) {

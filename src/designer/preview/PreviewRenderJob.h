@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/DataProvider.h"
+#include "render/FieldPicture.h"
 #include "render/FormatSettings.h"
 #include "render/PreparedPage.h"
 #include "render/RenderWarning.h"
@@ -37,6 +38,8 @@ public:
     // Values of report parameters and variables; before start().
     void setParameters(const QVariantMap& parameters);
     void setFormatSettings(const render::FormatSettings& format);
+    // Where picture fields holding file names may read.
+    void setPictureFiles(const render::PictureFiles& files);
     void start();
     void cancel();
     bool isRunning() const;

@@ -459,6 +459,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);
         options.parameters.insert(it.key(), it.value());
     }
+    options.pictureFiles = {QFileInfo(o.report).absolutePath(), config.trust};
     options.timeLimitMs = o.timeLimitSeconds * 1000;
     options.memoryLimitBytes = o.memoryLimitMiB << 20;
     if (Io.Progress)

@@ -56,8 +56,8 @@ TEST(Pictures, ImagesOfEveryStoredKindDecode) {
         {"Picture2", "TJPEGImage", true},
         {"Picture3", "TPngImage", true},
         {"Picture5", "PNG", true},
-        // A metafile cannot be shown; its class name labels the box.
-        {"Picture4", "TMetafile", false},
+        // A metafile is drawn at its own size.
+        {"Picture4", "TMetafile", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
@@ -66,7 +66,7 @@ TEST(Pictures, ImagesOfEveryStoredKindDecode) {
         const DecodedPicture picture = pictureOf(o);
         EXPECT_EQ(picture.className, QString::fromLatin1(c.className));
         EXPECT_EQ(!picture.image.isNull(), c.image);
-        if (c.image) {
+        if (c.image && QByteArrayView(c.className) != "TMetafile") {
             EXPECT_EQ(picture.image.size(), QSize(16, 12));
         }
     }
@@ -74,7 +74,7 @@ TEST(Pictures, ImagesOfEveryStoredKindDecode) {
     EXPECT_TRUE(decodePicturePropData("04446174610AFFFFFF7F00").image.isNull()); // length past the end
 }
 
-// Every stored picture of the real templates decodes, apart from metafiles.
+// Every stored picture of the real templates decodes, metafiles too.
 TEST(Pictures, EveryPictureOfTheCorpusDecodes) {
     ORLINDE_REQUIRE_CORPUS();
     int pictures = 0;
@@ -84,7 +84,6 @@ TEST(Pictures, EveryPictureOfTheCorpusDecodes) {
             report->Pages(i)->ForEachDescendant([&](TfrxComponent* o) {
                 if (o->RawElementName() != "TfrxPictureView" || !o->HasProp(u"Picture.PropData")) return true;
                 const DecodedPicture picture = pictureOf(o);
-                if (picture.className == u"TMetafile") return true;
                 ++pictures;
                 EXPECT_FALSE(picture.image.isNull()) << path.toStdString() << " " << o->Name().toStdString();
                 return true;
