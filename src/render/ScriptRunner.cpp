@@ -89,7 +89,14 @@ struct ScriptRunner::Entry {
     const TfrxComponent* source = nullptr;
     QString name;
     QString className;
-    QHash<QString, const script::Routine*> handlers; // folded event name -> routine
+    qint64 id = -1;
+    // Folded event name -> routine; a few at most, so a list without hashing.
+    std::vector<std::pair<std::string, const script::Routine*>> handlers;
+    const script::Routine* handler(const char* event) const {
+        for (const auto& h : handlers)
+            if (h.first == event) return h.second;
+        return nullptr;
+    }
 };
 
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
@@ -127,7 +134,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
             if (routine.isEmpty()) continue;
             // A handler the code does not define does nothing.
             if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
-                e.handlers.insert(fold(QString::fromLatin1(ev)), r);
+                e.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
         }
     };
     for (const auto& page : report.pages) {
@@ -187,7 +194,7 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
         for (const char* ev : {"OnShow", "OnActivate"})
             if (const script::Routine* r =
                     m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
-                d.handlers.insert(fold(QString::fromLatin1(ev)), r);
+                d.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
         addEntry(std::move(d));
         page->ForEachDescendant([&](TfrxComponent* c) {
             Entry e;
@@ -210,7 +217,7 @@ void ScriptRunner::runDialogs() {
         }
     const QString run = m_root->Prop(u"OnRunDialogs");
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
-        runHandler(*r, QStringLiteral("OnRunDialogs"), {true});
+        runHandler(*r, QLatin1String("OnRunDialogs"), {true});
 }
 
 std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
@@ -246,12 +253,17 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
 
 void ScriptRunner::addEntry(Entry entry) {
     const qint64 id = static_cast<qint64>(m_entries.size());
+    entry.id = id;
     if (!entry.name.isEmpty() && !m_byName.contains(fold(entry.name))) m_byName.insert(fold(entry.name), id);
     m_byPointer.insert(entry.key, id);
+    m_refs.push_back(QVariant::fromValue(ObjectRef{id, {}, entry.className}));
     m_entries.push_back(std::move(entry));
 }
 
 QVariant ScriptRunner::ref(qint64 id, const QString& path) const {
+    // Made once per object: handlers ask for them on every record.
+    if (path.isEmpty() && id >= 0 && static_cast<size_t>(id) < m_refs.size())
+        return m_refs[static_cast<size_t>(id)];
     ObjectRef r{id, path, {}};
     if (id >= 0 && static_cast<size_t>(id) < m_entries.size())
         r.className = m_entries[static_cast<size_t>(id)].className;
@@ -269,11 +281,10 @@ void ScriptRunner::report(const script::ScriptError& error, const QString& handl
     if (error.fatal) m_stopped = true;
 }
 
-void ScriptRunner::runHandler(const script::Routine& routine, const QString& event,
-                              const QVariantList& args) {
+void ScriptRunner::runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args) {
     if (!isActive()) return;
     const QString saved = m_handler;
-    m_handler = routine.name.isEmpty() ? event : routine.name;
+    m_handler = routine.name.isEmpty() ? QString(event) : routine.name;
     try {
         m_interpreter->call(routine, args);
     } catch (const script::ScriptException& e) {
@@ -283,13 +294,12 @@ void ScriptRunner::runHandler(const script::Routine& routine, const QString& eve
 }
 
 void ScriptRunner::fire(const Entry& entry, const char* event) {
-    if (entry.handlers.isEmpty() || !isActive()) return;
-    const script::Routine* r = entry.handlers.value(QLatin1String(event));
+    if (entry.handlers.empty() || !isActive()) return;
+    const script::Routine* r = entry.handler(event);
     if (!r) return;
-    const qint64 id = m_byPointer.value(entry.key, -1);
     QVariantList args;
-    if (!r->params.empty()) args << ref(id);
-    runHandler(*r, QString::fromLatin1(event), args);
+    if (!r->params.empty()) args << ref(entry.id);
+    runHandler(*r, QLatin1String(event), args);
 }
 
 void ScriptRunner::startPass() {
@@ -308,7 +318,7 @@ void ScriptRunner::startPass() {
     runDialogs();
     const QString start = m_root->Prop(u"OnStartReport");
     if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
-        runHandler(*r, QStringLiteral("OnStartReport"),
+        runHandler(*r, QLatin1String("OnStartReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 
@@ -316,7 +326,7 @@ void ScriptRunner::finishPass() {
     if (!isActive()) return;
     const QString stop = m_root->Prop(u"OnStopReport");
     if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
-        runHandler(*r, QStringLiteral("OnStopReport"),
+        runHandler(*r, QLatin1String("OnStopReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 

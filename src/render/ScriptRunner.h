@@ -74,7 +74,7 @@ private:
     void runDialogs();
     std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
     void fire(const Entry& entry, const char* event);
-    void runHandler(const script::Routine& routine, const QString& event, const QVariantList& args);
+    void runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
     QVariant ref(qint64 id, const QString& path = {}) const;
     ObjectState& stateOf(const Entry& entry);
@@ -91,6 +91,7 @@ private:
     std::unique_ptr<script::Interpreter> m_interpreter;
     bool m_stopped = false;
     std::vector<Entry> m_entries;
+    std::vector<QVariant> m_refs;           // by entry id
     QHash<QString, qint64> m_byName;        // folded object name -> entry
     QHash<const void*, qint64> m_byPointer; // template object, band or page -> entry
     QHash<const void*, ObjectState> m_states;
