@@ -9,6 +9,8 @@ OpenTable::OpenTable(QString name, std::unique_ptr<DataCursor> cursor)
         const QString key = m_fields.at(i).toCaseFolded();
         if (!m_index.contains(key)) m_index.insert(key, i);
     }
+    for (const QString& field : std::as_const(m_fields))
+        m_spelled.insert(field, m_index.value(field.toCaseFolded()));
 }
 
 OpenTable::OpenTable(QString name, int rows) : m_name(std::move(name)), m_rowsLeft(rows) {}
@@ -38,6 +40,8 @@ void OpenTable::advance() {
 }
 
 int OpenTable::fieldIndex(const QString& field) const {
+    // Texts mostly spell a field as the data does; folding costs an allocation per read.
+    if (const auto it = m_spelled.constFind(field); it != m_spelled.cend()) return *it;
     return m_index.value(field.toCaseFolded(), -1);
 }
 

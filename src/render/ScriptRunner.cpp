@@ -17,6 +17,7 @@ namespace {
 // Ids of the objects every script sees besides the template's.
 constexpr qint64 kEngine = -1;
 constexpr qint64 kReport = -2;
+const std::vector<TemplateObject> kNoObjects;
 
 QString fold(const QString& s) {
     return s.toLower();
@@ -90,6 +91,7 @@ struct ScriptRunner::Entry {
     QString name;
     QString className;
     qint64 id = -1;
+    bool objectHandlers = false; // a band: whether any of its objects has a handler
     // Folded event name -> routine; a few at most, so a list without hashing.
     std::vector<std::pair<std::string, const script::Routine*>> handlers;
     const script::Routine* handler(const char* event) const {
@@ -157,6 +159,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
             b.name = band->name;
             b.className = band->source ? QString::fromLatin1(band->source->RawElementName()) : QString();
             handlersOf(b);
+            const size_t bandId = m_entries.size();
             addEntry(std::move(b));
             for (const TemplateObject& o : band->objects) {
                 Entry e;
@@ -169,6 +172,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
                 e.name = o.name;
                 e.className = o.source ? QString::fromLatin1(o.source->RawElementName()) : QString();
                 handlersOf(e);
+                if (!e.handlers.empty()) m_entries[bandId].objectHandlers = true;
                 addEntry(std::move(e));
             }
         }
@@ -345,7 +349,8 @@ void ScriptRunner::beforeBand(const TemplateBand& band) {
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
     fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
-    for (const TemplateObject& o : band.objects) {
+    for (const TemplateObject& o :
+         m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid < 0) continue;
         const Entry& e = m_entries[static_cast<size_t>(oid)];
@@ -359,7 +364,8 @@ void ScriptRunner::afterBand(const TemplateBand& band) {
     if (!isActive()) return;
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
-    for (const TemplateObject& o : band.objects) {
+    for (const TemplateObject& o :
+         m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "onafterprint");
     }
