@@ -91,6 +91,10 @@ public:
     double pageHeight() const override { return m_page ? m_page->printable.height() : 0; }
     double pageWidth() const override { return m_page ? m_page->printable.width() : 0; }
     bool isFinalPass() const override { return !m_counting; }
+    bool bindAggregate(const ExprNode& call, const TemplateBand* shownIn, const TemplatePage* page,
+                       const QString& handler) override {
+        return m_aggregates.bindCode(&call, shownIn, page, handler, *m_template, m_warnings);
+    }
     void warn(WarningCause cause, const QString& message) override {
         m_warnings.add({cause, m_currentBand ? m_currentBand->name : QString(), {}, message});
     }
@@ -213,8 +217,6 @@ std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
         if (std::optional<QVariant> v = m_script->variable(name)) return v;
     // What the caller gives wins over the template's own value, as a host program's would.
     if (std::optional<QVariant> v = m_parameters.given(name)) return v;
-    for (auto it = m_options.variables.cbegin(); it != m_options.variables.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return QVariant(it.value());
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         // Declared without a value: the host program supplies it.
@@ -301,7 +303,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     const QString code = m_report.Root()->Prop(u"ScriptText.Text");
     if (scriptHasStatements(code))
         m_script = std::make_unique<ScriptRunner>(*m_template, m_report.Root(), *this, m_warnings,
-                                                  m_options.variables);
+                                                  m_options.parameters, m_options.dialogsAnswered);
     m_sink = &sink;
     m_budget.emplace(m_options.cancel, m_options.timeLimitMs, m_options.memoryLimitBytes);
 

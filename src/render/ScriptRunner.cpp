@@ -1,4 +1,5 @@
 #include "ScriptRunner.h"
+#include "ScriptRunnerEntry.h"
 
 #include "DelphiColor.h"
 #include "ScriptFunctions.h"
@@ -80,34 +81,13 @@ int vAlignOf(Qt::Alignment a) {
 
 } // namespace
 
-struct ScriptRunner::Entry {
-    enum class Kind { Object, Band, Page, Dialog, Control };
-    Kind kind = Kind::Object;
-    const void* key = nullptr;
-    const TemplateObject* object = nullptr;
-    const TemplateBand* band = nullptr; // the band of an object, or the band itself
-    const TemplatePage* page = nullptr;
-    const TfrxComponent* source = nullptr;
-    QString name;
-    QString className;
-    qint64 id = -1;
-    bool objectHandlers = false; // a band: whether any of its objects has a handler
-    // Folded event name -> routine; a few at most, so a list without hashing.
-    std::vector<std::pair<std::string, const script::Routine*>> handlers;
-    const script::Routine* handler(const char* event) const {
-        for (const auto& h : handlers)
-            if (h.first == event) return h.second;
-        return nullptr;
-    }
-};
-
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
-                           ScriptServices& services, RenderWarnings& warnings,
-                           const QHash<QString, QString>& variables)
-    : m_services(services), m_warnings(warnings), m_root(root) {
+                           ScriptServices& services, RenderWarnings& warnings, const QVariantMap& given,
+                           bool dialogsAnswered)
+    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered) {
     const QString source = root->Prop(u"ScriptText.Text");
     const QString language = root->Prop(u"ScriptLanguage");
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
         m_givenVariables.insert(fold(it.key()), it.value());
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
         m_warnings.add(
@@ -178,6 +158,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
         }
     }
     addDialogs(root);
+    bindAggregates();
 }
 
 ScriptRunner::~ScriptRunner() = default;
@@ -214,6 +195,8 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
 }
 
 void ScriptRunner::runDialogs() {
+    // Shown to the user before the run: their handlers ran there.
+    if (m_dialogsAnswered) return;
     for (const Entry& e : m_entries)
         if (e.kind == Entry::Kind::Dialog) {
             fire(e, "onshow");
@@ -227,10 +210,13 @@ void ScriptRunner::runDialogs() {
 std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
     if (const auto it = m_controlValues.constFind(fold(e.name) + u'.' + key); it != m_controlValues.cend())
         return *it;
+    // Given for the property (ComboBox1.ItemIndex) or for the control's main value (Edit1).
+    if (const auto it = m_givenVariables.constFind(fold(e.name) + u'.' + key); it != m_givenVariables.cend())
+        return *it;
     const auto given = m_givenVariables.constFind(fold(e.name));
     const bool hasGiven = given != m_givenVariables.cend();
     if (key == u"text" || key == u"caption") {
-        if (hasGiven && key == u"text") return *given;
+        if (hasGiven && key == u"text") return given->toString();
         return e.source->Prop(key == u"text" ? u"Text" : u"Caption");
     }
     if (key == u"checked") {
@@ -303,7 +289,11 @@ void ScriptRunner::fire(const Entry& entry, const char* event) {
     if (!r) return;
     QVariantList args;
     if (!r->params.empty()) args << ref(entry.id);
+    const TemplateBand* saved = m_firingBand;
+    m_firingBand =
+        entry.kind == Entry::Kind::Band || entry.kind == Entry::Kind::Object ? entry.band : nullptr;
     runHandler(*r, QLatin1String(event), args);
+    m_firingBand = saved;
 }
 
 void ScriptRunner::startPass() {
@@ -594,8 +584,7 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
         return QVariant();
     }
     if (isAggregateFunction(key))
-        throw script::HostError{
-            QStringLiteral("%1 is counted in texts only, not in code").arg(key.toUpper())};
+        throw script::HostError{QStringLiteral("%1 cannot be counted here").arg(key.toUpper())};
     try {
         if (std::optional<QVariant> v = scriptFunction(key, args, context)) return v;
         return callFunction(key, args, context);

@@ -564,6 +564,11 @@ QVariant Interpreter::evalCall(const Expr& e) {
         return callRoutine(*r, e.args, e);
     if (!callee.resolved || callee.builtin)
         if (std::optional<QVariant> v = builtin(callee.key, e)) return *v;
+    try {
+        if (std::optional<QVariant> v = m_host.callAt(e)) return *v;
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
     QVariantList args;
     args.reserve(static_cast<qsizetype>(e.args.size()));
     std::vector<QVariant*> argSlots;
