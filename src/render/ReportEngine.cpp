@@ -9,6 +9,7 @@
 #include "ScriptRunner.h"
 #include "TemplateModel.h"
 #include "Value.h"
+#include "report/Page.h"
 #include "report/Report.h"
 #include "report/ReportComponent.h"
 
@@ -293,7 +294,20 @@ bool ReportEngine::Impl::run(PageSink& sink) {
             m_error = QStringLiteral("cancelled");
             return false;
         }
-        m_template = ReportTemplate::build(m_report, m_warnings);
+        RenderWarnings built;
+        m_template = ReportTemplate::build(m_report, built);
+        for (const RenderWarning& w : built.list()) {
+            // Answered in front of the user before the run: nothing was left out.
+            bool askedDialog = false;
+            for (int i = 0; m_options.dialogsAnswered && w.cause == WarningCause::Unsupported &&
+                            i < m_report.Root()->ObjectCount();
+                 ++i) {
+                const TfrxComponent* c = m_report.Root()->Objects(i);
+                askedDialog =
+                    askedDialog || (dynamic_cast<const TfrxDialogPage*>(c) && c->Name() == w.object);
+            }
+            if (!askedDialog) m_warnings.add(w);
+        }
     }
     m_parameters = ReportParameters(*m_template, m_options.parameters);
     m_aggregates.bind(*m_template, m_warnings);

@@ -5,6 +5,7 @@
 #include "PreviewIcons.h"
 #include "PreviewInfoBar.h"
 #include "PreviewRenderJob.h"
+#include "ReportDialogs.h"
 #include "designer/connection/DatabasePasswordPrompt.h"
 #include "report/Exception.h"
 #include "report/Report.h"
@@ -79,6 +80,13 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     m_job = std::make_unique<PreviewRenderJob>(
         m_report, [data = m_data](QString* error) { return data.createProvider(error); });
     if (m_data.config()) m_job->setParameters(m_data.config()->parameterValues());
+    // The template's dialogs ask first; cancelling one leaves the report unrun.
+    ReportDialogs dialogs(m_report, parent);
+    if (dialogs.hasDialogs()) {
+        m_dialogsCancelled = !dialogs.run();
+        m_job->setDialogAnswers(dialogs.answers());
+        m_dialogWarnings = dialogs.errors();
+    }
     m_job->setFormatSettings(m_data.formatSettings());
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {
@@ -91,6 +99,12 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     m_scroll->viewport()->installEventFilter(this);
     // Fits a 1366 x 768 screen with its frame.
     resize(1000, 680);
+    if (m_dialogsCancelled) {
+        m_renderDone = true;
+        updateControls();
+        m_status->setText(tr("A dialog of the report was cancelled; the report was not run."));
+        return;
+    }
     updateControls();
     m_job->start();
 }
@@ -226,7 +240,8 @@ void PreviewDialog::onPagesAdded(int count) {
 void PreviewDialog::onFinished() {
     m_renderDone = true;
     if (m_current < 0 && pageCount() > 0) showPage(0);
-    m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>() : m_job->warnings().list());
+    m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>()
+                                                : m_dialogWarnings + m_job->warnings().list());
     updateControls();
     if (!m_job->isCancelled()) showScriptMessages(m_job->warnings().list());
 }

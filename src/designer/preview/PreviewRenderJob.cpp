@@ -78,6 +78,7 @@ struct PreviewRenderJob::State {
 
     // Set before the render starts.
     QVariantMap parameters;
+    bool dialogsAnswered = false;
     render::FormatSettings format;
 
     // Runs f on the job while there is one; f is called on the render thread.
@@ -89,6 +90,12 @@ struct PreviewRenderJob::State {
 
 void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
     m_state->parameters = parameters;
+}
+
+void PreviewRenderJob::setDialogAnswers(const QVariantMap& answers) {
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        m_state->parameters.insert(it.key(), it.value());
+    m_state->dialogsAnswered = true;
 }
 
 void PreviewRenderJob::setFormatSettings(const render::FormatSettings& format) {
@@ -181,6 +188,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     CancellableProvider cancellable(std::move(data), state->cancel);
     render::RenderOptions options;
     options.parameters = state->parameters;
+    options.dialogsAnswered = state->dialogsAnswered;
     options.format = state->format;
     options.cancel = &state->cancel;
     options.reportLock = &state->reportLock;
