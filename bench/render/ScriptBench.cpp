@@ -7,9 +7,9 @@
 #include "report/Report.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -23,15 +23,18 @@ std::unique_ptr<TfrxReport> load(const QByteArray& bytes) {
 }
 
 double runSeconds(const TfrxReport& report, int records, int* warnings) {
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread: other work on the machine does not count.
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     renderbench::GeneratedOrders data(records);
     render::ReportEngine engine(report, data);
     render::CollectingSink sink;
     engine.run(sink);
     benchmark::DoNotOptimize(sink.pages.size());
     *warnings = static_cast<int>(engine.warnings().size());
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) +
+           static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 void BM_ListReportWithCodeOnEveryRecord(benchmark::State& state) {
@@ -57,7 +60,7 @@ BENCHMARK(BM_ListReportWithCodeOnEveryRecord)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace
 

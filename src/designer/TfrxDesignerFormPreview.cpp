@@ -35,6 +35,7 @@ TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
         render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
             .value_or(render::FormatSettings()));
     PreviewDialog preview(*FReport, std::move(source), this);
+    if (preview.dialogsCancelled()) return {};
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject(), preview.requestedLine()};
 }

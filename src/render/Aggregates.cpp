@@ -40,6 +40,13 @@ void Aggregates::bind(const ReportTemplate& report, RenderWarnings& warnings) {
     }
 }
 
+bool Aggregates::bindCode(const ExprNode* call, const TemplateBand* shownIn, const TemplatePage* page,
+                          const QString& handler, const ReportTemplate& report, RenderWarnings& warnings) {
+    static const TemplatePage kNoPage;
+    bindCall(call, shownIn, page ? *page : kNoPage, handler, report, warnings);
+    return m_byCall.contains(call);
+}
+
 void Aggregates::bindCall(const ExprNode* call, const TemplateBand* shownIn, const TemplatePage& page,
                           const QString& objectName, const ReportTemplate& report, RenderWarnings& warnings) {
     Slot s;

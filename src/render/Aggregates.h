@@ -20,6 +20,11 @@ class Aggregates {
 public:
     // Finds every aggregate call of the template and the data band it counts.
     void bind(const ReportTemplate& report, RenderWarnings& warnings);
+    // A call in report code, counted for the band whose handler holds it (shownIn, on page;
+    // both null outside a band's handler: the call must name its data band). False when it
+    // cannot be counted (a warning says why).
+    bool bindCode(const ExprNode* call, const TemplateBand* shownIn, const TemplatePage* page,
+                  const QString& handler, const ReportTemplate& report, RenderWarnings& warnings);
     // A data band instance is printing: every aggregate over it takes the current values.
     void accumulate(const TemplateBand& dataBand, EvalContext& context, RenderWarnings& warnings);
     // After a band has printed: the aggregates it shows start over.

@@ -11,6 +11,8 @@ OpenTable::OpenTable(QString name, std::unique_ptr<DataCursor> cursor, RenderWar
         const QString key = m_fields.at(i).toCaseFolded();
         if (!m_index.contains(key)) m_index.insert(key, i);
     }
+    for (const QString& field : std::as_const(m_fields))
+        m_spelled.insert(field, m_index.value(field.toCaseFolded()));
     passOnWarnings();
 }
 
@@ -52,6 +54,8 @@ void OpenTable::advance() {
 }
 
 int OpenTable::fieldIndex(const QString& field) const {
+    // Texts mostly spell a field as the data does; folding costs an allocation per read.
+    if (const auto it = m_spelled.constFind(field); it != m_spelled.cend()) return *it;
     return m_index.value(field.toCaseFolded(), -1);
 }
 

@@ -57,7 +57,8 @@ private:
     QString m_object;
     int m_rowsLeft = -1; // for a band without a data set
     QStringList m_fields;
-    QHash<QString, int> m_index; // folded field name -> index
+    QHash<QString, int> m_index;   // folded field name -> index
+    QHash<QString, int> m_spelled; // field name as the data spells it -> the same index
     QVariantList m_current, m_next;
     bool m_hasCurrent = false, m_hasNext = false, m_peeking = false;
 };

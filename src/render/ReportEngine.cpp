@@ -10,6 +10,7 @@
 #include "TemplateModel.h"
 #include "Value.h"
 #include "report/AttributeNames.h"
+#include "report/Page.h"
 #include "report/Report.h"
 #include "report/ReportComponent.h"
 
@@ -92,6 +93,10 @@ public:
     double pageHeight() const override { return m_page ? m_page->printable.height() : 0; }
     double pageWidth() const override { return m_page ? m_page->printable.width() : 0; }
     bool isFinalPass() const override { return !m_counting; }
+    bool bindAggregate(const ExprNode& call, const TemplateBand* shownIn, const TemplatePage* page,
+                       const QString& handler) override {
+        return m_aggregates.bindCode(&call, shownIn, page, handler, *m_template, m_warnings);
+    }
     void warn(WarningCause cause, const QString& message) override {
         m_warnings.add({cause, m_currentBand ? m_currentBand->name : QString(), {}, message});
     }
@@ -214,8 +219,6 @@ std::optional<QVariant> ReportEngine::Impl::variable(const QString& name) {
         if (std::optional<QVariant> v = m_script->variable(name)) return v;
     // What the caller gives wins over the template's own value, as a host program's would.
     if (std::optional<QVariant> v = m_parameters.given(name)) return v;
-    for (auto it = m_options.variables.cbegin(); it != m_options.variables.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return QVariant(it.value());
     for (const ReportVariable& v : m_template->variables) {
         if (v.name.compare(name, Qt::CaseInsensitive) != 0) continue;
         // Declared without a value: the host program supplies it.
@@ -292,7 +295,20 @@ bool ReportEngine::Impl::run(PageSink& sink) {
             m_error = QStringLiteral("cancelled");
             return false;
         }
-        m_template = ReportTemplate::build(m_report, m_warnings);
+        RenderWarnings built;
+        m_template = ReportTemplate::build(m_report, built);
+        for (const RenderWarning& w : built.list()) {
+            // Answered in front of the user before the run: nothing was left out.
+            bool askedDialog = false;
+            for (int i = 0; m_options.dialogsAnswered && w.cause == WarningCause::Unsupported &&
+                            i < m_report.Root()->ObjectCount();
+                 ++i) {
+                const TfrxComponent* c = m_report.Root()->Objects(i);
+                askedDialog =
+                    askedDialog || (dynamic_cast<const TfrxDialogPage*>(c) && c->Name() == w.object);
+            }
+            if (!askedDialog) m_warnings.add(w);
+        }
     }
     m_parameters = ReportParameters(*m_template, m_options.parameters);
     m_aggregates.bind(*m_template, m_warnings);
@@ -303,7 +319,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     const QString code = m_report.Root()->Prop(report::attr::ScriptTextText);
     if (scriptHasStatements(code))
         m_script = std::make_unique<ScriptRunner>(*m_template, m_report.Root(), *this, m_warnings,
-                                                  m_options.variables);
+                                                  m_options.parameters, m_options.dialogsAnswered);
     m_sink = &sink;
     m_budget.emplace(m_options.cancel, m_options.timeLimitMs, m_options.memoryLimitBytes);
 

@@ -23,17 +23,18 @@ struct RenderOptions {
     // What [Date], [Time] and Now show; the moment the run starts when invalid.
     QDateTime now;
     FormatSettings format;
-    // Values of report parameters and variables by name (orlinde-render --set, the data
-    // configuration); they win over a declared variable's own value.
+    // Values given for the run by name (orlinde-render --set, the data configuration, the
+    // preview's dialogs): report parameters and variables, where they win over a declared
+    // variable's own value, and the dialog controls that report code reads.
     QVariantMap parameters;
+    // The template's dialogs were shown and answered before the run (the preview): their
+    // handlers ran there, and the answers in parameters stand.
+    bool dialogsAnswered = false;
     // A report that would make more pages than this stops with an error instead of running
     // on (a band that can never fit, a huge RowCount).
     int maxPages = 100000;
     // Told after each page of the final pass, with the total; returning false cancels.
     std::function<bool(int page, int totalPages)> progress;
-    // Values given for the run (orlinde-render --set NAME=VALUE): report variables by name,
-    // and the values of dialog controls that report code reads.
-    QHash<QString, QString> variables;
     // Set by another thread to stop the run at the next band, record or variable.
     const std::atomic<bool>* cancel = nullptr;
     // Held while the run reads the report (only at its start). A caller that sets cancel and

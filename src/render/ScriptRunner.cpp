@@ -1,4 +1,5 @@
 #include "ScriptRunner.h"
+#include "ScriptRunnerEntry.h"
 
 #include "QtColor.h"
 #include "ScriptFunctions.h"
@@ -18,6 +19,7 @@ namespace {
 // Ids of the objects every script sees besides the template's.
 constexpr qint64 kEngine = -1;
 constexpr qint64 kReport = -2;
+const std::vector<TemplateObject> kNoObjects;
 
 QString fold(const QString& s) {
     return s.toLower();
@@ -80,26 +82,13 @@ int vAlignOf(Qt::Alignment a) {
 
 } // namespace
 
-struct ScriptRunner::Entry {
-    enum class Kind { Object, Band, Page, Dialog, Control };
-    Kind kind = Kind::Object;
-    const void* key = nullptr;
-    const TemplateObject* object = nullptr;
-    const TemplateBand* band = nullptr; // the band of an object, or the band itself
-    const TemplatePage* page = nullptr;
-    const TfrxComponent* source = nullptr;
-    QString name;
-    QString className;
-    QHash<QString, const script::Routine*> handlers; // folded event name -> routine
-};
-
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
-                           ScriptServices& services, RenderWarnings& warnings,
-                           const QHash<QString, QString>& variables)
-    : m_services(services), m_warnings(warnings), m_root(root) {
+                           ScriptServices& services, RenderWarnings& warnings, const QVariantMap& given,
+                           bool dialogsAnswered)
+    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered) {
     const QString source = root->Prop(report::attr::ScriptTextText);
     const QString language = root->Prop(report::attr::ScriptLanguage);
-    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
         m_givenVariables.insert(fold(it.key()), it.value());
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
         m_warnings.add(
@@ -128,7 +117,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
             if (routine.isEmpty()) continue;
             // A handler the code does not define does nothing.
             if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
-                e.handlers.insert(fold(QString::fromLatin1(ev)), r);
+                e.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
         }
     };
     for (const auto& page : report.pages) {
@@ -151,6 +140,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
             b.name = band->name;
             b.className = band->source ? QString::fromLatin1(band->source->RawElementName()) : QString();
             handlersOf(b);
+            const size_t bandId = m_entries.size();
             addEntry(std::move(b));
             for (const TemplateObject& o : band->objects) {
                 Entry e;
@@ -163,11 +153,13 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
                 e.name = o.name;
                 e.className = o.source ? QString::fromLatin1(o.source->RawElementName()) : QString();
                 handlersOf(e);
+                if (!e.handlers.empty()) m_entries[bandId].objectHandlers = true;
                 addEntry(std::move(e));
             }
         }
     }
     addDialogs(root);
+    bindAggregates();
 }
 
 ScriptRunner::~ScriptRunner() = default;
@@ -188,7 +180,7 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
         for (const char* ev : {"OnShow", "OnActivate"})
             if (const script::Routine* r =
                     m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
-                d.handlers.insert(fold(QString::fromLatin1(ev)), r);
+                d.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
         addEntry(std::move(d));
         page->ForEachDescendant([&](TfrxComponent* c) {
             Entry e;
@@ -204,6 +196,8 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
 }
 
 void ScriptRunner::runDialogs() {
+    // Shown to the user before the run: their handlers ran there.
+    if (m_dialogsAnswered) return;
     for (const Entry& e : m_entries)
         if (e.kind == Entry::Kind::Dialog) {
             fire(e, "onshow");
@@ -211,16 +205,19 @@ void ScriptRunner::runDialogs() {
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
-        runHandler(*r, QStringLiteral("OnRunDialogs"), {true});
+        runHandler(*r, QLatin1String("OnRunDialogs"), {true});
 }
 
 std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
     if (const auto it = m_controlValues.constFind(fold(e.name) + u'.' + key); it != m_controlValues.cend())
         return *it;
+    // Given for the property (ComboBox1.ItemIndex) or for the control's main value (Edit1).
+    if (const auto it = m_givenVariables.constFind(fold(e.name) + u'.' + key); it != m_givenVariables.cend())
+        return *it;
     const auto given = m_givenVariables.constFind(fold(e.name));
     const bool hasGiven = given != m_givenVariables.cend();
     if (key == u"text" || key == u"caption") {
-        if (hasGiven && key == u"text") return *given;
+        if (hasGiven && key == u"text") return given->toString();
         return e.source->Prop(key == u"text" ? report::attr::Text : report::attr::Caption);
     }
     if (key == u"checked") {
@@ -247,12 +244,17 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
 
 void ScriptRunner::addEntry(Entry entry) {
     const qint64 id = static_cast<qint64>(m_entries.size());
+    entry.id = id;
     if (!entry.name.isEmpty() && !m_byName.contains(fold(entry.name))) m_byName.insert(fold(entry.name), id);
     m_byPointer.insert(entry.key, id);
+    m_refs.push_back(QVariant::fromValue(ObjectRef{id, {}, entry.className}));
     m_entries.push_back(std::move(entry));
 }
 
 QVariant ScriptRunner::ref(qint64 id, const QString& path) const {
+    // Made once per object: handlers ask for them on every record.
+    if (path.isEmpty() && id >= 0 && static_cast<size_t>(id) < m_refs.size())
+        return m_refs[static_cast<size_t>(id)];
     ObjectRef r{id, path, {}};
     if (id >= 0 && static_cast<size_t>(id) < m_entries.size())
         r.className = m_entries[static_cast<size_t>(id)].className;
@@ -270,11 +272,10 @@ void ScriptRunner::report(const script::ScriptError& error, const QString& handl
     if (error.fatal) m_stopped = true;
 }
 
-void ScriptRunner::runHandler(const script::Routine& routine, const QString& event,
-                              const QVariantList& args) {
+void ScriptRunner::runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args) {
     if (!isActive()) return;
     const QString saved = m_handler;
-    m_handler = routine.name.isEmpty() ? event : routine.name;
+    m_handler = routine.name.isEmpty() ? QString(event) : routine.name;
     try {
         m_interpreter->call(routine, args);
     } catch (const script::ScriptException& e) {
@@ -284,13 +285,16 @@ void ScriptRunner::runHandler(const script::Routine& routine, const QString& eve
 }
 
 void ScriptRunner::fire(const Entry& entry, const char* event) {
-    if (entry.handlers.isEmpty() || !isActive()) return;
-    const script::Routine* r = entry.handlers.value(QLatin1String(event));
+    if (entry.handlers.empty() || !isActive()) return;
+    const script::Routine* r = entry.handler(event);
     if (!r) return;
-    const qint64 id = m_byPointer.value(entry.key, -1);
     QVariantList args;
-    if (!r->params.empty()) args << ref(id);
-    runHandler(*r, QString::fromLatin1(event), args);
+    if (!r->params.empty()) args << ref(entry.id);
+    const TemplateBand* saved = m_firingBand;
+    m_firingBand =
+        entry.kind == Entry::Kind::Band || entry.kind == Entry::Kind::Object ? entry.band : nullptr;
+    runHandler(*r, QLatin1String(event), args);
+    m_firingBand = saved;
 }
 
 void ScriptRunner::startPass() {
@@ -309,7 +313,7 @@ void ScriptRunner::startPass() {
     runDialogs();
     const QString start = m_root->Prop(report::attr::OnStartReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
-        runHandler(*r, QStringLiteral("OnStartReport"),
+        runHandler(*r, QLatin1String("OnStartReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 
@@ -317,7 +321,7 @@ void ScriptRunner::finishPass() {
     if (!isActive()) return;
     const QString stop = m_root->Prop(report::attr::OnStopReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
-        runHandler(*r, QStringLiteral("OnStopReport"),
+        runHandler(*r, QLatin1String("OnStopReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 
@@ -336,7 +340,8 @@ void ScriptRunner::beforeBand(const TemplateBand& band) {
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
     fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
-    for (const TemplateObject& o : band.objects) {
+    for (const TemplateObject& o :
+         m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid < 0) continue;
         const Entry& e = m_entries[static_cast<size_t>(oid)];
@@ -350,7 +355,8 @@ void ScriptRunner::afterBand(const TemplateBand& band) {
     if (!isActive()) return;
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
-    for (const TemplateObject& o : band.objects) {
+    for (const TemplateObject& o :
+         m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "onafterprint");
     }
@@ -579,8 +585,7 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
         return QVariant();
     }
     if (isAggregateFunction(key))
-        throw script::HostError{
-            QStringLiteral("%1 is counted in texts only, not in code").arg(key.toUpper())};
+        throw script::HostError{QStringLiteral("%1 cannot be counted here").arg(key.toUpper())};
     try {
         if (std::optional<QVariant> v = scriptFunction(key, args, context)) return v;
         return callFunction(key, args, context);

@@ -25,7 +25,7 @@ class ScriptRunner final : public script::Host {
 public:
     // root: the report's root component, for its events and its dialog pages' controls.
     ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
-                 RenderWarnings& warnings, const QHash<QString, QString>& variables = {});
+                 RenderWarnings& warnings, const QVariantMap& given = {}, bool dialogsAnswered = false);
     ~ScriptRunner() override;
 
     // Whether there is code to run (it parsed and does something).
@@ -66,15 +66,17 @@ public:
     bool setIndexed(const script::ObjectRef& object, const QVariantList& index,
                     const QVariant& value) override;
     QString text(const QVariant& value) override;
+    std::optional<QVariant> callAt(const script::Expr& call) override;
 
 private:
     struct Entry;
     void addEntry(Entry entry);
     void addDialogs(const TfrxComponent* root);
+    void bindAggregates();
     void runDialogs();
     std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
     void fire(const Entry& entry, const char* event);
-    void runHandler(const script::Routine& routine, const QString& event, const QVariantList& args);
+    void runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
     QVariant ref(qint64 id, const QString& path = {}) const;
     ObjectState& stateOf(const Entry& entry);
@@ -91,11 +93,12 @@ private:
     std::unique_ptr<script::Interpreter> m_interpreter;
     bool m_stopped = false;
     std::vector<Entry> m_entries;
+    std::vector<QVariant> m_refs;           // by entry id
     QHash<QString, qint64> m_byName;        // folded object name -> entry
     QHash<const void*, qint64> m_byPointer; // template object, band or page -> entry
     QHash<const void*, ObjectState> m_states;
     QHash<QString, QVariant> m_variables;      // set by code (Set, Report.Variables)
-    QHash<QString, QVariant> m_givenVariables; // from the command line
+    QHash<QString, QVariant> m_givenVariables; // given for the run (--set, the preview's dialogs)
     QHash<QString, Expression> m_fieldExpressions;
     struct Patched {
         int generation = -1;
@@ -105,7 +108,13 @@ private:
     QHash<QString, std::shared_ptr<const TextStyle>> m_textStyles;
     QHash<QString, std::shared_ptr<const BoxStyle>> m_boxStyles;
     QString m_handler; // the handler running, for messages
+    // Aggregates called from code: per call and band of the handler (null: outside a band).
+    std::vector<Expression> m_aggregateExpressions;
+    QHash<QPair<const script::Expr*, const TemplateBand*>, const ExprNode*> m_aggregateCalls;
+    QHash<const script::Expr*, const ExprNode*> m_aggregateSites; // null: cannot be counted
+    const TemplateBand* m_firingBand = nullptr;
     const TfrxComponent* m_root = nullptr;
+    bool m_dialogsAnswered = false;
     QHash<QString, QVariant> m_controlValues; // "control.property" (folded) -> set by code
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
+
 namespace render {
 
 class EvalContext;
+struct ExprNode;
 struct TemplateBand;
+struct TemplatePage;
 
 // What the band engine offers to report code: Engine.NewPage, Engine.ShowBand, Engine.CurY
 // and the like. Positions are page pixels.
@@ -21,6 +25,9 @@ public:
     virtual double pageHeight() const = 0;
     virtual double pageWidth() const = 0;
     virtual bool isFinalPass() const = 0;
+    // An aggregate called from code, counted by the engine as in texts; false: it cannot be.
+    virtual bool bindAggregate(const ExprNode& call, const TemplateBand* shownIn, const TemplatePage* page,
+                               const QString& handler) = 0;
 };
 
 } // namespace render

@@ -1,6 +1,7 @@
 #include "Constants.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace script {
 
@@ -42,6 +43,14 @@ std::optional<QVariant> builtinConstant(const QString& key) {
     const auto it = table.constFind(key);
     if (it == table.cend()) return std::nullopt;
     return *it;
+}
+
+bool isInterpreterRoutine(const QString& key) {
+    static const QSet<QString> names{
+        QStringLiteral("inc"),      QStringLiteral("dec"),  QStringLiteral("setlength"),
+        QStringLiteral("length"),   QStringLiteral("high"), QStringLiteral("low"),
+        QStringLiteral("assigned"), QStringLiteral("ord"),  QStringLiteral("str")};
+    return names.contains(key);
 }
 
 } // namespace script

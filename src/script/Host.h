@@ -8,6 +8,8 @@
 
 namespace script {
 
+struct Expr;
+
 // Thrown by a host when it refuses an operation; becomes a script error at the place that
 // asked for it.
 struct HostError {
@@ -38,6 +40,12 @@ public:
     virtual bool setIndexed(const ObjectRef& object, const QVariantList& index, const QVariant& value) = 0;
     // The text of a value where code joins it to a string.
     virtual QString text(const QVariant& value) = 0;
+    // A call the host answers from where it stands in the code, before its arguments are
+    // evaluated (aggregates the host counts). nullopt: an ordinary call.
+    virtual std::optional<QVariant> callAt(const Expr& call) {
+        Q_UNUSED(call);
+        return std::nullopt;
+    }
 };
 
 } // namespace script

@@ -44,7 +44,7 @@ struct Interpreter::Depth {
 };
 
 Interpreter::Interpreter(const Program& program, Host& host, Limits limits)
-    : m_program(program), m_host(host), m_limits(limits) {}
+    : m_program(program), m_host(host), m_limits(limits), m_layout(NameResolver::resolve(program)) {}
 
 void Interpreter::fail(const QString& message, int line, int column, bool fatal) const {
     ScriptError e{message, line, column, {}, fatal};
@@ -91,19 +91,14 @@ QVariant Interpreter::declare(const VarDecl& d) {
 }
 
 void Interpreter::reset() {
-    m_globals.clear();
-    m_globalTypes.clear();
     m_frames.clear();
     m_withs.clear();
     m_steps = 0;
     m_depth = 0;
     m_stopped = false;
-    for (const auto& d : m_program.globals) {
-        m_globals.insert(d->key, QVariant());
-        m_globalTypes.insert(d->key, d->isArray ? QString() : d->typeName);
-    }
+    m_globals.assign(m_layout.globalTypes.size(), QVariant());
     for (const auto& d : m_program.globals)
-        m_globals[d->key] = declare(*d);
+        m_globals[static_cast<size_t>(m_layout.globals.value(d->key))] = declare(*d);
 }
 
 void Interpreter::runMain() {
@@ -118,9 +113,23 @@ const Routine* Interpreter::routine(const QString& key) const {
 }
 
 std::optional<QVariant> Interpreter::global(const QString& key) const {
-    const auto it = m_globals.constFind(key);
-    if (it == m_globals.cend()) return std::nullopt;
-    return *it;
+    const auto it = m_layout.globals.constFind(key);
+    if (it == m_layout.globals.cend() || static_cast<size_t>(*it) >= m_globals.size()) return std::nullopt;
+    return m_globals[static_cast<size_t>(*it)];
+}
+
+int Interpreter::frameSlot(const QString& key) const {
+    if (m_frames.empty() || !m_frames.back().layout) return -1;
+    return m_frames.back().layout->byName.value(key, -1);
+}
+
+void Interpreter::setLocal(int slot, const QVariant& value) {
+    Frame& f = m_frames.back();
+    if (f.isRef(slot)) {
+        *f.refs[static_cast<size_t>(slot)] = value;
+        return;
+    }
+    f.values[static_cast<size_t>(slot)] = coerce(f.layout->types[static_cast<size_t>(slot)], value);
 }
 
 QVariant Interpreter::call(const Routine& r, QVariantList args) {
@@ -214,7 +223,7 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
             const QVariant v = eval(*s.value);
             if (m_frames.empty() || !m_frames.back().routine || !m_frames.back().routine->isFunction)
                 fail(QStringLiteral("Exit with a value outside a function"), s.line, s.column);
-            m_frames.back().vars[QStringLiteral("result")] = v;
+            m_frames.back().values[static_cast<size_t>(m_frames.back().layout->resultSlot)] = v;
         }
         return Flow::Exit;
     case Stmt::Kind::Break:
@@ -289,20 +298,24 @@ Interpreter::Flow Interpreter::execTry(const Stmt& s) {
 void Interpreter::assign(const Expr& target, const QVariant& value) {
     switch (target.kind) {
     case Expr::Kind::Name: {
+        if (target.scope == Expr::Scope::Local) {
+            setLocal(target.slot, value);
+            return;
+        }
+        if (target.scope == Expr::Scope::Global) {
+            m_globals[static_cast<size_t>(target.slot)] =
+                coerce(m_layout.globalTypes[static_cast<size_t>(target.slot)], value);
+            return;
+        }
         if (!m_frames.empty()) {
             Frame& f = m_frames.back();
-            if (QVariant* ref = f.refs.value(target.key)) {
-                *ref = value;
-                return;
-            }
-            const auto it = f.vars.find(target.key);
-            if (it != f.vars.end()) {
-                *it = coerce(f.types.value(target.key), value);
+            if (const int local = frameSlot(target.key); local >= 0) {
+                setLocal(local, value);
                 return;
             }
             // The function's own name stands for its result.
             if (f.routine && f.routine->isFunction && f.routine->key == target.key) {
-                f.vars[QStringLiteral("result")] = coerce(f.routine->resultType, value);
+                setLocal(f.layout->resultSlot, value);
                 return;
             }
         }
@@ -313,9 +326,8 @@ void Interpreter::assign(const Expr& target, const QVariant& value) {
                 fail(e.message, target.line, target.column);
             }
         }
-        const auto it = m_globals.find(target.key);
-        if (it != m_globals.end()) {
-            *it = coerce(m_globalTypes.value(target.key), value);
+        if (const auto g = m_layout.globals.constFind(target.key); g != m_layout.globals.cend()) {
+            m_globals[static_cast<size_t>(*g)] = coerce(m_layout.globalTypes[static_cast<size_t>(*g)], value);
             return;
         }
         fail(QStringLiteral("unknown variable %1").arg(target.name), target.line, target.column);
@@ -367,14 +379,11 @@ void Interpreter::assign(const Expr& target, const QVariant& value) {
 // The storage of a variable or an array element, for var parameters and assignments.
 QVariant* Interpreter::slot(const Expr& e) {
     if (e.kind == Expr::Kind::Name) {
-        if (!m_frames.empty()) {
-            Frame& f = m_frames.back();
-            if (QVariant* ref = f.refs.value(e.key)) return ref;
-            const auto it = f.vars.find(e.key);
-            if (it != f.vars.end()) return &*it;
-        }
-        const auto it = m_globals.find(e.key);
-        if (it != m_globals.end()) return &*it;
+        if (e.scope == Expr::Scope::Local) return m_frames.back().at(e.slot);
+        if (e.scope == Expr::Scope::Global) return &m_globals[static_cast<size_t>(e.slot)];
+        if (const int local = frameSlot(e.key); local >= 0) return m_frames.back().at(local);
+        const auto g = m_layout.globals.constFind(e.key);
+        if (g != m_layout.globals.cend()) return &m_globals[static_cast<size_t>(*g)];
         return nullptr;
     }
     if (e.kind == Expr::Kind::Index) {
@@ -451,12 +460,9 @@ QVariant Interpreter::eval(const Expr& e) {
 }
 
 QVariant Interpreter::evalName(const Expr& e) {
-    if (!m_frames.empty()) {
-        Frame& f = m_frames.back();
-        if (QVariant* ref = f.refs.value(e.key)) return *ref;
-        const auto it = f.vars.constFind(e.key);
-        if (it != f.vars.cend()) return *it;
-    }
+    if (e.scope == Expr::Scope::Local) return *m_frames.back().at(e.slot);
+    if (e.scope == Expr::Scope::Global) return m_globals[static_cast<size_t>(e.slot)];
+    if (const int local = frameSlot(e.key); local >= 0) return *m_frames.back().at(local);
     for (auto w = m_withs.rbegin(); w != m_withs.rend(); ++w) {
         try {
             if (std::optional<QVariant> v = m_host.property(toObjectRef(*w), e.key)) return *v;
@@ -464,9 +470,9 @@ QVariant Interpreter::evalName(const Expr& e) {
             fail(err.message, e.line, e.column);
         }
     }
-    const auto g = m_globals.constFind(e.key);
-    if (g != m_globals.cend()) return *g;
-    if (const Routine* r = routine(e.key)) return callRoutine(*r, {}, e);
+    if (const auto g = m_layout.globals.constFind(e.key); g != m_layout.globals.cend())
+        return m_globals[static_cast<size_t>(*g)];
+    if (const Routine* r = e.resolved ? e.routine : routine(e.key)) return callRoutine(*r, {}, e);
     if (std::optional<QVariant> c = builtinConstant(e.key)) return *c;
     try {
         if (std::optional<QVariant> v = m_host.name(e.key)) return *v;
@@ -554,10 +560,19 @@ QVariant Interpreter::evalCall(const Expr& e) {
         fail(QStringLiteral("%1 has no method %2").arg(nameOf(*callee.base), callee.name), e.line, e.column);
     }
     if (callee.kind != Expr::Kind::Name) fail(QStringLiteral("this cannot be called"), e.line, e.column);
-    if (const Routine* r = routine(callee.key)) return callRoutine(*r, e.args, e);
-    if (std::optional<QVariant> v = builtin(callee.key, e)) return *v;
+    if (const Routine* r = callee.resolved ? callee.routine : routine(callee.key))
+        return callRoutine(*r, e.args, e);
+    if (!callee.resolved || callee.builtin)
+        if (std::optional<QVariant> v = builtin(callee.key, e)) return *v;
+    try {
+        if (std::optional<QVariant> v = m_host.callAt(e)) return *v;
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
     QVariantList args;
+    args.reserve(static_cast<qsizetype>(e.args.size()));
     std::vector<QVariant*> argSlots;
+    argSlots.reserve(e.args.size());
     for (const auto& a : e.args) {
         args << eval(*a);
         argSlots.push_back(a->kind == Expr::Kind::Name ? slot(*a) : nullptr);
@@ -658,27 +673,25 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
             r.line, r.column, true);
     }
     if (!r.hasBody) fail(QStringLiteral("%1 is declared but has no body").arg(r.name), r.line, r.column);
+    const auto layout = m_layout.frames.constFind(&r);
+    if (layout == m_layout.frames.cend())
+        fail(QStringLiteral("%1 is not part of this program").arg(r.name), r.line, r.column, true);
     Frame f;
     f.routine = &r;
+    f.layout = &*layout;
+    f.values.resize(static_cast<size_t>(layout->size));
     for (size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
         QVariant* ref = i < refs.size() ? refs[i] : nullptr;
         if (ref) {
-            f.refs.insert(p.key, ref);
+            if (f.refs.empty()) f.refs.resize(f.values.size(), nullptr);
+            f.refs[i] = ref;
         } else {
-            f.vars.insert(p.key, i < static_cast<size_t>(values.size()) ? coerce(p.typeName, values.at(i))
-                                                                        : defaultOf(p.typeName));
-            f.types.insert(p.key, p.typeName);
+            f.values[i] = i < static_cast<size_t>(values.size()) ? coerce(layout->types[i], values.at(i))
+                                                                 : defaultOf(p.typeName);
         }
     }
-    if (r.isFunction) {
-        f.vars.insert(QStringLiteral("result"), defaultOf(r.resultType));
-        f.types.insert(QStringLiteral("result"), r.resultType);
-    }
-    for (const auto& d : r.locals) {
-        f.vars.insert(d->key, QVariant());
-        f.types.insert(d->key, d->isArray ? QString() : d->typeName);
-    }
+    if (r.isFunction) f.values[static_cast<size_t>(layout->resultSlot)] = defaultOf(r.resultType);
     m_frames.push_back(std::move(f));
     // A routine sees no with-objects of its caller.
     std::vector<QVariant> callerWiths;
@@ -691,10 +704,12 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
             in.m_withs.swap(withs);
         }
     } pop{*this, callerWiths};
-    for (const auto& d : r.locals)
-        m_frames.back().vars[d->key] = declare(*d);
+    const int firstLocal =
+        layout->resultSlot >= 0 ? layout->resultSlot + 1 : static_cast<int>(r.params.size());
+    for (size_t i = 0; i < r.locals.size(); ++i)
+        m_frames.back().values[static_cast<size_t>(firstLocal) + i] = declare(*r.locals[i]);
     execList(r.body);
-    return r.isFunction ? m_frames.back().vars.value(QStringLiteral("result")) : QVariant();
+    return r.isFunction ? *m_frames.back().at(layout->resultSlot) : QVariant();
 }
 
 std::optional<QVariant> Interpreter::builtin(const QString& key, const Expr& call) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Host.h"
+#include "NameResolver.h"
 #include "ScriptAst.h"
 #include "ScriptError.h"
 
@@ -42,9 +43,17 @@ private:
     enum class Flow { Normal, Break, Continue, Exit };
     struct Frame {
         const Routine* routine = nullptr;
-        QHash<QString, QVariant> vars;
-        QHash<QString, QString> types;
-        QHash<QString, QVariant*> refs; // var parameters
+        const FrameLayout* layout = nullptr;
+        std::vector<QVariant> values;
+        std::vector<QVariant*> refs; // var parameters by slot; empty when there are none
+        QVariant* at(int slot) {
+            QVariant* ref =
+                static_cast<size_t>(slot) < refs.size() ? refs[static_cast<size_t>(slot)] : nullptr;
+            return ref ? ref : &values[static_cast<size_t>(slot)];
+        }
+        bool isRef(int slot) const {
+            return static_cast<size_t>(slot) < refs.size() && refs[static_cast<size_t>(slot)];
+        }
     };
     struct Depth;
 
@@ -59,6 +68,9 @@ private:
     Flow execTry(const Stmt& s);
     void assign(const Expr& target, const QVariant& value);
     QVariant* slot(const Expr& e);
+    // A variable of the running routine's frame named by text (-1: none).
+    int frameSlot(const QString& key) const;
+    void setLocal(int slot, const QVariant& value);
     QVariant eval(const Expr& e);
     QVariant evalName(const Expr& e);
     QVariant evalMember(const Expr& e);
@@ -74,8 +86,8 @@ private:
     const Program& m_program;
     Host& m_host;
     Limits m_limits;
-    QHash<QString, QVariant> m_globals;
-    QHash<QString, QString> m_globalTypes;
+    ProgramLayout m_layout;
+    std::vector<QVariant> m_globals;
     std::vector<Frame> m_frames;
     std::vector<QVariant> m_withs;
     qint64 m_steps = 0;

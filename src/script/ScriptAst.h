@@ -10,6 +10,8 @@
 // Names are kept as written (for messages) and folded to lower case (for look-ups).
 namespace script {
 
+struct Routine;
+
 struct Expr {
     enum class Kind {
         Literal, // value
@@ -58,6 +60,14 @@ struct Expr {
     std::unique_ptr<Expr> base;
     std::vector<std::unique_ptr<Expr>> args;
     int line = 0, column = 0;
+    // Where a Name lives, found once before the first run (NameResolver): a slot of its
+    // routine's frame, or of the globals; Dynamic is looked up by name (with-blocks, the host).
+    enum class Scope : char { Dynamic, Local, Global };
+    mutable Scope scope = Scope::Dynamic;
+    mutable int slot = -1;
+    mutable const Routine* routine = nullptr; // the script's routine of that name
+    mutable bool resolved = false;
+    mutable bool builtin = false; // a routine the interpreter itself knows (Inc, Length)
 };
 
 struct Stmt;

@@ -158,20 +158,33 @@ QVariant defaultOf(const QString& t) {
     return QVariant();
 }
 
+TypeKind typeKindOf(const QString& t) {
+    if (t.isEmpty()) return TypeKind::Variant;
+    if (isIntegerType(t)) return TypeKind::Integer;
+    if (isRealType(t)) return TypeKind::Real;
+    if (isTextType(t)) return TypeKind::Text;
+    if (t == u"boolean") return TypeKind::Boolean;
+    return TypeKind::Other;
+}
+
 QVariant coerce(const QString& t, const QVariant& v) {
-    if (t.isEmpty() || isObjectRef(v) || isArray(v)) return v;
-    if (isIntegerType(t)) {
+    return coerce(typeKindOf(t), v);
+}
+
+QVariant coerce(TypeKind kind, const QVariant& v) {
+    if (kind == TypeKind::Variant || kind == TypeKind::Other || isObjectRef(v) || isArray(v)) return v;
+    if (kind == TypeKind::Integer) {
         if (isInteger(v)) return v.toLongLong();
         if (const auto i = toInt(v)) return qlonglong(*i);
         return v; // a fraction or text stays what it is, as a variant would
     }
-    if (isRealType(t)) {
+    if (kind == TypeKind::Real) {
         if (isDate(v)) return v;
         if (const auto d = toDouble(v)) return *d;
         return v;
     }
-    if (isTextType(t)) return isNull(v) ? QVariant(QString()) : v;
-    if (t == u"boolean" && v.typeId() != QMetaType::Bool) {
+    if (kind == TypeKind::Text) return isNull(v) ? QVariant(QString()) : v;
+    if (kind == TypeKind::Boolean && v.typeId() != QMetaType::Bool) {
         try {
             return truthOf(v);
         } catch (const ValueError&) {

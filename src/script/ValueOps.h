@@ -40,6 +40,10 @@ bool truthOf(const QVariant& v); // throws ValueError for what is no boolean
 QVariant defaultOf(const QString& typeName);
 // A value made fit for a variable of the type, where the dialect converts.
 QVariant coerce(const QString& typeName, const QVariant& v);
+// The same with the type's family found once, for variables coerced on every assignment.
+enum class TypeKind { Variant, Integer, Real, Text, Boolean, Other };
+TypeKind typeKindOf(const QString& typeName);
+QVariant coerce(TypeKind kind, const QVariant& v);
 
 // Binary operators other than in/is/as/range; throws ValueError. textOf gives the text of a
 // value when text is joined to something else.

@@ -261,7 +261,7 @@ TEST(ScriptEngine, ShowMessageAndGivenValuesReachTheRun) {
     MemoryData data = rows(1);
     const QString code = "begin\n  ShowMessage('Hello ' + Get('Who'));\nend.";
     render::RenderOptions options;
-    options.variables.insert("Who", "world");
+    options.parameters.insert("Who", "world");
     const RenderRun r = run(listReport(code, {}, {}, {}, "[Who]"), data, options);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(r.warnings.size(), 1);
@@ -288,7 +288,7 @@ TEST(ScriptEngine, DialogControlsHoldStoredOrGivenValues) {
         "<TfrxLabelControl Name=\"Label1\" Left=\"8\" Top=\"100\" Width=\"100\" Height=\"17\" Caption=\"x\"/>"
         "</TfrxDialogPage>";
     struct Case {
-        QHash<QString, QString> given;
+        QVariantMap given;
         QString expected;
     };
     const Case cases[] = {
@@ -302,12 +302,62 @@ TEST(ScriptEngine, DialogControlsHoldStoredOrGivenValues) {
         QByteArray bytes = listReport(code, {}, {}, {}, "[ShownText] | [Edit1.Text]");
         bytes.replace("</TfrxReport>", dialog + "</TfrxReport>");
         render::RenderOptions options;
-        options.variables = c.given;
+        options.parameters = c.given;
         const RenderRun r = run(bytes, data, options);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(textsOf(r.pages, "Total"), QStringList({c.expected}))
             << scriptWarnings(r.warnings).toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptEngine, AggregatesCalledFromCodeCountAsInTexts) {
+    // Each case sets the summary's text from its handler; the same call in the text gives the
+    // same value. QTY is 10, 20, 30, 40.
+    struct Case {
+        const char* call;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"SUM(<T.\"QTY\">, MasterData1)", "100"},
+        {"SUM(<T.\"QTY\">)", "100"},
+        {"COUNT(MasterData1)", "4"},
+        {"AVG(<T.\"QTY\">, MasterData1)", "25"},
+        {"MIN(<T.\"QTY\">, MasterData1)", "10"},
+        {"MAX(<T.\"QTY\"> * 2, MasterData1)", "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const QString code = QStringLiteral("procedure SummaryBefore(Sender: TfrxComponent);\nbegin\n"
+                                            "  Total.Text := FormatFloat('0', %1);\nend;\nbegin\nend.")
+                                 .arg(c.call);
+        QByteArray bytes = listReport(code);
+        bytes.replace("Name=\"ReportSummary1\"", "Name=\"ReportSummary1\" OnBeforePrint=\"SummaryBefore\"");
+        MemoryData data = rows(4);
+        const RenderRun r = run(bytes, data);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.warnings.isEmpty()) << scriptWarnings(r.warnings).toStdString();
+        EXPECT_EQ(textsOf(r.pages, "Total"), QStringList({c.expected}));
+        // The same call in the text.
+        MemoryData again = rows(4);
+        const RenderRun t = run(
+            listReport(QStringLiteral("begin\nend."), {}, {}, {}, QStringLiteral("[%1]").arg(c.call)), again);
+        EXPECT_EQ(textsOf(t.pages, "Total"), QStringList({c.expected}));
+    }
+}
+
+TEST(ScriptEngine, AggregatesInADataBandHandlerRunOnLikeTheirText) {
+    // In the band it counts, an aggregate is a running value, in code as in a text.
+    MemoryData data = rows(4);
+    const QString code = "procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\nbegin\n"
+                         "  Target.Text := IntToStr(SUM(<T.\"QTY\">, MasterData1));\nend;\nbegin\nend.";
+    const RenderRun r = run(listReport(code, "OnBeforePrint=\"MasterData1OnBeforePrint\""), data);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.warnings.isEmpty()) << scriptWarnings(r.warnings).toStdString();
+    EXPECT_EQ(textsOf(r.pages, "Target"), QStringList({"10", "30", "60", "100"}));
 }
 
 } // namespace

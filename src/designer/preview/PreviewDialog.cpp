@@ -5,6 +5,7 @@
 #include "PreviewIcons.h"
 #include "PreviewInfoBar.h"
 #include "PreviewRenderJob.h"
+#include "ReportDialogs.h"
 #include "designer/connection/DatabasePasswordPrompt.h"
 #include "report/AttributeNames.h"
 #include "report/Exception.h"
@@ -83,6 +84,13 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
         m_job->setParameters(m_data.config()->parameterValues());
         m_job->setPictureFiles({QFileInfo(m_data.configPath()).absolutePath(), m_data.config()->trust});
     }
+    // The template's dialogs ask first; cancelling one leaves the report unrun.
+    ReportDialogs dialogs(m_report, parent);
+    if (dialogs.hasDialogs()) {
+        m_dialogsCancelled = !dialogs.run();
+        m_job->setDialogAnswers(dialogs.answers());
+        m_dialogWarnings = dialogs.errors();
+    }
     m_job->setFormatSettings(m_data.formatSettings());
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {
@@ -95,6 +103,12 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     m_scroll->viewport()->installEventFilter(this);
     // Fits a 1366 x 768 screen with its frame.
     resize(1000, 680);
+    if (m_dialogsCancelled) {
+        m_renderDone = true;
+        updateControls();
+        m_status->setText(tr("A dialog of the report was cancelled; the report was not run."));
+        return;
+    }
     updateControls();
     m_job->start();
 }
@@ -230,7 +244,8 @@ void PreviewDialog::onPagesAdded(int count) {
 void PreviewDialog::onFinished() {
     m_renderDone = true;
     if (m_current < 0 && pageCount() > 0) showPage(0);
-    m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>() : m_job->warnings().list());
+    m_infoBar->setWarnings(m_job->isCancelled() ? QList<render::RenderWarning>()
+                                                : m_dialogWarnings + m_job->warnings().list());
     updateControls();
     if (!m_job->isCancelled()) showScriptMessages(m_job->warnings().list());
 }

@@ -34,6 +34,8 @@ public:
     ~PreviewDialog() override;
 
     Request request() const { return m_request; }
+    // A dialog of the template was cancelled: the report was not run, the preview need not show.
+    bool dialogsCancelled() const { return m_dialogsCancelled; }
     QString requestedObject() const { return m_requestedObject; }
     int requestedLine() const { return m_requestedLine; }
 
@@ -90,6 +92,8 @@ private:
     int m_progressPage = 0, m_progressTotal = 0;
     bool m_fitWidth = false;
     bool m_renderDone = false;
+    bool m_dialogsCancelled = false;
+    QList<render::RenderWarning> m_dialogWarnings;
 
     // Find: the matches of the text last searched for, as (page, box).
     QString m_findText;

@@ -80,6 +80,7 @@ struct PreviewRenderJob::State {
 
     // Set before the render starts.
     QVariantMap parameters;
+    bool dialogsAnswered = false;
     render::FormatSettings format;
     render::PictureFiles pictureFiles;
 
@@ -96,6 +97,12 @@ void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
 
 void PreviewRenderJob::setPictureFiles(const render::PictureFiles& files) {
     m_state->pictureFiles = files;
+}
+
+void PreviewRenderJob::setDialogAnswers(const QVariantMap& answers) {
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        m_state->parameters.insert(it.key(), it.value());
+    m_state->dialogsAnswered = true;
 }
 
 void PreviewRenderJob::setFormatSettings(const render::FormatSettings& format) {
@@ -225,6 +232,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     CancellableProvider cancellable(std::move(data), state->cancel);
     render::RenderOptions options;
     options.parameters = state->parameters;
+    options.dialogsAnswered = state->dialogsAnswered;
     options.format = state->format;
     options.pictureFiles = state->pictureFiles;
     options.cancel = &state->cancel;

@@ -37,6 +37,8 @@ public:
 
     // Values of report parameters and variables; before start().
     void setParameters(const QVariantMap& parameters);
+    // What the user answered in the template's dialogs, by control name; after setParameters.
+    void setDialogAnswers(const QVariantMap& answers);
     void setFormatSettings(const render::FormatSettings& format);
     // Where picture fields holding file names may read.
     void setPictureFiles(const render::PictureFiles& files);

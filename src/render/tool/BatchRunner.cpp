@@ -331,7 +331,6 @@ Result BatchRunner::Impl::render(Task& task, Providers& providers) {
         for (const QString& known : options.parameters.keys())
             if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);
         options.parameters.insert(it.key(), it.value());
-        options.variables.insert(it.key(), it.value().toString());
     }
     options.timeLimitMs = m_settings.timeLimitMs;
     options.memoryLimitBytes = m_settings.memoryLimitBytes;

@@ -36,9 +36,8 @@ struct Options {
     qint64 timeLimitSeconds = 600;
     qint64 memoryLimitMiB = render::RenderBudget::defaultMemoryLimit() >> 20;
     bool warningsJson = false;
-    QHash<QString, QString> variables; // --set NAME=VALUE
-    QVariantMap parameters;            // --set, in the order given; the last of a name wins
-    QString locale;                    // null: the environment's
+    QVariantMap parameters; // --set, in the order given; the last of a name wins
+    QString locale;         // null: the environment's
     QStringList allowPaths;
     QStringList allowHosts;
     int statementTimeout = -1;
@@ -313,8 +312,6 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             for (const QString& known : o.parameters.keys())
                 if (known.compare(assignment->first, Qt::CaseInsensitive) == 0) o.parameters.remove(known);
             o.parameters.insert(assignment->first, assignment->second);
-            // Dialog controls that the report's code reads take the same values.
-            o.variables.insert(assignment->first, assignment->second.toString());
         } else if (a == u"--allow-path")
             o.allowPaths << value;
         else if (a == u"--allow-host")
@@ -444,7 +441,6 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
 
     // The run.
     render::RenderOptions options;
-    options.variables = o.variables;
     const QString localeName = o.locale.isNull() ? QLocale::system().name() : o.locale;
     const std::optional<render::FormatSettings> format = render::FormatSettings::forLocale(localeName);
     if (!format)

@@ -6,13 +6,16 @@
 #include "designer/code/CodeEditor.h"
 #include "designer/code/ScriptPage.h"
 #include "designer/connection/DataConnectionDialog.h"
+#include "designer/preview/DialogPageForm.h"
 #include "designer/preview/PreparedPageView.h"
 #include "designer/preview/PreviewDialog.h"
 #include "designer/preview/PreviewInfoBar.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "report/Report.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -363,6 +367,54 @@ TEST_F(PreviewWindow, AScriptErrorOpensTheCodeAtItsLine) {
         EXPECT_TRUE(form.IsCodeShown());
         EXPECT_EQ(form.CodeTab()->editor()->currentLine(), 12);
     });
+}
+
+TEST_F(PreviewWindow, DialogPagesAskBeforeTheRunAndTheirAnswersReachTheCode) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        QString expected; // the title's text, set by code from the answers
+    };
+    const Case cases[] = {
+        {"answered", false, "from code | no | West | 2024-02-29"},
+        {"cancelled", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDesigner({Fixture("dialog.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+            bool asked = false, previewed = false;
+            TModalWatcher watcher([&](QWidget* w) {
+                if (auto* dialog = qobject_cast<DialogPageForm*>(w)) {
+                    asked = true;
+                    auto* label = dialog->findChild<QLabel*>("Label1");
+                    auto* check = dialog->findChild<QCheckBox*>("CheckBox1");
+                    ASSERT_TRUE(label && check);
+                    EXPECT_EQ(label->text(), "Which customers?");                           // OnShow ran
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return check->isChecked(); }, 5000)); // OnActivate
+                    EXPECT_EQ(dialog->findChild<QLineEdit*>("Edit1")->text(), "stored");
+                    QTest::mouseClick(dialog->findChild<QPushButton*>("Fill"), Qt::LeftButton);
+                    EXPECT_EQ(dialog->findChild<QLineEdit*>("Edit1")->text(), "from code"); // OnClick ran
+                    QTest::mouseClick(check, Qt::LeftButton);
+                    dialog->findChild<QComboBox*>("ComboBox1")->setCurrentIndex(2);
+                    dialog->findChild<QDateEdit*>("DateEdit1")->setDate(QDate(2024, 2, 29));
+                    Shot(dialog, "preview-dialog-page");
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(c.cancel ? "CancelButton" : "OkButton"),
+                                      Qt::LeftButton);
+                    EXPECT_FALSE(dialog->isVisible());
+                    return;
+                }
+                auto* preview = qobject_cast<PreviewDialog*>(w);
+                if (!preview) return;
+                previewed = true;
+                const Shown shown = WaitAndRead(preview);
+                EXPECT_EQ(shown.texts("Answer"), QStringList({c.expected}));
+                EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(u'\n').toStdString();
+            });
+            form.FindAction("actPreview")->trigger();
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(previewed, !c.cancel);
+        });
+    }
 }
 
 // Run by hand to look at the preview of real templates: ORLINDE_SCREENSHOT_DIR=/tmp/shots

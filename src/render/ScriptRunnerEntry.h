@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ScriptRunner.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+// What the runner knows of one object, band, page or dialog control the code can name.
+struct ScriptRunner::Entry {
+    enum class Kind { Object, Band, Page, Dialog, Control };
+    Kind kind = Kind::Object;
+    const void* key = nullptr;
+    const TemplateObject* object = nullptr;
+    const TemplateBand* band = nullptr; // the band of an object, or the band itself
+    const TemplatePage* page = nullptr;
+    const TfrxComponent* source = nullptr;
+    QString name;
+    QString className;
+    qint64 id = -1;
+    bool objectHandlers = false; // a band: whether any of its objects has a handler
+    // Folded event name -> routine; a few at most, so a list without hashing.
+    std::vector<std::pair<std::string, const script::Routine*>> handlers;
+    const script::Routine* handler(const char* event) const {
+        for (const auto& h : handlers)
+            if (h.first == event) return h.second;
+        return nullptr;
+    }
+};
+
+} // namespace render
