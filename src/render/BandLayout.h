@@ -22,6 +22,11 @@ struct BandInstance {
         QPointF offset; // from the band's top-left corner
     };
     std::vector<Subreport> subreports;
+    struct CrossTab {
+        const TemplateObject* object;
+        QPointF offset; // from the band's top-left corner
+    };
+    std::vector<CrossTab> crossTabs;
 };
 
 // Evaluates a band's objects for the current records and lays them out: texts with their

@@ -3,6 +3,7 @@
 #include "Aggregates.h"
 #include "BandLayout.h"
 #include "BandSplitter.h"
+#include "CrossTabGrid.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
 #include "ReportParameters.h"
@@ -126,6 +127,8 @@ private:
     // The band alone, without its child; returns its top.
     double printOneBand(const TemplateBand& band, double extraX, bool advance);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
+    // A cross-tab from (x, y) on, over as many pages as its rows and columns need.
+    void printCrossTab(const TemplateObject& object, double x, double y);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
     void placeBackPicture(const TemplatePage& page);
     void printGroupFooters(DataRun& run, size_t downTo);
@@ -182,6 +185,7 @@ private:
     // variable twice stays linear.
     QHash<QString, QVariant> m_variableValues;
     int m_subreportDepth = 0;
+    std::vector<BandInstance::CrossTab> m_pendingCrossTabs; // offset: where on the page
     const TemplateBand* m_currentBand = nullptr;
     std::optional<RenderBudget> m_budget;
 };
@@ -367,6 +371,13 @@ void ReportEngine::Impl::runPageTemplate(const TemplatePage& page) {
     m_page = &page;
     m_x = 0;
     openPage(true);
+    std::vector<BandInstance::CrossTab> pending = std::move(m_pendingCrossTabs);
+    m_pendingCrossTabs.clear();
+    for (const BandInstance::CrossTab& c : pending) {
+        const double flowY = m_y;
+        printCrossTab(*c.object, c.offset.x(), c.offset.y());
+        m_y = std::max(m_y, flowY);
+    }
     runBody(page);
     if (page.summary) printBand(*page.summary);
 }
@@ -613,6 +624,7 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     const double top = m_y;
     m_lastBandTop = top;
     std::vector<BandInstance::Subreport> subreports = std::move(inst.subreports);
+    std::vector<BandInstance::CrossTab> crossTabs = std::move(inst.crossTabs);
     const double height = inst.height;
     m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
     if (advance) m_y += height;
@@ -640,7 +652,82 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
         m_x = savedX;
         m_y = std::max(m_y, bandBottom);
     }
+    for (const BandInstance::CrossTab& c : crossTabs) {
+        const QPointF at(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y());
+        // The title prints while its page opens; its cross-tabs may go on to next pages once it is open.
+        if (m_inPageBreak && band.type == BandType::ReportTitle) {
+            m_pendingCrossTabs.push_back({c.object, at});
+            continue;
+        }
+        const double bandBottom = m_y;
+        printCrossTab(*c.object, at.x(), at.y());
+        m_y = std::max(m_y, bandBottom);
+    }
     return top;
+}
+
+void ReportEngine::Impl::printCrossTab(const TemplateObject& object, double x, double y) {
+    const CrossTabTemplate& t = *object.crossTab;
+    CrossTabGrid grid;
+    if (t.boundToData) {
+        QString error;
+        std::unique_ptr<DataCursor> cursor =
+            m_scope->knows(t.dataSetName) ? m_data.open(t.dataSetName, nullptr, &error) : nullptr;
+        if (!cursor) {
+            m_warnings.add({WarningCause::DataError, object.name, t.dataSetName,
+                            error.isEmpty()
+                                ? QStringLiteral("no data source serves the table %1").arg(t.dataSetName)
+                                : error});
+            return;
+        }
+        QStringList missing;
+        grid = CrossTabGrid::build(t, readCrossTabRecords(t, *cursor, &missing), m_options.format);
+        if (!cursor->errorString().isEmpty())
+            m_warnings.add({WarningCause::DataError, object.name, t.dataSetName, cursor->errorString()});
+        for (const QString& field : missing)
+            m_warnings.add({WarningCause::UnknownField, object.name, field,
+                            QStringLiteral("the table %1 has no field %2").arg(t.dataSetName, field)});
+    } else {
+        // Filled by the report's code, which we do not run for it: the grid as designed.
+        grid = CrossTabGrid::design(t);
+    }
+    const int rows = grid.rowCount();
+    const auto parts = grid.columnParts(m_page->printable.right() - x);
+    // In a page header or footer there is no next page to go on to.
+    const bool mayBreak = !m_inPageBreak;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0 && mayBreak) {
+            newPage();
+            y = m_y;
+        }
+        int r = grid.headerRows;
+        do {
+            int end = r;
+            double h = grid.headerHeight();
+            while (end < rows &&
+                   (!mayBreak || y + h + grid.rowHeights[static_cast<size_t>(end)] <= bottomLimit() + 0.01))
+                h += grid.rowHeights[static_cast<size_t>(end++)];
+            if (end == r && r < rows) {
+                if (y > m_columnTop + 0.5) {
+                    newPage();
+                    y = m_y;
+                    continue;
+                }
+                h += grid.rowHeights[static_cast<size_t>(end++)]; // taller than a page: cut off
+            }
+            BandInstance inst;
+            inst.height = h;
+            inst.items = grid.part(r, end, parts[k].first, parts[k].second, object.name);
+            m_builder.place(std::move(inst), QPointF(x, y), m_page->printable.bottom());
+            y += h;
+            r = end;
+            if (r < rows) {
+                newPage();
+                y = m_y;
+            }
+        } while (r < rows);
+    }
+    m_y = std::max(m_y, y);
 }
 
 // A band that may be split: what fits goes on this page, the rest on the next ones. Returns
