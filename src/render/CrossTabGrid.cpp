@@ -154,18 +154,21 @@ CrossTabGrid GridBuilder::build(const std::vector<Entry>& rows, const std::vecto
     }
     const int titleSpan = nC + (cellHeaderRow ? 1 : 0);
     for (int i = 0; i < nR; ++i) {
+        // Older files store no corner: the field's name, in the column headers' look.
+        if (m_t.cornerMemos.empty()) {
+            add(columnHeaderTop, i, titleSpan, 1, m_t.rowFields.at(i), m_t.memoAt(m_t.columnMemos, 0));
+            continue;
+        }
         const CrossTabMemo& m = m_t.memoAt(m_t.cornerMemos, 3 + i);
-        add(columnHeaderTop, i, titleSpan, 1, m_t.cornerMemos.empty() ? m_t.rowFields.at(i) : m.text, m);
+        add(columnHeaderTop, i, titleSpan, 1, m.text, m);
     }
     if (stacked) add(columnHeaderTop, nR, titleSpan, 1, {}, m_t.memoAt(m_t.cornerMemos, 2));
-    for (size_t c = 0; c < columns.size();) {
+    for (size_t c = 0; c < columns.size(); ++c) {
         const Entry& e = columns[c];
-        const int x = m_grid.headerColumns + static_cast<int>(c) * across;
-        if (e.fixed < nC) {
-            const CrossTabMemo& m = m_t.memoAt(m_t.columnTotalMemos, e.fixed);
-            add(columnHeaderTop + e.fixed, x, nC - e.fixed, across, m.text, m);
-        }
-        ++c;
+        if (e.fixed >= nC) continue;
+        const CrossTabMemo& m = m_t.memoAt(m_t.columnTotalMemos, e.fixed);
+        add(columnHeaderTop + e.fixed, m_grid.headerColumns + static_cast<int>(c) * across, nC - e.fixed,
+            across, m.text, m);
     }
     for (int level = 0; level < nC; ++level) {
         for (size_t c = 0; c < columns.size();) {

@@ -1,0 +1,304 @@
+#include "RenderFixture.h"
+#include "render/CsvDataProvider.h"
+#include "render/SampleDataProvider.h"
+#include "render/TableSchema.h"
+#include "report/PropData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace rendertest;
+
+namespace {
+
+// A stored cross-tab memo: size and look, as the grid document holds them.
+QString crossMemo(double width, double height, const QString& text, const QString& extra = {}) {
+    return QStringLiteral(
+               "<TfrxMemoView Left=\"0\" Top=\"0\" Width=\"%1\" Height=\"%2\" AllowExpressions=\"False\" "
+               "Frame.Typ=\"15\" GapX=\"3\" GapY=\"3\" %3 Text=\"%4\"/>")
+        .arg(width)
+        .arg(height)
+        .arg(extra, text);
+}
+
+struct Grid {
+    QStringList cells, columnTotals, rows, rowTotals, corners, columns, cellHeaders;
+    int function = 1; // sum
+    QString rowSort = QStringLiteral("<item 0/>");
+};
+
+// A cross-tab element as saved: its memos in the PropData's XML document (with the
+// number lists that no XML reader takes).
+QString crossView(const QString& cls, const QString& attributes, const Grid& g) {
+    auto list = [](const QString& tag, const QStringList& memos) {
+        return QStringLiteral("<%1>%2</%1>").arg(tag, memos.join(QString()));
+    };
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><cross>") + list("cellmemos", g.cells) +
+        list("cellheadermemos", g.cellHeaders) + list("columnmemos", g.columns) +
+        list("columntotalmemos", g.columnTotals) + list("cornermemos", g.corners) + list("rowmemos", g.rows) +
+        list("rowtotalmemos", g.rowTotals) +
+        QStringLiteral("<cellfunctions><item %1/></cellfunctions><columnsort><item 0/></columnsort>"
+                       "<rowsort>%2</rowsort></cross>")
+            .arg(g.function)
+            .arg(g.rowSort);
+    QByteArray stream("\x05Memos\x0a", 7);
+    const QByteArray doc = xml.toUtf8();
+    char length[4];
+    qToLittleEndian<quint32>(static_cast<quint32>(doc.size()), length);
+    stream += QByteArray(length, 4) + doc;
+    return QStringLiteral(
+               "<%1 Name=\"Cross1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\" %2 PropData=\"%3\"/>")
+        .arg(cls, attributes, QString::fromLatin1(TfrxPropData::ToHex(stream)));
+}
+
+Grid salesGrid() {
+    Grid g;
+    g.cells = QStringList{crossMemo(60, 20, "0",
+                                    "HAlign=\"haRight\" DisplayFormat.FormatStr=\"%2.2f\" "
+                                    "DisplayFormat.Kind=\"fkNumeric\"")};
+    g.columns = QStringList{crossMemo(60, 20, "", "HAlign=\"haCenter\" Color=\"16774348\"")};
+    g.columnTotals = QStringList{crossMemo(60, 20, "Total", "Font.Style=\"1\"")};
+    g.rows = QStringList{crossMemo(70, 20, "")};
+    g.rowTotals = QStringList{crossMemo(70, 20, "Total", "Font.Style=\"1\"")};
+    return g;
+}
+
+QString salesCross(const Grid& g = salesGrid(), const QString& rows = "Region") {
+    return crossView("TfrxDBCrossView",
+                     QStringLiteral("DataSetName=\"Sales\" RowFields.Text=\"%1\" ColumnFields.Text=\"Year\" "
+                                    "CellFields.Text=\"Amount\"")
+                         .arg(QString(rows).replace(u'\n', QStringLiteral("&#13;&#10;"))),
+                     g);
+}
+
+QByteArray titleReport(const QString& cross, const QString& pageAttributes = {}) {
+    return report(
+        {band("TfrxReportTitle", "Title", 0, 30, {}, {memo("Heading", 0, 0, 200, 18, "Sales"), cross})}, {},
+        pageAttributes);
+}
+
+// The cross-tab's texts by grid line: items with the same top, left to right.
+std::vector<QStringList> gridLines(const render::PreparedPage& page) {
+    std::map<int, std::map<int, QString>> lines;
+    for (const auto& item : page.items)
+        if (item.objectName == "Cross1")
+            if (const auto* t = std::get_if<render::TextItem>(&item.content))
+                lines[qRound(item.rect.top())][qRound(item.rect.left())] = t->text;
+    std::vector<QStringList> out;
+    for (const auto& [y, line] : lines) {
+        QStringList texts;
+        for (const auto& [x, text] : line)
+            texts << text;
+        out.push_back(texts);
+    }
+    return out;
+}
+
+QTemporaryDir csvFolder(const QByteArray& sales) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Sales.csv"));
+    f.open(QIODevice::WriteOnly);
+    f.write(sales);
+    return dir;
+}
+
+const QByteArray kSales = "Region,Year,Amount\n"
+                          "North,2023,10\n"
+                          "South,2024,2\n"
+                          "North,2024,5\n"
+                          "South,2023,7\n"
+                          "North,2023,1.5\n";
+
+TEST(CrossTab, CellsSumTheirRowAndColumnWithTotalsInTheStoredFormats) {
+    const QTemporaryDir dir = csvFolder(kSales);
+    struct Case {
+        const char* name;
+        int function;
+        QString rowSort;
+        std::vector<QStringList> lines;
+    } cases[] = {
+        {"sum",
+         1,
+         "<item 0/>",
+         {{"Region", "2023", "2024", "Total"},
+          {"North", "11.50", "5.00", "16.50"},
+          {"South", "7.00", "2.00", "9.00"},
+          {"Total", "18.50", "7.00", "25.50"}}},
+        {"count, regions descending",
+         5,
+         "<item 1/>",
+         {{"Region", "2023", "2024", "Total"},
+          {"South", "1.00", "1.00", "2.00"},
+          {"North", "2.00", "1.00", "3.00"},
+          {"Total", "3.00", "2.00", "5.00"}}},
+        {"maximum",
+         3,
+         "<item 0/>",
+         {{}, {"North", "10.00", "5.00", "10.00"}, {}, {"Total", "10.00", "5.00", "10.00"}}},
+        {"average", 4, "<item 0/>", {{}, {"North", "5.75", "5.00", "5.50"}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g = salesGrid();
+        g.function = c.function;
+        g.rowSort = c.rowSort;
+        render::CsvDataProvider data(dir.path());
+        const RenderRun r = run(titleReport(salesCross(g)), data);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.pages.size(), 1u);
+        const std::vector<QStringList> lines = gridLines(r.pages.front());
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!c.lines[i].isEmpty()) {
+                EXPECT_EQ(lines[i], c.lines[i]) << i;
+            }
+        EXPECT_TRUE(r.warnings.list().empty()) << warningCauses(r.warnings).join(u' ').toStdString();
+    }
+
+    // The stored looks: the cell memo's alignment, the column header's fill, the totals' bold.
+    render::CsvDataProvider data(dir.path());
+    const RenderRun r = run(titleReport(salesCross()), data);
+    ASSERT_TRUE(r.ok);
+    int bold = 0, filled = 0, right = 0;
+    double top = 1e9;
+    for (const auto& item : r.pages.front().items) {
+        if (item.objectName != "Cross1") continue;
+        const auto& t = std::get<render::TextItem>(item.content);
+        bold += t.style->font.bold();
+        filled += t.box->fill.isValid();
+        right += (t.style->alignment & Qt::AlignRight) != 0;
+        top = std::min(top, item.rect.top());
+        EXPECT_TRUE(t.box->frame.any());
+    }
+    EXPECT_EQ(bold, 2);   // "Total" twice and never a cell
+    EXPECT_EQ(filled, 3); // the two year headers, and the row title in their look
+    EXPECT_EQ(right, 9);  // the cells
+    // Where the object lies in its band.
+    EXPECT_NEAR(top, r.pages.front().printable.top(), 0.5);
+}
+
+TEST(CrossTab, SubtotalsFollowEachGroupWhoseTotalMemoIsVisible) {
+    Grid g = salesGrid();
+    g.rows = QStringList{crossMemo(70, 20, ""), crossMemo(70, 20, "")};
+    g.rowTotals = QStringList{crossMemo(140, 20, "Grand total", "Font.Style=\"1\""),
+                              crossMemo(70, 20, "Region total", "Font.Style=\"1\"")};
+    const QTemporaryDir dir = csvFolder("Region,City,Year,Amount\n"
+                                        "North,Oslo,2023,10\n"
+                                        "North,Bergen,2023,4\n"
+                                        "South,Rome,2024,2\n"
+                                        "North,Oslo,2024,1\n");
+    render::CsvDataProvider csv(dir.path());
+    const RenderRun r = run(titleReport(salesCross(g, "Region\nCity")), csv);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const std::vector<QStringList> lines = gridLines(r.pages.front());
+    const std::vector<QStringList> expected = {
+        {"Region", "City", "2023", "2024", "Total"}, {"North", "Bergen", "4.00", "", "4.00"},
+        {"Oslo", "10.00", "1.00", "11.00"},          {"Region total", "14.00", "1.00", "15.00"},
+        {"South", "Rome", "", "2.00", "2.00"},       {"Region total", "", "2.00", "2.00"},
+        {"Grand total", "14.00", "3.00", "17.00"},
+    };
+    EXPECT_EQ(lines, expected);
+    // A region's header reaches down over its cities and its total.
+    double rowHeight = 0;
+    for (const auto& item : r.pages.front().items)
+        if (const auto* t = std::get_if<render::TextItem>(&item.content); t && t->text == "Oslo") {
+            rowHeight = item.rect.height();
+        }
+    EXPECT_GE(rowHeight, 20);
+    for (const auto& item : r.pages.front().items)
+        if (const auto* t = std::get_if<render::TextItem>(&item.content); t && t->text == "North") {
+            EXPECT_DOUBLE_EQ(item.rect.height(), 3 * rowHeight);
+        }
+}
+
+TEST(CrossTab, RowsGoOnToNextPagesUnderRepeatedHeadersAndColumnsPastThePageFollow) {
+    // 80 regions: more rows than a page holds.
+    QByteArray many = "Region,Year,Amount\n";
+    for (int i = 0; i < 80; ++i)
+        many += QStringLiteral("R%1,%2,%3\n").arg(i, 2, 10, QChar(u'0')).arg(2000 + i % 3).arg(i).toUtf8();
+    const QTemporaryDir dir = csvFolder(many);
+    render::CsvDataProvider data(dir.path());
+    const RenderRun r = run(titleReport(salesCross()), data);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.pages.size(), 2u);
+    QStringList regions;
+    for (const auto& page : r.pages) {
+        const std::vector<QStringList> lines = gridLines(page);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), (QStringList{"Region", "2000", "2001", "2002", "Total"}));
+        for (size_t i = 1; i < lines.size(); ++i)
+            regions << lines[i].front();
+        for (const auto& item : page.items)
+            EXPECT_LE(item.rect.bottom(), page.printable.bottom() + 0.01);
+    }
+    EXPECT_EQ(regions.size(), 81);
+    EXPECT_EQ(regions.front(), "R00");
+    EXPECT_EQ(regions.back(), "Total");
+    EXPECT_EQ(gridLines(r.pages.back()).back(),
+              (QStringList{"Total", "1053.00", "1080.00", "1027.00", "3160.00"}));
+
+    // 20 years on a narrow page: the columns that do not fit follow on the next page, beside
+    // the row headers again.
+    QByteArray wide = "Region,Year,Amount\n";
+    for (int y = 0; y < 20; ++y)
+        wide += QStringLiteral("North,%1,1\nSouth,%1,2\n").arg(2000 + y).toUtf8();
+    const QTemporaryDir wideDir = csvFolder(wide);
+    render::CsvDataProvider wideData(wideDir.path());
+    const RenderRun w = run(titleReport(salesCross()), wideData);
+    ASSERT_TRUE(w.ok);
+    ASSERT_EQ(w.pages.size(), 3u); // ten years a page beside the row headers
+    QStringList years;
+    for (const auto& page : w.pages) {
+        const std::vector<QStringList> lines = gridLines(page);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines.front().front(), "Region");
+        EXPECT_EQ(lines[1].front(), "North");
+        years << lines.front().mid(1);
+        for (const auto& item : page.items)
+            EXPECT_LE(item.rect.right(), page.printable.right() + 0.01);
+    }
+    EXPECT_EQ(years.size(), 21);
+    EXPECT_EQ(years.back(), "Total");
+    EXPECT_EQ(gridLines(w.pages.back())[3].back(), "60.00");
+}
+
+TEST(CrossTab, WithoutDataTheGridPrintsAsDesignedAndSampleDataFillsABoundOne) {
+    // A cross-tab that code fills: with no code run, its stored headers and cells.
+    Grid g = salesGrid();
+    g.corners = QStringList{crossMemo(70, 20, "Area"), crossMemo(120, 20, "Years"),
+                            crossMemo(0, 0, "", "Visible=\"False\""), crossMemo(70, 20, "Region")};
+    MemoryData none;
+    const RenderRun design =
+        run(titleReport(crossView(
+                "TfrxCrossView",
+                "RowFields.Text=\"Region\" ColumnFields.Text=\"Year\" CellFields.Text=\"Amount\"", g)),
+            none);
+    ASSERT_TRUE(design.ok);
+    const std::vector<QStringList> lines = gridLines(design.pages.front());
+    const std::vector<QStringList> expected = {
+        {"Area", "Years"}, {"Region", "Year", "Total"}, {"Region", "0", "0"}, {"Total", "0", "0"}};
+    EXPECT_EQ(lines, expected);
+
+    // Sample rows for the cross-tab's table, with numbers in its cells.
+    const QByteArray bytes = titleReport(salesCross());
+    auto loaded = load(bytes);
+    const QList<render::TableSchema> tables = render::reportTables(*loaded);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.front().fields, (QStringList{"Region", "Year", "Amount"}));
+    EXPECT_TRUE(tables.front().numericFields.contains("Amount"));
+    render::SampleDataProvider sample(tables);
+    const RenderRun filled = run(bytes, sample);
+    ASSERT_TRUE(filled.ok);
+    const std::vector<QStringList> sampleLines = gridLines(filled.pages.front());
+    ASSERT_GE(sampleLines.size(), 3u);
+    EXPECT_EQ(sampleLines.back().front(), "Total");
+    bool ok = false;
+    sampleLines.back().back().toDouble(&ok);
+    EXPECT_TRUE(ok) << sampleLines.back().back().toStdString();
+}
+
+} // namespace
