@@ -117,7 +117,7 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
             const TemplateObject& o = band.objects[i];
             const QPointF at = o.rect.topLeft() + QPointF(0, offsets.empty() ? 0 : offsets[i]);
             if (o.type == ObjectType::Subreport && o.subreportPage)
-                inst.subreports.push_back({o.subreportPage, at});
+                inst.subreports.push_back({o.subreportPage, at, o.rect.size()});
             if (o.type == ObjectType::CrossTab && o.crossTab && o.visible) inst.crossTabs.push_back({&o, at});
         }
     };

@@ -20,6 +20,7 @@ struct BandInstance {
     struct Subreport {
         const TemplatePage* page;
         QPointF offset; // from the band's top-left corner
+        QSizeF size;    // as designed
     };
     std::vector<Subreport> subreports;
     struct CrossTab {

@@ -185,6 +185,7 @@ private:
     // variable twice stays linear.
     QHash<QString, QVariant> m_variableValues;
     int m_subreportDepth = 0;
+    bool m_bodyPrinted = false; // a band other than page furniture and headers is on the page
     std::vector<BandInstance::CrossTab> m_pendingCrossTabs; // offset: where on the page
     const TemplateBand* m_currentBand = nullptr;
     std::optional<RenderBudget> m_budget;
@@ -448,8 +449,20 @@ void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     if (firstOfTemplate && p.title && p.titleBeforeHeader) printBand(*p.title);
     if (p.pageHeader && (!firstOfTemplate || p.pageHeader->printOnFirstPage)) printBand(*p.pageHeader);
     if (firstOfTemplate && p.title && !p.titleBeforeHeader) printBand(*p.title);
-    if (p.columnHeader) printBand(*p.columnHeader);
+    if (p.columnHeader) {
+        // Over every page column, not the first alone.
+        const double headerTop = m_y;
+        double below = headerTop;
+        for (m_column = 0; m_column < std::max(1, p.columns); ++m_column) {
+            m_y = headerTop;
+            printBand(*p.columnHeader);
+            below = std::max(below, m_y);
+        }
+        m_column = 0;
+        m_y = below;
+    }
     m_columnTop = m_y;
+    m_bodyPrinted = false;
     if (!firstOfTemplate) reprintHeaders();
     m_inPageBreak = wasInBreak;
 }
@@ -473,9 +486,13 @@ void ReportEngine::Impl::closePage(bool last) {
         footerTop -= heightOf(*p.pageFooter);
     }
     if (p.columnFooter && isVisible(*p.columnFooter)) {
-        BandInstance inst = layoutBand(*p.columnFooter);
-        const double y = footerTop - inst.height;
-        m_builder.place(std::move(inst), QPointF(p.printable.left(), y), footerTop);
+        const int column = m_column;
+        for (m_column = 0; m_column < std::max(1, p.columns); ++m_column) {
+            BandInstance inst = layoutBand(*p.columnFooter);
+            const double y = footerTop - inst.height;
+            m_builder.place(std::move(inst), QPointF(contentLeft() - m_x, y), footerTop);
+        }
+        m_column = column;
         m_aggregates.resetShownIn(*p.columnFooter);
     }
     if (p.overlay && isVisible(*p.overlay)) placeFixed(*p.overlay, p.printable.top(), true);
@@ -603,7 +620,11 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
         ~Restore() { current = outer; }
     } restore{m_currentBand, outerBand};
     const bool startNewPage = m_script ? m_script->bandStartsNewPage(band) : band.startNewPage;
-    if (startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
+    // Only after something other than headers has printed on the page: a record already at
+    // the top of a fresh page, or an inner group right under the outer one that broke, stays.
+    if (startNewPage && !m_inPageBreak && m_bodyPrinted && m_y > m_columnTop + 0.5) newPage();
+    if (!m_inPageBreak && band.type != BandType::GroupHeader && band.type != BandType::Header)
+        m_bodyPrinted = true;
     BandInstance inst = layoutBand(band);
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
         if (band.allowSplit && bottomLimit() - m_y > 1 && m_keeps.empty()) {
@@ -631,6 +652,19 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     m_aggregates.resetShownIn(band);
     if (m_script) m_script->afterBand(band);
 
+    // Subreports side by side each start at their own top; one below another starts as far
+    // below the end of the one above as the design has it. The band ends below the longest.
+    std::stable_sort(subreports.begin(), subreports.end(),
+                     [](const auto& a, const auto& b) { return a.offset.y() < b.offset.y(); });
+    struct Printed {
+        QRectF design;
+        double end;
+        int page;
+    };
+    std::vector<Printed> printed;
+    const int bandPage = m_pagesMade;
+    int endPage = bandPage;
+    double end = m_y;
     for (const BandInstance::Subreport& s : subreports) {
         if (m_subreportDepth >= kMaxSubreportDepth) {
             m_warnings.add(
@@ -640,17 +674,26 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
                      .arg(kMaxSubreportDepth)});
             continue;
         }
-        const double bandBottom = m_y;
+        const QRectF design(s.offset, s.size);
+        // Once an earlier one has gone on to another page, the rest follow it there.
+        double start = m_pagesMade == bandPage ? top + s.offset.y() : end;
+        for (const Printed& p : printed)
+            if (p.page == m_pagesMade && p.design.bottom() <= design.top() + 0.5 &&
+                p.design.left() < design.right() && design.left() < p.design.right())
+                start = std::max(start, p.end + design.top() - p.design.bottom());
         const double savedX = m_x;
         ++m_subreportDepth;
         m_x += extraX + band.left + s.offset.x();
-        m_y = top + s.offset.y();
+        m_y = start;
         if (s.page->title) printBand(*s.page->title);
         runBody(*s.page);
         if (s.page->summary) printBand(*s.page->summary);
         --m_subreportDepth;
         m_x = savedX;
-        m_y = std::max(m_y, bandBottom);
+        printed.push_back({design, m_y, m_pagesMade});
+        end = m_pagesMade > endPage ? m_y : std::max(end, m_y);
+        endPage = m_pagesMade;
+        m_y = end;
     }
     for (const BandInstance::CrossTab& c : crossTabs) {
         const QPointF at(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y());
