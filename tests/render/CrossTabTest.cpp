@@ -1,62 +1,21 @@
+#include "CrossTabFixture.h"
 #include "RenderFixture.h"
 #include "render/CsvDataProvider.h"
 #include "render/SampleDataProvider.h"
 #include "render/TableSchema.h"
-#include "report/PropData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace rendertest;
+using rendertest::CrossGrid;
 
 namespace {
 
-// A stored cross-tab memo: size and look, as the grid document holds them.
-QString crossMemo(double width, double height, const QString& text, const QString& extra = {}) {
-    return QStringLiteral(
-               "<TfrxMemoView Left=\"0\" Top=\"0\" Width=\"%1\" Height=\"%2\" AllowExpressions=\"False\" "
-               "Frame.Typ=\"15\" GapX=\"3\" GapY=\"3\" %3 Text=\"%4\"/>")
-        .arg(width)
-        .arg(height)
-        .arg(extra, text);
-}
-
-struct Grid {
-    QStringList cells, columnTotals, rows, rowTotals, corners, columns, cellHeaders;
-    int function = 1; // sum
-    QString rowSort = QStringLiteral("<item 0/>");
-};
-
-// A cross-tab element as saved: its memos in the PropData's XML document (with the
-// number lists that no XML reader takes).
-QString crossView(const QString& cls, const QString& attributes, const Grid& g) {
-    auto list = [](const QString& tag, const QStringList& memos) {
-        return QStringLiteral("<%1>%2</%1>").arg(tag, memos.join(QString()));
-    };
-    const QString xml =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><cross>") + list("cellmemos", g.cells) +
-        list("cellheadermemos", g.cellHeaders) + list("columnmemos", g.columns) +
-        list("columntotalmemos", g.columnTotals) + list("cornermemos", g.corners) + list("rowmemos", g.rows) +
-        list("rowtotalmemos", g.rowTotals) +
-        QStringLiteral("<cellfunctions><item %1/></cellfunctions><columnsort><item 0/></columnsort>"
-                       "<rowsort>%2</rowsort></cross>")
-            .arg(g.function)
-            .arg(g.rowSort);
-    QByteArray stream("\x05Memos\x0a", 7);
-    const QByteArray doc = xml.toUtf8();
-    char length[4];
-    qToLittleEndian<quint32>(static_cast<quint32>(doc.size()), length);
-    stream += QByteArray(length, 4) + doc;
-    return QStringLiteral(
-               "<%1 Name=\"Cross1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\" %2 PropData=\"%3\"/>")
-        .arg(cls, attributes, QString::fromLatin1(TfrxPropData::ToHex(stream)));
-}
-
-Grid salesGrid() {
-    Grid g;
+CrossGrid salesGrid() {
+    CrossGrid g;
     g.cells = QStringList{crossMemo(60, 20, "0",
                                     "HAlign=\"haRight\" DisplayFormat.FormatStr=\"%2.2f\" "
                                     "DisplayFormat.Kind=\"fkNumeric\"")};
@@ -67,7 +26,7 @@ Grid salesGrid() {
     return g;
 }
 
-QString salesCross(const Grid& g = salesGrid(), const QString& rows = "Region") {
+QString salesCross(const CrossGrid& g = salesGrid(), const QString& rows = "Region") {
     return crossView("TfrxDBCrossView",
                      QStringLiteral("DataSetName=\"Sales\" RowFields.Text=\"%1\" ColumnFields.Text=\"Year\" "
                                     "CellFields.Text=\"Amount\"")
@@ -143,7 +102,7 @@ TEST(CrossTab, CellsSumTheirRowAndColumnWithTotalsInTheStoredFormats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Grid g = salesGrid();
+        CrossGrid g = salesGrid();
         g.function = c.function;
         g.rowSort = c.rowSort;
         render::CsvDataProvider data(dir.path());
@@ -182,7 +141,7 @@ TEST(CrossTab, CellsSumTheirRowAndColumnWithTotalsInTheStoredFormats) {
 }
 
 TEST(CrossTab, SubtotalsFollowEachGroupWhoseTotalMemoIsVisible) {
-    Grid g = salesGrid();
+    CrossGrid g = salesGrid();
     g.rows = QStringList{crossMemo(70, 20, ""), crossMemo(70, 20, "")};
     g.rowTotals = QStringList{crossMemo(140, 20, "Grand total", "Font.Style=\"1\""),
                               crossMemo(70, 20, "Region total", "Font.Style=\"1\"")};
@@ -268,7 +227,7 @@ TEST(CrossTab, RowsGoOnToNextPagesUnderRepeatedHeadersAndColumnsPastThePageFollo
 
 TEST(CrossTab, WithoutDataTheGridPrintsAsDesignedAndSampleDataFillsABoundOne) {
     // A cross-tab that code fills: with no code run, its stored headers and cells.
-    Grid g = salesGrid();
+    CrossGrid g = salesGrid();
     g.corners = QStringList{crossMemo(70, 20, "Area"), crossMemo(120, 20, "Years"),
                             crossMemo(0, 0, "", "Visible=\"False\""), crossMemo(70, 20, "Region")};
     MemoryData none;
