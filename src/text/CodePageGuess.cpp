@@ -140,6 +140,27 @@ int GuessCodePage(QByteArrayView Bytes) {
     return 0;
 }
 
+int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
+    constexpr int kMinLetters = 10;
+    struct Script {
+        QChar::Script script;
+        int codePage;
+        int letters = 0;
+    } scripts[] = {{QChar::Script_Cyrillic, 1251}, {QChar::Script_Greek, 1253}, {QChar::Script_Arabic, 1256}};
+    int beyondAscii = 0;
+    for (const QChar c : Utf8Text) {
+        if (c.unicode() < 0x80 || !c.isLetter()) continue;
+        ++beyondAscii;
+        for (Script& s : scripts)
+            s.letters += c.script() == s.script;
+    }
+    for (const Script& s : scripts)
+        if (s.letters >= kMinLetters && s.letters * 5 >= beyondAscii * 4 &&
+            everyByteIsACharacter(Bytes, s.codePage))
+            return s.codePage;
+    return 0;
+}
+
 bool IsDoubleByteCodePage(int CodePage) {
     return converterName(CodePage) != nullptr;
 }
