@@ -37,6 +37,7 @@ struct StopRun {
 struct DataRun {
     const TemplateBand* band = nullptr;
     OpenTable* table = nullptr;
+    const MasterRecord* master = nullptr; // the record the table was opened for
     bool headerShown = false;
     size_t groupsOpen = 0;       // group headers printed and not yet closed
     std::vector<int> groupKeeps; // keep-together blocks of the open groups (0: none)
@@ -713,9 +714,22 @@ void ReportEngine::Impl::printCrossTab(const TemplateObject& object, double x, d
     const CrossTabTemplate& t = *object.crossTab;
     CrossTabGrid grid;
     if (t.boundToData) {
+        // It reads its whole table: in a band over the same table once, with the records that
+        // band has (a detail's for its master); elsewhere those of the current record's details.
+        std::optional<MasterRecord> master;
+        bool inItsOwnBand = false;
+        for (auto it = m_runs.rbegin(); it != m_runs.rend() && !inItsOwnBand; ++it) {
+            if ((*it)->band->dataSetName.compare(t.dataSetName, Qt::CaseInsensitive) != 0) continue;
+            if ((*it)->table->line > 1) return;
+            if ((*it)->master) master = *(*it)->master;
+            inItsOwnBand = true;
+        }
+        if (!inItsOwnBand && !m_runs.empty())
+            master = m_runs.back()->table->masterRecord(m_runs.back()->master);
         QString error;
         std::unique_ptr<DataCursor> cursor =
-            m_scope->knows(t.dataSetName) ? m_data.open(t.dataSetName, nullptr, &error) : nullptr;
+            m_scope->knows(t.dataSetName) ? m_data.open(t.dataSetName, master ? &*master : nullptr, &error)
+                                          : nullptr;
         if (!cursor) {
             m_warnings.add({WarningCause::DataError, object.name, t.dataSetName,
                             error.isEmpty()
@@ -862,6 +876,7 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
     DataRun run;
     run.band = &band;
     run.table = table.get();
+    run.master = master;
     m_scope->push(table.get());
     m_runs.push_back(&run);
     m_groupValues.emplace_back(band.groups.size());

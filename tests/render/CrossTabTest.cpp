@@ -225,6 +225,34 @@ TEST(CrossTab, RowsGoOnToNextPagesUnderRepeatedHeadersAndColumnsPastThePageFollo
     EXPECT_EQ(gridLines(w.pages.back())[3].back(), "60.00");
 }
 
+TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecordsDetails) {
+    MemoryData d;
+    d.add("Sales", {"Region", "Year", "Amount"},
+          {{"North", 2023, 10},
+           {"South", 2024, 2},
+           {"North", 2024, 5},
+           {"South", 2023, 7},
+           {"North", 2023, 1.5}});
+    d.add("Regions", {"Region"}, {{"North"}, {"South"}});
+    auto totals = [](const RenderRun& r) {
+        QStringList out;
+        for (const auto& page : r.pages)
+            for (const QStringList& line : gridLines(page))
+                if (line.front() == "Total") out << line.back();
+        return out;
+    };
+    const RenderRun own =
+        run(report({band("TfrxMasterData", "Rows", 0, 30, "DataSetName=\"Sales\"", {salesCross()})}), d);
+    ASSERT_TRUE(own.ok) << own.error.toStdString();
+    EXPECT_EQ(totals(own), QStringList{"25.50"});
+
+    d.relate("Sales", "Region", "Region");
+    const RenderRun perRegion = run(
+        report({band("TfrxMasterData", "RegionRows", 0, 30, "DataSetName=\"Regions\"", {salesCross()})}), d);
+    ASSERT_TRUE(perRegion.ok) << perRegion.error.toStdString();
+    EXPECT_EQ(totals(perRegion), (QStringList{"16.50", "9.00"}));
+}
+
 TEST(CrossTab, WithoutDataTheGridPrintsAsDesignedAndSampleDataFillsABoundOne) {
     // A cross-tab that code fills: with no code run, its stored headers and cells.
     CrossGrid g = salesGrid();
