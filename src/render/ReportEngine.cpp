@@ -653,10 +653,28 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     m_aggregates.resetShownIn(band);
     if (m_script) m_script->afterBand(band);
 
-    // Subreports side by side each start at their own top; one below another starts as far
-    // below the end of the one above as the design has it. The band ends below the longest.
-    std::stable_sort(subreports.begin(), subreports.end(),
-                     [](const auto& a, const auto& b) { return a.offset.y() < b.offset.y(); });
+    // Subreports and cross-tabs grow: side by side each starts at its own top; one below
+    // another starts as far below the end of the one above as the design has it. The band
+    // ends below the longest.
+    struct Growing {
+        const BandInstance::Subreport* subreport;
+        const BandInstance::CrossTab* crossTab;
+        QRectF design;
+    };
+    std::vector<Growing> growing;
+    for (const BandInstance::Subreport& s : subreports)
+        growing.push_back({&s, nullptr, QRectF(s.offset, s.size)});
+    for (const BandInstance::CrossTab& c : crossTabs) {
+        // The title prints while its page opens; its cross-tabs may go on to next pages once it is open.
+        if (m_inPageBreak && band.type == BandType::ReportTitle) {
+            m_pendingCrossTabs.push_back(
+                {c.object, QPointF(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y())});
+            continue;
+        }
+        growing.push_back({nullptr, &c, QRectF(c.offset, c.object->rect.size())});
+    }
+    std::stable_sort(growing.begin(), growing.end(),
+                     [](const Growing& x, const Growing& y) { return x.design.top() < y.design.top(); });
     struct Printed {
         QRectF design;
         double end;
@@ -666,46 +684,40 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     const int bandPage = m_pagesMade;
     int endPage = bandPage;
     double end = m_y;
-    for (const BandInstance::Subreport& s : subreports) {
-        if (m_subreportDepth >= kMaxSubreportDepth) {
+    for (const Growing& g : growing) {
+        if (g.subreport && m_subreportDepth >= kMaxSubreportDepth) {
             m_warnings.add(
-                {WarningCause::Unsupported, band.name, s.page->name,
+                {WarningCause::Unsupported, band.name, g.subreport->page->name,
                  QStringLiteral("subreports nest more than %1 levels deep here; the inner ones are "
                                 "not printed")
                      .arg(kMaxSubreportDepth)});
             continue;
         }
-        const QRectF design(s.offset, s.size);
+        const QRectF& design = g.design;
         // Once an earlier one has gone on to another page, the rest follow it there.
-        double start = m_pagesMade == bandPage ? top + s.offset.y() : end;
+        double start = m_pagesMade == bandPage ? top + design.top() : end;
         for (const Printed& p : printed)
             if (p.page == m_pagesMade && p.design.bottom() <= design.top() + 0.5 &&
                 p.design.left() < design.right() && design.left() < p.design.right())
                 start = std::max(start, p.end + design.top() - p.design.bottom());
-        const double savedX = m_x;
-        ++m_subreportDepth;
-        m_x += extraX + band.left + s.offset.x();
         m_y = start;
-        if (s.page->title) printBand(*s.page->title);
-        runBody(*s.page);
-        if (s.page->summary) printBand(*s.page->summary);
-        --m_subreportDepth;
-        m_x = savedX;
+        if (g.subreport) {
+            const double savedX = m_x;
+            ++m_subreportDepth;
+            m_x += extraX + band.left + design.left();
+            const TemplatePage& page = *g.subreport->page;
+            if (page.title) printBand(*page.title);
+            runBody(page);
+            if (page.summary) printBand(*page.summary);
+            --m_subreportDepth;
+            m_x = savedX;
+        } else {
+            printCrossTab(*g.crossTab->object, contentLeft() + extraX + band.left + design.left(), start);
+        }
         printed.push_back({design, m_y, m_pagesMade});
         end = m_pagesMade > endPage ? m_y : std::max(end, m_y);
         endPage = m_pagesMade;
         m_y = end;
-    }
-    for (const BandInstance::CrossTab& c : crossTabs) {
-        const QPointF at(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y());
-        // The title prints while its page opens; its cross-tabs may go on to next pages once it is open.
-        if (m_inPageBreak && band.type == BandType::ReportTitle) {
-            m_pendingCrossTabs.push_back({c.object, at});
-            continue;
-        }
-        const double bandBottom = m_y;
-        printCrossTab(*c.object, at.x(), at.y());
-        m_y = std::max(m_y, bandBottom);
     }
     return top;
 }
