@@ -246,6 +246,25 @@ TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecor
     ASSERT_TRUE(own.ok) << own.error.toStdString();
     EXPECT_EQ(totals(own), QStringList{"25.50"});
 
+    // Below it in the same band, a subreport starts as far below its end as designed (its
+    // design box is 60 high, the subreport 10 below that).
+    d.add("Notes", {"Text"}, {{"first"}, {"second"}});
+    const RenderRun below =
+        run(report({band("TfrxMasterData", "Once", 0, 100, "RowCount=\"1\"",
+                         {salesCross(), "<TfrxSubreport Name=\"Sub\" Left=\"0\" Top=\"70\" Width=\"200\" "
+                                        "Height=\"20\" Page=\"Page2\"/>"}),
+                    band("TfrxMasterData", "NoteRows", 0, 20, "DataSetName=\"Notes\"",
+                         {memo("Note", 0, 0, 100, 20, "[Notes.\"Text\"]")})}),
+            d);
+    ASSERT_TRUE(below.ok) << below.error.toStdString();
+    double crossBottom = 0, noteTop = 1e9;
+    for (const auto& item : below.pages.front().items) {
+        if (item.objectName == "Cross1") crossBottom = std::max(crossBottom, item.rect.bottom());
+        if (item.objectName == "Note") noteTop = std::min(noteTop, item.rect.top());
+    }
+    EXPECT_GT(crossBottom - below.pages.front().printable.top(), 60); // four rows of 20 and more
+    EXPECT_NEAR(noteTop, crossBottom + 10, 0.01);
+
     d.relate("Sales", "Region", "Region");
     const RenderRun perRegion = run(
         report({band("TfrxMasterData", "RegionRows", 0, 30, "DataSetName=\"Regions\"", {salesCross()})}), d);
