@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "data/DesignerTables.h"
+#include "report/Font.h"
 #include "report/Report.h"
 
 #include <QStringList>
@@ -13,8 +14,8 @@ class TfrxDesigner : public TComponent {
 public:
     using TComponent::TComponent;
     QString DefaultScriptLanguage = QStringLiteral("PascalScript");
-    QString DefaultFontName = QStringLiteral("Arial");
-    int DefaultFontHeight = -13;
+    QString DefaultFontName = report::Font::defaults().name;
+    int DefaultFontHeight = report::Font::defaults().storedHeight();
     double DefaultLeftMargin = 10, DefaultRightMargin = 10, DefaultTopMargin = 10, DefaultBottomMargin = 10;
     int DefaultPaperSize = 9; // A4
     bool DefaultOrientationLandscape = false;

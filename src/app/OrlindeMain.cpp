@@ -5,6 +5,7 @@
 #include "HiddenMainFormUnit.h"
 #include "MainDesignerShow.h"
 #include "designer/LoadErrorBox.h"
+#include "designer/preview/PreviewRenderJob.h"
 #include "ui/DefaultErrorDisplay.h"
 
 #include <QApplication>
@@ -26,6 +27,11 @@ int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform
     TDesignerDM dm(&platform, Arguments);
     platform.SetDesigner(dm.MainDesigner);
     dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
+    // A preview's render that outlived its window (a long query) is cancelled and given a
+    // little time to end before the program tears down what it may still use.
+    struct StopRenders {
+        ~StopRenders() { PreviewRenderJob::stopAll(std::chrono::seconds(5)); }
+    } stopRenders;
     try {
         dm.DataModuleCreate();
     } catch (const std::exception& error) {

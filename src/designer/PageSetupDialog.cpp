@@ -2,6 +2,7 @@
 
 #include "designer/canvas/CanvasUnits.h"
 #include "designer/canvas/PaperSizes.h"
+#include "report/AttributeNames.h"
 #include "report/PageFormat.h"
 #include "report/ReportComponent.h"
 
@@ -102,9 +103,9 @@ PageSetupDialog::PageSetupDialog(TfrxComponent* page, MeasureUnit unit, QWidget*
     m_columns = new QSpinBox(this);
     m_columns->setRange(0, 20);
     m_columns->setSpecialValueText(tr("One"));
-    m_columns->setValue(page->PropInt(u"Columns", 0));
+    m_columns->setValue(page->PropInt(report::attr::Columns, 0));
     m_columns->setProperty(kInitial, m_columns->value());
-    m_columnWidth = lengthBox(page->PropDouble(u"ColumnWidth", 0));
+    m_columnWidth = lengthBox(page->PropDouble(report::attr::ColumnWidth, 0));
     auto* columnsBox = new QGroupBox(tr("Columns"), this);
     auto* columnsForm = new QFormLayout(columnsBox);
     columnsForm->addRow(tr("&Count:"), m_columns);
@@ -256,7 +257,7 @@ bool PageSetupDialog::apply() {
     };
     const int code = m_paper->currentData().toInt();
     if (code != m_paper->property(kInitial).toInt()) {
-        m_page->SetProp(QStringLiteral("PaperSize"), QString::number(code));
+        m_page->SetProp(report::attr::PaperSize.toString(), QString::number(code));
         any = true;
     }
     setLength("PaperWidth", m_width);
@@ -271,7 +272,7 @@ bool PageSetupDialog::apply() {
     setLength("TopMargin", m_top);
     setLength("BottomMargin", m_bottom);
     if (m_columns->value() != m_columns->property(kInitial).toInt()) {
-        m_page->SetProp(QStringLiteral("Columns"), QString::number(m_columns->value()));
+        m_page->SetProp(report::attr::Columns.toString(), QString::number(m_columns->value()));
         any = true;
     }
     setLength("ColumnWidth", m_columnWidth);

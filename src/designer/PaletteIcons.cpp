@@ -1,13 +1,13 @@
 #include "designer/PaletteIcons.h"
+#include "ui/DrawnIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
-const QColor kInk(0x34, 0x49, 0x5e);
-const QColor kAccent(0x2e, 0x86, 0xc1);
+const QColor& kInk = ui::kIconInk;
+const QColor& kAccent = ui::kIconAccent;
 const QColor kPaper(0xfd, 0xfe, 0xfe);
 
 void DrawBand(QPainter& p, const QColor& stripe) {
@@ -156,15 +156,5 @@ void Draw(QPainter& p, const QString& kind) {
 } // namespace
 
 QIcon PaletteIcon(const QString& Kind) {
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(32 * scale, 32 * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        Draw(p, Kind);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return ui::drawnIcon(32, [&Kind](QPainter& p) { Draw(p, Kind); });
 }

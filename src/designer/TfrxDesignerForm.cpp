@@ -12,6 +12,7 @@
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/CodeEditor.h"
 #include "designer/code/ScriptPage.h"
+#include "report/AttributeNames.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -56,7 +57,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
                                    TPasswordPrompt* PasswordPrompt)
     : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
       FSettings(std::make_unique<TDesignerSettings>(
-          Report->Root()->Prop(u"IniFile", QStringLiteral("\\Software\\Orlinde")))),
+          Report->Root()->Prop(report::attr::IniFile, QStringLiteral("\\Software\\Orlinde")))),
       FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>()),
       FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
     setObjectName(QStringLiteral("TfrxDesignerForm"));
@@ -91,6 +92,10 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Default
     FCentralStack = new QStackedWidget(central);
     FCanvas = new PageCanvas(FCentralStack);
     FCanvas->setObjectName(QStringLiteral("PageCanvas"));
+    report::Font font = report::Font::defaults();
+    if (!FDefaults.FontName.trimmed().isEmpty()) font.name = FDefaults.FontName.trimmed();
+    if (FDefaults.FontHeight != 0) font.pixelSize = std::abs(FDefaults.FontHeight);
+    FCanvas->setDefaultFont(font);
     FCentralStack->addWidget(FCanvas);
     FScriptPage = new ScriptPage(FCentralStack);
     FCentralStack->addWidget(FScriptPage);
@@ -678,7 +683,8 @@ void TfrxDesignerForm::UpdateStatus() {
         else
             pageText = FReport->Pages(FCurrentPage)->ElementName().mid(4);
     }
-    if (FCodeShown) pageText = FReport->Root()->Prop(u"ScriptLanguage", QStringLiteral("PascalScript"));
+    if (FCodeShown)
+        pageText = FReport->Root()->Prop(report::attr::ScriptLanguage, QStringLiteral("PascalScript"));
     FStatusPage->setText(pageText);
     const QString zoom = QStringLiteral("%1%").arg(qRound(FCanvas->zoom() * 100));
     FStatusZoom->setText(zoom);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designer/DesignerUndoStack.h"
+#include "report/Font.h"
 #include "report/Report.h"
 
 #include <QMainWindow>
@@ -34,8 +35,8 @@ class ObjectTreeWidget;
 // What a new report and its pages get: the designer component's defaults.
 struct TDesignerDefaults {
     TfrxNewPageDefaults Page;
-    QString FontName = QStringLiteral("Arial");
-    int FontHeight = -13;
+    QString FontName = report::Font::defaults().name;
+    int FontHeight = report::Font::defaults().storedHeight();
     QString ScriptLanguage = QStringLiteral("PascalScript");
     QString TemplatesExt = QStringLiteral("fr3");
 };

@@ -14,6 +14,10 @@ namespace render {
 // text; the engine reads numbers and dates out of them where an expression needs one.
 class CsvDataProvider : public DataProvider {
 public:
+    // A field is kept up to this many characters (what a memo prints at most); the rest is
+    // skipped as it is read, with a warning.
+    static constexpr qsizetype kMaxFieldLength = 1'000'000;
+
     // The file to read for a path, or nothing with *error set when it may not be read.
     using PathCheck = std::function<std::optional<QString>(const QString& path, QString* error)>;
 

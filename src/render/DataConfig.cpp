@@ -74,11 +74,13 @@ public:
             for (const auto& [index, value] : m_wanted)
                 match = match && compareValues(m_inner->value(index), value) == 0;
             if (match) return true;
+            m_inner->takeWarnings(); // about a record that is not shown
         }
         return false;
     }
     QVariant value(int index) const override { return m_inner->value(index); }
     QString errorString() const override { return m_inner->errorString(); }
+    QList<RenderWarning> takeWarnings() override { return m_inner->takeWarnings(); }
 
 private:
     std::unique_ptr<DataCursor> m_inner;

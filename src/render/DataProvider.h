@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RenderWarning.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +38,9 @@ public:
     // A field of the current record by its index in fieldNames(); null out of range.
     virtual QVariant value(int index) const = 0;
     virtual QString errorString() const { return {}; }
+    // What the last next() (or the header) could read only in part, such as a field cut at a
+    // length limit; cleared by the call. The object is left to the reader to fill in.
+    virtual QList<RenderWarning> takeWarnings() { return {}; }
 
     // The index of a field (without regard to case), or -1.
     int indexOf(const QString& field) const;

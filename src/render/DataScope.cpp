@@ -2,12 +2,24 @@
 
 namespace render {
 
-OpenTable::OpenTable(QString name, std::unique_ptr<DataCursor> cursor)
-    : m_name(std::move(name)), m_cursor(std::move(cursor)) {
+OpenTable::OpenTable(QString name, std::unique_ptr<DataCursor> cursor, RenderWarnings* warnings,
+                     QString object)
+    : m_name(std::move(name)), m_cursor(std::move(cursor)), m_warnings(warnings),
+      m_object(std::move(object)) {
     m_fields = m_cursor->fieldNames();
     for (int i = 0; i < m_fields.size(); ++i) {
         const QString key = m_fields.at(i).toCaseFolded();
         if (!m_index.contains(key)) m_index.insert(key, i);
+    }
+    passOnWarnings();
+}
+
+void OpenTable::passOnWarnings() {
+    QList<RenderWarning> list = m_cursor->takeWarnings();
+    if (!m_warnings) return;
+    for (RenderWarning& w : list) {
+        w.object = m_object;
+        m_warnings->add(std::move(w));
     }
 }
 
@@ -22,7 +34,9 @@ bool OpenTable::fetch() {
         m_hasNext = true;
         return true;
     }
-    if (!m_cursor->next()) return false;
+    const bool read = m_cursor->next();
+    passOnWarnings();
+    if (!read) return false;
     m_next.clear();
     m_next.reserve(m_fields.size());
     for (int i = 0; i < m_fields.size(); ++i)
@@ -71,7 +85,7 @@ std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& 
                         QStringLiteral("the table %1 cannot be read: %2").arg(table, error)});
         return nullptr;
     }
-    return std::make_unique<OpenTable>(table, std::move(cursor));
+    return std::make_unique<OpenTable>(table, std::move(cursor), &m_warnings, bandName);
 }
 
 bool DataScope::knows(const QString& table) {
@@ -100,7 +114,7 @@ OpenTable* DataScope::find(const QString& table) {
         m_known.insert(key, false);
         return nullptr;
     }
-    auto t = std::make_unique<OpenTable>(table, std::move(cursor));
+    auto t = std::make_unique<OpenTable>(table, std::move(cursor), &m_warnings);
     if (t->fetch()) t->advance();
     OpenTable* raw = t.get();
     m_static.emplace(key, std::move(t));

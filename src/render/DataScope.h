@@ -14,7 +14,9 @@ namespace render {
 // look-ahead (to see a group end before leaving the group's last record).
 class OpenTable {
 public:
-    OpenTable(QString name, std::unique_ptr<DataCursor> cursor);
+    // warnings: where what the cursor reads only in part is told, as about object (the band).
+    OpenTable(QString name, std::unique_ptr<DataCursor> cursor, RenderWarnings* warnings = nullptr,
+              QString object = {});
     // A table of `rows` empty records, for a band without a data set.
     OpenTable(QString name, int rows);
 
@@ -47,8 +49,12 @@ public:
     int line = 0; // Line#: records printed so far in this run
 
 private:
+    void passOnWarnings();
+
     QString m_name;
     std::unique_ptr<DataCursor> m_cursor;
+    RenderWarnings* m_warnings = nullptr;
+    QString m_object;
     int m_rowsLeft = -1; // for a band without a data set
     QStringList m_fields;
     QHash<QString, int> m_index; // folded field name -> index

@@ -1,23 +1,19 @@
 #include "DisplayFormat.h"
 
-#include "DelphiFormat.h"
-#include "ObjectStyle.h"
+#include "FormatPicture.h"
 #include "Value.h"
-#include "report/ReportComponent.h"
+#include "report/ValueFormat.h"
 
 namespace render {
 
 DisplayFormat DisplayFormat::of(const TfrxComponent* memo) {
+    const report::ValueFormat stored = report::ValueFormat::of(memo);
     DisplayFormat f;
-    f.kind = static_cast<Kind>(std::clamp(
-        enumOrdinal(memo->Prop(u"DisplayFormat.Kind"), {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"}), 0,
-        3));
-    f.formatStr = memo->Prop(u"DisplayFormat.FormatStr");
-    const QString dec = memo->Prop(u"DisplayFormat.DecimalSeparator");
-    if (!dec.isEmpty()) f.decimalSeparator = dec.at(0);
-    const QString thou = memo->Prop(u"DisplayFormat.ThousandSeparator");
-    if (!thou.isEmpty()) f.thousandSeparator = thou.at(0);
-    f.hideZeros = memo->PropBool(u"HideZeros");
+    f.kind = stored.kind;
+    f.formatStr = stored.formatStr;
+    if (!stored.decimalSeparator.isEmpty()) f.decimalSeparator = stored.decimalSeparator.at(0);
+    if (!stored.thousandSeparator.isEmpty()) f.thousandSeparator = stored.thousandSeparator.at(0);
+    f.hideZeros = stored.hideZeros;
     return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormatSettings.h"
+#include "report/ValueFormat.h"
 
 #include <QString>
 #include <QVariant>
@@ -14,7 +15,7 @@ namespace render {
 // printf-like notation or "#,##0.00" as a picture), as a date ("dd.mm.yyyy") or as one of two
 // words for a boolean ("No,Yes"); with the memo's own decimal separator when it has one.
 struct DisplayFormat {
-    enum class Kind { Text, Numeric, DateTime, Boolean };
+    using Kind = report::ValueFormat::Kind;
     Kind kind = Kind::Text;
     QString formatStr;
     QChar decimalSeparator;  // null: the settings'

@@ -1,4 +1,4 @@
-#include "DelphiFormat.h"
+#include "FormatPicture.h"
 #include "Expression.h"
 #include "Value.h"
 

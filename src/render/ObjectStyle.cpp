@@ -1,8 +1,12 @@
 #include "ObjectStyle.h"
 
-#include "DelphiColor.h"
 #include "FontResolver.h"
-#include "report/Length.h"
+#include "QtColor.h"
+#include "report/AttributeNames.h"
+#include "report/Fill.h"
+#include "report/Font.h"
+#include "report/Frame.h"
+#include "report/Gradient.h"
 #include "report/Report.h"
 
 #include <cmath>
@@ -10,15 +14,6 @@
 namespace render {
 
 namespace {
-
-// The nearest object (this one, then parents while the font is inherited) that says Name.
-const TfrxComponent* fontSource(const TfrxComponent* object, QAnyStringView name) {
-    for (const TfrxComponent* o = object; o; o = o->Parent()) {
-        if (o->HasProp(name)) return o;
-        if (o->HasProp(u"ParentFont") && !o->PropBool(u"ParentFont", true)) return nullptr;
-    }
-    return nullptr;
-}
 
 const TfrxComponent* rootOf(const TfrxComponent* object) {
     const TfrxComponent* o = object;
@@ -31,7 +26,7 @@ const TfrxComponent* rootOf(const TfrxComponent* object) {
 
 bool reportUsesArgb(const TfrxComponent* object) {
     const TfrxComponent* root = rootOf(object);
-    return root && root->PropBool(u"ReportOptions.IsFMXReport");
+    return root && root->PropBool(report::attr::ReportOptionsIsFMXReport);
 }
 
 int enumOrdinal(const QString& value, std::initializer_list<const char*> identifiers, int fallback) {
@@ -50,25 +45,21 @@ int enumOrdinal(const QString& value, std::initializer_list<const char*> identif
 
 GradientStyle gradientOf(const TfrxComponent* object) {
     const bool argb = reportUsesArgb(object);
+    const report::Gradient stored = report::Gradient::of(object);
     GradientStyle g;
-    g.begin = colorFromDelphi(object->Prop(u"BeginColor", QStringLiteral("16777215")), argb, Qt::white);
-    g.end = colorFromDelphi(object->Prop(u"EndColor", QStringLiteral("0")), argb, Qt::black);
-    g.style = enumOrdinal(object->Prop(u"Style"), {"gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
-                                                   "gsVertCenter", "gsHorizCenter"});
+    g.begin = stored.begin ? toQColor(*stored.begin, argb) : QColor(Qt::white);
+    g.end = stored.end ? toQColor(*stored.end, argb) : QColor(Qt::black);
+    g.style = static_cast<int>(stored.style);
     return g;
 }
 
 QString namedFontFamily(const TfrxComponent* object) {
-    const TfrxComponent* s = fontSource(object, u"Font.Name");
-    return s ? s->Prop(u"Font.Name").trimmed() : QString();
+    const report::Font f = report::Font::of(object);
+    return f.nameGiven ? f.name : QString();
 }
 
 std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
-    double px = 0;
-    if (const TfrxComponent* s = fontSource(object, u"Font.Height"))
-        px = std::abs(s->PropDouble(u"Font.Height", -13));
-    else if (const TfrxComponent* sz = fontSource(object, u"Font.Size"))
-        px = report::Length::fromPoints(sz->PropDouble(u"Font.Size", 10)).pixels();
+    const double px = report::Font::of(object).pixelSize;
     if (std::isfinite(px) && px <= kMaxFontPixels) return std::nullopt;
     return QStringLiteral("the font is %1 pixels high, more than %2; it is drawn %2 pixels high")
         .arg(px, 0, 'g', 6)
@@ -76,96 +67,66 @@ std::optional<QString> fontSizeProblem(const TfrxComponent* object) {
 }
 
 QFont fontOf(const TfrxComponent* object) {
+    const report::Font stored = report::Font::of(object);
     QFont font;
-    font.setFamilies(FontResolver::familiesFor(QStringLiteral("Arial")));
-    font.setPixelSize(13);
-    if (const TfrxComponent* s = fontSource(object, u"Font.Name")) {
-        const QString name = s->Prop(u"Font.Name").trimmed();
-        if (!name.isEmpty()) font.setFamilies(FontResolver::familiesFor(name));
-    }
+    font.setFamilies(FontResolver::familiesFor(stored.name));
+    font.setPixelSize(static_cast<int>(report::Font::defaults().pixelSize));
     // Sizes beyond kMaxFontPixels are cut to it (fontSizeProblem() says so).
-    if (const TfrxComponent* s = fontSource(object, u"Font.Height")) {
-        const double h = std::abs(s->PropDouble(u"Font.Height", -13));
-        if (h >= 1) font.setPixelSize(static_cast<int>(std::lround(std::min(h, kMaxFontPixels))));
-    } else if (const TfrxComponent* sz = fontSource(object, u"Font.Size")) {
-        const double pt = sz->PropDouble(u"Font.Size", 10);
-        if (pt >= 1)
-            font.setPixelSize(static_cast<int>(
-                std::lround(std::min(report::Length::fromPoints(pt).pixels(), kMaxFontPixels))));
-    }
-    if (const TfrxComponent* s = fontSource(object, u"Font.Style")) {
-        const int style = s->PropInt(u"Font.Style");
-        font.setBold(style & 1);
-        font.setItalic(style & 2);
-        font.setUnderline(style & 4);
-        font.setStrikeOut(style & 8);
-    }
+    if (stored.pixelSize >= 1)
+        font.setPixelSize(static_cast<int>(std::lround(std::min(stored.pixelSize, kMaxFontPixels))));
+    font.setBold(stored.style & report::Font::Bold);
+    font.setItalic(stored.style & report::Font::Italic);
+    font.setUnderline(stored.style & report::Font::Underline);
+    font.setStrikeOut(stored.style & report::Font::StrikeOut);
     return font;
 }
 
 QColor fontColorOf(const TfrxComponent* object) {
-    if (const TfrxComponent* s = fontSource(object, u"Font.Color")) {
-        const QColor c = colorFromDelphi(s->Prop(u"Font.Color"), reportUsesArgb(object), Qt::black);
-        return c.isValid() ? c : QColor(Qt::black);
-    }
-    return Qt::black;
+    const report::Font stored = report::Font::of(object);
+    const QColor c = stored.color ? toQColor(*stored.color, reportUsesArgb(object)) : QColor();
+    return c.isValid() ? c : QColor(Qt::black);
 }
 
 QColor fillOf(const TfrxComponent* object) {
-    const bool argb = reportUsesArgb(object);
-    // Newer files describe the fill as a brush; older ones give a plain Color.
-    if (object->HasProp(u"Fill.BackColor")) return colorFromDelphi(object->Prop(u"Fill.BackColor"), argb);
-    if (object->HasProp(u"Color")) return colorFromDelphi(object->Prop(u"Color"), argb);
-    return {};
+    const report::Fill fill = report::Fill::of(object);
+    return fill.backColor ? toQColor(*fill.backColor, reportUsesArgb(object)) : QColor();
 }
 
 FrameStyle frameOf(const TfrxComponent* object) {
+    using report::Frame;
+    const Frame stored = Frame::of(object);
     FrameStyle f;
-    const QString typ = object->Prop(u"Frame.Typ").trimmed();
-    bool numeric = false;
-    int mask = typ.toInt(&numeric);
-    if (!numeric) {
-        // A set written out by name: "ftLeft, ftRight".
-        mask = 0;
-        if (typ.contains(u"ftLeft", Qt::CaseInsensitive)) mask |= 1;
-        if (typ.contains(u"ftRight", Qt::CaseInsensitive)) mask |= 2;
-        if (typ.contains(u"ftTop", Qt::CaseInsensitive)) mask |= 4;
-        if (typ.contains(u"ftBottom", Qt::CaseInsensitive)) mask |= 8;
-    }
-    f.left = mask & 1;
-    f.right = mask & 2;
-    f.top = mask & 4;
-    f.bottom = mask & 8;
-    f.width = object->PropDouble(u"Frame.Width", 1);
-    if (f.width <= 0) f.width = 1;
-    const QColor c =
-        colorFromDelphi(object->Prop(u"Frame.Color", QStringLiteral("0")), reportUsesArgb(object));
+    f.left = stored.has(Frame::Left);
+    f.right = stored.has(Frame::Right);
+    f.top = stored.has(Frame::Top);
+    f.bottom = stored.has(Frame::Bottom);
+    f.width = stored.width;
+    const QColor c = stored.color ? toQColor(*stored.color, reportUsesArgb(object)) : QColor();
     f.color = c.isValid() ? c : QColor(Qt::black);
-    switch (enumOrdinal(object->Prop(u"Frame.Style"), {"fsSolid", "fsDash", "fsDot", "fsDashDot",
-                                                       "fsDashDotDot", "fsDouble", "fsAltDot", "fsSquare"})) {
-    case 1:
+    switch (stored.style) {
+    case Frame::LineStyle::Dash:
         f.penStyle = Qt::DashLine;
         break;
-    case 2:
-    case 6:
-    case 7:
+    case Frame::LineStyle::Dot:
+    case Frame::LineStyle::AltDot:
+    case Frame::LineStyle::Square:
         f.penStyle = Qt::DotLine;
         break;
-    case 3:
+    case Frame::LineStyle::DashDot:
         f.penStyle = Qt::DashDotLine;
         break;
-    case 4:
+    case Frame::LineStyle::DashDotDot:
         f.penStyle = Qt::DashDotDotLine;
         break;
-    case 5:
+    case Frame::LineStyle::Double:
         f.doubleLine = true;
         break;
-    default:
+    case Frame::LineStyle::Solid:
         break;
     }
-    f.shadow = object->PropBool(u"Frame.DropShadow");
-    f.shadowWidth = object->PropDouble(u"Frame.ShadowWidth", 4);
-    const QColor sc = colorFromDelphi(object->Prop(u"Frame.ShadowColor", QStringLiteral("0")), false);
+    f.shadow = stored.dropShadow;
+    f.shadowWidth = stored.shadowWidth;
+    const QColor sc = stored.shadowColor ? toQColor(*stored.shadowColor) : QColor();
     f.shadowColor = sc.isValid() ? sc : QColor(Qt::black);
     return f;
 }
@@ -177,7 +138,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
     s.fill = fillOf(object);
     s.frame = frameOf(object);
     Qt::Alignment h = Qt::AlignLeft;
-    switch (enumOrdinal(object->Prop(u"HAlign"), {"haLeft", "haRight", "haCenter", "haBlock"})) {
+    switch (enumOrdinal(object->Prop(report::attr::HAlign), {"haLeft", "haRight", "haCenter", "haBlock"})) {
     case 1:
         h = Qt::AlignRight;
         break;
@@ -191,7 +152,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
         break;
     }
     Qt::Alignment v = Qt::AlignTop;
-    switch (enumOrdinal(object->Prop(u"VAlign"), {"vaTop", "vaBottom", "vaCenter"})) {
+    switch (enumOrdinal(object->Prop(report::attr::VAlign), {"vaTop", "vaBottom", "vaCenter"})) {
     case 1:
         v = Qt::AlignBottom;
         break;
@@ -202,15 +163,16 @@ ObjectStyle styleOf(const TfrxComponent* object) {
         break;
     }
     s.alignment = h | v;
-    s.wordWrap = object->PropBool(u"WordWrap", true);
-    s.gapX = object->PropDouble(u"GapX", 2);
-    s.gapY = object->PropDouble(u"GapY", 1);
-    s.rotation = object->PropInt(u"Rotation");
+    s.wordWrap = object->PropBool(report::attr::WordWrap, true);
+    s.gapX = object->PropDouble(report::attr::GapX, 2);
+    s.gapY = object->PropDouble(report::attr::GapY, 1);
+    s.rotation = object->PropInt(report::attr::Rotation);
     return s;
 }
 
 QString displayTextOf(const TfrxComponent* object) {
-    for (auto name : {u"Text", u"Memo.Text", u"Caption", u"Expression", u"Items.Text"}) {
+    for (auto name : {report::attr::Text, report::attr::MemoText, report::attr::Caption,
+                      report::attr::Expression, report::attr::ItemsText}) {
         if (object->HasProp(name)) {
             QString t = object->Prop(name);
             // Lines are joined with CR LF; older writers end every line with one.

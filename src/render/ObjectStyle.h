@@ -39,7 +39,7 @@ struct ObjectStyle {
 bool reportUsesArgb(const TfrxComponent* object);
 
 // The object's font: its own Font.* attributes, or its parent's where it has none and does
-// not refuse the parent font; Arial 13 px otherwise.
+// not refuse the parent font; the default font otherwise.
 QFont fontOf(const TfrxComponent* object);
 // The font family the template names for the object (its own or its parent's); empty when
 // none is named.

@@ -10,6 +10,7 @@
 #include "ScriptRunner.h"
 #include "TemplateModel.h"
 #include "Value.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 #include "report/ReportComponent.h"
 
@@ -304,7 +305,7 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     m_scope = std::make_unique<DataScope>(m_data, m_warnings);
     m_layout = std::make_unique<BandLayout>(*this, m_warnings);
     m_script.reset();
-    const QString code = m_report.Root()->Prop(u"ScriptText.Text");
+    const QString code = m_report.Root()->Prop(report::attr::ScriptTextText);
     if (scriptHasStatements(code))
         m_script = std::make_unique<ScriptRunner>(*m_template, m_report.Root(), *this, m_warnings,
                                                   m_options.variables);

@@ -1,8 +1,9 @@
 #include "ScriptRunner.h"
 
-#include "DelphiColor.h"
+#include "QtColor.h"
 #include "ScriptFunctions.h"
 #include "Value.h"
+#include "report/AttributeNames.h"
 #include "report/Page.h"
 #include "report/ReportComponent.h"
 #include "script/Parser.h"
@@ -35,13 +36,13 @@ QString styleKey(const void* base, const ObjectState& s) {
 }
 
 qint64 colorValue(const QColor& c) {
-    return c.isValid() ? delphiFromColor(c) : kClNone;
+    return fromQColor(c).value();
 }
 
 QColor colorOf(const QVariant& v) {
     const auto n = script::toInt(v);
     if (!n) throw script::HostError{QStringLiteral("'%1' is not a colour").arg(v.toString())};
-    return colorFromDelphi(*n);
+    return toQColor(report::Color(*n));
 }
 
 double numberOf(const QVariant& v, const QString& what) {
@@ -96,8 +97,8 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
                            ScriptServices& services, RenderWarnings& warnings,
                            const QHash<QString, QString>& variables)
     : m_services(services), m_warnings(warnings), m_root(root) {
-    const QString source = root->Prop(u"ScriptText.Text");
-    const QString language = root->Prop(u"ScriptLanguage");
+    const QString source = root->Prop(report::attr::ScriptTextText);
+    const QString language = root->Prop(report::attr::ScriptLanguage);
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         m_givenVariables.insert(fold(it.key()), it.value());
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
@@ -208,7 +209,7 @@ void ScriptRunner::runDialogs() {
             fire(e, "onshow");
             fire(e, "onactivate");
         }
-    const QString run = m_root->Prop(u"OnRunDialogs");
+    const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
         runHandler(*r, QStringLiteral("OnRunDialogs"), {true});
 }
@@ -220,14 +221,14 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
     const bool hasGiven = given != m_givenVariables.cend();
     if (key == u"text" || key == u"caption") {
         if (hasGiven && key == u"text") return *given;
-        return e.source->Prop(key == u"text" ? u"Text" : u"Caption");
+        return e.source->Prop(key == u"text" ? report::attr::Text : report::attr::Caption);
     }
     if (key == u"checked") {
         if (hasGiven) {
             const QString v = given->toString().trimmed().toLower();
             return v == u"1" || v == u"true" || v == u"yes";
         }
-        return e.source->PropBool(u"Checked");
+        return e.source->PropBool(report::attr::Checked);
     }
     if (key == u"date" || key == u"time") {
         const QVariant stored =
@@ -237,10 +238,10 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
         return m_services.evalContext().now();
     }
     if (key == u"itemindex")
-        return hasGiven ? given->toString().toInt() : e.source->Prop(u"ItemIndex").toInt();
+        return hasGiven ? given->toString().toInt() : e.source->Prop(report::attr::ItemIndex).toInt();
     if (key == u"modalresult") return qlonglong(1);
     if (key == u"visible" || key == u"enabled")
-        return e.source->PropBool(key == u"visible" ? u"Visible" : u"Enabled", true);
+        return e.source->PropBool(key == u"visible" ? report::attr::Visible : report::attr::Enabled, true);
     return std::nullopt;
 }
 
@@ -306,7 +307,7 @@ void ScriptRunner::startPass() {
         report(e.error, QStringLiteral("main block"));
     }
     runDialogs();
-    const QString start = m_root->Prop(u"OnStartReport");
+    const QString start = m_root->Prop(report::attr::OnStartReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
         runHandler(*r, QStringLiteral("OnStartReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
@@ -314,7 +315,7 @@ void ScriptRunner::startPass() {
 
 void ScriptRunner::finishPass() {
     if (!isActive()) return;
-    const QString stop = m_root->Prop(u"OnStopReport");
+    const QString stop = m_root->Prop(report::attr::OnStopReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
         runHandler(*r, QStringLiteral("OnStopReport"),
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});

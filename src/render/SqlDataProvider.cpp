@@ -1,11 +1,15 @@
 #include "SqlDataProvider.h"
+#include "RegularFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <atomic>
 #include <sqlite3.h>
@@ -84,6 +88,79 @@ std::optional<QString> sqliteHeaderProblem(const QString& file) {
     return std::nullopt;
 }
 
+// Copies one file whole into dir; false with *error set.
+bool copyInto(const QString& path, const QString& dir, QString* error) {
+    QFile in;
+    if (!RegularFile::open(in, path, error)) return false;
+    QFile out(QDir(dir).filePath(QFileInfo(path).fileName()));
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot copy %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *error = QStringLiteral("cannot copy %1: %2").arg(path, out.errorString());
+            return false;
+        }
+    }
+    if (!out.flush()) {
+        *error = QStringLiteral("cannot copy %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The files beside a database that hold commits not yet in it: a write-ahead log, or the
+// journal of a transaction a writer left unfinished. Immutable reading ignores both.
+QStringList pendingSidecars(const QString& file) {
+    QStringList found;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const QFileInfo info(file + QLatin1String(suffix));
+        if (info.size() > 0 || info.isSymLink()) found << info.filePath();
+    }
+    return found;
+}
+
+// What a copy depends on: sizes and change times of the database and its sidecars.
+QString fileStamps(const QStringList& files) {
+    QString stamp;
+    for (const QString& f : files) {
+        const QFileInfo info(f);
+        stamp +=
+            QStringLiteral("%1:%2:%3;").arg(f).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return stamp;
+}
+
+// Copies the database and its sidecars into a private folder, again while a writer changes them
+// under the copy. The copy, not the user's file, then takes SQLite's recovery.
+std::unique_ptr<QTemporaryDir> snapshot(const QString& file, const QStringList& sidecars, QString* error) {
+    for (const QString& s : sidecars)
+        if (QFileInfo(s).isSymLink()) {
+            *error = QStringLiteral("%1 is a link; the database is not read through it").arg(s);
+            return nullptr;
+        }
+    const QStringList files = QStringList{file} + sidecars;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid()) {
+            *error = QStringLiteral("cannot make a private copy of %1: %2").arg(file, dir->errorString());
+            return nullptr;
+        }
+        const QString before = fileStamps(files);
+        for (const QString& f : files)
+            if (!copyInto(f, dir->path(), error)) return nullptr;
+        if (fileStamps(files) == before) return dir;
+    }
+    *error = QStringLiteral("%1 kept changing while it was copied to be read").arg(file);
+    return nullptr;
+}
+
 } // namespace
 
 QString newSqlConnectionName() {
@@ -112,6 +189,19 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
         if (error) *error = QStringLiteral("%1: %2").arg(file, *problem);
         return nullptr;
     }
+    // Commits still beside the database are read from a private copy of it and them: opening
+    // the user's file other than immutably would create or change files beside it.
+    std::unique_ptr<QTemporaryDir> copy;
+    QString readFrom = file;
+    if (const QStringList sidecars = pendingSidecars(file); !sidecars.isEmpty()) {
+        QString why;
+        copy = snapshot(file, sidecars, &why);
+        if (!copy) {
+            if (error) *error = QStringLiteral("%1: %2").arg(file, why);
+            return nullptr;
+        }
+        readFrom = QDir(copy->path()).filePath(QFileInfo(file).fileName());
+    }
     const QString name = newSqlConnectionName();
     auto fail = [&](const QString& message) -> std::unique_ptr<SqlDataProvider> {
         if (error) *error = QStringLiteral("%1: %2").arg(file, message);
@@ -127,10 +217,15 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
             if (error) *error = QStringLiteral("the SQLite driver of Qt SQL is not installed");
             return nullptr;
         }
-        // Immutable: no journal, no lock file, nothing written beside the database.
-        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
-                           QStringLiteral("?immutable=1"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (copy) {
+            // The copy is ours: SQLite may replay the log or roll back the journal into it.
+            db.setDatabaseName(readFrom);
+        } else {
+            // Immutable: no journal, no lock file, nothing written beside the database.
+            db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
         if (!db.open()) {
             const QString why = db.lastError().text();
             db = QSqlDatabase();
@@ -155,7 +250,9 @@ std::unique_ptr<SqlDataProvider> SqlDataProvider::openSqlite(const QString& file
             return fail(why.isEmpty() ? QStringLiteral("not an SQLite database") : why);
         }
         schema = QSqlQuery();
-        return std::make_unique<SqlDataProvider>(db, std::move(tables));
+        auto provider = std::make_unique<SqlDataProvider>(db, std::move(tables));
+        provider->m_copy = std::move(copy);
+        return provider;
     }
 }
 

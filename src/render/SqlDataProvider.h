@@ -4,6 +4,8 @@
 #include "DataProvider.h"
 
 #include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace render {
 
@@ -20,7 +22,9 @@ public:
     SqlDataProvider(const SqlDataProvider&) = delete;
     SqlDataProvider& operator=(const SqlDataProvider&) = delete;
 
-    // Opens an SQLite database file (read-only: a report never writes to its data).
+    // Opens an SQLite database file (read-only: a report never writes to its data). Nothing is
+    // written beside it: a database with commits in its write-ahead log or a journal is read
+    // from a private copy taken with them.
     static std::unique_ptr<SqlDataProvider> openSqlite(const QString& file, QList<DataTableConfig> tables,
                                                        QString* error);
 
@@ -36,6 +40,8 @@ private:
     QString m_connectionName;
     QList<DataTableConfig> m_tables;
     QStringList m_dbTables;
+    // The private copy read in place of a database with commits beside it; goes after m_db.
+    std::unique_ptr<QTemporaryDir> m_copy;
 };
 
 // A unique name for a new Qt SQL connection.

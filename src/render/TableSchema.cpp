@@ -6,6 +6,7 @@
 #include "MemoText.h"
 
 #include "data/DesignerTables.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 #include "scan/ScanForDataSets.h"
 
@@ -36,7 +37,7 @@ QList<TableSchema> reportTables(const TfrxReport& report) {
     QList<TableSchema> out = registryTables(tables);
     // Objects bound with DataField name a field the text may not mention.
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
-        const QString field = c->Prop(u"DataField");
+        const QString field = c->Prop(report::attr::DataField);
         const QString table = c->DataSetName();
         if (field.isEmpty() || table.isEmpty()) return true;
         for (TableSchema& t : out) {
@@ -120,10 +121,11 @@ namespace {
 void forEachExpression(const TfrxReport& report,
                        const std::function<void(const ExprNode*, DisplayFormat::Kind)>& visit) {
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
-        for (auto attribute : {u"Condition", u"Expression"})
+        for (auto attribute : {report::attr::Condition, report::attr::Expression})
             if (c->HasProp(attribute))
                 visit(Expression::parse(c->Prop(attribute)).root(), DisplayFormat::Kind::Text);
-        QString text = c->HasProp(u"Text") ? c->Prop(u"Text") : c->Prop(u"Memo.Text");
+        QString text =
+            c->HasProp(report::attr::Text) ? c->Prop(report::attr::Text) : c->Prop(report::attr::MemoText);
         if (text.isEmpty() || !text.contains(u'[')) return true;
         const MemoTemplate memo = splitMemoText(text);
         const DisplayFormat format = DisplayFormat::of(c);
@@ -169,11 +171,11 @@ void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
         const QByteArray& cls = c->RawElementName();
         if (!cls.contains("Barcode") && !cls.contains("BarCode") && !cls.contains("QR")) return true;
-        const std::optional<int> symbology = symbologyForObject(cls, c->Prop(u"BarType"));
+        const std::optional<int> symbology = symbologyForObject(cls, c->Prop(report::attr::BarType));
         if (!symbology) return true;
-        QString table = c->DataSetName(), field = c->Prop(u"DataField");
+        QString table = c->DataSetName(), field = c->Prop(report::attr::DataField);
         if (field.isEmpty()) {
-            const Expression e = Expression::parse(c->Prop(u"Expression"));
+            const Expression e = Expression::parse(c->Prop(report::attr::Expression));
             if (!e.isValid() || e.root()->kind != ExprNode::Kind::Field) return true;
             table = e.root()->table;
             field = e.root()->name;

@@ -1,11 +1,12 @@
 #include "TemplateModel.h"
 
 #include "Barcode.h"
-#include "DelphiColor.h"
 #include "FontResolver.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
 #include "TextLook.h"
+#include "report/AttributeNames.h"
+#include "report/BandOptions.h"
 #include "report/Length.h"
 #include "report/PageFormat.h"
 #include "report/PropData.h"
@@ -61,7 +62,7 @@ ObjectType objectTypeOf(const TfrxComponent* c) {
 }
 
 QString memoTextOf(const TfrxComponent* c) {
-    for (auto name : {u"Text", u"Memo.Text"}) {
+    for (auto name : {report::attr::Text, report::attr::MemoText}) {
         if (c->HasProp(name)) {
             QString t = c->Prop(name);
             t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -89,10 +90,10 @@ public:
         auto t = std::make_unique<ReportTemplate>();
         m_template = t.get();
         const TfrxComponent* root = m_report.Root();
-        t->title = root->Prop(u"ReportOptions.Name");
+        t->title = root->Prop(report::attr::ReportOptionsName);
         if (t->title.isEmpty() && !m_report.FileName().isEmpty())
             t->title = QFileInfo(m_report.FileName()).completeBaseName();
-        QString script = root->Prop(u"ScriptText.Text");
+        QString script = root->Prop(report::attr::ScriptTextText);
         t->hasScript = scriptHasStatements(script);
         readVariables(root);
 
@@ -111,7 +112,7 @@ public:
             for (auto& band : page->bands)
                 for (TemplateObject& o : band->objects) {
                     if (o.type != ObjectType::Subreport) continue;
-                    const QString target = o.source->Prop(u"Page");
+                    const QString target = o.source->Prop(report::attr::Page);
                     for (auto& p : t->pages)
                         if (p->name.compare(target, Qt::CaseInsensitive) == 0 && p.get() != page.get())
                             o.subreportPage = p.get();
@@ -181,7 +182,8 @@ private:
                 {name, value.trimmed().isEmpty() ? Expression() : Expression::parse(value)});
         };
         // Reports up to 4.x keep their variables in the root's PropData.
-        if (const std::optional<QByteArray> bytes = TfrxPropData::FromHex(root->Prop(u"PropData").toLatin1()))
+        if (const std::optional<QByteArray> bytes =
+                TfrxPropData::FromHex(root->Prop(report::attr::PropData).toLatin1()))
             if (const auto list = TfrxPropData::ReadVariables(*bytes, root->CodePage()))
                 for (const TfrxPropData::Variable& v : *list)
                     add(v.Name, v.Value);
@@ -190,7 +192,7 @@ private:
             if (list->RawElementName() != "Variables") continue;
             for (int j = 0; j < list->ObjectCount(); ++j) {
                 const TfrxComponent* item = list->Objects(j);
-                add(item->Prop(u"Name"), item->Prop(u"Value"));
+                add(item->Prop(report::attr::Name), item->Prop(report::attr::Value));
             }
         }
     }
@@ -219,7 +221,7 @@ private:
         page->columnWidth = report::millimetresToPixels(format.columnWidth);
         for (const double mm : format.columnPositions)
             page->columnPositions.push_back(report::millimetresToPixels(mm));
-        if (c->HasProp(u"BackPicture.PropData")) {
+        if (c->HasProp(report::attr::BackPicturePropData)) {
             const DecodedPicture back = pictureOf(c, u"BackPicture.PropData", page->paper);
             page->backPicture = back.image;
             if (back.image.isNull())
@@ -229,13 +231,13 @@ private:
         }
         if (page->columns > 1 && page->columnWidth <= 0)
             page->columnWidth = page->printable.width() / page->columns;
-        page->titleBeforeHeader = c->PropBool(u"TitleBeforeHeader", true);
-        page->resetPageNumbers = c->PropBool(u"ResetPageNumbers");
+        page->titleBeforeHeader = c->PropBool(report::attr::TitleBeforeHeader, true);
+        page->resetPageNumbers = c->PropBool(report::attr::ResetPageNumbers);
 
         std::vector<const TfrxComponent*> looseViews;
         for (int i = 0; i < c->ObjectCount(); ++i) {
             const TfrxComponent* child = c->Objects(i);
-            if (!child->HasProp(u"Name")) continue;
+            if (!child->HasProp(report::attr::Name)) continue;
             if (const BandClass* bc = bandClassOf(child)) {
                 page->bands.push_back(buildBand(child, *bc, page->printable.width()));
             } else {
@@ -260,29 +262,30 @@ private:
         band->height = std::max(0.0, c->Height());
         band->designTop = c->Top();
         band->boxStyle = boxStyleOf(styleOf(c));
-        band->visible = c->PropBool(u"Visible", true);
-        band->stretched = c->PropBool(u"Stretched");
-        band->startNewPage = c->PropBool(u"StartNewPage");
-        band->keepTogether = c->PropBool(u"KeepTogether");
-        band->allowSplit = c->PropBool(u"AllowSplit");
-        band->keepChild = c->PropBool(u"KeepChild");
-        band->printOnFirstPage = c->PropBool(u"PrintOnFirstPage", true);
-        band->printOnLastPage = c->PropBool(u"PrintOnLastPage", true);
-        band->printIfDetailEmpty = c->PropBool(u"PrintIfDetailEmpty");
-        band->reprintOnNewPage = c->PropBool(u"ReprintOnNewPage");
-        band->keepHeader = c->PropBool(u"KeepHeader");
-        band->keepFooter = c->PropBool(u"KeepFooter");
-        band->footerAfterEach = c->PropBool(u"FooterAfterEach");
-        band->printChildIfInvisible = c->PropBool(u"PrintChildIfInvisible");
+        const report::BandOptions options = report::BandOptions::of(c);
+        band->visible = options.visible;
+        band->stretched = options.stretched;
+        band->startNewPage = options.startNewPage;
+        band->keepTogether = options.keepTogether;
+        band->allowSplit = options.allowSplit;
+        band->keepChild = options.keepChild;
+        band->printOnFirstPage = options.printOnFirstPage;
+        band->printOnLastPage = options.printOnLastPage;
+        band->printIfDetailEmpty = options.printIfDetailEmpty;
+        band->reprintOnNewPage = options.reprintOnNewPage;
+        band->keepHeader = options.keepHeader;
+        band->keepFooter = options.keepFooter;
+        band->footerAfterEach = options.footerAfterEach;
+        band->printChildIfInvisible = options.printChildIfInvisible;
         if (bc.dataLevel > 0) {
             band->dataSetName = c->DataSetName();
-            band->rowCount = std::max(0, c->PropInt(u"RowCount", 1));
-            band->columns = std::clamp(c->PropInt(u"Columns", 1), 1, 50);
-            band->columnWidth = c->PropDouble(u"ColumnWidth");
-            band->columnGap = c->PropDouble(u"ColumnGap");
+            band->rowCount = options.rowCount;
+            band->columns = options.columns;
+            band->columnWidth = options.columnWidth;
+            band->columnGap = options.columnGap;
         }
         if (bc.kind == BandType::GroupHeader) {
-            band->conditionText = c->Prop(u"Condition");
+            band->conditionText = options.condition;
             band->condition = Expression::parse(band->conditionText);
             if (!band->condition.isValid())
                 warn(WarningCause::ExpressionError, band->name, band->conditionText,
@@ -294,7 +297,7 @@ private:
                  QStringLiteral("%1 bands are not printed").arg(QString::fromLatin1(c->RawElementName())));
         for (int i = 0; i < c->ObjectCount(); ++i) {
             const TfrxComponent* o = c->Objects(i);
-            if (!o->HasProp(u"Name")) continue;
+            if (!o->HasProp(report::attr::Name)) continue;
             if (auto obj = buildObject(o, QRectF(o->Left(), o->Top(), o->Width(), o->Height()))) {
                 band->hasStretchingObjects = band->hasStretchingObjects || obj->stretch != StretchMode::None;
                 band->objects.push_back(std::move(*obj));
@@ -309,7 +312,7 @@ private:
         o.name = c->Name();
         o.type = isCrossTabElement(c->RawElementName()) ? ObjectType::CrossTab : objectTypeOf(c);
         o.rect = rect;
-        o.visible = c->PropBool(u"Visible", true);
+        o.visible = c->PropBool(report::attr::Visible, true);
         // Code may show an object hidden at design time.
         if (!o.visible && !m_template->hasScript) return std::nullopt;
         const ObjectStyle style = styleOf(c);
@@ -323,52 +326,55 @@ private:
             // Rich text is read into the HTML tags that memos use.
             o.text = report::objectKindOf(c) == report::ObjectKind::RichText ? report::RichText::htmlOf(c)
                                                                              : memoTextOf(c);
-            if (o.text.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
-                o.text = QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(u"DataField"));
-            o.allowExpressions = c->PropBool(u"AllowExpressions", true);
+            if (o.text.isEmpty() && c->HasProp(report::attr::DataField) && !c->DataSetName().isEmpty())
+                o.text =
+                    QStringLiteral("[%1.\"%2\"]").arg(c->DataSetName(), c->Prop(report::attr::DataField));
+            o.allowExpressions = c->PropBool(report::attr::AllowExpressions, true);
             QString open = QStringLiteral("["), close = QStringLiteral("]");
-            const QString delimiters = c->Prop(u"ExpressionDelimiters");
+            const QString delimiters = c->Prop(report::attr::ExpressionDelimiters);
             if (delimiters.contains(u',')) {
                 open = delimiters.section(u',', 0, 0);
                 close = delimiters.section(u',', 1);
             }
             o.memo = o.allowExpressions ? splitMemoText(o.text, open, close) : splitMemoText(o.text, {}, {});
             o.format = DisplayFormat::of(c);
-            o.stretch = static_cast<StretchMode>(std::clamp(
-                enumOrdinal(c->Prop(u"StretchMode"), {"smDontStretch", "smActualHeight", "smMaxHeight"}), 0,
-                2));
+            o.stretch = static_cast<StretchMode>(
+                std::clamp(enumOrdinal(c->Prop(report::attr::StretchMode),
+                                       {"smDontStretch", "smActualHeight", "smMaxHeight"}),
+                           0, 2));
             if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
             break;
         }
         case ObjectType::Line:
-            o.diagonal = c->PropBool(u"Diagonal");
+            o.diagonal = c->PropBool(report::attr::Diagonal);
             break;
         case ObjectType::Shape:
-            o.shape = static_cast<ShapeKind>(std::clamp(
-                enumOrdinal(c->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
-                                                "skDiamond", "skDiagonal1", "skDiagonal2"}),
-                0, 6));
+            o.shape = static_cast<ShapeKind>(
+                std::clamp(enumOrdinal(c->Prop(report::attr::Shape),
+                                       {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                        "skDiamond", "skDiagonal1", "skDiagonal2"}),
+                           0, 6));
             break;
         case ObjectType::Picture: {
             const DecodedPicture pic = pictureOf(c);
             o.image = pic.image;
-            o.pictureStretched = c->PropBool(u"Stretched", true);
-            o.keepAspect = c->PropBool(u"KeepAspectRatio", true);
-            o.center = c->PropBool(u"Center");
+            o.pictureStretched = c->PropBool(report::attr::Stretched, true);
+            o.keepAspect = c->PropBool(report::attr::KeepAspectRatio, true);
+            o.center = c->PropBool(report::attr::Center);
             if (o.image.isNull() && !pic.className.isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture (%1) cannot be shown").arg(pic.className));
-            else if (o.image.isNull() && c->HasProp(u"DataField"))
-                warn(WarningCause::Unsupported, o.name, c->Prop(u"DataField"),
+            else if (o.image.isNull() && c->HasProp(report::attr::DataField))
+                warn(WarningCause::Unsupported, o.name, c->Prop(report::attr::DataField),
                      QStringLiteral("pictures from data fields are not shown"));
-            else if (o.image.isNull() && !c->Prop(u"Picture.PropData").trimmed().isEmpty())
+            else if (o.image.isNull() && !c->Prop(report::attr::PicturePropData).trimmed().isEmpty())
                 warn(WarningCause::Unsupported, o.name, {},
                      QStringLiteral("the picture's stored data is damaged (a length points past its end); it "
                                     "is not shown"));
             break;
         }
         case ObjectType::Barcode: {
-            const QString barType = c->Prop(u"BarType");
+            const QString barType = c->Prop(report::attr::BarType);
             const std::optional<int> sym = symbologyForObject(c->RawElementName(), barType);
             if (!sym) {
                 warn(WarningCause::Unsupported, o.name, barType,
@@ -376,10 +382,10 @@ private:
                 return std::nullopt;
             }
             o.symbology = *sym;
-            o.text = c->Prop(u"Text");
-            QString expr = c->Prop(u"Expression");
-            if (expr.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
-                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(u"DataField"));
+            o.text = c->Prop(report::attr::Text);
+            QString expr = c->Prop(report::attr::Expression);
+            if (expr.isEmpty() && c->HasProp(report::attr::DataField) && !c->DataSetName().isEmpty())
+                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(report::attr::DataField));
             if (!expr.trimmed().isEmpty()) {
                 o.valueExpression = Expression::parse(expr);
                 if (!o.valueExpression.isValid())
@@ -388,16 +394,16 @@ private:
                 // A bar code's text may hold expressions of its own.
                 o.memo = splitMemoText(o.text);
             }
-            o.showText = c->PropBool(u"ShowText", true);
+            o.showText = c->PropBool(report::attr::ShowText, true);
             if (o.showText) noteFont(c);
             o.textStyle = textStyleOf(style);
             break;
         }
         case ObjectType::CheckBox: {
-            o.checked = c->PropBool(u"Checked", true);
-            QString expr = c->Prop(u"Expression");
-            if (expr.isEmpty() && c->HasProp(u"DataField") && !c->DataSetName().isEmpty())
-                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(u"DataField"));
+            o.checked = c->PropBool(report::attr::Checked, true);
+            QString expr = c->Prop(report::attr::Expression);
+            if (expr.isEmpty() && c->HasProp(report::attr::DataField) && !c->DataSetName().isEmpty())
+                expr = QStringLiteral("<%1.\"%2\">").arg(c->DataSetName(), c->Prop(report::attr::DataField));
             if (!expr.trimmed().isEmpty()) o.valueExpression = Expression::parse(expr);
             o.textStyle = textStyleOf(style);
             break;
@@ -574,7 +580,7 @@ private:
         // Children hang on their parent by name; a chain must not come back on itself.
         for (auto& owned : page.bands) {
             if (!owned->source) continue;
-            const QString childName = owned->source->Prop(u"Child");
+            const QString childName = report::BandOptions::of(owned->source).child;
             if (childName.isEmpty()) continue;
             TemplateBand* child = byName.value(childName.toLower());
             if (!child || child->type != BandType::Child) continue;

@@ -1,5 +1,6 @@
 #include "TextLook.h"
 
+#include "report/AttributeNames.h"
 #include "report/ObjectKind.h"
 #include "report/ReportComponent.h"
 
@@ -20,13 +21,14 @@ std::shared_ptr<TextStyle> textStyleOf(const ObjectStyle& s) {
 }
 
 bool holdsHtml(const TfrxComponent* object) {
-    return object->PropBool(u"AllowHTMLTags") || report::objectKindOf(object) == report::ObjectKind::RichText;
+    return object->PropBool(report::attr::AllowHTMLTags) ||
+           report::objectKindOf(object) == report::ObjectKind::RichText;
 }
 
 std::shared_ptr<TextStyle> textStyleOf(const TfrxComponent* object) {
     auto t = textStyleOf(styleOf(object));
     t->html = holdsHtml(object);
-    t->rightToLeft = object->PropBool(u"RTLReading");
+    t->rightToLeft = object->PropBool(report::attr::RTLReading);
     return t;
 }
 

@@ -1,6 +1,6 @@
 #include "Value.h"
 
-#include "DelphiFormat.h"
+#include "FormatPicture.h"
 
 #include <algorithm>
 #include <cmath>

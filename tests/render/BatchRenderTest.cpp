@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "RenderToolRun.h"
 #include "render/tool/OrlindeRenderTool.h"
 #include "render/tool/OutputNames.h"
 
@@ -18,54 +19,9 @@
 #include <map>
 
 using namespace rendertest;
+using namespace rendertool;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QByteArray out, err;
-    // The JSON Lines results, by "job" (and "part").
-    std::map<std::pair<int, int>, QJsonObject> results() const {
-        std::map<std::pair<int, int>, QJsonObject> r;
-        for (const QByteArray& line : out.split('\n')) {
-            if (line.isEmpty()) continue;
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            const auto key = std::make_pair(o.value("job").toInt(), o.value("part").toInt());
-            EXPECT_EQ(r.count(key), 0u) << "reported twice: " << line.toStdString();
-            r[key] = o;
-        }
-        return r;
-    }
-};
-
-ToolRun render(const QStringList& args) {
-    ToolRun r;
-    TOrlindeRenderIo io;
-    io.Out = [&](const QByteArray& b) { r.out += b; };
-    io.Err = [&](const QByteArray& b) { r.err += b; };
-    io.AskPassword = [](const QString&) { return std::nullopt; };
-    r.status = RunOrlindeRender(args, io);
-    return r;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-std::optional<QString> pdfText(const QString& pdf) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Files below a folder, relative, sorted.
 QStringList filesBelow(const QString& folder) {
@@ -148,7 +104,7 @@ TEST_F(BatchRender, BadJobLinesAreReportedByNumberAndTheRestRender) {
               "[\"statement.fr3\", \"out/d.pdf\"]\n"
               "{\"report\": \"statement.fr3\", \"output\": \"out/e.png\", \"data\": \"nowhere.sqlite\"}\n"
               "{\"report\": \"statement.fr3\", \"output\": \"out/f.png\"}\n");
-    const ToolRun r = render({"--jobs", dir.filePath("jobs.jsonl"), "--workers", "2", "--dpi", "20"});
+    const ToolRun r = runTool({"--jobs", dir.filePath("jobs.jsonl"), "--workers", "2", "--dpi", "20"});
     // The worst of the jobs: a report that cannot be read.
     EXPECT_EQ(r.status, kRenderExitNothing) << r.err.toStdString();
     const auto results = r.results();
@@ -212,7 +168,7 @@ TEST_F(BatchRender, ExitStatusTellsTheWorstOutcome) {
     };
     writeFile(dir.filePath("self.jsonl"), "{\"report\": \"statement.fr3\", \"output\": \"statement.fr3\"}\n");
     for (const auto& c : cases) {
-        const ToolRun r = render(c.args);
+        const ToolRun r = runTool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
     }
     EXPECT_EQ(readFile(reportPath), statementReport());
@@ -220,8 +176,9 @@ TEST_F(BatchRender, ExitStatusTellsTheWorstOutcome) {
 
 TEST_F(BatchRender, SplitByMasterRecordWritesOneCompleteReportPerCustomer) {
     const QString parts = dir.filePath("parts");
-    const ToolRun r = render({"--split-by", "<Customers.\"Id\">", "--name",
-                              "invoice-[<Customers.\"Id\">].pdf", "--workers", "3", "-o", parts, reportPath});
+    const ToolRun r =
+        runTool({"--split-by", "<Customers.\"Id\">", "--name", "invoice-[<Customers.\"Id\">].pdf",
+                 "--workers", "3", "-o", parts, reportPath});
     EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
     EXPECT_EQ(filesBelow(parts), (QStringList{"invoice-1.pdf", "invoice-2.pdf", "invoice-3.pdf"}));
     const auto results = r.results();
@@ -252,8 +209,8 @@ TEST_F(BatchRender, SplitNamesStayInTheFolderAndNeverCollide) {
     writeShop({{1, "../../escape"}, {2, "A/B"}, {3, "A:B"}, {4, "a_b"}, {5, ""}, {6, "x\ny"}, {7, "ok"}});
     const QString parts = dir.filePath("parts");
     const QStringList before = filesBelow(dir.path());
-    const ToolRun r = render({"--split-by", "<Customers.\"Id\">", "--name", "../[<Customers.\"Name\">].pdf",
-                              "-o", parts, reportPath});
+    const ToolRun r = runTool({"--split-by", "<Customers.\"Id\">", "--name", "../[<Customers.\"Name\">].pdf",
+                               "-o", parts, reportPath});
     // Renamed parts are rendered with a warning.
     EXPECT_EQ(r.status, kRenderExitWarnings) << r.err.toStdString();
     EXPECT_EQ(filesBelow(parts), (QStringList{"_/A_B-2.pdf", "_/A_B.pdf", "_/_.._.._escape.pdf", "_/_.pdf",
@@ -296,7 +253,7 @@ TEST_F(BatchRender, ShardsTogetherAreTheWholeJobFileOnce) {
     for (int n : {1, 2, 3, 4, 12}) {
         std::map<int, int> seen; // job line -> shard
         for (int i = 0; i < n; ++i) {
-            const ToolRun r = render(
+            const ToolRun r = runTool(
                 {"--jobs", dir.filePath("jobs.jsonl"), "--shard", QStringLiteral("%1/%2").arg(i).arg(n)});
             for (const auto& [key, o] : r.results()) {
                 EXPECT_EQ(seen.count(key.first), 0u) << "job " << key.first << " in two shards of " << n;

@@ -4,9 +4,12 @@
 #include "render/SqlDataProvider.h"
 #include "render/Value.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,6 +103,70 @@ TEST(CsvData, ReadsQuotedFieldsAsRfc4180HasThem) {
     EXPECT_TRUE(error.contains("Missing"));
 }
 
+// A field longer than a memo prints is kept up to the limit and the rest is read past, quoting
+// and all, with one warning naming the table, record and field; the records after it are whole.
+TEST(CsvData, AHugeFieldIsCutAsItStreamsByWithAWarning) {
+    const qsizetype cap = CsvDataProvider::kMaxFieldLength;
+    struct Case {
+        const char* name;
+        QByteArray body; // the BODY field as written in the file
+        QString kept;
+        bool cut;
+    } cases[] = {
+        // Separators, doubled quotes and line breaks on both sides of the cut.
+        {"quoted", '"' + QByteArray(cap - 2, 'x') + "\"\"," + QByteArray("\n\"\",").repeated(1'000'000) + '"',
+         QString(cap - 2, u'x') + "\",", true},
+        {"plain", QByteArray(3 * cap, 'y'), QString(cap, u'y'), true},
+        // Characters, not bytes, and UTF-8 sequences split across reads.
+        {"two-byte characters", QByteArray("\xC4\x8C").repeated(cap + cap / 2), QString(cap, QChar(0x10C)),
+         true},
+        {"exactly the limit", '"' + QByteArray(cap, 'z') + '"', QString(cap, u'z'), false},
+    };
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Notes.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ID,BODY,TAIL\n");
+    int id = 0;
+    for (const Case& c : cases) {
+        const QByteArray n = QByteArray::number(++id);
+        f.write(n + ',' + c.body + ",after " + n + "\r\n");
+    }
+    // Fields the header does not name are read past too.
+    f.write("9,b,c," + QByteArray(3 * cap, 'w') + ",more\n10,last,end\n");
+    f.close();
+
+    CsvDataProvider p(dir.path());
+    QString error;
+    auto cursor = p.open("Notes", nullptr, &error);
+    ASSERT_TRUE(cursor) << error.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cursor->next()) << cursor->errorString().toStdString();
+        const QString body = cursor->value(1).toString();
+        EXPECT_EQ(body.size(), c.kept.size());
+        EXPECT_TRUE(body == c.kept);
+        EXPECT_EQ(cursor->value(2).toString(), QStringLiteral("after %1").arg(cursor->value(0).toInt()));
+        const QList<RenderWarning> warnings = cursor->takeWarnings();
+        ASSERT_EQ(warnings.size(), c.cut ? 1 : 0);
+        if (c.cut) {
+            EXPECT_EQ(
+                warnings.first().message,
+                QStringLiteral("the table Notes, record %1, field BODY is longer than 1000000 characters; "
+                               "the rest is left out")
+                    .arg(cursor->value(0).toInt()));
+        }
+    }
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->fieldNames().size(), 3);
+    EXPECT_EQ(cursor->value(2).toString(), "c");
+    EXPECT_TRUE(cursor->value(3).isNull());
+    EXPECT_TRUE(cursor->takeWarnings().isEmpty());
+    ASSERT_TRUE(cursor->next());
+    EXPECT_EQ(cursor->value(1).toString(), "last");
+    EXPECT_FALSE(cursor->next());
+    EXPECT_TRUE(cursor->errorString().isEmpty());
+}
+
 TEST(SqlData, QueryParametersAreFoundOutsideStringsCommentsAndCasts) {
     EXPECT_EQ(SqlDataProvider::queryParameters(
                   "SELECT * FROM t WHERE a = :KUPAC_ID AND b = ':NOT' AND c::text = :Name -- :gone\n"
@@ -139,6 +206,99 @@ TEST(SqlData, TablesAndQueriesWithBoundMasterValues) {
     ASSERT_TRUE(writer);
     EXPECT_FALSE(writer->open("W", nullptr, &error));
     EXPECT_EQ(readAll(*p, "kupac").size(), 2u);
+}
+
+// How many rows of t a plain immutable read of the file sees, or -1 when it fails.
+int immutableCount(const QString& path) {
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "immutable-read");
+        db.setDatabaseName("file:" + path + "?immutable=1");
+        db.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        QSqlQuery q(db);
+        if (db.open() && q.exec("SELECT count(*) FROM t") && q.next()) rows = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("immutable-read");
+    return rows;
+}
+
+// Sizes and change times of the files in a folder.
+QStringList folderState(const QString& folder) {
+    QStringList out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(f.fileName())
+                   .arg(f.size())
+                   .arg(f.lastModified().toMSecsSinceEpoch());
+    return out;
+}
+
+// Commits a writer has not yet moved into the database file (its write-ahead log, or the
+// journal of a transaction it has not finished) are read as a reader of the database sees
+// them, and nothing beside the database is created or changed.
+TEST(SqlData, ReadsWhatAWriterCommittedAndWritesNothingBeside) {
+    struct Case {
+        const char* name;
+        const char* journalMode;
+        // Run by the writer, which stays open, after 2000 rows are committed to the file.
+        QStringList pending;
+        int committed;
+    } cases[] = {
+        {"rows only in the write-ahead log",
+         "WAL",
+         {"PRAGMA wal_autocheckpoint=0", "INSERT INTO t SELECT n + 2000, 'late' FROM t WHERE n <= 3"},
+         2003},
+        // The writer's changes reach the file before it commits; the journal undoes them.
+        {"a transaction left open",
+         "DELETE",
+         {"PRAGMA cache_size=1", "BEGIN", "DELETE FROM t WHERE n > 10", "UPDATE t SET v = 'changed'"},
+         2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("live.sqlite");
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "live-writer");
+        writer.setDatabaseName(path);
+        ASSERT_TRUE(writer.open());
+        {
+            QSqlQuery q(writer);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(c.journalMode)));
+            ASSERT_TRUE(q.exec("CREATE TABLE t (n INTEGER, v TEXT)"));
+            ASSERT_TRUE(
+                q.exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2000) "
+                       "INSERT INTO t SELECT n, printf('%0200d', n) FROM g"));
+            if (QByteArrayView(c.journalMode) == "WAL") {
+                ASSERT_TRUE(q.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
+            for (const QString& statement : c.pending)
+                ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
+        // What reading the file alone would show.
+        ASSERT_NE(immutableCount(path), c.committed);
+        const QStringList before = folderState(dir.path());
+
+        QString error;
+        auto p = SqlDataProvider::openSqlite(path, {}, &error);
+        ASSERT_TRUE(p) << error.toStdString();
+        const auto rows = readAll(*p, "t");
+        EXPECT_EQ(static_cast<int>(rows.size()), c.committed);
+        if (!rows.empty()) {
+            EXPECT_NE(rows.back().at(1).toString(), "changed");
+        }
+        p.reset();
+        EXPECT_EQ(folderState(dir.path()), before);
+
+        {
+            QSqlQuery q(writer);
+            if (QByteArrayView(c.journalMode) == "DELETE") {
+                EXPECT_TRUE(q.exec("ROLLBACK"));
+            }
+        }
+        writer.close();
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("live-writer");
+    }
 }
 
 TEST(DataConfig, ReadsWritesAndRefusesWhatDoesNotBelong) {

@@ -1,5 +1,5 @@
 #include "render/Expression.h"
-#include "render/DelphiFormat.h"
+#include "render/FormatPicture.h"
 #include "render/DisplayFormat.h"
 #include "render/MemoText.h"
 #include "render/Value.h"

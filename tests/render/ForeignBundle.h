@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderFixture.h"
+#include "RenderToolRun.h"
 #include "render/DataTrust.h"
 #include "render/tool/OrlindeRenderTool.h"
 
@@ -15,27 +16,9 @@
 // folder of their own, rendered by the real command under the user's (test) settings.
 namespace foreignbundle {
 
-struct ToolRun {
-    int status = -1;
-    QByteArray out, err;
-};
-
-inline ToolRun runTool(const QStringList& args) {
-    ToolRun r;
-    TOrlindeRenderIo io;
-    io.Out = [&](const QByteArray& b) { r.out += b; };
-    io.Err = [&](const QByteArray& b) { r.err += b; };
-    io.AskPassword = [](const QString&) { return std::nullopt; };
-    r.status = RunOrlindeRender(args, io);
-    return r;
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
+using rendertool::runTool;
+using rendertool::ToolRun;
+using rendertool::writeFile;
 
 // One line per record of Secrets: what must not print when the data is out of reach.
 inline QByteArray secretsReport() {

@@ -47,14 +47,6 @@ QStringList filesAndDigests(const QString& folder) {
     return out;
 }
 
-std::optional<QString> pdfText(const QString& pdf) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start("pdftotext", {pdf, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 using ForeignBundleData = UserSettings;
 
 // A query of the bundle over its own database can read it and do nothing else: no file is made
@@ -163,7 +155,7 @@ TEST_F(ForeignBundleData, PathsStayInsideTheReportsFolderUnlessTheUserAllowsMore
         const ToolRun refused = runTool({"-o", pdf, report});
         EXPECT_NE(refused.status, kRenderExitClean);
         EXPECT_TRUE(refused.err.contains("outside the report's folder")) << refused.err.toStdString();
-        if (const std::optional<QString> text = pdfText(pdf)) {
+        if (const std::optional<QString> text = rendertool::pdfText(pdf, rendertool::PdfTextOrder::Reading)) {
             EXPECT_FALSE(text->contains("the outside secret")) << text->toStdString();
         }
 
@@ -175,7 +167,8 @@ TEST_F(ForeignBundleData, PathsStayInsideTheReportsFolderUnlessTheUserAllowsMore
                                          : QStringList{"--allow-path", path("outside"), "-o", pdf, report};
             const ToolRun allowed = runTool(args);
             EXPECT_EQ(allowed.status, kRenderExitClean) << allowed.err.toStdString();
-            if (const std::optional<QString> text = pdfText(pdf)) {
+            if (const std::optional<QString> text =
+                    rendertool::pdfText(pdf, rendertool::PdfTextOrder::Reading)) {
                 EXPECT_TRUE(text->contains("the outside secret")) << text->toStdString();
             }
         }

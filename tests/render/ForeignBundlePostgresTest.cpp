@@ -1,28 +1,14 @@
 #include "ForeignBundle.h"
-#include "PostgresServer.h"
+#include "PostgresTestServer.h"
 #include "render/DataConfig.h"
 #include "render/PostgresDataProvider.h"
 
 #include <QSqlQuery>
 
 using namespace foreignbundle;
+using postgrestest::connectionTo;
 
 namespace {
-
-#define START_POSTGRES(server)                                                                               \
-    if (PostgresServer::binDir().isEmpty())                                                                  \
-        GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)";                         \
-    PostgresServer server;                                                                                   \
-    {                                                                                                        \
-        QString why;                                                                                         \
-        ASSERT_TRUE(server.start(&why)) << why.toStdString();                                                \
-    }
-
-render::DataConnectionConfig connectionTo(const PostgresServer& server, const QString& options = {}) {
-    return {
-        "db",   "postgresql", PostgresServer::database(), {}, server.socketDir(), 0, PostgresServer::user(),
-        options};
-}
 
 int victimRows(const PostgresServer& server) {
     QString error;
@@ -135,10 +121,7 @@ TEST_F(ForeignBundlePostgres, SavedPasswordsGoOnlyToApprovedServers) {
               rendertest::report({rendertest::band("TfrxReportTitle", "ReportTitle1", 0, 20, {},
                                                    {rendertest::memo("Title", 0, 0, 300, 18, "Hello")})}));
     writeFile(path("bundle/r.data.json"),
-              QStringLiteral(R"({"connections": [{"name": "db", "driver": "postgresql", "host": "%1",
-                                                  "database": "%2", "user": "%3"}]})")
-                  .arg(server.socketDir(), PostgresServer::database(), PostgresServer::user())
-                  .toUtf8());
+              ("{\"connections\": [" + postgrestest::connectionJson(server) + "]}").toUtf8());
     writeFile(path("pgpass"), "*:*:*:*:s3cret\n");
     QFile::setPermissions(path("pgpass"), QFile::ReadOwner | QFile::WriteOwner);
 

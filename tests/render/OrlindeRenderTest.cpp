@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "RenderToolRun.h"
 #include "render/tool/OrlindeRenderTool.h"
 
 #include <QDir>
@@ -20,45 +21,9 @@
 #include <unistd.h>
 
 using namespace rendertest;
+using namespace rendertool;
 
 namespace {
-
-struct ToolRun {
-    int status = -1;
-    QByteArray out, err;
-};
-
-ToolRun render(const QStringList& args) {
-    ToolRun r;
-    TOrlindeRenderIo io;
-    io.Out = [&](const QByteArray& b) { r.out += b; };
-    io.Err = [&](const QByteArray& b) { r.err += b; };
-    io.AskPassword = [](const QString&) { return std::nullopt; };
-    r.status = RunOrlindeRender(args, io);
-    return r;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of a PDF, page by page, as poppler extracts it.
-std::optional<QStringList> pdfPages(const QString& pdf) {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
 
 // An invoice list: a title, a master band over Invoices with a detail band over Lines, a
 // footer with the total, page numbers.
@@ -99,11 +64,11 @@ TEST_F(OrlindeRender, UsageErrorsExitWithTwo) {
                                     QStringList{"--dpi", "0", "-o", "x.png", reportPath},
                                     QStringList{"--sample-rows", "many", "-o", "x.pdf", reportPath},
                                     QStringList{"-o", "x.pdf", reportPath, "second.fr3"}}) {
-        const ToolRun r = render(args);
+        const ToolRun r = runTool(args);
         EXPECT_EQ(r.status, kRenderExitUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("orlinde-render: ")) << r.err.toStdString();
     }
-    const ToolRun help = render({"--help"});
+    const ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, kRenderExitClean);
     EXPECT_TRUE(help.out.startsWith("Usage: orlinde-render"));
 }
@@ -119,7 +84,7 @@ TEST_F(OrlindeRender, CsvDataToPdfText) {
         "tables": [{"name": "Lines", "connection": "files", "master": "Invoices",
                     "relation": [{"field": "INVOICE_ID", "masterField": "ID"}]}]})");
     const QString pdf = dir.filePath("out.pdf");
-    const ToolRun r = render({"--data", dir.filePath("data.json"), "-o", pdf, reportPath});
+    const ToolRun r = runTool({"--data", dir.filePath("data.json"), "-o", pdf, reportPath});
     EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
     const std::optional<QStringList> pages = pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext is not installed";
@@ -164,7 +129,7 @@ TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
                     "query": "SELECT * FROM line WHERE INVOICE_ID = :ID AND ':ID' <> ITEM ORDER BY ITEM"}]})");
     // The configuration beside the report is found without --data.
     const QString pdf = dir.filePath("out.pdf");
-    const ToolRun r = render({"-o", pdf, reportPath});
+    const ToolRun r = runTool({"-o", pdf, reportPath});
     EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
     const std::optional<QStringList> pages = pdfPages(pdf);
     if (!pages) GTEST_SKIP() << "pdftotext is not installed";
@@ -214,7 +179,7 @@ TEST_F(OrlindeRender, DataFileKeepsTheQueriesOfTheConfigurationBesideTheReport) 
         SCOPED_TRACE(c.name);
         writeFile(dir.filePath("invoices.data.json"), c.config);
         const QString pdf = dir.filePath("out.pdf");
-        const ToolRun r = render({"--data", dbPath, "-o", pdf, reportPath});
+        const ToolRun r = runTool({"--data", dbPath, "-o", pdf, reportPath});
         EXPECT_EQ(r.err.contains("note: the tables of"), !c.kept) << r.err.toStdString();
         if (!c.kept) continue;
         EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
@@ -233,7 +198,7 @@ TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
                                         memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
                                  "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
     const QString pdf = dir.filePath("out.pdf");
-    const ToolRun r = render({"--warnings-json", "-o", pdf, reportPath});
+    const ToolRun r = runTool({"--warnings-json", "-o", pdf, reportPath});
     EXPECT_EQ(r.status, kRenderExitWarnings);
     QStringList causes;
     for (const QByteArray& line : r.out.split('\n')) {
@@ -273,7 +238,7 @@ TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         QFile::remove(pdf);
-        const ToolRun r = render(c.options + QStringList{"-o", pdf, reportPath});
+        const ToolRun r = runTool(c.options + QStringList{"-o", pdf, reportPath});
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
         if (c.status == kRenderExitUsage) {
             EXPECT_TRUE(r.err.contains("--set")) << r.err.toStdString();
@@ -310,7 +275,7 @@ TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
         SCOPED_TRACE(c.locale ? c.locale : "environment");
         QStringList args{"-o", pdf, reportPath};
         if (c.locale) args.prepend(QStringLiteral("--locale=%1").arg(c.locale));
-        const ToolRun r = render(args);
+        const ToolRun r = runTool(args);
         EXPECT_EQ(r.status, kRenderExitClean) << r.err.toStdString();
         const std::optional<QStringList> pages = pdfPages(pdf);
         if (!pages) GTEST_SKIP() << "pdftotext is not installed";
@@ -320,7 +285,7 @@ TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
         EXPECT_TRUE(text.contains(c.locale && QByteArray(c.locale) == "ru_RU" ? "1 234.50" : "234.50"))
             << text.toStdString();
     }
-    EXPECT_EQ(render({"--locale", "xx_NOWHERE", "-o", pdf, reportPath}).status, kRenderExitUsage);
+    EXPECT_EQ(runTool({"--locale", "xx_NOWHERE", "-o", pdf, reportPath}).status, kRenderExitUsage);
 }
 
 TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
@@ -328,11 +293,11 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     writeFile(pdf, "old content");
     // A report that cannot be read leaves the old file alone.
     writeFile(dir.filePath("broken.fr3"), "<?xml version=\"1.0\"?><TfrxReport><unclosed");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitNothing);
+    EXPECT_EQ(runTool({"-o", pdf, dir.filePath("broken.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
-    EXPECT_EQ(render({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitNothing);
+    EXPECT_EQ(runTool({"-o", pdf, dir.filePath("missing.fr3")}).status, kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
-    EXPECT_EQ(render({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status,
+    EXPECT_EQ(runTool({"--data", dir.filePath("nothing-here"), "-o", pdf, reportPath}).status,
               kRenderExitNothing);
     EXPECT_EQ(readFile(pdf), "old content");
     // A finished one replaces it, keeps what the file was (its mode), and no temporary file
@@ -340,7 +305,7 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
     const QFileDevice::Permissions mode =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(pdf, mode));
-    EXPECT_EQ(render({"-o", pdf, reportPath}).status, kRenderExitClean);
+    EXPECT_EQ(runTool({"-o", pdf, reportPath}).status, kRenderExitClean);
     EXPECT_TRUE(readFile(pdf).startsWith("%PDF"));
     const auto ownerGroupOther = QFileDevice::Permissions::fromInt(0x7077);
     EXPECT_EQ(QFile::permissions(pdf) & ownerGroupOther, mode);
@@ -350,7 +315,7 @@ TEST_F(OrlindeRender, OutputIsReplacedOnlyByAFinishedReport) {
 TEST_F(OrlindeRender, PngPerPageAtTheChosenResolution) {
     const QString png = dir.filePath("page.png");
     // One page: the name as given.
-    EXPECT_EQ(render({"--sample-rows", "1", "--dpi", "48", "-o", png, reportPath}).status, kRenderExitClean);
+    EXPECT_EQ(runTool({"--sample-rows", "1", "--dpi", "48", "-o", png, reportPath}).status, kRenderExitClean);
     const QImage one(png);
     ASSERT_FALSE(one.isNull());
     EXPECT_NEAR(one.width(), 210 / 25.4 * 48, 1);
@@ -358,7 +323,7 @@ TEST_F(OrlindeRender, PngPerPageAtTheChosenResolution) {
     // Several pages: numbered.
     writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"70\"",
                                        {memo("N", 0, 0, 100, 18, "[Line#]")})}));
-    const ToolRun several = render({"--dpi", "30", "-o", png, reportPath});
+    const ToolRun several = runTool({"--dpi", "30", "-o", png, reportPath});
     EXPECT_EQ(several.status, kRenderExitClean) << several.err.toStdString();
     EXPECT_FALSE(QImage(dir.filePath("page-1.png")).isNull());
     EXPECT_FALSE(QImage(dir.filePath("page-2.png")).isNull());
@@ -388,7 +353,7 @@ TEST_F(OrlindeRender, NothingTheRunReadsIsItsOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolRun r = render(c.args);
+        const ToolRun r = runTool(c.args);
         EXPECT_EQ(r.status, kRenderExitUsage);
         EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
         EXPECT_EQ(readFile(reportPath), original);
@@ -399,7 +364,7 @@ TEST_F(OrlindeRender, NothingTheRunReadsIsItsOutput) {
 TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
     // Opening a FIFO for reading waits for a writer that never comes.
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
-    const ToolRun direct = render({"--data", dir.filePath("pipe"), "-o", dir.filePath("a.pdf"), reportPath});
+    const ToolRun direct = runTool({"--data", dir.filePath("pipe"), "-o", dir.filePath("a.pdf"), reportPath});
     EXPECT_EQ(direct.status, kRenderExitNothing);
     EXPECT_TRUE(direct.err.contains("FIFO")) << direct.err.toStdString();
     // A configuration that names a FIFO as a table's CSV file: the table cannot be read, the
@@ -410,7 +375,7 @@ TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
               R"({"connections": [{"name": "files", "driver": "csv", "folder": "csv"}],
         "tables": [{"name": "Invoices", "connection": "files", "source": "feed"}]})");
     const ToolRun csv =
-        render({"--data", dir.filePath("data.json"), "-o", dir.filePath("b.pdf"), reportPath});
+        runTool({"--data", dir.filePath("data.json"), "-o", dir.filePath("b.pdf"), reportPath});
     EXPECT_EQ(csv.status, kRenderExitWarnings);
     EXPECT_TRUE(csv.err.contains("FIFO")) << csv.err.toStdString();
 }
@@ -451,13 +416,13 @@ TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
 TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
     writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"100000\"",
                                        {memo("N", 0, 0, 100, 18, "[Line#]")})}));
-    const ToolRun slow = render({"--time-limit", "1", "-o", dir.filePath("slow.pdf"), reportPath});
+    const ToolRun slow = runTool({"--time-limit", "1", "-o", dir.filePath("slow.pdf"), reportPath});
     EXPECT_EQ(slow.status, kRenderExitNothing);
     EXPECT_TRUE(slow.err.contains("longer than the time limit of 1 s")) << slow.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("slow.pdf")));
-    EXPECT_EQ(render({"--time-limit", "soon", "-o", dir.filePath("x.pdf"), reportPath}).status,
+    EXPECT_EQ(runTool({"--time-limit", "soon", "-o", dir.filePath("x.pdf"), reportPath}).status,
               kRenderExitUsage);
-    EXPECT_EQ(render({"--memory-limit", "-5", "-o", dir.filePath("x.pdf"), reportPath}).status,
+    EXPECT_EQ(runTool({"--memory-limit", "-5", "-o", dir.filePath("x.pdf"), reportPath}).status,
               kRenderExitUsage);
 
     // A full disk under the PNG pages says so, and leaves nothing behind.
@@ -471,7 +436,7 @@ TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
         QByteArray at;
         ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
     } unmount{QFile::encodeName(small)};
-    const ToolRun full = render({"--dpi", "150", "-o", small + "/p.png", reportPath});
+    const ToolRun full = runTool({"--dpi", "150", "-o", small + "/p.png", reportPath});
     EXPECT_EQ(full.status, kRenderExitNothing);
     EXPECT_TRUE(full.err.contains("No space left on device")) << full.err.toStdString();
     EXPECT_TRUE(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());

@@ -1,4 +1,4 @@
-#include "PostgresServer.h"
+#include "PostgresTestServer.h"
 #include "RenderFixture.h"
 #include "ShopData.h"
 #include "render/DataConfig.h"
@@ -13,15 +13,6 @@ using namespace rendertest;
 
 namespace {
 
-#define START_POSTGRES(server)                                                                               \
-    if (PostgresServer::binDir().isEmpty())                                                                  \
-        GTEST_SKIP() << "PostgreSQL server not installed (scripts/install-deps.sh)";                         \
-    PostgresServer server;                                                                                   \
-    {                                                                                                        \
-        QString why;                                                                                         \
-        ASSERT_TRUE(server.start(&why)) << why.toStdString();                                                \
-    }
-
 // Loads the shop data into the server: dates as DATE, money as NUMERIC.
 void loadShop(const PostgresServer& server) {
     QString error;
@@ -31,12 +22,6 @@ void loadShop(const PostgresServer& server) {
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("load-shop");
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-}
-
-QString postgresConnection(const PostgresServer& server) {
-    return QStringLiteral(
-               R"({"name": "db", "driver": "postgresql", "host": "%1", "database": "%2", "user": "%3"})")
-        .arg(server.socketDir(), PostgresServer::database(), PostgresServer::user());
 }
 
 // Invoices grouped by city, each with its lines and their total; page numbers.
@@ -105,10 +90,10 @@ TEST(PostgresProvider, GivesTheSameReportAsCsvAndSqlite) {
     const QString sqlite = R"({"connections": [{"name": "db", "driver": "sqlite", "database": "shop.sqlite"}],
                                "tables": [)" +
                            invoicesQuery + ", " + linesQuery + "]}";
-    const QString pgQuery = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": [" +
-                            invoicesQuery + ", " + linesQuery + "]}";
-    const QString pgRelation = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": [" +
-                               invoicesQuery + ", " + linesRelation + "]}";
+    const QString pgQuery = "{\"connections\": [" + postgrestest::connectionJson(server) +
+                            "], \"tables\": [" + invoicesQuery + ", " + linesQuery + "]}";
+    const QString pgRelation = "{\"connections\": [" + postgrestest::connectionJson(server) +
+                               "], \"tables\": [" + invoicesQuery + ", " + linesRelation + "]}";
 
     const RenderRun fromCsv = renderWith(csv, dir.path());
     ASSERT_TRUE(fromCsv.ok) << fromCsv.error.toStdString();
@@ -170,9 +155,7 @@ TEST(PostgresProvider, StreamsNestedCursorsBindsValuesAndStopsWhatIsNotRead) {
     loadShop(server);
     ASSERT_TRUE(
         server.execute("CREATE TABLE big AS SELECT g AS n FROM generate_series(1, 200000) AS g;\n", nullptr));
-    render::DataConnectionConfig connection{
-        "db", "postgresql", PostgresServer::database(), {}, server.socketDir(), 0, PostgresServer::user(),
-        {}};
+    const render::DataConnectionConfig connection = postgrestest::connectionTo(server);
     const QList<render::DataTableConfig> tables{
         {"Lines",
          "db",
@@ -242,7 +225,7 @@ TEST(PostgresProvider, PasswordIsAskedOnceASessionAndNeverStored) {
     START_POSTGRES(server);
     QString error;
     ASSERT_TRUE(server.requirePassword("s3cret'x", &error)) << error.toStdString();
-    const QString json = "{\"connections\": [" + postgresConnection(server) + "], \"tables\": []}";
+    const QString json = "{\"connections\": [" + postgrestest::connectionJson(server) + "], \"tables\": []}";
     const std::optional<render::DataConfig> config = render::DataConfig::fromJson(json.toUtf8(), {}, &error);
     ASSERT_TRUE(config);
     render::forgetPostgresPasswords();

@@ -2,7 +2,10 @@
 // instead of crashing, hanging or eating the machine's memory.
 #include "RenderFixture.h"
 #include "render/BandLayout.h"
+#include "render/CsvDataProvider.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,38 @@ TEST(RenderLimits, DatesClampAndHugeTextsAreCut) {
         shown += t.size();
     EXPECT_LE(shown, render::BandLayout::kMaxMemoText);
     EXPECT_GT(shown, 0);
+}
+
+// A CSV field longer than a memo prints reaches the page cut, with one warning on the band
+// that reads it; the records after it print whole.
+TEST(RenderLimits, AHugeCsvFieldIsCutWithOneWarning) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Notes.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ID,BODY\n1,\"" + QByteArray(2'500'000, 'x') + "\"\n2,short\n");
+    f.close();
+    render::CsvDataProvider data(dir.path());
+    const RenderRun r =
+        run(rendertest::report({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"Notes\"",
+                                     {memo("M", 0, 0, 400, 18, "[Notes.\"BODY\"]")})}),
+            data);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QStringList texts = textsOf(r.pages, "M");
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), "short");
+    qsizetype shown = 0;
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+        shown += texts.at(i).size();
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, render::CsvDataProvider::kMaxFieldLength);
+    int cuts = 0;
+    for (const auto& w : r.warnings.list())
+        if (w.message.contains("record 1, field BODY is longer than 1000000 characters")) {
+            ++cuts;
+            EXPECT_EQ(w.object, "MasterData1");
+            EXPECT_EQ(w.cause, render::WarningCause::DataError);
+        }
+    EXPECT_EQ(cuts, 1) << allWarnings(r.warnings).toStdString();
 }
 
 // What the engine cannot draw as stored is drawn otherwise, and says so.

@@ -1,6 +1,6 @@
 #include "ColorButton.h"
 
-#include "DelphiColor.h"
+#include "render/QtColor.h"
 
 #include <QColorDialog>
 #include <QMenu>
@@ -12,7 +12,7 @@ ColorButton::ColorButton(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     auto* menu = new QMenu(this);
-    menu->addAction(tr("No colour"), this, [this] { choose(QString::number(canvas::kClNone)); });
+    menu->addAction(tr("No colour"), this, [this] { choose(QString::number(report::Color::None)); });
     menu->addSeparator();
     const QList<QPair<QString, QColor>> common = {
         {tr("Black"), Qt::black},
@@ -28,14 +28,13 @@ ColorButton::ColorButton(QWidget* parent) : QToolButton(parent) {
         QPixmap swatch(12, 12);
         swatch.fill(color);
         const QColor c = color;
-        menu->addAction(QIcon(swatch), name, this,
-                        [this, c] { choose(QString::number(canvas::delphiFromColor(c))); });
+        menu->addAction(QIcon(swatch), name, this, [this, c] { choose(render::fromQColor(c).toText()); });
     }
     menu->addSeparator();
     menu->addAction(tr("Other…"), this, [this] {
-        const QColor start = canvas::colorFromDelphi(m_value, m_argb, Qt::white);
+        const QColor start = render::toQColor(m_value, m_argb, Qt::white);
         const QColor c = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::white), this);
-        if (c.isValid()) choose(QString::number(canvas::delphiFromColor(c)));
+        if (c.isValid()) choose(render::fromQColor(c).toText());
     });
     setMenu(menu);
 }
@@ -54,7 +53,7 @@ void ColorButton::choose(const QString& stored) {
 }
 
 void ColorButton::updateSwatch() {
-    const QColor c = canvas::colorFromDelphi(m_value, m_argb);
+    const QColor c = render::toQColor(m_value, m_argb);
     QPixmap swatch(14, 14);
     swatch.fill(Qt::transparent);
     QPainter p(&swatch);

@@ -4,6 +4,8 @@
 #include "ObjectCatalog.h"
 #include "ObjectStyle.h"
 #include "PageLayout.h"
+#include "report/AttributeNames.h"
+#include "report/Frame.h"
 #include "report/Report.h"
 
 #include <QFontMetricsF>
@@ -32,7 +34,7 @@ bool differs(double a, double b) {
 QString memoAttributeForNewMemo(const TfrxComponent* anyObject) {
     QString found;
     rootOf(anyObject)->ForEachDescendant([&found](TfrxComponent* o) {
-        for (auto n : {u"Memo.Text", u"Text"}) {
+        for (auto n : {report::attr::MemoText, report::attr::Text}) {
             if (kindOf(o) == ObjectKind::Memo && o->HasProp(n)) {
                 found = o->AttributeName(n);
                 return false;
@@ -40,15 +42,7 @@ QString memoAttributeForNewMemo(const TfrxComponent* anyObject) {
         }
         return true;
     });
-    return found.isEmpty() ? QStringLiteral("Text") : found;
-}
-
-void setDefaultFont(TfrxComponent* o) {
-    o->SetProp(QStringLiteral("Font.Charset"), QStringLiteral("1"));
-    o->SetProp(QStringLiteral("Font.Color"), QStringLiteral("0"));
-    o->SetProp(QStringLiteral("Font.Height"), QStringLiteral("-13"));
-    o->SetProp(QStringLiteral("Font.Name"), QStringLiteral("Arial"));
-    o->SetProp(QStringLiteral("Font.Style"), QStringLiteral("0"));
+    return found.isEmpty() ? report::attr::Text.toString() : found;
 }
 
 QList<TfrxComponent*> bandsOf(const TfrxComponent* page) {
@@ -91,7 +85,8 @@ void makeNamesUnique(TfrxComponent* tree, const TfrxComponent* anyObjectOfReport
     tree->ForEachDescendant(visit);
 }
 
-TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementClass, const QRectF& rect) {
+TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementClass, const QRectF& rect,
+                            const report::Font& font) {
     if (!container) return nullptr;
     const PaletteEntry* entry = paletteEntry(elementClass);
     const QString prefix = entry ? entry->namePrefix : shortClassName(elementClass);
@@ -104,36 +99,36 @@ TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementC
     const ObjectKind kind = entry && entry->dialogControl ? ObjectKind::DialogControl : ObjectKind::Other;
     if (elementClass == "TfrxMemoView" || elementClass == "TfrxSysMemoView" ||
         elementClass == "TfrxRichView") {
-        setDefaultFont(obj.get());
-        obj->SetProp(QStringLiteral("ParentFont"), QStringLiteral("False"));
+        font.writeTo(obj.get());
+        obj->SetProp(report::attr::ParentFont.toString(), QStringLiteral("False"));
         if (elementClass != "TfrxRichView") obj->SetProp(memoAttributeForNewMemo(container), QString());
     } else if (elementClass == "TfrxLineView") {
-        obj->SetProp(QStringLiteral("Frame.Typ"), QStringLiteral("4"));
+        report::Frame::setSides(obj.get(), report::Frame::Top);
     } else if (elementClass == "TfrxShapeView") {
-        obj->SetProp(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+        obj->SetProp(report::attr::Shape.toString(), QStringLiteral("skRectangle"));
     } else if (elementClass == "TfrxBarCodeView") {
-        obj->SetProp(QStringLiteral("BarType"), QStringLiteral("bcCode128"));
-        obj->SetProp(QStringLiteral("Rotation"), QStringLiteral("0"));
-        obj->SetProp(QStringLiteral("Text"), QStringLiteral("12345678"));
+        obj->SetProp(report::attr::BarType.toString(), QStringLiteral("bcCode128"));
+        obj->SetProp(report::attr::Rotation.toString(), QStringLiteral("0"));
+        obj->SetProp(report::attr::Text.toString(), QStringLiteral("12345678"));
     } else if (elementClass == "TfrxCheckBoxView") {
-        obj->SetProp(QStringLiteral("CheckColor"), QStringLiteral("0"));
-        obj->SetProp(QStringLiteral("Checked"), QStringLiteral("True"));
-        obj->SetProp(QStringLiteral("CheckStyle"), QStringLiteral("csCheck"));
+        obj->SetProp(report::attr::CheckColor.toString(), QStringLiteral("0"));
+        obj->SetProp(report::attr::Checked.toString(), QStringLiteral("True"));
+        obj->SetProp(report::attr::CheckStyle.toString(), QStringLiteral("csCheck"));
     } else if (elementClass == "TfrxGradientView") {
-        obj->SetProp(QStringLiteral("BeginColor"), QStringLiteral("16777215"));
-        obj->SetProp(QStringLiteral("EndColor"), QStringLiteral("8421504"));
-        obj->SetProp(QStringLiteral("Style"), QStringLiteral("gsHorizontal"));
+        obj->SetProp(report::attr::BeginColor.toString(), QStringLiteral("16777215"));
+        obj->SetProp(report::attr::EndColor.toString(), QStringLiteral("8421504"));
+        obj->SetProp(report::attr::Style.toString(), QStringLiteral("gsHorizontal"));
     } else if (elementClass == "TfrxPictureView") {
-        obj->SetProp(QStringLiteral("Stretched"), QStringLiteral("True"));
-        obj->SetProp(QStringLiteral("KeepAspectRatio"), QStringLiteral("True"));
+        obj->SetProp(report::attr::Stretched.toString(), QStringLiteral("True"));
+        obj->SetProp(report::attr::KeepAspectRatio.toString(), QStringLiteral("True"));
     }
     if (kind == ObjectKind::DialogControl) {
         const QString name = obj->Name();
         if (elementClass == "TfrxEditControl" || elementClass == "TfrxMemoControl")
-            obj->SetProp(QStringLiteral("Text"), name);
+            obj->SetProp(report::attr::Text.toString(), name);
         else if (elementClass != "TfrxListBoxControl" && elementClass != "TfrxComboBoxControl" &&
                  elementClass != "TfrxDateEditControl")
-            obj->SetProp(QStringLiteral("Caption"), name);
+            obj->SetProp(report::attr::Caption.toString(), name);
     }
     return container->AddObject(std::move(obj));
 }
@@ -323,14 +318,15 @@ void bindDataSet(TfrxComponent* object, const QString& userName) {
     }
     // No such data set in this run: keep the name, as a file read without it would.
     object->SetDataSet(nullptr);
-    object->SetProp(QStringLiteral("DataSetName"), userName);
+    object->SetProp(report::attr::DataSetName.toString(), userName);
 }
 
 TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field,
-                         const QPointF& pos) {
+                         const QPointF& pos, const report::Font& font) {
     if (!container) return nullptr;
     const QString text = fieldReference(table, field);
-    TfrxComponent* memo = insertObject(container, "TfrxMemoView", QRectF(pos, QSizeF(mmToPx(25), mmToPx(5))));
+    TfrxComponent* memo =
+        insertObject(container, "TfrxMemoView", QRectF(pos, QSizeF(mmToPx(25), mmToPx(5))), font);
     setMemoText(memo, text);
     const QFontMetricsF fm(fontOf(memo));
     const double width = std::ceil(fm.horizontalAdvance(text) + 2 * 2 + 4);
@@ -367,13 +363,13 @@ bool setMemoText(TfrxComponent* object, const QString& text) {
         m->SetMemo(normal.isEmpty() ? QStringList() : lines);
         return true;
     }
-    for (auto n : {u"Text", u"Memo.Text", u"Caption"}) {
+    for (auto n : {report::attr::Text, report::attr::MemoText, report::attr::Caption}) {
         if (const QString spelled = object->AttributeName(n); !spelled.isEmpty()) {
             object->SetProp(spelled, lines.join(QStringLiteral("\r\n")));
             return true;
         }
     }
-    object->SetProp(QStringLiteral("Text"), lines.join(QStringLiteral("\r\n")));
+    object->SetProp(report::attr::Text.toString(), lines.join(QStringLiteral("\r\n")));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/Font.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
@@ -22,8 +24,9 @@ QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix
 void makeNamesUnique(TfrxComponent* tree, const TfrxComponent* anyObjectOfReport);
 
 // A new object of the class in container (a band, a dialog page or a report page), at
-// rect in the container's coordinates; default settings for its kind.
-TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementClass, const QRectF& rect);
+// rect in the container's coordinates; default settings for its kind, text objects with font.
+TfrxComponent* insertObject(TfrxComponent* container, const QByteArray& elementClass, const QRectF& rect,
+                            const report::Font& font = report::Font::defaults());
 // A new band, placed among the page's bands in print order; the bands below it move down.
 TfrxComponent* insertBand(TfrxComponent* page, const QByteArray& elementClass);
 
@@ -53,7 +56,7 @@ QString fieldReference(const QString& table, const QString& field);
 // A text object showing [Table."Field"] at pos in the band (or page), sized to its font.
 // An unbound data band takes the table as its data set.
 TfrxComponent* dropField(TfrxComponent* container, const QString& table, const QString& field,
-                         const QPointF& pos);
+                         const QPointF& pos, const report::Font& font = report::Font::defaults());
 // A master data band bound to the table.
 TfrxComponent* dropTable(TfrxComponent* page, const QString& table);
 // Binds a band (or any object) to the data set of the report's list with that user name,

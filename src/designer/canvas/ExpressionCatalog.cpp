@@ -3,6 +3,7 @@
 #include "ObjectCatalog.h"
 #include "render/Expression.h"
 #include "render/MemoText.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 #include <QCoreApplication>
@@ -123,9 +124,9 @@ QList<ExpressionEntry> expressionEntries(const TfrxComponent* anyObjectOfReport)
             if (list->RawElementName() != "Variables") continue;
             for (int j = 0; j < list->ObjectCount(); ++j) {
                 const TfrxComponent* item = list->Objects(j);
-                const QString name = item->Prop(u"Name");
+                const QString name = item->Prop(report::attr::Name);
                 if (name.isEmpty()) continue;
-                const QString value = item->Prop(u"Value");
+                const QString value = item->Prop(report::attr::Value);
                 // A category is an item without a value whose name starts with a space.
                 if (name.startsWith(u' ')) continue;
                 out.append(

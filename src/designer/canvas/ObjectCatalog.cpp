@@ -1,6 +1,7 @@
 #include "ObjectCatalog.h"
 
 #include "CanvasUnits.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 namespace canvas {
@@ -14,7 +15,7 @@ bool isDataBandClass(const QByteArray& elementClass) {
 }
 
 bool isReportObject(const TfrxComponent* object) {
-    return object && object->HasProp(u"Name");
+    return object && object->HasProp(report::attr::Name);
 }
 
 int countReportObjects(const TfrxComponent* page) {

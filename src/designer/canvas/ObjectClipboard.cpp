@@ -1,5 +1,6 @@
 #include "ObjectClipboard.h"
 
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 namespace canvas {
@@ -10,11 +11,11 @@ namespace {
 void detachDataSets(TfrxComponent* root) {
     auto detach = [](TfrxComponent* o) {
         if (!o->DataSet()) return true;
-        const QString ds = o->Prop(u"DataSet"), name = o->Prop(u"DataSetName");
-        const bool hadDs = o->HasProp(u"DataSet"), hadName = o->HasProp(u"DataSetName");
+        const QString ds = o->Prop(report::attr::DataSet), name = o->Prop(report::attr::DataSetName);
+        const bool hadDs = o->HasProp(report::attr::DataSet), hadName = o->HasProp(report::attr::DataSetName);
         o->SetDataSet(nullptr);
-        if (hadDs) o->SetProp(QStringLiteral("DataSet"), ds);
-        if (hadName) o->SetProp(QStringLiteral("DataSetName"), name);
+        if (hadDs) o->SetProp(report::attr::DataSet.toString(), ds);
+        if (hadName) o->SetProp(report::attr::DataSetName.toString(), name);
         return true;
     };
     detach(root);

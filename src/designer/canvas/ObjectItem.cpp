@@ -2,6 +2,7 @@
 
 #include "PageLayout.h"
 #include "PageRenderer.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 #include <QGraphicsScene>
@@ -93,7 +94,7 @@ SheetItem::SheetItem(const TfrxComponent* page) : m_page(page) {
     setFlag(ItemUsesExtendedStyleOption);
     setZValue(-1);
     // A background picture is costly to scale on every repaint.
-    if (page->HasProp(u"BackPicture.PropData")) setCacheMode(DeviceCoordinateCache);
+    if (page->HasProp(report::attr::BackPicturePropData)) setCacheMode(DeviceCoordinateCache);
 }
 
 void SheetItem::setGrid(double step, bool visible) {

@@ -1,12 +1,12 @@
 #include "ObjectPainter.h"
 
-#include "DelphiColor.h"
 #include "PageLayout.h"
 #include "PictureDecoder.h"
 #include "render/Barcode.h"
 #include "render/CrossTabGrid.h"
 #include "render/PagePainter.h"
 #include "render/TextLook.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 #include "report/RichText.h"
 
@@ -28,19 +28,19 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
     case ObjectKind::Band:
         a.dataSet = object->DataSetName();
         // A group header tells what it groups by.
-        if (a.dataSet.isEmpty()) a.dataSet = object->Prop(u"Condition");
+        if (a.dataSet.isEmpty()) a.dataSet = object->Prop(report::attr::Condition);
         a.captionAbove = bandCaptionFitsAbove(object);
         break;
     case ObjectKind::Shape:
-        a.shape =
-            enumOrdinal(object->Prop(u"Shape"), {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
-                                                 "skDiamond", "skDiagonal1", "skDiagonal2"});
+        a.shape = enumOrdinal(object->Prop(report::attr::Shape),
+                              {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle", "skDiamond",
+                               "skDiagonal1", "skDiagonal2"});
         break;
     case ObjectKind::Line:
-        a.diagonal = object->PropBool(u"Diagonal");
+        a.diagonal = object->PropBool(report::attr::Diagonal);
         break;
     case ObjectKind::CheckBox:
-        a.checked = object->PropBool(u"Checked", true);
+        a.checked = object->PropBool(report::attr::Checked, true);
         break;
     case ObjectKind::Gradient: {
         const render::GradientStyle g = render::gradientOf(object);
@@ -50,12 +50,12 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
         break;
     }
     case ObjectKind::Picture:
-        a.stretched = object->PropBool(u"Stretched", true);
-        a.keepAspect = object->PropBool(u"KeepAspectRatio", true);
-        a.center = object->PropBool(u"Center");
+        a.stretched = object->PropBool(report::attr::Stretched, true);
+        a.keepAspect = object->PropBool(report::attr::KeepAspectRatio, true);
+        a.center = object->PropBool(report::attr::Center);
         break;
     case ObjectKind::Subreport:
-        a.text = object->Prop(u"Page");
+        a.text = object->Prop(report::attr::Page);
         break;
     default:
         break;
@@ -184,11 +184,11 @@ void paintBarcode(QPainter& p, const ObjectAppearance& a, const QRectF& r) {
     if (a.style.fill.isValid()) p.fillRect(r, a.style.fill);
     // The real encoding, as the report prints it; data that comes from an expression is
     // stood in for by sample digits.
-    const QString barType = a.object ? a.object->Prop(u"BarType") : QString();
+    const QString barType = a.object ? a.object->Prop(report::attr::BarType) : QString();
     const std::optional<int> symbology = render::symbologyForObject(a.elementClass, barType);
     const QString data = symbology ? render::barcodeSampleData(*symbology, a.text) : QString();
     render::BarcodeLook look;
-    look.showText = !a.object || a.object->PropBool(u"ShowText", true);
+    look.showText = !a.object || a.object->PropBool(report::attr::ShowText, true);
     look.rotation = a.style.rotation;
     if (data.isEmpty() || !render::paintBarcode(p, r, *symbology, data, look))
         paintLabelBox(p, a, r, QStringLiteral("Bar code\n") + (barType.isEmpty() ? a.name : barType));

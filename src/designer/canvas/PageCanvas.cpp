@@ -9,6 +9,7 @@
 #include "PageView.h"
 #include "PictureLoader.h"
 #include "Ruler.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 #include <QGridLayout>
@@ -273,14 +274,14 @@ void PageCanvas::paste() {
         }
         // Rebind by name where this run has the data set.
         auto rebind = [](TfrxComponent* o) {
-            const QString name = o->Prop(u"DataSetName");
+            const QString name = o->Prop(report::attr::DataSetName);
             if (!name.isEmpty() && !o->DataSet())
                 if (TfrxReport* r = o->Report())
                     for (const TfrxDataSetItem& item : r->DataSets())
                         if (item.DataSet && SameText(item.DataSet->UserName(), name)) {
-                            const QString dsAttr = o->Prop(u"DataSet");
+                            const QString dsAttr = o->Prop(report::attr::DataSet);
                             o->SetDataSet(item.DataSet);
-                            if (!dsAttr.isEmpty()) o->SetProp(QStringLiteral("DataSet"), dsAttr);
+                            if (!dsAttr.isEmpty()) o->SetProp(report::attr::DataSet.toString(), dsAttr);
                             break;
                         }
             return true;
@@ -455,7 +456,7 @@ TfrxComponent* PageCanvas::insertAt(const QString& elementClass, const QRectF& s
             box.setRight(std::max(box.left() + grid, snapped(at.x() + size.width())));
             box.setBottom(std::max(box.top() + grid, snapped(at.y() + size.height())));
         }
-        added = edit::insertObject(container, cls, box);
+        added = edit::insertObject(container, cls, box, m_defaultFont);
     }
     if (!added) return nullptr;
     const PaletteEntry* e = paletteEntry(cls);
@@ -486,7 +487,7 @@ bool PageCanvas::dropDataField(const QByteArray& payload, const QPointF& scenePo
             const double g = m_view->gridStep();
             at = QPointF(std::round(at.x() / g) * g, std::round(at.y() / g) * g);
         }
-        added = edit::dropField(container, table, field, at);
+        added = edit::dropField(container, table, field, at, m_defaultFont);
     }
     if (!added) return false;
     afterEdit(field.isEmpty() ? tr("Insert Data Band") : tr("Insert Field"));

@@ -83,6 +83,9 @@ public:
     // insertion back. Without one, bands are inserted as they are.
     using BandSetup = std::function<bool(TfrxComponent* band)>;
     void setBandSetup(const BandSetup& setup) { m_bandSetup = setup; }
+    // The font new text objects get.
+    void setDefaultFont(const report::Font& font) { m_defaultFont = font; }
+    const report::Font& defaultFont() const { return m_defaultFont; }
 
     // Opens the text editor for a text object; true when the text changed.
     bool editText(TfrxComponent* object);
@@ -137,6 +140,7 @@ private:
     canvas::Ruler* m_vRuler;
     MemoEditorDialog::FieldProvider m_fieldProvider;
     BandSetup m_bandSetup;
+    report::Font m_defaultFont = report::Font::defaults();
     QPointer<ObjectInspector> m_inspector;
     canvas::MeasureUnit m_unit = canvas::MeasureUnit::Centimetres;
 };

@@ -1,6 +1,7 @@
 #include "PageLayout.h"
 
 #include "CanvasUnits.h"
+#include "report/AttributeNames.h"
 #include "report/PageFormat.h"
 #include "report/Report.h"
 
@@ -27,16 +28,19 @@ PageGeometry pageGeometry(const TfrxComponent* page) {
         break;
     }
     case PageKind::Dialog: {
-        const double cw = page->PropDouble(u"ClientWidth", page->PropDouble(u"Width", 300) - 16);
-        const double ch = page->PropDouble(u"ClientHeight", page->PropDouble(u"Height", 200) - 38);
+        const double cw =
+            page->PropDouble(report::attr::ClientWidth, page->PropDouble(report::attr::Width, 300) - 16);
+        const double ch =
+            page->PropDouble(report::attr::ClientHeight, page->PropDouble(report::attr::Height, 200) - 38);
         const double border = 4, caption = 26;
         g.paper = QSizeF(cw + 2 * border, ch + caption + border);
         g.printable = QRectF(border, caption, cw, ch);
-        g.title = page->Prop(u"Caption", page->Name());
+        g.title = page->Prop(report::attr::Caption, page->Name());
         break;
     }
     default: {
-        const double w = page->PropDouble(u"Width", 1000), h = page->PropDouble(u"Height", 1000);
+        const double w = page->PropDouble(report::attr::Width, 1000),
+                     h = page->PropDouble(report::attr::Height, 1000);
         g.paper = QSizeF(w > 100 ? w : 1000, h > 100 ? h : 1000);
         g.printable = QRectF(QPointF(0, 0), g.paper);
         break;
@@ -48,7 +52,7 @@ PageGeometry pageGeometry(const TfrxComponent* page) {
 QRectF localRect(const TfrxComponent* object) {
     const TfrxComponent* parent = object->Parent();
     const bool onDataPage = parent && isPageObject(parent) && pageKindOf(parent) == PageKind::Data;
-    if (onDataPage && !object->HasProp(u"Width") && !object->HasProp(u"Height")) {
+    if (onDataPage && !object->HasProp(report::attr::Width) && !object->HasProp(report::attr::Height)) {
         // Datasets and queries keep their designer position inside PropData; give them a row.
         int index = 0;
         for (int i = 0; i < parent->ObjectCount() && parent->Objects(i) != object; ++i)

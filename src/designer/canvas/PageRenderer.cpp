@@ -2,6 +2,7 @@
 
 #include "PageLayout.h"
 #include "PictureDecoder.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 
 #include <QPainter>
@@ -39,7 +40,7 @@ void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool desig
     case PageKind::Report: {
         p.fillRect(sheet, Qt::white);
         // A page may carry a form to print on (a scanned blank, a letterhead).
-        if (page->HasProp(u"BackPicture.PropData")) {
+        if (page->HasProp(report::attr::BackPicturePropData)) {
             const DecodedPicture back = pictureOf(page, u"BackPicture.PropData", g.paper);
             if (!back.image.isNull()) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -73,7 +74,7 @@ void PageRenderer::paintPage(QPainter& p, const TfrxComponent* page, const Rende
         // Hidden objects (and what they hold) do not print; the designer still shows them.
         if (!options.design)
             for (const TfrxComponent* a = o; a && a != page; a = a->Parent())
-                if (!a->PropBool(u"Visible", true)) return true;
+                if (!a->PropBool(report::attr::Visible, true)) return true;
         paintObject(p, ObjectAppearance::of(o), pageRect(o), po);
         return true;
     });

@@ -1,9 +1,9 @@
 #include "PropertyModel.h"
 
-#include "DelphiColor.h"
 #include "ObjectCatalog.h"
 #include "ObjectStyle.h"
 #include "PaperSizes.h"
+#include "render/QtColor.h"
 #include "report/Report.h"
 
 #include <QBrush>
@@ -206,8 +206,8 @@ QVariant PropertyModel::data(const QModelIndex& index, int role) const {
             return tr("(binary data, %1 bytes)").arg(bytes);
         }
         if (info->type == PropertyType::Color) {
-            const QColor c = colorFromDelphi(commonValue(*info),
-                                             !m_objects.isEmpty() && reportUsesArgb(m_objects.first()));
+            const QColor c = render::toQColor(commonValue(*info),
+                                              !m_objects.isEmpty() && reportUsesArgb(m_objects.first()));
             if (m_objects.size() > 1 && commonValue(*info).isEmpty()) return {};
             return c.isValid() ? c.name().toUpper() : tr("None");
         }
@@ -228,7 +228,7 @@ QVariant PropertyModel::data(const QModelIndex& index, int role) const {
         if (info->type != PropertyType::Color || (m_objects.size() > 1 && commonValue(*info).isEmpty()))
             return {};
         return swatch(
-            colorFromDelphi(commonValue(*info), !m_objects.isEmpty() && reportUsesArgb(m_objects.first())));
+            render::toQColor(commonValue(*info), !m_objects.isEmpty() && reportUsesArgb(m_objects.first())));
     case Qt::ForegroundRole:
         if (info->type == PropertyType::ReadOnly) return QBrush(Qt::gray);
         return {};

@@ -5,6 +5,7 @@
 #include "GoToLineBar.h"
 #include "PascalHighlighter.h"
 #include "ScriptOutline.h"
+#include "report/AttributeNames.h"
 #include "report/Report.h"
 #include "script/Checker.h"
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int kIdleCommitMs = 600;
 constexpr int kCheckMs = 300;
 constexpr int kLineRole = Qt::UserRole;
-const char16_t kScriptAttribute[] = u"ScriptText.Text";
+constexpr QStringView kScriptAttribute = report::attr::ScriptTextText;
 
 bool isPascal(const QString& language) {
     return language.isEmpty() || language.compare(u"PascalScript", Qt::CaseInsensitive) == 0;
@@ -156,14 +157,14 @@ QString ScriptPage::readScript() const {
 void ScriptPage::writeScript(const QString& text) {
     TfrxComponent* root = m_report->Root();
     if (!root->HasProp(QStringView(kScriptAttribute)) && text.isEmpty()) return;
-    root->SetProp(QString::fromUtf16(kScriptAttribute), text);
+    root->SetProp(kScriptAttribute.toString(), text);
 }
 
 void ScriptPage::setReport(TfrxReport* report) {
     m_idle.stop();
     m_dirty = false;
     m_report = report;
-    const QString language = report ? report->Root()->Prop(u"ScriptLanguage") : QString();
+    const QString language = report ? report->Root()->Prop(report::attr::ScriptLanguage) : QString();
     m_language->setText(language.isEmpty() ? QStringLiteral("PascalScript") : language);
     // Other script languages are shown plain rather than coloured wrongly.
     if (isPascal(language) && !m_highlighter) {
@@ -208,7 +209,7 @@ void ScriptPage::checkNow() {
     m_check.stop();
     m_problems->clear();
     QList<QTextCursor> ranges;
-    const QString language = m_report ? m_report->Root()->Prop(u"ScriptLanguage") : QString();
+    const QString language = m_report ? m_report->Root()->Prop(report::attr::ScriptLanguage) : QString();
     if (isPascal(language)) {
         for (const script::ScriptError& e : script::Checker::check(m_editor->lines().join(u'\n'))) {
             auto* item = new QListWidgetItem(tr("Line %1: %2").arg(e.line).arg(e.message), m_problems);

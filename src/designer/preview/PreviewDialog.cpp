@@ -6,6 +6,7 @@
 #include "PreviewInfoBar.h"
 #include "PreviewRenderJob.h"
 #include "designer/connection/DatabasePasswordPrompt.h"
+#include "report/AttributeNames.h"
 #include "report/Exception.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -372,7 +373,7 @@ bool PreviewDialog::find(const QString& text, bool backward) {
 }
 
 QString PreviewDialog::documentTitle() const {
-    const QString name = m_report.Root()->Prop(u"ReportOptions.Name");
+    const QString name = m_report.Root()->Prop(report::attr::ReportOptionsName);
     if (!name.isEmpty()) return name;
     return m_report.FileName().isEmpty() ? QString() : QFileInfo(m_report.FileName()).completeBaseName();
 }

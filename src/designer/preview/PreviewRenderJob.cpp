@@ -3,6 +3,7 @@
 #include "render/ReportEngine.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
@@ -19,6 +20,7 @@ public:
     bool next() override { return !m_cancel.load() && m_inner->next(); }
     QVariant value(int index) const override { return m_inner->value(index); }
     QString errorString() const override { return m_cancel.load() ? QString() : m_inner->errorString(); }
+    QList<render::RenderWarning> takeWarnings() override { return m_inner->takeWarnings(); }
 
 private:
     std::unique_ptr<render::DataCursor> m_inner;
@@ -122,6 +124,42 @@ PreviewRenderJob::~PreviewRenderJob() {
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
 }
 
+namespace {
+
+// Every render thread started, for the program's end. Touched on the UI thread only, where
+// the threads' QThread objects live and are deleted.
+struct StartedRender {
+    QPointer<QThread> thread;
+    std::weak_ptr<std::atomic<bool>> cancel;
+};
+
+std::vector<StartedRender>& startedRenders() {
+    static std::vector<StartedRender> renders;
+    return renders;
+}
+
+void forgetEndedRenders() {
+    std::erase_if(startedRenders(),
+                  [](const StartedRender& r) { return !r.thread || r.thread->isFinished(); });
+}
+
+} // namespace
+
+int PreviewRenderJob::runningCount() {
+    forgetEndedRenders();
+    return static_cast<int>(startedRenders().size());
+}
+
+int PreviewRenderJob::stopAll(std::chrono::milliseconds wait) {
+    forgetEndedRenders();
+    for (const StartedRender& r : startedRenders())
+        if (const auto cancel = r.cancel.lock()) cancel->store(true);
+    const QDeadlineTimer deadline(wait);
+    for (const StartedRender& r : startedRenders())
+        r.thread->wait(deadline);
+    return runningCount();
+}
+
 void PreviewRenderJob::start() {
     if (m_thread) return;
     m_thread = QThread::create([state = m_state] { run(state); });
@@ -130,6 +168,7 @@ void PreviewRenderJob::start() {
     m_thread->setStackSize(16u << 20);
     connect(m_thread, &QThread::finished, this, &PreviewRenderJob::finished);
     m_thread->start(QThread::LowPriority);
+    startedRenders().push_back({m_thread, std::shared_ptr<std::atomic<bool>>(m_state, &m_state->cancel)});
 }
 
 void PreviewRenderJob::cancel() {

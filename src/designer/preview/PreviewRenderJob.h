@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,12 @@ public:
     void cancel();
     bool isRunning() const;
     bool isCancelled() const;
+
+    // At the program's end: cancels every render still running, those of jobs already gone
+    // included, and waits for them at most `wait` in all. How many still run after it.
+    static int stopAll(std::chrono::milliseconds wait);
+    // Renders whose thread has not yet ended.
+    static int runningCount();
 
     int pageCount() const;
     // A copy of a finished page.

@@ -17,19 +17,23 @@ namespace tools {
 
 namespace {
 
+using report::BandOptions;
+
 struct Flag {
-    const char* attribute;
+    BandOptions::Flag flag;
     const char* caption;
 };
 
 // The flags a data band and a group header are usually set up with.
-constexpr Flag kDataFlags[] = {{"StartNewPage", "Start a new page for each record"},
-                               {"KeepTogether", "Keep the record with its detail rows"},
-                               {"PrintChildIfInvisible", "Print the child band when this one is hidden"}};
-constexpr Flag kGroupFlags[] = {{"StartNewPage", "Start a new page for each group"},
-                                {"KeepTogether", "Keep each group together on one page"},
-                                {"ReprintOnNewPage", "Reprint the group header on a new page"},
-                                {"PrintChildIfInvisible", "Print the child band when this one is hidden"}};
+constexpr Flag kDataFlags[] = {
+    {&BandOptions::startNewPage, "Start a new page for each record"},
+    {&BandOptions::keepTogether, "Keep the record with its detail rows"},
+    {&BandOptions::printChildIfInvisible, "Print the child band when this one is hidden"}};
+constexpr Flag kGroupFlags[] = {
+    {&BandOptions::startNewPage, "Start a new page for each group"},
+    {&BandOptions::keepTogether, "Keep each group together on one page"},
+    {&BandOptions::reprintOnNewPage, "Reprint the group header on a new page"},
+    {&BandOptions::printChildIfInvisible, "Print the child band when this one is hidden"}};
 
 } // namespace
 
@@ -54,7 +58,7 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
         for (const auto& [table, fields] : tables)
             for (const QString& field : fields)
                 m_source->addItem(QStringLiteral("%1.\"%2\"").arg(table, field));
-        m_source->setEditText(band->Prop(u"Condition"));
+        m_source->setEditText(BandOptions::of(band).condition);
         form->addRow(tr("&Group by:"), m_source);
         auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks "
                                    "at every change (a query with ORDER BY sorts them)."),
@@ -71,13 +75,13 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
         form->addRow(tr("&Data set:"), m_source);
     }
     layout->addLayout(form);
+    const BandOptions options = BandOptions::of(band);
     for (const Flag& f : m_group ? std::span<const Flag>(kGroupFlags) : std::span<const Flag>(kDataFlags)) {
         auto* box = new QCheckBox(tr(f.caption), this);
-        const QString attribute = QString::fromLatin1(f.attribute);
-        box->setObjectName(attribute);
-        box->setChecked(band->PropBool(attribute));
+        box->setObjectName(BandOptions::attributeOf(f.flag));
+        box->setChecked(options.*f.flag);
         layout->addWidget(box);
-        m_flags.append({attribute, box});
+        m_flags.append({f.flag, box});
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -86,22 +90,20 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
 }
 
 QCheckBox* BandSetupDialog::flag(const QString& attribute) const {
-    for (const auto& [name, box] : m_flags)
-        if (name == attribute) return box;
+    for (const auto& [member, box] : m_flags)
+        if (BandOptions::attributeOf(member) == attribute) return box;
     return nullptr;
 }
 
 void BandSetupDialog::apply() {
-    if (m_group) {
-        const QString condition = m_source->currentText().trimmed();
-        if (!condition.isEmpty()) m_band->SetProp(QStringLiteral("Condition"), condition);
-    } else {
-        canvas::edit::bindDataSet(m_band, m_source->currentData().toString());
-    }
-    // Only what is on is written: a new band's file stays as short as the designer makes it.
-    for (const auto& [attribute, box] : m_flags)
-        if (box->isChecked() || m_band->HasProp(attribute))
-            m_band->SetProp(attribute, box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!m_group) canvas::edit::bindDataSet(m_band, m_source->currentData().toString());
+    // Only what changes is written: a new band's file stays as short as the designer makes it.
+    BandOptions options = BandOptions::of(m_band);
+    if (m_group && !m_source->currentText().trimmed().isEmpty())
+        options.condition = m_source->currentText().trimmed();
+    for (const auto& [member, box] : m_flags)
+        options.*member = box->isChecked();
+    options.writeTo(m_band);
 }
 
 } // namespace tools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/BandOptions.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPair>
@@ -32,7 +34,7 @@ private:
     TfrxComponent* m_band;
     bool m_group;
     QComboBox* m_source;
-    QList<QPair<QString, QCheckBox*>> m_flags;
+    QList<QPair<report::BandOptions::Flag, QCheckBox*>> m_flags;
 };
 
 } // namespace tools

@@ -3,6 +3,7 @@
 #include "designer/canvas/PropertyCatalog.h"
 #include "render/DisplayFormat.h"
 #include "report/Report.h"
+#include "report/ValueFormat.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -175,10 +176,7 @@ QString DisplayFormatDialog::previewText() const {
 void DisplayFormatDialog::updatePreview() {
     render::DisplayFormat f;
     const QString stored = kindValue();
-    f.kind = stored == u"fkNumeric"    ? render::DisplayFormat::Kind::Numeric
-             : stored == u"fkDateTime" ? render::DisplayFormat::Kind::DateTime
-             : stored == u"fkBoolean"  ? render::DisplayFormat::Kind::Boolean
-                                       : render::DisplayFormat::Kind::Text;
+    f.kind = report::ValueFormat::kindFrom(stored);
     f.formatStr = m_format->text();
     QString error;
     const std::optional<QString> shown =

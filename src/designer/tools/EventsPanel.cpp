@@ -2,6 +2,7 @@
 
 #include "designer/canvas/ObjectCatalog.h"
 #include "designer/canvas/PageLayout.h"
+#include "report/AttributeNames.h"
 #include "report/Component.h"
 #include "report/Exception.h"
 #include "report/Report.h"
@@ -14,7 +15,7 @@ namespace tools {
 
 namespace {
 
-const char16_t kScript[] = u"ScriptText.Text";
+constexpr QStringView kScript = report::attr::ScriptTextText;
 
 } // namespace
 
@@ -91,7 +92,7 @@ bool EventsPanel::createHandler(const QString& event) {
     int line = handlerLine(script, handler);
     bool changed = false;
     if (line == 0) {
-        root->SetProp(QStringLiteral("ScriptText.Text"), scriptWithHandler(script, handler, &line));
+        root->SetProp(report::attr::ScriptTextText.toString(), scriptWithHandler(script, handler, &line));
         changed = true;
     } else {
         line += 2;

@@ -3,6 +3,7 @@
 #include "designer/canvas/ObjectCatalog.h"
 #include "designer/canvas/PageLayout.h"
 #include "designer/canvas/PropertyCatalog.h"
+#include "report/AttributeNames.h"
 #include "report/Exception.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -39,7 +40,7 @@ QString kindText(const TfrxComponent* o) {
 // What a band prints for: its data set or group condition, shown beside its kind.
 QString detailText(const TfrxComponent* o) {
     if (canvas::kindOf(o) != canvas::ObjectKind::Band) return {};
-    if (const QString condition = o->Prop(u"Condition"); !condition.isEmpty()) return condition;
+    if (const QString condition = o->Prop(report::attr::Condition); !condition.isEmpty()) return condition;
     return o->DataSetName();
 }
 
@@ -120,7 +121,8 @@ void ObjectTreeWidget::addChildren(QTreeWidgetItem* parent, TfrxComponent* objec
         if (visibility) flags |= Qt::ItemIsUserCheckable;
         item->setFlags(flags);
         if (visibility) {
-            item->setCheckState(0, child->PropBool(u"Visible", true) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(0,
+                                child->PropBool(report::attr::Visible, true) ? Qt::Checked : Qt::Unchecked);
             item->setToolTip(0, tr("Untick to hide the object in the printed report"));
         }
         addChildren(item, child, childPath);
@@ -178,9 +180,9 @@ void ObjectTreeWidget::onItemChanged(QTreeWidgetItem* item, int column) {
         }
         if (item->flags() & Qt::ItemIsUserCheckable) {
             const bool visible = item->checkState(0) == Qt::Checked;
-            if (visible != o->PropBool(u"Visible", true)) {
+            if (visible != o->PropBool(report::attr::Visible, true)) {
                 canvas::PropertyInfo info;
-                info.attribute = QStringLiteral("Visible");
+                info.attribute = report::attr::Visible.toString();
                 info.type = canvas::PropertyType::Bool;
                 info.defaultValue = QStringLiteral("True");
                 if (canvas::setPropertyValue(o, info,

@@ -1,14 +1,14 @@
 #include "ToolIcons.h"
+#include "ui/DrawnIcon.h"
 
 #include <QPainter>
-#include <QPixmap>
 
 namespace tools {
 
 namespace {
 
-const QColor kInk(0x34, 0x49, 0x5e);
-const QColor kAccent(0x2e, 0x86, 0xc1);
+const QColor& kInk = ui::kIconInk;
+const QColor& kAccent = ui::kIconAccent;
 const QColor kBox(0xd6, 0xea, 0xf8);
 
 void letter(QPainter& p, const QString& text, bool bold, bool italic, bool underline) {
@@ -157,17 +157,7 @@ void draw(QPainter& p, const QString& kind) {
 } // namespace
 
 QIcon toolIcon(const QString& kind) {
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(20 * scale, 20 * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        draw(p, kind);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return ui::drawnIcon(20, [&kind](QPainter& p) { draw(p, kind); });
 }
 
 } // namespace tools

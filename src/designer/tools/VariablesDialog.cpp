@@ -1,6 +1,7 @@
 #include "VariablesDialog.h"
 
 #include "render/Expression.h"
+#include "report/AttributeNames.h"
 #include "report/Component.h"
 #include "report/Exception.h"
 #include "report/PropData.h"
@@ -81,18 +82,18 @@ VariablesDialog::VariablesDialog(TfrxReport* report, QWidget* parent) : QDialog(
     if (TfrxComponent* list = variablesOf(report)) {
         for (int i = 0; i < list->ObjectCount(); ++i) {
             const TfrxComponent* item = list->Objects(i);
-            const QString name = item->Prop(u"Name");
-            m_original.append({name, item->Prop(u"Value")});
+            const QString name = item->Prop(report::attr::Name);
+            m_original.append({name, item->Prop(report::attr::Value)});
             // A variable goes under the category read last (the current item's).
             if (name.startsWith(u' '))
                 addCategory(name.mid(1));
             else
-                addVariable(name, item->Prop(u"Value"));
+                addVariable(name, item->Prop(report::attr::Value));
         }
     }
     // Older templates keep their variables in a binary property: shown, not edited here.
     if (const std::optional<QByteArray> bytes =
-            TfrxPropData::FromHex(report->Root()->Prop(u"PropData").toLatin1()))
+            TfrxPropData::FromHex(report->Root()->Prop(report::attr::PropData).toLatin1()))
         if (const auto old = TfrxPropData::ReadVariables(*bytes, report->Root()->CodePage());
             old && !old->empty()) {
             for (const TfrxPropData::Variable& v : *old)
@@ -201,8 +202,8 @@ bool VariablesDialog::apply() {
         list->TakeObject(0);
     for (const Entry& e : now) {
         TfrxComponent* item = list->AddObject(frxCreateObject("item"));
-        item->SetProp(QStringLiteral("Name"), e.name);
-        if (!e.name.startsWith(u' ')) item->SetProp(QStringLiteral("Value"), e.value);
+        item->SetProp(report::attr::Name.toString(), e.name);
+        if (!e.name.startsWith(u' ')) item->SetProp(report::attr::Value.toString(), e.value);
     }
     return true;
 }

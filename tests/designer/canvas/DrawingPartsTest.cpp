@@ -1,11 +1,11 @@
 // The pieces drawing relies on: colours as files store them, pictures inside PropData,
 // and the flat layout of old files.
 #include "CanvasTestSupport.h"
-#include "DelphiColor.h"
 #include "ObjectCatalog.h"
 #include "PageLayout.h"
 #include "PageRenderer.h"
 #include "PictureDecoder.h"
+#include "render/QtColor.h"
 
 #include <QPainter>
 #include <iostream>
@@ -17,7 +17,7 @@ using namespace canvas;
 
 namespace {
 
-TEST(DelphiColors, StoredValuesMapToColours) {
+TEST(StoredColors, StoredValuesMapToColours) {
     struct Case {
         qint64 stored;
         bool argb;
@@ -34,14 +34,14 @@ TEST(DelphiColors, StoredValuesMapToColours) {
         {-16777216, true, QColor(0, 0, 0)},        // ARGB opaque black
     };
     for (const Case& c : cases) {
-        const QColor got = colorFromDelphi(c.stored, c.argb);
+        const QColor got = render::toQColor(report::Color(c.stored), c.argb);
         EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.stored;
         if (c.expected.isValid()) {
             EXPECT_EQ(got.rgb(), c.expected.rgb()) << c.stored;
         }
     }
-    EXPECT_EQ(delphiFromColor(QColor(218, 214, 182)), 11982554);
-    EXPECT_EQ(delphiFromColor(QColor()), kClNone);
+    EXPECT_EQ(render::fromQColor(QColor(218, 214, 182)).value(), 11982554);
+    EXPECT_EQ(render::fromQColor(QColor()).value(), report::Color::None);
 }
 
 TEST(Pictures, ImagesOfEveryStoredKindDecode) {

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -281,6 +283,35 @@ TEST_F(PreviewWindow, ARenderJobGoesWithoutWaitingForItsThread) {
     }
     answer.store(true);
     QTest::qWait(100);
+}
+
+// At the program's end every render is cancelled, a window's that is still open too, and
+// waited for at most the time given: one that ends in that time is waited for, one that does
+// not is left running once the time is up.
+TEST_F(PreviewWindow, TheProgramsEndCancelsRendersAndWaitsABoundedTime) {
+    std::atomic<bool> entered{false}, answer{false};
+    TfrxReport report;
+    PreviewRenderJob job(report, [&](QString* error) -> std::unique_ptr<render::DataProvider> {
+        entered.store(true);
+        while (!answer.load())
+            QThread::msleep(5);
+        *error = QStringLiteral("no data");
+        return nullptr;
+    });
+    job.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 10000));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(PreviewRenderJob::stopAll(std::chrono::milliseconds(300)), 1);
+    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_TRUE(job.isCancelled());
+    std::thread source([&] {
+        QThread::msleep(200);
+        answer.store(true);
+    });
+    EXPECT_EQ(PreviewRenderJob::stopAll(std::chrono::seconds(60)), 0);
+    EXPECT_FALSE(job.isRunning());
+    source.join();
 }
 
 TEST_F(PreviewWindow, AnUnknownFieldIsListedAndLeadsToItsObject) {

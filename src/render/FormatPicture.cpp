@@ -1,4 +1,4 @@
-#include "DelphiFormat.h"
+#include "FormatPicture.h"
 
 #include "Value.h"
 
