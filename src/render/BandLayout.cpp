@@ -116,9 +116,10 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
     auto collectSubreports = [&](const std::vector<double>& offsets) {
         for (size_t i = 0; i < band.objects.size(); ++i) {
             const TemplateObject& o = band.objects[i];
+            const QPointF at = o.rect.topLeft() + QPointF(0, offsets.empty() ? 0 : offsets[i]);
             if (o.type == ObjectType::Subreport && o.subreportPage)
-                inst.subreports.push_back(
-                    {o.subreportPage, o.rect.topLeft() + QPointF(0, offsets.empty() ? 0 : offsets[i])});
+                inst.subreports.push_back({o.subreportPage, at, o.rect.size()});
+            if (o.type == ObjectType::CrossTab && o.crossTab && o.visible) inst.crossTabs.push_back({&o, at});
         }
     };
     if (!itemsWanted && !stretch) {
@@ -264,6 +265,7 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
             item.content = GradientItem{o.gradientBegin, o.gradientEnd, o.gradientStyle, o.boxStyle};
             break;
         case ObjectType::Subreport:
+        case ObjectType::CrossTab:
             continue;
         case ObjectType::Other:
             continue;

@@ -21,8 +21,14 @@ struct BandInstance {
     struct Subreport {
         const TemplatePage* page;
         QPointF offset; // from the band's top-left corner
+        QSizeF size;    // as designed
     };
     std::vector<Subreport> subreports;
+    struct CrossTab {
+        const TemplateObject* object;
+        QPointF offset; // from the band's top-left corner
+    };
+    std::vector<CrossTab> crossTabs;
 };
 
 // Evaluates a band's objects for the current records and lays them out: texts with their

@@ -3,6 +3,7 @@
 #include "Aggregates.h"
 #include "BandLayout.h"
 #include "BandSplitter.h"
+#include "CrossTabGrid.h"
 #include "DataScope.h"
 #include "PageBuilder.h"
 #include "ReportParameters.h"
@@ -38,6 +39,7 @@ struct StopRun {
 struct DataRun {
     const TemplateBand* band = nullptr;
     OpenTable* table = nullptr;
+    const MasterRecord* master = nullptr; // the record the table was opened for
     bool headerShown = false;
     size_t groupsOpen = 0;       // group headers printed and not yet closed
     std::vector<int> groupKeeps; // keep-together blocks of the open groups (0: none)
@@ -132,6 +134,8 @@ private:
     // The band alone, without its child; returns its top.
     double printOneBand(const TemplateBand& band, double extraX, bool advance);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
+    // A cross-tab from (x, y) on, over as many pages as its rows and columns need.
+    void printCrossTab(const TemplateObject& object, double x, double y);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
     void placeBackPicture(const TemplatePage& page);
     void printGroupFooters(DataRun& run, size_t downTo);
@@ -188,6 +192,8 @@ private:
     // variable twice stays linear.
     QHash<QString, QVariant> m_variableValues;
     int m_subreportDepth = 0;
+    bool m_bodyPrinted = false; // a band other than page furniture and headers is on the page
+    std::vector<BandInstance::CrossTab> m_pendingCrossTabs; // offset: where on the page
     const TemplateBand* m_currentBand = nullptr;
     std::optional<RenderBudget> m_budget;
 };
@@ -385,6 +391,13 @@ void ReportEngine::Impl::runPageTemplate(const TemplatePage& page) {
     m_page = &page;
     m_x = 0;
     openPage(true);
+    std::vector<BandInstance::CrossTab> pending = std::move(m_pendingCrossTabs);
+    m_pendingCrossTabs.clear();
+    for (const BandInstance::CrossTab& c : pending) {
+        const double flowY = m_y;
+        printCrossTab(*c.object, c.offset.x(), c.offset.y());
+        m_y = std::max(m_y, flowY);
+    }
     runBody(page);
     if (page.summary) printBand(*page.summary);
 }
@@ -455,8 +468,20 @@ void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     if (firstOfTemplate && p.title && p.titleBeforeHeader) printBand(*p.title);
     if (p.pageHeader && (!firstOfTemplate || p.pageHeader->printOnFirstPage)) printBand(*p.pageHeader);
     if (firstOfTemplate && p.title && !p.titleBeforeHeader) printBand(*p.title);
-    if (p.columnHeader) printBand(*p.columnHeader);
+    if (p.columnHeader) {
+        // Over every page column, not the first alone.
+        const double headerTop = m_y;
+        double below = headerTop;
+        for (m_column = 0; m_column < std::max(1, p.columns); ++m_column) {
+            m_y = headerTop;
+            printBand(*p.columnHeader);
+            below = std::max(below, m_y);
+        }
+        m_column = 0;
+        m_y = below;
+    }
     m_columnTop = m_y;
+    m_bodyPrinted = false;
     if (!firstOfTemplate) reprintHeaders();
     m_inPageBreak = wasInBreak;
 }
@@ -480,9 +505,13 @@ void ReportEngine::Impl::closePage(bool last) {
         footerTop -= heightOf(*p.pageFooter);
     }
     if (p.columnFooter && isVisible(*p.columnFooter)) {
-        BandInstance inst = layoutBand(*p.columnFooter);
-        const double y = footerTop - inst.height;
-        m_builder.place(std::move(inst), QPointF(p.printable.left(), y), footerTop);
+        const int column = m_column;
+        for (m_column = 0; m_column < std::max(1, p.columns); ++m_column) {
+            BandInstance inst = layoutBand(*p.columnFooter);
+            const double y = footerTop - inst.height;
+            m_builder.place(std::move(inst), QPointF(contentLeft() - m_x, y), footerTop);
+        }
+        m_column = column;
         m_aggregates.resetShownIn(*p.columnFooter);
     }
     if (p.overlay && isVisible(*p.overlay)) placeFixed(*p.overlay, p.printable.top(), true);
@@ -610,7 +639,11 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
         ~Restore() { current = outer; }
     } restore{m_currentBand, outerBand};
     const bool startNewPage = m_script ? m_script->bandStartsNewPage(band) : band.startNewPage;
-    if (startNewPage && !m_inPageBreak && m_y > m_columnTop + 0.5) newPage();
+    // Only after something other than headers has printed on the page: a record already at
+    // the top of a fresh page, or an inner group right under the outer one that broke, stays.
+    if (startNewPage && !m_inPageBreak && m_bodyPrinted && m_y > m_columnTop + 0.5) newPage();
+    if (!m_inPageBreak && band.type != BandType::GroupHeader && band.type != BandType::Header)
+        m_bodyPrinted = true;
     BandInstance inst = layoutBand(band);
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
         if (band.allowSplit && bottomLimit() - m_y > 1 && m_keeps.empty()) {
@@ -631,34 +664,157 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     const double top = m_y;
     m_lastBandTop = top;
     std::vector<BandInstance::Subreport> subreports = std::move(inst.subreports);
+    std::vector<BandInstance::CrossTab> crossTabs = std::move(inst.crossTabs);
     const double height = inst.height;
     m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
     if (advance) m_y += height;
     m_aggregates.resetShownIn(band);
     if (m_script) m_script->afterBand(band);
 
-    for (const BandInstance::Subreport& s : subreports) {
-        if (m_subreportDepth >= kMaxSubreportDepth) {
+    // Subreports and cross-tabs grow: side by side each starts at its own top; one below
+    // another starts as far below the end of the one above as the design has it. The band
+    // ends below the longest.
+    struct Growing {
+        const BandInstance::Subreport* subreport;
+        const BandInstance::CrossTab* crossTab;
+        QRectF design;
+    };
+    std::vector<Growing> growing;
+    for (const BandInstance::Subreport& s : subreports)
+        growing.push_back({&s, nullptr, QRectF(s.offset, s.size)});
+    for (const BandInstance::CrossTab& c : crossTabs) {
+        // The title prints while its page opens; its cross-tabs may go on to next pages once it is open.
+        if (m_inPageBreak && band.type == BandType::ReportTitle) {
+            m_pendingCrossTabs.push_back(
+                {c.object, QPointF(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y())});
+            continue;
+        }
+        growing.push_back({nullptr, &c, QRectF(c.offset, c.object->rect.size())});
+    }
+    std::stable_sort(growing.begin(), growing.end(),
+                     [](const Growing& x, const Growing& y) { return x.design.top() < y.design.top(); });
+    struct Printed {
+        QRectF design;
+        double end;
+        int page;
+    };
+    std::vector<Printed> printed;
+    const int bandPage = m_pagesMade;
+    int endPage = bandPage;
+    double end = m_y;
+    for (const Growing& g : growing) {
+        if (g.subreport && m_subreportDepth >= kMaxSubreportDepth) {
             m_warnings.add(
-                {WarningCause::Unsupported, band.name, s.page->name,
+                {WarningCause::Unsupported, band.name, g.subreport->page->name,
                  QStringLiteral("subreports nest more than %1 levels deep here; the inner ones are "
                                 "not printed")
                      .arg(kMaxSubreportDepth)});
             continue;
         }
-        const double bandBottom = m_y;
-        const double savedX = m_x;
-        ++m_subreportDepth;
-        m_x += extraX + band.left + s.offset.x();
-        m_y = top + s.offset.y();
-        if (s.page->title) printBand(*s.page->title);
-        runBody(*s.page);
-        if (s.page->summary) printBand(*s.page->summary);
-        --m_subreportDepth;
-        m_x = savedX;
-        m_y = std::max(m_y, bandBottom);
+        const QRectF& design = g.design;
+        // Once an earlier one has gone on to another page, the rest follow it there.
+        double start = m_pagesMade == bandPage ? top + design.top() : end;
+        for (const Printed& p : printed)
+            if (p.page == m_pagesMade && p.design.bottom() <= design.top() + 0.5 &&
+                p.design.left() < design.right() && design.left() < p.design.right())
+                start = std::max(start, p.end + design.top() - p.design.bottom());
+        m_y = start;
+        if (g.subreport) {
+            const double savedX = m_x;
+            ++m_subreportDepth;
+            m_x += extraX + band.left + design.left();
+            const TemplatePage& page = *g.subreport->page;
+            if (page.title) printBand(*page.title);
+            runBody(page);
+            if (page.summary) printBand(*page.summary);
+            --m_subreportDepth;
+            m_x = savedX;
+        } else {
+            printCrossTab(*g.crossTab->object, contentLeft() + extraX + band.left + design.left(), start);
+        }
+        printed.push_back({design, m_y, m_pagesMade});
+        end = m_pagesMade > endPage ? m_y : std::max(end, m_y);
+        endPage = m_pagesMade;
+        m_y = end;
     }
     return top;
+}
+
+void ReportEngine::Impl::printCrossTab(const TemplateObject& object, double x, double y) {
+    const CrossTabTemplate& t = *object.crossTab;
+    CrossTabGrid grid;
+    if (t.boundToData) {
+        // It reads its whole table: in a band over the same table once, with the records that
+        // band has (a detail's for its master); elsewhere those of the current record's details.
+        std::optional<MasterRecord> master;
+        bool inItsOwnBand = false;
+        for (auto it = m_runs.rbegin(); it != m_runs.rend() && !inItsOwnBand; ++it) {
+            if ((*it)->band->dataSetName.compare(t.dataSetName, Qt::CaseInsensitive) != 0) continue;
+            if ((*it)->table->line > 1) return;
+            if ((*it)->master) master = *(*it)->master;
+            inItsOwnBand = true;
+        }
+        if (!inItsOwnBand && !m_runs.empty())
+            master = m_runs.back()->table->masterRecord(m_runs.back()->master);
+        QString error;
+        std::unique_ptr<DataCursor> cursor =
+            m_scope->knows(t.dataSetName) ? m_data.open(t.dataSetName, master ? &*master : nullptr, &error)
+                                          : nullptr;
+        if (!cursor) {
+            m_warnings.add({WarningCause::DataError, object.name, t.dataSetName,
+                            error.isEmpty()
+                                ? QStringLiteral("no data source serves the table %1").arg(t.dataSetName)
+                                : error});
+            return;
+        }
+        QStringList missing;
+        grid = CrossTabGrid::build(t, readCrossTabRecords(t, *cursor, &missing), m_options.format);
+        if (!cursor->errorString().isEmpty())
+            m_warnings.add({WarningCause::DataError, object.name, t.dataSetName, cursor->errorString()});
+        for (const QString& field : missing)
+            m_warnings.add({WarningCause::UnknownField, object.name, field,
+                            QStringLiteral("the table %1 has no field %2").arg(t.dataSetName, field)});
+    } else {
+        // Filled by the report's code, which we do not run for it: the grid as designed.
+        grid = CrossTabGrid::design(t);
+    }
+    const int rows = grid.rowCount();
+    const auto parts = grid.columnParts(m_page->printable.right() - x);
+    // In a page header or footer there is no next page to go on to.
+    const bool mayBreak = !m_inPageBreak;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0 && mayBreak) {
+            newPage();
+            y = m_y;
+        }
+        int r = grid.headerRows;
+        do {
+            int end = r;
+            double h = grid.headerHeight();
+            while (end < rows &&
+                   (!mayBreak || y + h + grid.rowHeights[static_cast<size_t>(end)] <= bottomLimit() + 0.01))
+                h += grid.rowHeights[static_cast<size_t>(end++)];
+            if (end == r && r < rows) {
+                if (y > m_columnTop + 0.5) {
+                    newPage();
+                    y = m_y;
+                    continue;
+                }
+                h += grid.rowHeights[static_cast<size_t>(end++)]; // taller than a page: cut off
+            }
+            BandInstance inst;
+            inst.height = h;
+            inst.items = grid.part(r, end, parts[k].first, parts[k].second, object.name);
+            m_builder.place(std::move(inst), QPointF(x, y), m_page->printable.bottom());
+            y += h;
+            r = end;
+            if (r < rows) {
+                newPage();
+                y = m_y;
+            }
+        } while (r < rows);
+    }
+    m_y = std::max(m_y, y);
 }
 
 // A band that may be split: what fits goes on this page, the rest on the next ones. Returns
@@ -750,6 +906,7 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
     DataRun run;
     run.band = &band;
     run.table = table.get();
+    run.master = master;
     m_scope->push(table.get());
     m_runs.push_back(&run);
     m_groupValues.emplace_back(band.groups.size());

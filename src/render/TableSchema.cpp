@@ -135,6 +135,20 @@ void forEachExpression(const TfrxReport& report,
     });
 }
 
+// The fields cross-tabs group by (cell false) and sum (cell true), with their table.
+void forEachCrossTabField(const TfrxReport& report,
+                          const std::function<void(const QString&, const QString&, bool)>& visit) {
+    report.Root()->ForEachDescendant([&](TfrxComponent* c) {
+        if (c->RawElementName() != "TfrxDBCrossView" || c->DataSetName().isEmpty()) return true;
+        for (auto [attribute, cell] :
+             {std::pair{u"RowFields.Text", false}, std::pair{u"ColumnFields.Text", false},
+              std::pair{u"CellFields.Text", true}})
+            for (const QString& line : c->Prop(attribute).split(u'\n'))
+                if (!line.trimmed().isEmpty()) visit(c->DataSetName(), line.trimmed(), cell);
+        return true;
+    });
+}
+
 void collectFields(const ExprNode* n, QList<TableSchema>& tables) {
     if (!n) return;
     for (const auto& a : n->args)
@@ -178,6 +192,11 @@ void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
             if (t.name.compare(table, Qt::CaseInsensitive) == 0) t.barcodeFields.insert(field, *symbology);
         return true;
     });
+    forEachCrossTabField(report, [&](const QString& table, const QString& field, bool cell) {
+        for (TableSchema& t : tables)
+            if (cell && t.name.compare(table, Qt::CaseInsensitive) == 0 && !t.numericFields.contains(field))
+                t.numericFields << field;
+    });
     HintCollector hints{tables};
     forEachExpression(report, [&](const ExprNode* root, DisplayFormat::Kind kind) {
         hints.walk(root);
@@ -190,6 +209,14 @@ void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
 void addExpressionFields(QList<TableSchema>& tables, const TfrxReport& report) {
     forEachExpression(report,
                       [&](const ExprNode* root, DisplayFormat::Kind) { collectFields(root, tables); });
+    forEachCrossTabField(report, [&](const QString& table, const QString& field, bool) {
+        for (TableSchema& t : tables)
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0) {
+                if (!t.fields.contains(field)) t.fields << field;
+                return;
+            }
+        tables.append({table, {field}, {}, {}});
+    });
 }
 
 } // namespace render

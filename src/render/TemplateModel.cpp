@@ -310,7 +310,7 @@ private:
         TemplateObject o;
         o.source = c;
         o.name = c->Name();
-        o.type = objectTypeOf(c);
+        o.type = isCrossTabElement(c->RawElementName()) ? ObjectType::CrossTab : objectTypeOf(c);
         o.rect = rect;
         o.visible = c->PropBool(report::attr::Visible, true);
         // Code may show an object hidden at design time.
@@ -423,6 +423,16 @@ private:
         }
         case ObjectType::Subreport:
             break;
+        case ObjectType::CrossTab: {
+            QString problem;
+            std::optional<CrossTabTemplate> crossTab = CrossTabTemplate::read(c, &problem);
+            if (!crossTab) {
+                warn(WarningCause::Unsupported, o.name, {}, problem);
+                return std::nullopt;
+            }
+            o.crossTab = std::make_shared<const CrossTabTemplate>(std::move(*crossTab));
+            break;
+        }
         case ObjectType::Other:
             warn(WarningCause::Unsupported, o.name, {},
                  QStringLiteral("%1 objects are not drawn").arg(QString::fromLatin1(c->RawElementName())));
@@ -442,6 +452,12 @@ private:
                     break;
                 }
             }
+            // A cross-tab grows with its data: it goes with the flow after the band above it.
+            if (!owner && isCrossTabElement(v->RawElementName()))
+                for (auto& b : page.bands)
+                    if (b->designTop <= v->Top() && b->type != BandType::PageFooter &&
+                        b->type != BandType::Overlay && (!owner || b->designTop > owner->designTop))
+                        owner = b.get();
             if (!owner) {
                 // Forms and labels put their objects straight on the page.
                 if (!page.pageObjects) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrossTabTemplate.h"
 #include "DisplayFormat.h"
 #include "Expression.h"
 #include "MemoText.h"
@@ -24,7 +25,7 @@ namespace render {
 
 using BandType = report::BandKind;
 
-enum class ObjectType { Memo, Line, Shape, Picture, Barcode, CheckBox, Gradient, Subreport, Other };
+enum class ObjectType { Memo, Line, Shape, Picture, Barcode, CheckBox, Gradient, Subreport, CrossTab, Other };
 
 enum class StretchMode { None, ActualHeight, MaxHeight };
 
@@ -60,6 +61,8 @@ struct TemplateObject {
     int gradientStyle = 0;
     // Subreports: the page they print.
     const TemplatePage* subreportPage = nullptr;
+    // Cross-tabs: their grid and fields.
+    std::shared_ptr<const CrossTabTemplate> crossTab;
 };
 
 struct TemplateBand {

@@ -257,6 +257,24 @@ QByteArray codePageBytes(const TfrxComponent& root) {
     return bytes;
 }
 
+// The attribute values in UTF-8 that hold letters beyond ASCII.
+QString utf8Letters(const TfrxComponent& root) {
+    constexpr qsizetype kEnough = 64 * 1024;
+    QString text;
+    auto collect = [&text](const TfrxComponent* o) {
+        o->ForEachAttribute([&text](const TfrxAttribute& a) {
+            const bool beyondAscii = std::any_of(
+                a.Raw.cbegin(), a.Raw.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            if (!a.Modified && beyondAscii && IsValidUtf8(a.Raw)) text += QString::fromUtf8(a.Raw) + u'\n';
+            return text.size() < kEnough;
+        });
+        return text.size() < kEnough;
+    };
+    collect(&root);
+    root.ForEachDescendant(collect);
+    return text;
+}
+
 } // namespace
 
 int TfrxReport::AnsiCodePage() const {
@@ -275,8 +293,13 @@ int TfrxReport::AnsiCodePage() const {
             most = n;
         }
     // No font names one: the bytes tell, when the detector is confident.
-    if (counts.empty())
-        if (const int guessed = GuessCodePage(codePageBytes(*FRoot))) found = guessed;
+    if (counts.empty()) {
+        const QByteArray bytes = codePageBytes(*FRoot);
+        if (const int guessed = GuessCodePage(bytes))
+            found = guessed;
+        else if (!bytes.isEmpty())
+            if (const int byLetters = CodePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
+    }
     FCodePage.store(found, std::memory_order_relaxed);
     return found;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,53 @@ int codePageOfCharset(const char* name) {
     return 0;
 }
 
+// Words of three letters or more that hold letters beyond ASCII: how many there are, and
+// how many of them are mostly such letters. Latin-script words carry an accent here and there;
+// Cyrillic or Greek bytes read in a Latin code page give words of accented letters only.
+struct AccentCount {
+    int words = 0, heavy = 0, inScript = 0;
+};
+
+AccentCount countAccents(const QString& text, QChar::Script script) {
+    AccentCount n;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!text.at(i).isLetter()) {
+            ++i;
+            continue;
+        }
+        int letters = 0, beyondAscii = 0, ofScript = 0;
+        for (; i < text.size() && text.at(i).isLetter(); ++i) {
+            ++letters;
+            beyondAscii += text.at(i).unicode() >= 0x80;
+            ofScript += text.at(i).script() == script;
+        }
+        if (letters < 3 || beyondAscii == 0) continue;
+        ++n.words;
+        n.heavy += beyondAscii * 2 > letters;
+        n.inScript += ofScript == letters;
+    }
+    return n;
+}
+
+bool isLatinCodePage(int codePage) {
+    return codePage == 1250 || codePage == 1252 || codePage == 1254 || codePage == 1257;
+}
+
+// Short Cyrillic and Greek texts often come out of the detector as a Latin code page: the
+// code page whose reading gives whole words of its own script then, or 0.
+int nonLatinReading(QByteArrayView bytes, int latinCodePage) {
+    const AccentCount latin = countAccents(DecodeCodePage(bytes, latinCodePage), QChar::Script_Latin);
+    if (latin.words < 2 || latin.heavy * 2 <= latin.words) return 0;
+    for (auto [codePage, script] :
+         {std::pair{1251, QChar::Script_Cyrillic}, std::pair{1253, QChar::Script_Greek}}) {
+        if (!everyByteIsACharacter(bytes, codePage)) continue;
+        const AccentCount own = countAccents(DecodeCodePage(bytes, codePage), script);
+        if (own.words > 0 && own.inScript * 5 >= own.words * 4) return codePage;
+    }
+    return 0;
+}
+
 struct DetectorClose {
     void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
 };
@@ -80,11 +128,36 @@ int GuessCodePage(QByteArrayView Bytes) {
         UErrorCode s = U_ZERO_ERROR;
         const char* name = ucsdet_getName(matches[i], &s);
         const int confidence = ucsdet_getConfidence(matches[i], &s);
-        if (U_FAILURE(s) || confidence < kMinConfidence) return 0;
+        if (U_FAILURE(s)) return 0;
         const int codePage = codePageOfCharset(name);
+        // Whole words of another script say more than the detector's doubt.
+        if (codePage && isLatinCodePage(codePage))
+            if (const int other = nonLatinReading(Bytes, codePage)) return other;
+        if (confidence < kMinConfidence) return 0;
         if (codePage && (IsDoubleByteCodePage(codePage) || everyByteIsACharacter(Bytes, codePage)))
             return codePage;
     }
+    return 0;
+}
+
+int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
+    constexpr int kMinLetters = 10;
+    struct Script {
+        QChar::Script script;
+        int codePage;
+        int letters = 0;
+    } scripts[] = {{QChar::Script_Cyrillic, 1251}, {QChar::Script_Greek, 1253}, {QChar::Script_Arabic, 1256}};
+    int beyondAscii = 0;
+    for (const QChar c : Utf8Text) {
+        if (c.unicode() < 0x80 || !c.isLetter()) continue;
+        ++beyondAscii;
+        for (Script& s : scripts)
+            s.letters += c.script() == s.script;
+    }
+    for (const Script& s : scripts)
+        if (s.letters >= kMinLetters && s.letters * 5 >= beyondAscii * 4 &&
+            everyByteIsACharacter(Bytes, s.codePage))
+            return s.codePage;
     return 0;
 }
 

@@ -12,6 +12,11 @@
 // detector is not confident enough or names none that we read.
 int GuessCodePage(QByteArrayView Bytes);
 
+// When the bytes are too few to tell: the code page of the script that the same file's UTF-8
+// text is written in (Cyrillic, Greek, Arabic), if every byte is a character there; else 0.
+// A file's ANSI strings come from the machine its author writes on.
+int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes);
+
 bool IsDoubleByteCodePage(int CodePage);
 // Bytes that have no character become U+FFFD.
 QString DecodeDoubleByte(QByteArrayView Bytes, int CodePage);

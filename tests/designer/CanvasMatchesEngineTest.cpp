@@ -1,5 +1,6 @@
 // The designer shows what will print: the canvas reads a template the way the engine does and
 // draws its objects with the engine's painter.
+#include "../render/CrossTabFixture.h"
 #include "../render/RenderFixture.h"
 #include "designer/PageSetupDialog.h"
 #include "designer/canvas/ObjectCatalog.h"
@@ -136,6 +137,44 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
         EXPECT_GT(d.ink, 40);
         EXPECT_LE(d.differing, d.ink / 50) << d.differing << " of " << d.ink;
     }
+}
+
+// A cross-tab shows its grid on the canvas, not an empty box: headers, totals and cells in
+// their stored looks, as a cross-tab that code fills prints when no code has run.
+TEST(CanvasMatchesEngine, ACrossTabShowsItsDesignedGridAsItPrints) {
+    CrossGrid g;
+    g.cells = QStringList{crossMemo(70, 22, "0,00", "HAlign=\"haRight\"")};
+    g.columns = QStringList{crossMemo(70, 22, "", "HAlign=\"haCenter\" Color=\"16774348\"")};
+    g.columnTotals = QStringList{crossMemo(60, 22, "Total", "Font.Style=\"1\" Color=\"16763904\"")};
+    g.rows = QStringList{crossMemo(90, 22, "", "Color=\"16774348\"")};
+    g.rowTotals = QStringList{crossMemo(90, 22, "Grand total", "Font.Style=\"1\" Color=\"16763904\"")};
+    const QString cross =
+        crossView("TfrxCrossView",
+                  "RowFields.Text=\"Customer\" ColumnFields.Text=\"Month\" CellFields.Text=\"Amount\"", g)
+            .replace("Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\"",
+                     "Left=\"20\" Top=\"10\" Width=\"230\" Height=\"66\"");
+    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 120, {}, {cross})});
+    auto designed = load(bytes);
+    const TfrxComponent* page = designed->Pages(1);
+    const QImage onCanvas = drawnOnCanvas(page);
+    MemoryData none;
+    const RenderRun run = rendertest::run(bytes, none);
+    ASSERT_TRUE(run.ok) << run.error.toStdString();
+    const QImage inPrint = printed(run.pages.front());
+    if (const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        onCanvas.save(shots + QStringLiteral("/cross-tab-canvas.png"));
+        inPrint.save(shots + QStringLiteral("/cross-tab-print.png"));
+    }
+    const QPointF origin = canvas::pageGeometry(page).printable.topLeft();
+    // Three columns by three rows: 90 + 70 + 60 wide, 3 x 22 high.
+    const QRect grid =
+        QRectF(origin + QPointF(20, 10), QSizeF(220, 66)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const Difference d = compare(onCanvas, inPrint, grid);
+    EXPECT_GT(d.ink, 800);
+    EXPECT_LE(d.differing, d.ink / 50) << d.differing << " of " << d.ink;
+    // The total headers' fill, where the grid puts them.
+    const QPoint totalHeader = (origin + QPointF(20 + 90 + 70 + 55, 10 + 11)).toPoint();
+    EXPECT_EQ(onCanvas.pixelColor(totalHeader), QColor(0, 0xCC, 0xFF));
 }
 
 // A page stored as Orientation="1" is landscape everywhere: on the canvas, in print, in Page

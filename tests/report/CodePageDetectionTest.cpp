@@ -3,6 +3,7 @@
 #include "../support/ReportBytes.h"
 #include "../support/TestFiles.h"
 #include "report/Report.h"
+#include "report/ReportHooks.h"
 #include "text/CodePage.h"
 #include "text/CodePageGuess.h"
 
@@ -57,6 +58,42 @@ TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
         for (qsizetype i = 0; i < c.texts.size(); ++i)
             EXPECT_EQ(report.FindObject(QStringLiteral("M%1").arg(i))->Prop(u"Text"), c.texts.at(i));
         // Unchanged, written back byte for byte.
+        EXPECT_EQ(reportbytes::save(report), file);
+    }
+}
+
+// A newer file keeps its memos in UTF-8 and a few other strings (a cross-tab's field names)
+// in the code page of the machine it was saved on: too few bytes for the detector, but the
+// memos tell which script the author writes.
+TEST(CodePageDetection, AFewCodePageBytesAreReadInTheScriptOfTheFilesUtf8Text) {
+    struct Case {
+        const char* label;
+        int codePage;
+        QString memoText, fieldNames;
+        int expected;
+    } cases[] = {
+        {"Cyrillic", 1251, QString::fromUtf8("Архивная справка, Общий итог по услугам"),
+         QString::fromUtf8("Период\nОплата"), 1251},
+        {"Greek", 1253, QString::fromUtf8("Τιμολόγιο πώλησης, Σύνολο"), QString::fromUtf8("Ποσό"), 1253},
+        // Latin text with accents says nothing: the setting holds.
+        {"Latin", 1250, QString::fromUtf8("Račun za isporučene usluge"), QString::fromUtf8("Šifra"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray file = reportWith(
+            memo("Title", c.memoText.toUtf8()) +
+            "    <TfrxDBCrossView Name=\"Cross\" Left=\"0\" Top=\"30\" Width=\"100\" Height=\"20\" "
+            "RowFields.Text=\"" +
+            EncodeCodePage(c.fieldNames, c.codePage).replace("\n", "&#13;&#10;") + "\"/>\n");
+        TfrxReport report;
+        ASSERT_TRUE(reportbytes::load(report, file));
+        if (c.expected) {
+            EXPECT_EQ(report.AnsiCodePage(), c.expected);
+            EXPECT_EQ(report.FindObject(QStringLiteral("Cross"))->Prop(u"RowFields.Text"),
+                      QString(c.fieldNames).replace(u'\n', QStringLiteral("\r\n")));
+        } else {
+            EXPECT_EQ(report.AnsiCodePage(), frxAnsiCodePage());
+        }
         EXPECT_EQ(reportbytes::save(report), file);
     }
 }

@@ -60,4 +60,39 @@ TEST(CodePageGuess, TheDetectorNamesTheCodePageOfEnoughTextAndNothingForTooLittl
     EXPECT_EQ(GuessCodePage({}), 0);
 }
 
+TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
+    // Labels of a Ukrainian form: a few words among field references and tags, which the
+    // detector alone reads as Western European.
+    const QString ukrainian =
+        u("Розшифровка [opis]  [frxDBDataset1.\"OSN_SCH\"] \n(<i>[frxDBDataset1.\"OSN_TIT\"]</i>)\nза [dat]\n"
+          "Лаб.\"Модел.проц.фін.менедж.\"ДонНУ. Заказ № 40010 від 29.03.2006 (U[id_user] [comp])");
+    const QString german = u("Lieferschein für Bestellungen über Größe, Straße, Gebühren, Änderungen, "
+                             "Übersicht, Prüfung, Bürgschaft, Grüße, Schlüssel, Käufer und Verkäufer");
+    const QString croatian = u("Račun za isporučene usluge, žiro račun, šifra kupca, količina, "
+                               "cijena, iznos, ukupno za platiti, hvala što ste odabrali naše usluge");
+    const QString greek = u("Τιμολόγιο [T.\"Κωδικός\"] Ποσότητα Σύνολο Ημερομηνία Πελάτης");
+    struct Case {
+        QString text;
+        int codePage;
+        int guessed;
+    } cases[] = {
+        {ukrainian, 1251, 1251},
+        {german, 1252, 1252},
+        {croatian, 1250, 1250},
+        {greek, 1253, 1253},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(12).toStdString());
+        bool fit = false;
+        const QByteArray bytes = EncodeCodePage(c.text, c.codePage, &fit);
+        ASSERT_TRUE(fit);
+        const int guessed = GuessCodePage(bytes);
+        // A Latin text may stay undecided (the setting then holds), never taken for another script.
+        if (c.codePage == 1250 || c.codePage == 1252)
+            EXPECT_TRUE(guessed == c.guessed || guessed == 0) << guessed;
+        else
+            EXPECT_EQ(guessed, c.guessed);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 #include "PictureDecoder.h"
 #include "render/Barcode.h"
+#include "render/CrossTabGrid.h"
 #include "render/PagePainter.h"
 #include "render/TextLook.h"
 #include "report/AttributeNames.h"
@@ -68,6 +69,13 @@ ObjectAppearance ObjectAppearance::of(const TfrxComponent* object) {
         a.textStyle = std::move(textStyle);
     }
     if (a.kind == ObjectKind::RichText) a.text = report::RichText::htmlOf(object);
+    if (render::isCrossTabElement(a.elementClass))
+        if (const std::optional<render::CrossTabTemplate> crossTab =
+                render::CrossTabTemplate::read(object, nullptr)) {
+            const render::CrossTabGrid grid = render::CrossTabGrid::design(*crossTab);
+            a.crossTabGrid = std::make_shared<const std::vector<render::PreparedItem>>(
+                grid.part(grid.headerRows, grid.rowCount(), grid.headerColumns, grid.columnCount(), a.name));
+        }
     return a;
 }
 
@@ -338,6 +346,13 @@ void paintObject(QPainter& p, const ObjectAppearance& a, const QRectF& rect, con
         paintLabelBox(p, a, r, QStringLiteral("Subreport ") + a.name + QStringLiteral("\n→ ") + a.text);
         break;
     default:
+        if (a.crossTabGrid) {
+            // The grid as it will print, from the object's corner; what reaches past its box shows.
+            p.translate(r.topLeft());
+            for (const render::PreparedItem& item : *a.crossTabGrid)
+                render::paintPreparedItem(p, item);
+            break;
+        }
         if (o.design || a.kind == ObjectKind::Other) paintLabelBox(p, a, r, {});
         break;
     }

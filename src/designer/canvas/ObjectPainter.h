@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class TfrxComponent;
@@ -33,6 +34,8 @@ struct ObjectAppearance {
     int gradientStyle = 0;
     bool stretched = true, keepAspect = true, center = false;
     const TfrxComponent* object = nullptr;
+    // Cross-tabs: their grid as designed, from the object's top-left corner.
+    std::shared_ptr<const std::vector<render::PreparedItem>> crossTabGrid;
 
     static ObjectAppearance of(const TfrxComponent* object);
 };
