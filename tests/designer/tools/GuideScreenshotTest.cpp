@@ -63,9 +63,9 @@ TEST(Screenshots, GuideWalkthrough) {
     QTemporaryDir dir;
     MakeOrders(dir.filePath("shop.sqlite"));
     const QString path = dir.filePath("orders.fr3");
-    const auto previous = TfrxDesignerForm::AskFileName();
-    TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) { return path; };
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    dialogs.fileName = [&](bool, const QString&) { return path; };
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1366, 730);
         {
             TModalWatcher watcher([&](QWidget* w) {
@@ -160,7 +160,6 @@ TEST(Screenshots, GuideWalkthrough) {
         form.ShowUserGuide();
         save(form.findChild<tools::UserGuideWindow*>(), "guide-help");
     });
-    TfrxDesignerForm::AskFileName() = previous;
 }
 
 } // namespace
