@@ -211,8 +211,6 @@ TEST(SaveWarnings, SavingAFileWithAnotherHardLinkSaysTheOtherNameKeepsTheOldCont
         EXPECT_EQ(box->text(),
                   path + " had 2 hard links; the file was saved under this name only, and the other "
                          "names keep the previous content");
-        const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
-        if (!shots.isEmpty()) box->grab().save(shots + "/save-warning.png");
         box->close();
     });
     EXPECT_TRUE(readAll(path).contains("changed"));
