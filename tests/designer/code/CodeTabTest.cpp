@@ -35,9 +35,9 @@ protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
 
-// ORLINDE_SHOTS_DIR=/tmp/shots saves what a widget shows, to look at.
+// ORLINDE_SCREENSHOT_DIR=/tmp/shots saves what a widget shows, to look at.
 void ScreenshotIfAsked(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();

@@ -1,5 +1,5 @@
-// Run by hand for the user guide's pictures: ORLINDE_SHOTS_DIR=/tmp/shots designer_tools_test
-// --gtest_filter='Screenshots.*' builds the guide's report step by step and writes one PNG per step.
+// Run by hand for the user guide's pictures: ORLINDE_SCREENSHOT_DIR=/tmp/shots guide_screenshots
+// builds the guide's report step by step and writes one PNG per step.
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
 #include "designer/TfrxDesignerForm.h"
@@ -51,8 +51,8 @@ void MakeOrders(const QString& Path) {
 }
 
 TEST(Screenshots, GuideWalkthrough) {
-    const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QStandardPaths::setTestModeEnabled(true);
     QDir().mkpath(shots);
     auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
