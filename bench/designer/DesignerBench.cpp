@@ -7,7 +7,7 @@
 #include "../ReportGenerator.h"
 #include "DesignerDM.h"
 #include "DesktopDesignerPlatform.h"
-#include "designer/PasswordPrompt.h"
+#include "designer/DialogService.h"
 #include "designer/TfrxDesignerForm.h"
 #include "report/Report.h"
 
@@ -24,22 +24,28 @@
 namespace {
 
 struct TBenchPlatform : TDesktopDesignerPlatform {
+    using TDesktopDesignerPlatform::TDesktopDesignerPlatform;
     void DesignReport(TfrxReport*) override {}
 };
 
+// Benchmarks open one report after editing another: nobody is there to answer. Protected
+// reports are opened with their password.
+struct BenchDialogs : designer::DialogService {
+    QString reportFileName(QWidget*, bool, const QString&, const QString&) override { return {}; }
+    int askToSaveChanges(QWidget*, const QString&) override { return int(QMessageBox::Discard); }
+    std::optional<QString> reportPassword(QWidget*) override { return QStringLiteral("tajna"); }
+};
+
 struct TBenchDesigner {
-    TBenchPlatform Platform;
+    BenchDialogs Dialogs;
+    TBenchPlatform Platform{Dialogs};
     TDesignerDM DM{&Platform, {}};
     std::unique_ptr<TfrxDesignerForm> Form;
     TBenchDesigner() {
         DM.DataModuleCreate();
-        Form = std::make_unique<TfrxDesignerForm>(DM.Report);
+        Form = std::make_unique<TfrxDesignerForm>(DM.Report, Dialogs);
         Form->resize(1280, 860);
         Form->show();
-        // Benchmarks open one report after editing another: nobody is there to answer.
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
-            return int(QMessageBox::Discard);
-        };
     }
 };
 
@@ -144,7 +150,6 @@ BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Ratio_ProtectedEditToPlainEdit(benchmark::State& state) {
     TBenchDesigner& d = Designer();
-    TPasswordPrompt::Ask() = [] { return std::optional<QString>(QStringLiteral("tajna")); };
     const QString& plainFile = TemplateFile();
     const QString& protectedFile = ProtectedTemplateFile();
     using Clock = std::chrono::steady_clock;

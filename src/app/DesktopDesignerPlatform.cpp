@@ -9,7 +9,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-TDesktopDesignerPlatform::TDesktopDesignerPlatform() : FPasswordPrompt(std::make_unique<TPasswordPrompt>()) {}
+TDesktopDesignerPlatform::TDesktopDesignerPlatform(designer::DialogService& Dialogs)
+    : FDialogs(Dialogs), FPasswordPrompt(std::make_unique<TPasswordPrompt>(Dialogs)) {}
 
 TDesktopDesignerPlatform::~TDesktopDesignerPlatform() {
     while (FOverrides > 0) {
@@ -37,7 +38,7 @@ void TDesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
         defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
         defaults.TemplatesExt = FDesigner->TemplatesExt;
     }
-    TfrxDesignerForm form(Report, defaults, nullptr, FPasswordPrompt.get());
+    TfrxDesignerForm form(Report, FDialogs, defaults, nullptr, FPasswordPrompt.get());
     FForm = &form;
     if (FDesigner && FDesigner->OnShow) {
         TfrxDesigner* designer = FDesigner;

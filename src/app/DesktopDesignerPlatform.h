@@ -8,14 +8,18 @@
 class TfrxDesigner;
 class TfrxDesignerForm;
 class TPasswordPrompt;
+namespace designer {
+class DialogService;
+} // namespace designer
 
 // The data module's window on the desktop: the designer window, message boxes, the
 // busy cursor, the table editor.
 class TDesktopDesignerPlatform : public IDesignerPlatform {
 public:
     // Installs the password prompt, so that a protected report opened before the designer
-    // window exists (the one named on the command line) asks as File > Open does.
-    TDesktopDesignerPlatform();
+    // window exists (the one named on the command line) asks as File > Open does. Dialogs
+    // asks the user, here and in the designer window; it must outlive the platform.
+    explicit TDesktopDesignerPlatform(designer::DialogService& Dialogs);
     ~TDesktopDesignerPlatform() override;
 
     // The designer component whose defaults and show event the designer window uses.
@@ -37,6 +41,7 @@ public:
     TfrxDesignerForm* Form() const;
 
 private:
+    designer::DialogService& FDialogs;
     TfrxDesigner* FDesigner = nullptr;
     // The window takes it over, with the password given at start-up.
     std::unique_ptr<TPasswordPrompt> FPasswordPrompt;

@@ -4,6 +4,7 @@
 #include "DesktopDesignerPlatform.h"
 #include "HiddenMainFormUnit.h"
 #include "MainDesignerShow.h"
+#include "designer/DesktopDialogService.h"
 #include "designer/LoadErrorBox.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -21,8 +22,9 @@ int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform
     THiddenMainForm hiddenMainForm; // the main form; never shown
 
     // Only one desktop may exist at a time: it installs the password prompt.
+    designer::DesktopDialogService desktopDialogs;
     std::optional<TDesktopDesignerPlatform> ownPlatform;
-    if (!Platform) ownPlatform.emplace();
+    if (!Platform) ownPlatform.emplace(desktopDialogs);
     TDesktopDesignerPlatform& platform = Platform ? *Platform : *ownPlatform;
     TDesignerDM dm(&platform, Arguments);
     platform.SetDesigner(dm.MainDesigner);

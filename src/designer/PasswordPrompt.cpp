@@ -1,28 +1,14 @@
 #include "designer/PasswordPrompt.h"
 
+#include "designer/DialogService.h"
 #include "report/ReportHooks.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 
-TPasswordPrompt::TAsk& TPasswordPrompt::Ask() {
-    static TAsk ask = []() -> std::optional<QString> {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("Password"),
-                                  QStringLiteral("This report is protected. Enter its password:"),
-                                  QLineEdit::Password, QString(), &ok);
-        if (!ok) return std::nullopt;
-        return text;
-    };
-    return ask;
-}
-
-TPasswordPrompt::TPasswordPrompt() {
+TPasswordPrompt::TPasswordPrompt(designer::DialogService& Dialogs) : FDialogs(Dialogs) {
     frxPasswordPrompt() = [this](TfrxReport&) -> std::optional<QString> {
         if (FSilent && FKnown) return FKnown;
-        std::optional<QString> given = Ask() ? Ask()() : std::nullopt;
+        std::optional<QString> given = FDialogs.reportPassword(QApplication::activeWindow());
         if (given) FKnown = given;
         return given;
     };

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
-class QWidget;
+namespace designer {
+class DialogService;
+} // namespace designer
 
 // Asks for a report's password when a load needs one. While the designer reloads its own
 // state (undo, redo, the return from a preview), the password already given for the
@@ -12,7 +13,8 @@ class QWidget;
 class TPasswordPrompt {
 public:
     // Installs the prompt as the process-wide password prompt; uninstalls on destruction.
-    TPasswordPrompt();
+    // Dialogs asks the user; it must outlive the prompt.
+    explicit TPasswordPrompt(designer::DialogService& Dialogs);
     ~TPasswordPrompt();
     TPasswordPrompt(const TPasswordPrompt&) = delete;
     TPasswordPrompt& operator=(const TPasswordPrompt&) = delete;
@@ -26,11 +28,8 @@ public:
     // While set, loads use the remembered password instead of asking.
     void SetSilent(bool Value) { FSilent = Value; }
 
-    // Asks the user; tests replace it.
-    using TAsk = std::function<std::optional<QString>()>;
-    static TAsk& Ask();
-
 private:
+    designer::DialogService& FDialogs;
     std::optional<QString> FKnown;
     bool FSilent = false;
 };

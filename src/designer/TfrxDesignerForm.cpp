@@ -53,12 +53,13 @@ bool IsDataPage(const TfrxPage* Page) {
 
 } // namespace
 
-TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults, QWidget* Parent,
+TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs,
+                                   TDesignerDefaults Defaults, QWidget* Parent,
                                    TPasswordPrompt* PasswordPrompt)
-    : QMainWindow(Parent), FReport(Report), FDefaults(std::move(Defaults)),
+    : QMainWindow(Parent), FReport(Report), FDialogs(Dialogs), FDefaults(std::move(Defaults)),
       FSettings(std::make_unique<TDesignerSettings>(
           Report->Root()->Prop(report::attr::IniFile, QStringLiteral("\\Software\\Orlinde")))),
-      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>()),
+      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>(Dialogs)),
       FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
     setObjectName(QStringLiteral("TfrxDesignerForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);

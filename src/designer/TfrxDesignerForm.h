@@ -21,6 +21,9 @@ class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class DataTreeWidget;
+namespace designer {
+class DialogService;
+} // namespace designer
 class TDesignerSettings;
 class TPasswordPrompt;
 class PageCanvas;
@@ -47,11 +50,12 @@ struct TDesignerDefaults {
 class TfrxDesignerForm : public QMainWindow, public IReportDesigner {
     Q_OBJECT
 public:
+    // Dialogs asks the user (files, unsaved changes, passwords); it outlives the window.
     // PasswordPrompt, when given, is the one the report was opened with before the window
     // existed (it outlives the window and remembers the password given); else the window
     // installs its own.
-    explicit TfrxDesignerForm(TfrxReport* Report, TDesignerDefaults Defaults = {}, QWidget* Parent = nullptr,
-                              TPasswordPrompt* PasswordPrompt = nullptr);
+    TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs, TDesignerDefaults Defaults = {},
+                     QWidget* Parent = nullptr, TPasswordPrompt* PasswordPrompt = nullptr);
     ~TfrxDesignerForm() override;
 
     // Shows the window, raises OnShow once and returns when the user has closed it.
@@ -122,13 +126,6 @@ public:
     // Help > User Guide.
     void ShowUserGuide();
 
-    // Asked before unsaved changes are dropped; answers QMessageBox::Save, Discard or Cancel.
-    using TConfirm = std::function<int(QWidget* Parent, const QString& Text)>;
-    static TConfirm& ConfirmUnsaved();
-    // Asks for a file to open (Save false) or to save to; empty when cancelled.
-    using TAskFileName = std::function<QString(QWidget* Parent, bool Save, const QString& Current)>;
-    static TAskFileName& AskFileName();
-
 signals:
     void Closed();
 
@@ -194,6 +191,7 @@ private:
     QString DocumentName() const;
 
     TfrxReport* FReport;
+    designer::DialogService& FDialogs;
     TDesignerDefaults FDefaults;
     TDesignerUndoStack FUndo;
     std::unique_ptr<TDesignerSettings> FSettings;

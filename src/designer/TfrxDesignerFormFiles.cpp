@@ -2,6 +2,7 @@
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/DesignerSettings.h"
+#include "designer/DialogService.h"
 #include "designer/PasswordPrompt.h"
 #include "designer/ReportFiles.h"
 #include "designer/ReportStamp.h"
@@ -13,37 +14,15 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 
-TfrxDesignerForm::TConfirm& TfrxDesignerForm::ConfirmUnsaved() {
-    static TConfirm confirm = [](QWidget* Parent, const QString& Text) {
-        return QMessageBox::warning(Parent, QCoreApplication::applicationName(), Text,
-                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                    QMessageBox::Save);
-    };
-    return confirm;
-}
-
-TfrxDesignerForm::TAskFileName& TfrxDesignerForm::AskFileName() {
-    static TAskFileName ask = [](QWidget* Parent, bool Save, const QString& Current) -> QString {
-        auto* form = qobject_cast<TfrxDesignerForm*>(Parent);
-        const QString ext = form ? form->FDefaults.TemplatesExt : QStringLiteral("fr3");
-        std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(Parent, Save, ext));
-        if (!Current.isEmpty()) dialog->selectFile(Current);
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-        return dialog->selectedFiles().first();
-    };
-    return ask;
-}
-
 bool TfrxDesignerForm::ConfirmDiscard() {
     FScriptPage->commitPending();
     if (!IsModified()) return true;
-    const int answer = ConfirmUnsaved()(this, tr("Save changes to %1?").arg(DocumentName()));
+    const int answer = FDialogs.askToSaveChanges(this, tr("Save changes to %1?").arg(DocumentName()));
     if (answer == QMessageBox::Save) return Save();
     return answer == QMessageBox::Discard;
 }
@@ -104,7 +83,7 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
 
 bool TfrxDesignerForm::OpenWithDialog() {
     if (!ConfirmDiscard()) return false;
-    const QString name = AskFileName()(this, false, FReport->FileName());
+    const QString name = FDialogs.reportFileName(this, false, FReport->FileName(), FDefaults.TemplatesExt);
     if (name.isEmpty()) return false;
     return OpenFile(name);
 }
@@ -150,7 +129,7 @@ bool TfrxDesignerForm::SaveAs(const QString& FileName) {
 }
 
 bool TfrxDesignerForm::SaveAsWithDialog() {
-    const QString name = AskFileName()(this, true, FReport->FileName());
+    const QString name = FDialogs.reportFileName(this, true, FReport->FileName(), FDefaults.TemplatesExt);
     if (name.isEmpty()) return false;
     return SaveAs(name);
 }

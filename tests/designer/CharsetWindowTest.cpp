@@ -59,18 +59,4 @@ TEST_F(CharsetWindow, TextsAndDataSetNamesShowInTheirCodePagesAndSaveBackInThem)
     });
 }
 
-// ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
-TEST(Screenshots, CyrillicAndArabicAnsiTexts) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
-    QDir().mkpath(dir);
-    RunDesigner({testfiles::fixture("charsets.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-        form.resize(1280, 800);
-        form.show();
-        Shown(form, "Arabic");
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/charsets.png")));
-    });
-}
-
 } // namespace

@@ -4,7 +4,6 @@
 #include "DesktopDesignerPlatform.h"
 #include "OrlindeMain.h"
 #include "designer/DataTreeWidget.h"
-#include "designer/PasswordPrompt.h"
 #include "designer/TfrxDesignerForm.h"
 #include "report/Report.h"
 
@@ -22,9 +21,27 @@ QString Fixture(const QString& Name) {
     return QStringLiteral(ORLINDE_SOURCE_DIR "/tests/designer/fixtures/") + Name;
 }
 
+QString ScriptedDialogs::reportFileName(QWidget*, bool save, const QString& current, const QString&) {
+    return fileName ? fileName(save, current) : QString();
+}
+
+int ScriptedDialogs::askToSaveChanges(QWidget*, const QString& text) {
+    return saveChanges ? saveChanges(text) : int(QMessageBox::Cancel);
+}
+
+std::optional<QString> ScriptedDialogs::reportPassword(QWidget*) {
+    return password ? password() : std::nullopt;
+}
+
 void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
-    TDesktopDesignerPlatform platform;
+    ScriptedDialogs dialogs;
+    RunDesigner(Arguments, dialogs, Body);
+}
+
+void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
+    TDesktopDesignerPlatform platform(Dialogs);
     bool ran = false;
     QTimer timer;
     timer.setInterval(10);
@@ -38,25 +55,15 @@ void RunDesigner(const QStringList& Arguments,
             Body(*form, *dm);
         else
             ADD_FAILURE() << "the report has no data module";
-        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
-            return int(QMessageBox::Discard);
-        };
+        const auto previous = Dialogs.saveChanges;
+        Dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
         form->close();
-        TfrxDesignerForm::ConfirmUnsaved() = previous;
+        Dialogs.saveChanges = previous;
     });
     timer.start();
     EXPECT_EQ(OrlindeMain(Arguments, &platform), 0);
     EXPECT_TRUE(ran) << "the designer window never showed";
     EXPECT_TRUE(platform.TerminateRequested());
-}
-
-TPasswordAsk::TPasswordAsk(std::function<std::optional<QString>()> Ask) : FPrevious(TPasswordPrompt::Ask()) {
-    TPasswordPrompt::Ask() = std::move(Ask);
-}
-
-TPasswordAsk::~TPasswordAsk() {
-    TPasswordPrompt::Ask() = FPrevious;
 }
 
 TModalWatcher::TModalWatcher(std::function<void(QWidget*)> Handle)

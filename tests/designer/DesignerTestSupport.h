@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designer/DialogService.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,20 +16,30 @@ class TfrxDesignerForm;
 QString ExampleReport();
 QString Fixture(const QString& Name);
 
-// Runs the program on the arguments, through the function main calls. Body runs inside the
-// designer's modal run; then the window is closed, dropping unsaved changes.
+// The designer's questions answered by the test. RunDesigner hands it to the program as
+// its dialogs. An unset answer is the user cancelling.
+class ScriptedDialogs : public designer::DialogService {
+public:
+    // A report file to open (save false) or to save to.
+    std::function<QString(bool save, const QString& current)> fileName;
+    // QMessageBox::Save, Discard or Cancel for unsaved changes.
+    std::function<int(const QString& text)> saveChanges;
+    std::function<std::optional<QString>()> password;
+
+    QString reportFileName(QWidget* parent, bool save, const QString& current,
+                           const QString& extension) override;
+    int askToSaveChanges(QWidget* parent, const QString& text) override;
+    std::optional<QString> reportPassword(QWidget* parent) override;
+};
+
+// Runs the program on the arguments, through the function main calls, with Dialogs as its
+// dialogs. Body runs inside the designer's modal run; then the window is closed, dropping
+// unsaved changes.
+void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
+// The same with dialogs that cancel.
 void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
-
-// Answers password prompts for as long as it lives.
-class TPasswordAsk {
-public:
-    explicit TPasswordAsk(std::function<std::optional<QString>()> Ask);
-    ~TPasswordAsk();
-
-private:
-    std::function<std::optional<QString>()> FPrevious;
-};
 
 // A modal window seen while a watcher was active.
 struct TSeenModal {

@@ -203,11 +203,10 @@ TEST_F(DesignerWindow, UndoGoesBackEveryStepOfASmallReport) {
 }
 
 TEST_F(DesignerWindow, OpeningAnotherReportRebuildsTheRegistryAndRemembersIt) {
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
-        TfrxDesignerForm::AskFileName() = [](QWidget*, bool, const QString&) {
-            return Fixture("artikli.fr3");
-        };
+        dialogs.fileName = [](bool, const QString&) { return Fixture("artikli.fr3"); };
         form.FindAction("actOpen")->trigger();
         EXPECT_FALSE(RegistryHas(dm, "Kupci"));
         EXPECT_EQ(RegistryFields(dm, "Artikli"), QStringList({"Sifra"}));
@@ -227,12 +226,13 @@ TEST_F(DesignerWindow, OpeningAnotherReportRebuildsTheRegistryAndRemembersIt) {
 }
 
 TEST_F(DesignerWindow, UnsavedChangesAreAskedAboutBeforeTheyAreReplaced) {
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         SetMemoText(form, "Napomena", QStringLiteral("changed"));
         form.ReportChanged("Text");
         int asked = 0;
-        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
-        TfrxDesignerForm::ConfirmUnsaved() = [&asked](QWidget*, const QString&) {
+        const auto previous = dialogs.saveChanges;
+        dialogs.saveChanges = [&asked](const QString&) {
             ++asked;
             return int(QMessageBox::Cancel);
         };
@@ -242,7 +242,7 @@ TEST_F(DesignerWindow, UnsavedChangesAreAskedAboutBeforeTheyAreReplaced) {
         EXPECT_EQ(asked, 3);
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("changed"));
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
-        TfrxDesignerForm::ConfirmUnsaved() = previous;
+        dialogs.saveChanges = previous;
     });
 }
 
@@ -267,11 +267,12 @@ TEST_F(DesignerWindow, SaveThenReopenGivesTheSameReport) {
     QTemporaryDir dir;
     const QString path = dir.filePath("saved.fr3");
     QByteArray saved;
-    RunDesigner({ExampleReport()}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({ExampleReport()}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         SetMemoText(form, "Naslov", QStringLiteral("Narudžbe – čćžšđ"));
         form.ReportChanged("Text");
         form.AddPage();
-        TfrxDesignerForm::AskFileName() = [&](QWidget*, bool Save, const QString&) {
+        dialogs.fileName = [&](bool Save, const QString&) {
             EXPECT_TRUE(Save);
             return path;
         };
@@ -295,7 +296,8 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
     const QString path = dir.filePath("report.fr3");
     ASSERT_TRUE(QFile::copy(Fixture("kupci.fr3"), path));
     const QByteArray before = ReadAll(path);
-    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         SetMemoText(form, "Napomena", QStringLiteral("changed"));
         form.ReportChanged("Text");
         QStringList shown;
@@ -315,9 +317,7 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
         // A place where no file can be made.
         const QString blocked = dir.filePath("blocked");
         QFile(blocked).open(QIODevice::WriteOnly);
-        TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) {
-            return blocked + "/report.fr3";
-        };
+        dialogs.fileName = [&](bool, const QString&) { return blocked + "/report.fr3"; };
         form.FindAction("actSaveAs")->trigger();
 
         SetDefaultErrorHandler(previous);
@@ -458,11 +458,12 @@ TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
     });
     EXPECT_FALSE(ReadAll(path).contains("Kupci")); // stored compressed and encrypted
     int asked = 0;
-    TPasswordAsk ask([&] {
+    ScriptedDialogs dialogs;
+    dialogs.password = [&] {
         ++asked;
         return std::optional<QString>(QStringLiteral("tajna"));
-    });
-    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+    };
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         TModalWatcher watcher; // any load error would show here
         form.OpenReport(path);
         EXPECT_EQ(asked, 1);
@@ -492,13 +493,14 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
     for (const bool answer : {true, false}) {
         SCOPED_TRACE(answer ? "password given" : "cancelled");
         int asked = 0;
-        TPasswordAsk ask([&]() -> std::optional<QString> {
+        ScriptedDialogs dialogs;
+        dialogs.password = [&]() -> std::optional<QString> {
             ++asked;
             if (!answer) return std::nullopt;
             return QStringLiteral("tajna");
-        });
+        };
         TModalWatcher watcher; // a load error would show here
-        RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+        RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
             EXPECT_EQ(asked, 1);
             if (!answer) {
                 // Nothing opened: an empty report, not the file's name.

@@ -46,15 +46,14 @@ QStringList recentFiles(TfrxDesignerForm& form) {
 // Answers "Discard" when unsaved changes are about to be replaced, for as long as it lives.
 class DiscardUnsaved {
 public:
-    DiscardUnsaved() : m_previous(TfrxDesignerForm::ConfirmUnsaved()) {
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
-            return int(QMessageBox::Discard);
-        };
+    explicit DiscardUnsaved(ScriptedDialogs& dialogs) : m_dialogs(dialogs), m_previous(dialogs.saveChanges) {
+        dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
     }
-    ~DiscardUnsaved() { TfrxDesignerForm::ConfirmUnsaved() = m_previous; }
+    ~DiscardUnsaved() { m_dialogs.saveChanges = m_previous; }
 
 private:
-    TfrxDesignerForm::TConfirm m_previous;
+    ScriptedDialogs& m_dialogs;
+    std::function<int(const QString&)> m_previous;
 };
 
 struct FailingFile {
@@ -87,7 +86,8 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
     for (size_t i = 0; i < cases.size(); ++i)
         writeFile(dir.filePath(QStringLiteral("failing%1.fr3").arg(i)), cases[i].bytes);
 
-    RunDesigner({current}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
+    ScriptedDialogs dialogs;
+    RunDesigner({current}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         SetMemoText(form, "Napomena", QStringLiteral("edited before the failed open"));
         form.ReportChanged("Text");
         const QString title = form.windowTitle();
@@ -101,20 +101,19 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             const FailingFile& c = cases[i];
             SCOPED_TRACE(c.name);
             const QString failing = dir.filePath(QStringLiteral("failing%1.fr3").arg(i));
-            TPasswordAsk ask([&] { return c.answer; });
+            dialogs.password = [&] { return c.answer; };
             // File > Open as the user runs it: the load-error box, or the error display for a
             // file refused before it is read, says why.
             TModalWatcher watcher;
             QStringList shown;
             const auto previousDisplay =
                 SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
-            const auto previousAsk = TfrxDesignerForm::AskFileName();
-            TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) { return failing; };
+            dialogs.fileName = [&](bool, const QString&) { return failing; };
             {
-                DiscardUnsaved discard;
+                DiscardUnsaved discard(dialogs);
                 form.FindAction("actOpen")->trigger();
             }
-            TfrxDesignerForm::AskFileName() = previousAsk;
+            dialogs.fileName = nullptr;
             SetDefaultErrorHandler(previousDisplay);
             EXPECT_GE(watcher.Seen().size() + shown.size(), 1u);
 
@@ -143,19 +142,18 @@ TEST(FailedOpen, AtStartUpTheReportIsUntitledAndSaveAsksForAName) {
         SCOPED_TRACE(c.name);
         const QString failing = dir.filePath("failing.fr3");
         writeFile(failing, c.bytes);
-        TPasswordAsk ask([&] { return c.answer; });
+        ScriptedDialogs dialogs;
+        dialogs.password = [&] { return c.answer; };
         TModalWatcher watcher;
-        RunDesigner({failing}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        RunDesigner({failing}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
             EXPECT_TRUE(form.Report()->FileName().isEmpty());
             int asked = 0;
-            const auto previous = TfrxDesignerForm::AskFileName();
-            TfrxDesignerForm::AskFileName() = [&](QWidget*, bool Save, const QString&) {
+            dialogs.fileName = [&](bool Save, const QString&) {
                 EXPECT_TRUE(Save);
                 ++asked;
                 return QString(); // cancelled
             };
             form.FindAction("actSave")->trigger();
-            TfrxDesignerForm::AskFileName() = previous;
             EXPECT_EQ(asked, 1);
         });
         EXPECT_EQ(readAll(failing), c.bytes);
@@ -170,8 +168,9 @@ TEST(FailedOpen, AnEncryptedReportStaysEncryptedThroughUndoAndAFailedOpen) {
     writeFile(sealed, TfrxReportStorage::Encrypt(plain, "tajna"));
     const QString broken = dir.filePath("broken.fr3");
     writeFile(broken, plain.left(plain.size() / 2));
-    TPasswordAsk ask([] { return std::optional<QString>(QStringLiteral("tajna")); });
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    dialogs.password = [] { return std::optional<QString>(QStringLiteral("tajna")); };
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ASSERT_TRUE(form.OpenReport(sealed));
         ASSERT_EQ(form.Report()->FileName(), sealed);
         SetMemoText(form, "Napomena", QStringLiteral("first"));
@@ -181,7 +180,7 @@ TEST(FailedOpen, AnEncryptedReportStaysEncryptedThroughUndoAndAFailedOpen) {
         form.Undo();
         {
             TModalWatcher watcher;
-            DiscardUnsaved discard;
+            DiscardUnsaved discard(dialogs);
             EXPECT_FALSE(form.OpenReport(broken));
         }
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("first"));
@@ -212,8 +211,6 @@ TEST(SaveWarnings, SavingAFileWithAnotherHardLinkSaysTheOtherNameKeepsTheOldCont
         EXPECT_EQ(box->text(),
                   path + " had 2 hard links; the file was saved under this name only, and the other "
                          "names keep the previous content");
-        const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
-        if (!shots.isEmpty()) box->grab().save(shots + "/save-warning.png");
         box->close();
     });
     EXPECT_TRUE(readAll(path).contains("changed"));

@@ -34,7 +34,8 @@ QByteArray ReadAll(const QString& Path) {
 }
 
 TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherReport) {
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         dm.tables->GetfrxUserDataSetByName("Rucno", &dm); // as the table editor adds it
         Object(form, "Naziv")->SetLeft(33);
         form.ReportChanged("Move");
@@ -50,12 +51,8 @@ TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherR
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         EXPECT_EQ(Object(form, "Naziv")->Left(), 33);
 
-        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
-            return int(QMessageBox::Discard);
-        };
+        dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
         form.FindAction("actNew")->trigger();
-        TfrxDesignerForm::ConfirmUnsaved() = previous;
         EXPECT_FALSE(RegistryHas(dm, "Rucno"));
     });
 }
@@ -123,11 +120,12 @@ TEST_F(History, StatesOfAProtectedReportArePlainAndItsFileStaysEncrypted) {
     });
     EXPECT_FALSE(ReadAll(path).contains("Naziv"));
     int asked = 0;
-    TPasswordAsk ask([&] {
+    ScriptedDialogs dialogs;
+    dialogs.password = [&] {
         ++asked;
         return std::optional<QString>(QStringLiteral("tajna"));
-    });
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    };
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.OpenReport(path);
         const int onOpen = asked;
         EXPECT_GE(onOpen, 1);

@@ -4,6 +4,7 @@
 #include "../support/TestFiles.h"
 #include "DesignerDM.h"
 #include "DesignerTestSupport.h"
+#include "PictureTestSupport.h"
 #include "canvas/CanvasTestSupport.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/ObjectInspector.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace canvastest;
+using namespace picturetest;
 
 namespace {
 
@@ -27,18 +29,6 @@ class PictureWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
-
-// A small image with a different colour in each quarter, so that a turned or shifted
-// picture does not compare equal.
-QImage Quarters() {
-    QImage image(16, 12, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y,
-                           x < 8 ? (y < 6 ? qRgb(200, 30, 30) : qRgb(30, 160, 40))
-                                 : (y < 6 ? qRgb(20, 60, 210) : qRgb(240, 200, 20)));
-    return image;
-}
 
 // The pixels a file shows, as the designer decodes them.
 QImage Pixels(const QImage& Image) {
@@ -49,22 +39,6 @@ QImage PictureOf(TfrxDesignerForm& Form, const QString& Name) {
     const TfrxComponent* o = Form.Report()->FindObject(Name);
     if (!o) return {};
     return Pixels(render::decodePicturePropData(o->Prop(u"Picture.PropData").toLatin1()).image);
-}
-
-// Answers the file dialog with Path.
-std::function<void(QWidget*)> ChooseFile(const QString& Path) {
-    return [Path](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-        dialog->selectFile(Path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own, which checks the name
-    };
-}
-
-void DoubleClick(PageCanvas& Canvas, const QPointF& At) {
-    click(Canvas, At);
-    mouse(Canvas, QEvent::MouseButtonDblClick, At, Qt::LeftButton);
-    mouse(Canvas, QEvent::MouseButtonRelease, At, Qt::NoButton);
 }
 
 TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSurviveSaveAndReopen) {
@@ -240,23 +214,3 @@ TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
 }
 
 } // namespace
-
-// ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_inspector_test --gtest_filter='Screenshots.*'
-TEST(Screenshots, PictureLoadedWithItsInspectorRow) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
-    QDir().mkpath(dir);
-    QTemporaryDir temp;
-    const QString png = temp.filePath("quarters.png");
-    ASSERT_TRUE(Quarters().scaled(160, 120).save(png, "PNG"));
-    RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-        form.resize(1280, 800);
-        form.show();
-        TModalWatcher watcher(ChooseFile(png));
-        DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
-        ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
-        inspector.edit("Picture", "Picture");
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/picture-loaded.png")));
-    });
-}

@@ -51,10 +51,13 @@ TEST(Program, RunsTheDesignerOnceAndEndsWithNoWindowLeft) {
 
 TEST(Program, AFailureThatEscapesTheStartIsShownAndEndsWithAFailureStatus) {
     struct TBrokenDesktop : TDesktopDesignerPlatform {
+        using TDesktopDesignerPlatform::TDesktopDesignerPlatform;
         void DesignReport(TfrxReport*) override {
             throw Exception(QStringLiteral("The designer cannot start"));
         }
-    } desktop;
+    };
+    ScriptedDialogs dialogs;
+    TBrokenDesktop desktop(dialogs);
     QStringList shown;
     const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
     const int status = OrlindeMain({ExampleReport()}, &desktop);

@@ -1,6 +1,10 @@
 // Run by hand to look at the windows: ORLINDE_SCREENSHOT_DIR=/tmp/shots designer_screenshots
 // writes one PNG per window.
+#include "../support/TestFiles.h"
 #include "DesignerTestSupport.h"
+#include "PictureTestSupport.h"
+#include "canvas/CanvasTestSupport.h"
+#include "designer/DesktopDialogService.h"
 #include "designer/LoadErrorBox.h"
 #include "designer/PageSetupDialog.h"
 #include "designer/ReportDataDialog.h"
@@ -8,10 +12,12 @@
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/canvas/PageLayout.h"
 #include "designer/code/CodeFindBar.h"
 #include "designer/code/ScriptPage.h"
 #include "report/Report.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -22,6 +28,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -105,8 +112,8 @@ TEST(Screenshots, CodeTab) {
 
 // Report > Preview Locale..., with the list of locales open.
 TEST(Screenshots, PreviewLocale) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     bool shown = false;
     TModalWatcher watcher([&](QWidget* w) {
@@ -141,8 +148,67 @@ TEST(Screenshots, PasswordPromptAtStart) {
         EXPECT_TRUE(prompt->grab().save(dir + QStringLiteral("/password-at-start.png")));
         prompt->accept();
     });
-    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    designer::DesktopDialogService desktop;
+    dialogs.password = [&] { return desktop.reportPassword(QApplication::activeWindow()); };
+    RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         EXPECT_NE(form.Report()->FindObject("Naziv"), nullptr);
+    });
+}
+
+// Texts of Cyrillic and Arabic-script ANSI templates in the window and the inspector.
+TEST(Screenshots, CyrillicAndArabicAnsiTexts) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
+    QDir().mkpath(dir);
+    RunDesigner({testfiles::fixture("charsets.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1280, 800);
+        form.show();
+        canvastest::click(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Arabic")).center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/charsets.png")));
+    });
+}
+
+// A picture just loaded by double-clicking it, with the inspector's Picture row open.
+TEST(Screenshots, PictureLoadedWithItsInspectorRow) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
+    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString png = temp.filePath("quarters.png");
+    ASSERT_TRUE(picturetest::Quarters().scaled(160, 120).save(png, "PNG"));
+    RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        form.resize(1280, 800);
+        form.show();
+        TModalWatcher watcher(picturetest::ChooseFile(png));
+        picturetest::DoubleClick(*form.Canvas(),
+                                 canvas::pageRect(form.Report()->FindObject("Picture1")).center());
+        ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
+        inspector.edit("Picture", "Picture");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(dir + QStringLiteral("/picture-loaded.png")));
+    });
+}
+
+// The warning after saving a file that has another hard link.
+TEST(Screenshots, SaveWarning) {
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
+    QDir().mkpath(dir);
+    QTemporaryDir temp;
+    const QString path = temp.filePath("report.fr3"), other = temp.filePath("other-name.fr3");
+    ASSERT_TRUE(QFile::copy(Fixture("kupci.fr3"), path));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        SetMemoText(form, "Napomena", QStringLiteral("changed"));
+        form.ReportChanged("Text");
+        form.FindAction("actSave")->trigger();
+        auto* box = form.findChild<QMessageBox*>("SaveWarningBox");
+        ASSERT_NE(box, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/save-warning.png")));
+        box->close();
     });
 }
 

@@ -35,9 +35,9 @@ protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
 
-// ORLINDE_SHOTS_DIR=/tmp/shots saves what a widget shows, to look at.
+// ORLINDE_SCREENSHOT_DIR=/tmp/shots saves what a widget shows, to look at.
 void ScreenshotIfAsked(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
@@ -59,9 +59,9 @@ ScriptPage* OpenCodeTab(TfrxDesignerForm& Form) {
     return Form.CodeTab();
 }
 
-// Saves through File > Save As to Path.
-void SaveAs(TfrxDesignerForm& Form, const QString& Path) {
-    TfrxDesignerForm::AskFileName() = [Path](QWidget*, bool, const QString&) { return Path; };
+// Saves through File > Save As to Path, named in the dialogs the designer runs with.
+void SaveAs(TfrxDesignerForm& Form, ScriptedDialogs& Dialogs, const QString& Path) {
+    Dialogs.fileName = [Path](bool, const QString&) { return Path; };
     Form.FindAction("actSaveAs")->trigger();
 }
 
@@ -94,7 +94,8 @@ bool HasFormat(const QTextBlock& Block, int Start, bool (*Test)(const QTextCharF
 TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("edited.fr3");
-    RunDesigner({Fixture("script.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("script.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ScriptPage* code = OpenCodeTab(form);
         CodeEditor* editor = code->editor();
         EXPECT_EQ(editor->lines(), kFixtureScript);
@@ -113,7 +114,7 @@ TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
         EXPECT_EQ(form.UndoStack().UndoCount(), 0);
 
         // Saving makes it one step first; only those characters of the file change.
-        SaveAs(form, path);
+        SaveAs(form, dialogs, path);
         EXPECT_EQ(form.UndoStack().UndoCount(), 1);
         EXPECT_EQ(form.UndoStack().UndoText(), QStringLiteral("Edit code"));
         QByteArray expected = ReadAll(Fixture("script.fr3"));
@@ -151,7 +152,8 @@ TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
 TEST_F(CodeTab, UntouchedCodeSavesByteForByte) {
     QTemporaryDir dir;
     const QString path = dir.filePath("same.fr3");
-    RunDesigner({Fixture("script.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("script.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ScriptPage* code = OpenCodeTab(form);
         // Typed and taken back: no step, no change.
         code->editor()->goToLine(6);
@@ -159,7 +161,7 @@ TEST_F(CodeTab, UntouchedCodeSavesByteForByte) {
         QTest::keyClick(code->editor(), Qt::Key_Backspace);
         EXPECT_FALSE(code->commitPending());
         EXPECT_FALSE(form.IsModified());
-        SaveAs(form, path);
+        SaveAs(form, dialogs, path);
         EXPECT_EQ(form.UndoStack().UndoCount(), 0);
     });
     EXPECT_EQ(ReadAll(path), ReadAll(Fixture("script.fr3")));

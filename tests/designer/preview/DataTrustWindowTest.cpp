@@ -34,7 +34,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 void Shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();

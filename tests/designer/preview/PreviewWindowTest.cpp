@@ -1,6 +1,7 @@
 #include "../../support/TestFiles.h"
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
+#include "PreviewTestSupport.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/CodeEditor.h"
@@ -38,74 +39,14 @@
 #include <atomic>
 #include <thread>
 
+using namespace previewtest;
+
 namespace {
 
 class PreviewWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
-
-// What a preview shows once its render has finished.
-struct Shown {
-    int pages = 0;
-    std::vector<render::PreparedPage> all;
-    QString dataSource;
-    QStringList warnings;
-    QString status;
-
-    QStringList texts(const QString& object = {}) const {
-        QStringList out;
-        for (const auto& p : all)
-            for (const auto& item : p.items)
-                if (const auto* t = std::get_if<render::TextItem>(&item.content);
-                    t && (object.isEmpty() || item.objectName == object))
-                    out << t->text;
-        return out;
-    }
-    int bands(const QString& name) const {
-        int n = 0;
-        for (const auto& p : all)
-            for (const auto& b : p.bands)
-                n += b.bandName == name;
-        return n;
-    }
-};
-
-Shown WaitAndRead(PreviewDialog* preview) {
-    Shown s;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
-    QCoreApplication::processEvents();
-    s.pages = preview->pageCount();
-    s.all = preview->job()->pages();
-    s.dataSource = preview->infoBar()->dataLabel()->text();
-    for (int i = 0; i < preview->infoBar()->warningList()->count(); ++i)
-        s.warnings << preview->infoBar()->warningList()->item(i)->text();
-    s.status = preview->statusText();
-    return s;
-}
-
-void Shot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(dir + u'/' + name + QStringLiteral(".png")));
-}
-
-// Opens Report > Preview; Body sees the preview (its render finished) and may close it.
-void RunPreview(TfrxDesignerForm& form, const std::function<void(PreviewDialog*, const Shown&)>& body) {
-    bool seen = false;
-    TModalWatcher watcher([&](QWidget* w) {
-        auto* preview = qobject_cast<PreviewDialog*>(w);
-        if (!preview) return;
-        seen = true;
-        preview->resize(1100, 900);
-        const Shown shown = WaitAndRead(preview);
-        body(preview, shown);
-    });
-    form.FindAction("actPreview")->trigger();
-    EXPECT_TRUE(seen);
-}
 
 QString CopyToTemp(const QTemporaryDir& dir, const QString& source, const QString& name) {
     const QString target = dir.filePath(name);
@@ -413,32 +354,6 @@ TEST_F(PreviewWindow, DialogPagesAskBeforeTheRunAndTheirAnswersReachTheCode) {
             form.FindAction("actPreview")->trigger();
             EXPECT_TRUE(asked);
             EXPECT_EQ(previewed, !c.cancel);
-        });
-    }
-}
-
-// Run by hand to look at the preview of real templates: ORLINDE_SCREENSHOT_DIR=/tmp/shots
-// ORLINDE_SHOT_TEMPLATES=a.fr3,b.fr3 (corpus file names; default the corpus's first two)
-// designer_preview_test --gtest_filter='PreviewScreenshots.*'
-TEST(PreviewScreenshots, CorpusTemplatesOverSampleData) {
-    if (qEnvironmentVariableIsEmpty("ORLINDE_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
-    ORLINDE_REQUIRE_CORPUS();
-    QStandardPaths::setTestModeEnabled(true);
-    QStringList files = testfiles::corpusFiles().mid(0, 2);
-    if (const QString chosen = qEnvironmentVariable("ORLINDE_SHOT_TEMPLATES"); !chosen.isEmpty()) {
-        files.clear();
-        for (const QString& name : chosen.split(u','))
-            files << QDir(testfiles::corpusDir()).filePath(name);
-    }
-    for (const QString& file : files) {
-        RunDesigner({file}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-            RunPreview(form, [&](PreviewDialog* preview, const Shown& shown) {
-                EXPECT_GE(shown.pages, 1) << file.toStdString();
-                preview->fitWidth();
-                Shot(preview, "preview-" + QFileInfo(file).completeBaseName());
-                preview->accept();
-            });
         });
     }
 }

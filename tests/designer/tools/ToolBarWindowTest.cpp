@@ -55,7 +55,7 @@ void Click(TfrxDesignerForm& Form, const char* Action) {
 }
 
 void Shot(QWidget* W, const QString& Name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();

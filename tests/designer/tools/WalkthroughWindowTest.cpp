@@ -146,11 +146,9 @@ TEST_F(Walkthrough, DataConnectionOnAFreshConfigurationBindsWhatItImports) {
 TEST_F(Walkthrough, ANewReportIsSavedBeforeItsDataIsConnected) {
     QTemporaryDir dir;
     const QString path = dir.filePath("novi.fr3");
-    const auto previous = TfrxDesignerForm::AskFileName();
-    TfrxDesignerForm::AskFileName() = [&](QWidget*, bool Save, const QString&) {
-        return Save ? path : QString();
-    };
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    dialogs.fileName = [&](bool Save, const QString&) { return Save ? path : QString(); };
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ASSERT_TRUE(form.Report()->FileName().isEmpty());
         TModalWatcher watcher([](QWidget* w) {
             if (auto* d = qobject_cast<DataConnectionDialog*>(w)) d->accept();
@@ -158,7 +156,6 @@ TEST_F(Walkthrough, ANewReportIsSavedBeforeItsDataIsConnected) {
         form.FindAction("actDataConnection")->trigger();
         EXPECT_EQ(form.Report()->FileName(), path);
     });
-    TfrxDesignerForm::AskFileName() = previous;
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(render::DataConfig::pathForReport(path)));
 }

@@ -1,5 +1,5 @@
-// Run by hand for the user guide's pictures: ORLINDE_SHOTS_DIR=/tmp/shots designer_tools_test
-// --gtest_filter='Screenshots.*' builds the guide's report step by step and writes one PNG per step.
+// Run by hand for the user guide's pictures: ORLINDE_SCREENSHOT_DIR=/tmp/shots guide_screenshots
+// builds the guide's report step by step and writes one PNG per step.
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
 #include "designer/TfrxDesignerForm.h"
@@ -51,8 +51,8 @@ void MakeOrders(const QString& Path) {
 }
 
 TEST(Screenshots, GuideWalkthrough) {
-    const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
-    if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SHOTS_DIR to take screenshots";
+    const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QStandardPaths::setTestModeEnabled(true);
     QDir().mkpath(shots);
     auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
@@ -63,9 +63,9 @@ TEST(Screenshots, GuideWalkthrough) {
     QTemporaryDir dir;
     MakeOrders(dir.filePath("shop.sqlite"));
     const QString path = dir.filePath("orders.fr3");
-    const auto previous = TfrxDesignerForm::AskFileName();
-    TfrxDesignerForm::AskFileName() = [&](QWidget*, bool, const QString&) { return path; };
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    dialogs.fileName = [&](bool, const QString&) { return path; };
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1366, 730);
         {
             TModalWatcher watcher([&](QWidget* w) {
@@ -160,7 +160,6 @@ TEST(Screenshots, GuideWalkthrough) {
         form.ShowUserGuide();
         save(form.findChild<tools::UserGuideWindow*>(), "guide-help");
     });
-    TfrxDesignerForm::AskFileName() = previous;
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace designer {
+
+// The questions the designer's windows put to the user. The program hands one to its
+// windows; tests hand a scripted one to the same entry point.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // A report file to open (save false) or to save to; empty when the user cancels.
+    // extension: the templates' extension, without the dot.
+    virtual QString reportFileName(QWidget* parent, bool save, const QString& current,
+                                   const QString& extension) = 0;
+    // What to do with unsaved changes: QMessageBox::Save, Discard or Cancel.
+    virtual int askToSaveChanges(QWidget* parent, const QString& text) = 0;
+    // The password of a protected report; nothing when the user cancels.
+    virtual std::optional<QString> reportPassword(QWidget* parent) = 0;
+};
+
+} // namespace designer
