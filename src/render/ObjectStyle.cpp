@@ -2,6 +2,7 @@
 
 #include "DelphiColor.h"
 #include "FontResolver.h"
+#include "LookStyle.h"
 #include "report/Length.h"
 #include "report/Report.h"
 
@@ -176,6 +177,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
     s.fontColor = fontColorOf(object);
     s.fill = fillOf(object);
     s.frame = frameOf(object);
+    LookStyle::applyNamedStyle(s, object);
     Qt::Alignment h = Qt::AlignLeft;
     switch (enumOrdinal(object->Prop(u"HAlign"), {"haLeft", "haRight", "haCenter", "haBlock"})) {
     case 1:
