@@ -11,6 +11,7 @@
 #include "designer/tools/EventsPanel.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/ObjectTreeWidget.h"
+#include "designer/tools/StylesDialog.h"
 #include "designer/tools/UserGuideWindow.h"
 #include "designer/tools/VariablesDialog.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -105,9 +106,14 @@ void TfrxDesignerForm::CreateAuthoringTools() {
         tools::VariablesDialog dialog(FReport, this);
         if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
     });
+    QAction* styles = AddAction(QStringLiteral("actReportStyles"), tr("&Styles..."), {}, [this] {
+        tools::StylesDialog dialog(FReport, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Styles"));
+    });
     const QList<QAction*> reportItems = FReportMenu->actions();
     const qsizetype dataItem = reportItems.indexOf(FindAction(QStringLiteral("actReportData")));
     FReportMenu->insertAction(reportItems.value(dataItem + 1), variables);
+    FReportMenu->insertAction(reportItems.value(dataItem + 1), styles);
 
     QAction* guide = AddAction(QStringLiteral("actUserGuide"), tr("&User Guide"), QKeySequence::HelpContents,
                                [this] { ShowUserGuide(); });

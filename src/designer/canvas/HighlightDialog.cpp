@@ -1,46 +1,21 @@
 #include "HighlightDialog.h"
 
-#include "ColorButton.h"
-#include "DelphiColor.h"
+#include "LookEditor.h"
 #include "ObjectStyle.h"
 #include "render/Expression.h"
-#include "render/LookStyle.h"
 #include "report/ReportComponent.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
-#include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
-
-namespace {
-
-// A point size from a stored pixel height (96 dpi) and back.
-int pointsOf(int height) {
-    return static_cast<int>(std::lround(std::abs(height) * 72.0 / 96.0));
-}
-int heightOf(int points) {
-    return -static_cast<int>(std::lround(points * 96.0 / 72.0));
-}
-
-std::optional<qint64> storedColor(const ColorButton* button) {
-    bool ok = false;
-    const qint64 v = button->value().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
-} // namespace
 
 HighlightDialog::HighlightDialog(TfrxComponent* object, QWidget* parent)
     : QDialog(parent), m_object(object), m_list(report::Highlight::readAll(object)) {
@@ -75,64 +50,15 @@ HighlightDialog::HighlightDialog(TfrxComponent* object, QWidget* parent)
     m_check->setTextFormat(Qt::PlainText);
     m_check->setWordWrap(true);
 
-    m_applyFont = new QCheckBox(tr("Font"), this);
-    m_fontName = new QFontComboBox(this);
-    m_fontSize = new QSpinBox(this);
-    m_fontSize->setRange(1, 500);
-    m_fontSize->setSuffix(tr(" pt"));
-    m_bold = new QCheckBox(tr("Bold"), this);
-    m_italic = new QCheckBox(tr("Italic"), this);
-    m_underline = new QCheckBox(tr("Underline"), this);
-    m_fontColor = new ColorButton(this);
-    m_fontColor->setToolTip(tr("Text colour"));
-    auto* fontRow = new QHBoxLayout;
-    fontRow->addWidget(m_fontName, 1);
-    fontRow->addWidget(m_fontSize);
-    fontRow->addWidget(m_fontColor);
-    auto* styleRow = new QHBoxLayout;
-    styleRow->addWidget(m_bold);
-    styleRow->addWidget(m_italic);
-    styleRow->addWidget(m_underline);
-    styleRow->addStretch(1);
-
-    m_applyFill = new QCheckBox(tr("Fill"), this);
-    m_fill = new ColorButton(this);
-    m_fill->setToolTip(tr("Fill colour"));
-    auto* fillRow = new QHBoxLayout;
-    fillRow->addWidget(m_fill);
-    fillRow->addStretch(1);
-
-    m_applyFrame = new QCheckBox(tr("Frame"), this);
-    m_left = new QCheckBox(tr("Left"), this);
-    m_right = new QCheckBox(tr("Right"), this);
-    m_top = new QCheckBox(tr("Top"), this);
-    m_bottom = new QCheckBox(tr("Bottom"), this);
-    m_frameWidth = new QDoubleSpinBox(this);
-    m_frameWidth->setRange(0.1, 20);
-    m_frameWidth->setSingleStep(0.5);
-    m_frameColor = new ColorButton(this);
-    m_frameColor->setToolTip(tr("Frame colour"));
-    auto* frameRow = new QHBoxLayout;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_left, m_right, m_top, m_bottom, m_frameWidth, m_frameColor})
-        frameRow->addWidget(w);
-    frameRow->addStretch(1);
-
+    m_look = new LookEditor(true, this);
+    m_look->setBase(canvas::styleOf(object), canvas::reportUsesArgb(object));
     m_visible = new QCheckBox(tr("Visible while the condition holds"), this);
-    m_preview = new QLabel(this);
-    m_preview->setObjectName(QStringLiteral("HighlightPreview"));
-    m_preview->setMinimumSize(260, 60);
-    m_preview->setAlignment(Qt::AlignCenter);
 
     auto* form = new QFormLayout;
     form->addRow(tr("Condition:"), conditionRow);
     form->addRow(QString(), m_check);
-    form->addRow(m_applyFont, fontRow);
-    form->addRow(QString(), styleRow);
-    form->addRow(m_applyFill, fillRow);
-    form->addRow(m_applyFrame, frameRow);
+    form->addRow(m_look);
     form->addRow(QString(), m_visible);
-    form->addRow(tr("Preview:"), m_preview);
     auto* editor = new QGroupBox(tr("Selected condition"), this);
     editor->setLayout(form);
 
@@ -161,17 +87,11 @@ HighlightDialog::HighlightDialog(TfrxComponent* object, QWidget* parent)
         storeCurrent();
         updateList();
         updateCheck();
-        updatePreview();
+        m_look->setPreviewNote(m_visible->isChecked() ? QString() : tr("(hidden)"));
     };
     connect(m_condition, &QLineEdit::textChanged, this, changed);
-    for (QCheckBox* b : {m_applyFont, m_bold, m_italic, m_underline, m_applyFill, m_applyFrame, m_left,
-                         m_right, m_top, m_bottom, m_visible})
-        connect(b, &QCheckBox::toggled, this, changed);
-    connect(m_fontName, &QFontComboBox::currentFontChanged, this, changed);
-    connect(m_fontSize, &QSpinBox::valueChanged, this, changed);
-    connect(m_frameWidth, &QDoubleSpinBox::valueChanged, this, changed);
-    for (ColorButton* c : {m_fontColor, m_fill, m_frameColor})
-        connect(c, &ColorButton::valueChosen, this, changed);
+    connect(m_visible, &QCheckBox::toggled, this, changed);
+    connect(m_look, &LookEditor::changed, this, changed);
 
     updateList();
     if (!m_list.empty()) m_conditions->setCurrentRow(0);
@@ -219,46 +139,22 @@ void HighlightDialog::showCurrent() {
     m_loading = true;
     const report::Highlight h = any ? m_list[static_cast<size_t>(m_current)] : report::Highlight();
     m_condition->setText(h.condition);
-    m_applyFont->setChecked(h.applyFont);
-    m_fontName->setCurrentFont(QFont(h.look.fontName));
-    m_fontSize->setValue(pointsOf(h.look.fontHeight));
-    m_bold->setChecked(h.look.fontStyle & 1);
-    m_italic->setChecked(h.look.fontStyle & 2);
-    m_underline->setChecked(h.look.fontStyle & 4);
-    m_fontColor->setValue(QString::number(h.look.fontColor));
-    m_applyFill->setChecked(h.applyFill);
-    m_fill->setValue(h.look.fill ? QString::number(*h.look.fill) : QString::number(canvas::kClNone));
-    m_applyFrame->setChecked(h.applyFrame);
-    m_left->setChecked(h.look.frameTyp & 1);
-    m_right->setChecked(h.look.frameTyp & 2);
-    m_top->setChecked(h.look.frameTyp & 4);
-    m_bottom->setChecked(h.look.frameTyp & 8);
-    m_frameWidth->setValue(h.look.frameWidth);
-    m_frameColor->setValue(QString::number(h.look.frameColor.value_or(0)));
+    m_look->setLook(h.look, {h.applyFont, h.applyFill, h.applyFrame});
     m_visible->setChecked(h.visible);
+    m_look->setPreviewNote(h.visible ? QString() : tr("(hidden)"));
     m_loading = false;
     updateCheck();
-    updatePreview();
 }
 
 void HighlightDialog::storeCurrent() {
     if (m_loading || m_current < 0 || m_current >= static_cast<int>(m_list.size())) return;
     report::Highlight& h = m_list[static_cast<size_t>(m_current)];
     h.condition = m_condition->text();
-    h.applyFont = m_applyFont->isChecked();
-    h.look.fontName = m_fontName->currentFont().family();
-    // Keep the stored height when the shown size did not change (sizes round to points).
-    if (pointsOf(h.look.fontHeight) != m_fontSize->value()) h.look.fontHeight = heightOf(m_fontSize->value());
-    h.look.fontStyle = (m_bold->isChecked() ? 1 : 0) | (m_italic->isChecked() ? 2 : 0) |
-                       (m_underline->isChecked() ? 4 : 0) | (h.look.fontStyle & 8);
-    if (const auto c = storedColor(m_fontColor)) h.look.fontColor = *c;
-    h.applyFill = m_applyFill->isChecked();
-    h.look.fill = storedColor(m_fill);
-    h.applyFrame = m_applyFrame->isChecked();
-    h.look.frameTyp = (m_left->isChecked() ? 1 : 0) | (m_right->isChecked() ? 2 : 0) |
-                      (m_top->isChecked() ? 4 : 0) | (m_bottom->isChecked() ? 8 : 0);
-    h.look.frameWidth = m_frameWidth->value();
-    if (const auto c = storedColor(m_frameColor); c && (h.look.frameColor || *c != 0)) h.look.frameColor = c;
+    h.look = m_look->look();
+    const render::LookStyle::Parts parts = m_look->parts();
+    h.applyFont = parts.font;
+    h.applyFill = parts.fill;
+    h.applyFrame = parts.frame;
     h.visible = m_visible->isChecked();
 }
 
@@ -278,36 +174,6 @@ void HighlightDialog::updateCheck() {
     pal.setColor(QPalette::WindowText,
                  bad ? QColor(0xb0, 0x10, 0x10) : palette().color(QPalette::WindowText));
     m_check->setPalette(pal);
-}
-
-void HighlightDialog::updatePreview() {
-    render::ObjectStyle look = canvas::styleOf(m_object);
-    if (m_current >= 0 && m_current < static_cast<int>(m_list.size())) {
-        const report::Highlight& h = m_list[static_cast<size_t>(m_current)];
-        render::LookStyle::apply(look, h.look, {h.applyFont, h.applyFill, h.applyFrame},
-                                 canvas::reportUsesArgb(m_object));
-        if (!h.visible) {
-            m_preview->setPixmap({});
-            m_preview->setText(tr("(hidden)"));
-            return;
-        }
-    }
-    QPixmap pixmap(260, 60);
-    pixmap.fill(Qt::white);
-    QPainter p(&pixmap);
-    const QRectF box(20, 10, 220, 40);
-    if (look.fill.isValid()) p.fillRect(box, look.fill);
-    QPen pen(look.frame.color, look.frame.width);
-    p.setPen(pen);
-    if (look.frame.left) p.drawLine(box.topLeft(), box.bottomLeft());
-    if (look.frame.right) p.drawLine(box.topRight(), box.bottomRight());
-    if (look.frame.top) p.drawLine(box.topLeft(), box.topRight());
-    if (look.frame.bottom) p.drawLine(box.bottomLeft(), box.bottomRight());
-    p.setFont(look.font);
-    p.setPen(look.fontColor);
-    p.drawText(box.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY), Qt::AlignCenter, tr("-1,234.50"));
-    p.end();
-    m_preview->setPixmap(pixmap);
 }
 
 bool HighlightDialog::edit(TfrxComponent* object, QWidget* parent,

@@ -7,14 +7,11 @@
 #include <functional>
 #include <vector>
 
-class ColorButton;
+class LookEditor;
 class QCheckBox;
-class QDoubleSpinBox;
-class QFontComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QSpinBox;
 class TfrxComponent;
 
 // The conditional looks of a text object: a list of conditions, each with the font, fill
@@ -38,7 +35,8 @@ public:
     QListWidget* conditionList() const { return m_conditions; }
     QLineEdit* conditionEdit() const { return m_condition; }
     QLabel* checkLabel() const { return m_check; }
-    QLabel* preview() const { return m_preview; }
+    LookEditor* lookEditor() const { return m_look; }
+    QCheckBox* visibleBox() const { return m_visible; }
     void addHighlight();
     void removeCurrent();
 
@@ -47,7 +45,6 @@ private:
     void storeCurrent();
     void updateList();
     void updateCheck();
-    void updatePreview();
 
     TfrxComponent* m_object;
     std::vector<report::Highlight> m_list;
@@ -57,17 +54,6 @@ private:
     QListWidget* m_conditions;
     QLineEdit* m_condition;
     QLabel* m_check;
-    QCheckBox* m_applyFont;
-    QFontComboBox* m_fontName;
-    QSpinBox* m_fontSize;
-    QCheckBox *m_bold, *m_italic, *m_underline;
-    ColorButton* m_fontColor;
-    QCheckBox* m_applyFill;
-    ColorButton* m_fill;
-    QCheckBox* m_applyFrame;
-    QCheckBox *m_left, *m_right, *m_top, *m_bottom;
-    QDoubleSpinBox* m_frameWidth;
-    ColorButton* m_frameColor;
+    LookEditor* m_look;
     QCheckBox* m_visible;
-    QLabel* m_preview;
 };
