@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +137,10 @@ void LookEditor::setLook(const report::Look& look, render::LookStyle::Parts part
 
 report::Look LookEditor::look() const {
     report::Look l = m_look;
-    l.fontName = m_fontName->currentFont().family();
+    // The combo shows the installed face standing in for the stored name: the name stays.
+    const QString shown = m_fontName->currentFont().family();
+    if (shown != QFontInfo(QFont(m_look.fontName)).family() && shown != QFont(m_look.fontName).family())
+        l.fontName = shown;
     // The stored height stays when the shown size did not change (sizes round to points).
     if (pointsOf(l.fontHeight) != m_fontSize->value()) l.fontHeight = heightOf(m_fontSize->value());
     l.fontStyle = (m_bold->isChecked() ? 1 : 0) | (m_italic->isChecked() ? 2 : 0) |
