@@ -24,10 +24,12 @@
 void TfrxDesignerForm::CreateAuthoringTools() {
     auto* formatBar = new tools::FormatToolBar(FCanvas, this);
     FFormatBar = formatBar;
-    addToolBar(Qt::TopToolBarArea, FFormatBar);
-    addToolBarBreak(Qt::TopToolBarArea);
+    // The alignment bar beside the short standard bar, the formatting bar on a row of its
+    // own: both whole at 1366 pixels.
     FAlignBar = new tools::AlignToolBar(FCanvas, this);
     addToolBar(Qt::TopToolBarArea, FAlignBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, FFormatBar);
     // The inspector's edits change what the toolbar shows.
     connect(FInspector, &ObjectInspector::modelChanged, formatBar,
             &tools::FormatToolBar::updateFromSelection);
@@ -38,6 +40,8 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FObjectTreeDock->setWidget(FObjectTree);
     addDockWidget(Qt::RightDockWidgetArea, FObjectTreeDock);
     tabifyDockWidget(FDataDock, FObjectTreeDock);
+    // The tree and the properties share the height, so that each shows a good many rows.
+    resizeDocks({FDataDock, FInspectorDock}, {320, 360}, Qt::Vertical);
     FDataDock->raise();
     connect(FObjectTree, &tools::ObjectTreeWidget::objectChosen, this,
             [this](int PageIndex, TfrxComponent* Object) {

@@ -51,7 +51,9 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(3);
     setHeaderLabels({tr("Object"), tr("Kind"), tr("Lock")});
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // The names keep most of a narrow dock; long kinds are cut at the end.
+    header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    header()->resizeSection(1, 110);
     header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
