@@ -41,6 +41,8 @@ struct RenderOptions {
     // A run that takes longer, or makes the process grow by more, stops with an error (0: no limit).
     qint64 timeLimitMs = 0;
     qint64 memoryLimitBytes = RenderBudget::defaultMemoryLimit();
+    // Rows of a data band sorted by the fields its groups' conditions name (DataConfig).
+    bool sortByGroups = false;
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication

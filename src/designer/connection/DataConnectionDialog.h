@@ -57,6 +57,7 @@ public:
     QLineEdit* relation() const { return m_relation; }
     // This computer's settings for the report, kept in the user's settings, never in the file.
     QCheckBox* readAnywhere() const { return m_readAnywhere; }
+    QCheckBox* sortByGroups() const { return m_sortByGroups; }
     QSpinBox* statementTimeout() const { return m_statementTimeout; }
 
     // Runs the selected table and shows its first rows (or the error) below.
@@ -126,5 +127,6 @@ private:
     QTableWidget* m_grid;
     QSpinBox* m_sampleRows;
     QCheckBox* m_readAnywhere;
+    QCheckBox* m_sortByGroups;
     QSpinBox* m_statementTimeout;
 };

@@ -78,7 +78,10 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     // A copy: the render thread may outlive this window.
     m_job = std::make_unique<PreviewRenderJob>(
         m_report, [data = m_data](QString* error) { return data.createProvider(error); });
-    if (m_data.config()) m_job->setParameters(m_data.config()->parameterValues());
+    if (m_data.config()) {
+        m_job->setParameters(m_data.config()->parameterValues());
+        m_job->setSortByGroups(m_data.config()->sortByGroups);
+    }
     m_job->setFormatSettings(m_data.formatSettings());
     connect(m_job.get(), &PreviewRenderJob::pagesAdded, this, &PreviewDialog::onPagesAdded);
     connect(m_job.get(), &PreviewRenderJob::progress, this, [this](int page, int total) {

@@ -78,6 +78,7 @@ struct PreviewRenderJob::State {
 
     // Set before the render starts.
     QVariantMap parameters;
+    bool sortByGroups = false;
     render::FormatSettings format;
 
     // Runs f on the job while there is one; f is called on the render thread.
@@ -86,6 +87,10 @@ struct PreviewRenderJob::State {
         if (owner) f(owner);
     }
 };
+
+void PreviewRenderJob::setSortByGroups(bool on) {
+    m_state->sortByGroups = on;
+}
 
 void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
     m_state->parameters = parameters;
@@ -181,6 +186,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     CancellableProvider cancellable(std::move(data), state->cancel);
     render::RenderOptions options;
     options.parameters = state->parameters;
+    options.sortByGroups = state->sortByGroups;
     options.format = state->format;
     options.cancel = &state->cancel;
     options.reportLock = &state->reportLock;

@@ -35,6 +35,8 @@ public:
 
     // Values of report parameters and variables; before start().
     void setParameters(const QVariantMap& parameters);
+    // Rows sorted by the report's group conditions (the data configuration's choice); before start().
+    void setSortByGroups(bool on);
     void setFormatSettings(const render::FormatSettings& format);
     void start();
     void cancel();
