@@ -41,6 +41,8 @@
 namespace {
 
 const char* const kZoomSteps[] = {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%"};
+// Raised when the toolbars or docks are rearranged, so that layouts saved before are dropped.
+constexpr int kLayoutVersion = 1;
 
 QString PageTitle(const TfrxPage* Page, int Index) {
     const QString name = Page->Name();
@@ -451,7 +453,7 @@ void TfrxDesignerForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TfrxDesignerForm::SaveLayout() {
-    FSettings->SetWindowLayout(saveGeometry(), saveState());
+    FSettings->SetWindowLayout(saveGeometry(), saveState(kLayoutVersion));
 }
 
 void TfrxDesignerForm::FitToScreen() {
@@ -474,7 +476,7 @@ void TfrxDesignerForm::RestoreLayout() {
     const QByteArray geometry = FSettings->WindowGeometry();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     const QByteArray state = FSettings->WindowState();
-    if (!state.isEmpty()) restoreState(state);
+    if (!state.isEmpty()) restoreState(state, kLayoutVersion);
     UpdateRecentMenu();
 }
 

@@ -11,6 +11,7 @@
 #include "designer/tools/EventsPanel.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/ObjectTreeWidget.h"
+#include "designer/tools/StylesDialog.h"
 #include "designer/tools/UserGuideWindow.h"
 #include "designer/tools/VariablesDialog.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -23,10 +24,12 @@
 void TfrxDesignerForm::CreateAuthoringTools() {
     auto* formatBar = new tools::FormatToolBar(FCanvas, this);
     FFormatBar = formatBar;
-    addToolBar(Qt::TopToolBarArea, FFormatBar);
-    addToolBarBreak(Qt::TopToolBarArea);
+    // The alignment bar beside the short standard bar, the formatting bar on a row of its
+    // own: both whole at 1366 pixels.
     FAlignBar = new tools::AlignToolBar(FCanvas, this);
     addToolBar(Qt::TopToolBarArea, FAlignBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, FFormatBar);
     // The inspector's edits change what the toolbar shows.
     connect(FInspector, &ObjectInspector::modelChanged, formatBar,
             &tools::FormatToolBar::updateFromSelection);
@@ -37,6 +40,8 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FObjectTreeDock->setWidget(FObjectTree);
     addDockWidget(Qt::RightDockWidgetArea, FObjectTreeDock);
     tabifyDockWidget(FDataDock, FObjectTreeDock);
+    // The tree and the properties share the height, so that each shows a good many rows.
+    resizeDocks({FDataDock, FInspectorDock}, {320, 360}, Qt::Vertical);
     FDataDock->raise();
     connect(FObjectTree, &tools::ObjectTreeWidget::objectChosen, this,
             [this](int PageIndex, TfrxComponent* Object) {
@@ -105,9 +110,14 @@ void TfrxDesignerForm::CreateAuthoringTools() {
         tools::VariablesDialog dialog(FReport, this);
         if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
     });
+    QAction* styles = AddAction(QStringLiteral("actReportStyles"), tr("&Styles..."), {}, [this] {
+        tools::StylesDialog dialog(FReport, this);
+        if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Styles"));
+    });
     const QList<QAction*> reportItems = FReportMenu->actions();
     const qsizetype dataItem = reportItems.indexOf(FindAction(QStringLiteral("actReportData")));
     FReportMenu->insertAction(reportItems.value(dataItem + 1), variables);
+    FReportMenu->insertAction(reportItems.value(dataItem + 1), styles);
 
     QAction* guide = AddAction(QStringLiteral("actUserGuide"), tr("&User Guide"), QKeySequence::HelpContents,
                                [this] { ShowUserGuide(); });

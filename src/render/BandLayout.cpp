@@ -2,6 +2,7 @@
 
 #include "Barcode.h"
 #include "FieldPicture.h"
+#include "HighlightContext.h"
 #include "PagePainter.h"
 #include "Value.h"
 
@@ -17,9 +18,13 @@ void BandLayout::warnOnce(const EvalError& e, const TemplateObject& object, cons
     m_warnings.add({e.cause, object.name, text, e.message});
 }
 
-QString BandLayout::memoText(const TemplateObject& o) {
+QString BandLayout::memoText(const TemplateObject& o, QVariant* value) {
     const MemoTemplate& memo = o.memo;
-    if (memo.parts.size() == 1 && !memo.parts.front().isExpression) return memo.parts.front().text;
+    if (memo.parts.size() == 1 && !memo.parts.front().isExpression) {
+        if (value) *value = memo.parts.front().text;
+        return memo.parts.front().text;
+    }
+    bool evaluated = false;
     QString out;
     for (const MemoPart& part : memo.parts) {
         if (!part.isExpression) {
@@ -36,6 +41,8 @@ QString BandLayout::memoText(const TemplateObject& o) {
         }
         try {
             const QVariant v = evaluate(*part.expression.root(), m_context);
+            if (value) *value = v;
+            evaluated = true;
             QString error;
             const DisplayFormat& format = part.format ? *part.format : o.format;
             if (const std::optional<QString> text = format.format(v, m_context.formatSettings(), &error)) {
@@ -60,7 +67,21 @@ QString BandLayout::memoText(const TemplateObject& o) {
                             .arg(kMaxMemoText)});
         out.truncate(kMaxMemoText);
     }
+    if (value && !evaluated) *value = out;
     return out;
+}
+
+const TemplateHighlight* BandLayout::highlightFor(const TemplateObject& o, const QVariant& value) {
+    if (o.highlights.empty()) return nullptr;
+    HighlightContext context(m_context, value);
+    for (const TemplateHighlight& h : o.highlights) {
+        try {
+            if (toBool(evaluate(*h.condition.root(), context))) return &h;
+        } catch (const EvalError& e) {
+            warnOnce(e, o, h.condition.source());
+        }
+    }
+    return nullptr;
 }
 
 double BandLayout::textHeight(const TextStyle& style, double width, const QString& text) {
@@ -129,6 +150,7 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
 
     const size_t n = band.objects.size();
     std::vector<QString> texts(n);
+    std::vector<const TemplateHighlight*> highlights(n, nullptr);
     std::vector<double> heights(n), shifts(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         const TemplateObject& o = band.objects[i];
@@ -136,9 +158,12 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
         if (o.type != ObjectType::Memo || !o.visible) continue;
         const bool measured = stretch && o.stretch == StretchMode::ActualHeight;
         if (!itemsWanted && !measured) continue;
-        texts[i] = memoText(o);
-        if (measured && std::abs(o.textStyle->rotation % 180) != 90)
-            heights[i] = std::max(o.rect.height(), textHeight(*o.textStyle, o.rect.width(), texts[i]));
+        QVariant value;
+        texts[i] = memoText(o, o.highlights.empty() ? nullptr : &value);
+        highlights[i] = highlightFor(o, value);
+        const TextStyle& style = highlights[i] ? *highlights[i]->textStyle : *o.textStyle;
+        if (measured && std::abs(style.rotation % 180) != 90)
+            heights[i] = std::max(o.rect.height(), textHeight(style, o.rect.width(), texts[i]));
     }
     if (stretch) {
         // An object moves down by what the stretched objects above it (and overlapping it
@@ -183,9 +208,11 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
         item.rect = rect.normalized();
         switch (o.type) {
         case ObjectType::Memo: {
+            // A highlight may hide the object for this record.
+            if (highlights[i] && !highlights[i]->visible) continue;
             TextItem t;
-            t.style = o.textStyle;
-            t.box = o.boxStyle;
+            t.style = highlights[i] ? highlights[i]->textStyle : o.textStyle;
+            t.box = highlights[i] ? highlights[i]->boxStyle : o.boxStyle;
             t.text = std::move(texts[i]);
             item.content = std::move(t);
             break;

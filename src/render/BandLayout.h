@@ -43,7 +43,8 @@ public:
     // The text a memo shows: literal parts as written, expressions evaluated and formatted.
     // An expression that cannot be evaluated stays visible as written, with a warning. Text
     // beyond kMaxMemoText characters is cut off, with a warning.
-    QString memoText(const TemplateObject& object);
+    // value, when given, receives the value of the last expression (the text when there is none).
+    QString memoText(const TemplateObject& object, QVariant* value = nullptr);
     static constexpr qsizetype kMaxMemoText = 1'000'000;
 
     // Where picture fields that hold file names may read; none by default.
@@ -51,6 +52,9 @@ public:
 
     // The height a text needs in a box of the given width, gaps included.
     double textHeight(const TextStyle& style, double width, const QString& text);
+
+    // The first highlight whose condition holds for a memo printing value, or null.
+    const TemplateHighlight* highlightFor(const TemplateObject& object, const QVariant& value);
 
 private:
     QVariant objectValue(const TemplateObject& object, bool* ok);

@@ -170,7 +170,7 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
     c.baseDir = baseDir;
     for (const QString& key : root.keys())
         if (key != u"connections" && key != u"tables" && key != u"sampleRows" && key != u"seed" &&
-            key != u"variables")
+            key != u"variables" && key != u"sortByGroups")
             return fail(QStringLiteral("unknown setting \"%1\"").arg(key));
     const QJsonArray connections = root.value(u"connections").toArray();
     for (qsizetype i = 0; i < connections.size(); ++i) {
@@ -233,6 +233,7 @@ std::optional<DataConfig> DataConfig::fromJson(const QByteArray& json, const QSt
     if (root.contains(u"sampleRows"))
         c.sampleRows = std::clamp(root.value(u"sampleRows").toInt(10), 0, 1000000);
     if (root.contains(u"seed")) c.seed = static_cast<quint64>(root.value(u"seed").toDouble(1));
+    c.sortByGroups = root.value(u"sortByGroups").toBool(false);
     return c;
 }
 
@@ -276,6 +277,7 @@ QByteArray DataConfig::toJson() const {
                      {"sampleRows", sampleRows},
                      {"seed", static_cast<double>(seed)}};
     if (!variables.isEmpty()) root.insert(u"variables", QJsonObject::fromVariantMap(variables));
+    if (sortByGroups) root.insert(u"sortByGroups", true);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -75,6 +75,9 @@ struct DataConfig {
     QVariantMap variables;
     int sampleRows = 10;
     quint64 seed = 1;
+    // Each data band's rows come sorted by the conditions of the groups over it, so that
+    // unsorted data gives one group per value ("sortByGroups": true).
+    bool sortByGroups = false;
     QString baseDir; // where relative paths start
     // What the user allows beyond the configuration's own folder; never read from the file.
     DataTrust trust;

@@ -1,5 +1,7 @@
 #include "DataScope.h"
 
+#include "GroupSort.h"
+
 namespace render {
 
 OpenTable::OpenTable(QString name, std::unique_ptr<DataCursor> cursor, RenderWarnings* warnings,
@@ -76,7 +78,7 @@ DataScope::DataScope(DataProvider& provider, RenderWarnings& warnings)
     : m_provider(provider), m_warnings(warnings) {}
 
 std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& bandName,
-                                           const MasterRecord* master) {
+                                           const MasterRecord* master, const QStringList& sortFields) {
     if (!knows(table)) {
         m_warnings.add({WarningCause::UnknownTable, bandName, table,
                         QStringLiteral("no data source serves the table %1").arg(table)});
@@ -84,6 +86,7 @@ std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& 
     }
     QString error;
     std::unique_ptr<DataCursor> cursor = m_provider.open(table, master, &error);
+    if (cursor && !sortFields.isEmpty()) cursor = GroupSort::sorted(std::move(cursor), sortFields, &error);
     if (!cursor) {
         m_warnings.add({WarningCause::DataError, bandName, table,
                         QStringLiteral("the table %1 cannot be read: %2").arg(table, error)});

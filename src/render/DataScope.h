@@ -69,10 +69,10 @@ class DataScope {
 public:
     DataScope(DataProvider& provider, RenderWarnings& warnings);
 
-    // Opens a band's table with the current records as its master chain. Null (and a
-    // warning) when the table cannot be read.
-    std::unique_ptr<OpenTable> open(const QString& table, const QString& bandName,
-                                    const MasterRecord* master);
+    // Opens a band's table with the current records as its master chain, its rows sorted
+    // by sortFields when given. Null (and a warning) when the table cannot be read.
+    std::unique_ptr<OpenTable> open(const QString& table, const QString& bandName, const MasterRecord* master,
+                                    const QStringList& sortFields = {});
     void push(OpenTable* table) { m_active.push_back(table); }
     void pop() { m_active.pop_back(); }
     const std::vector<OpenTable*>& active() const { return m_active; }

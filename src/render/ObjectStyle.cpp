@@ -1,12 +1,14 @@
 #include "ObjectStyle.h"
 
 #include "FontResolver.h"
+#include "LookStyle.h"
 #include "QtColor.h"
 #include "report/AttributeNames.h"
 #include "report/Fill.h"
 #include "report/Font.h"
 #include "report/Frame.h"
 #include "report/Gradient.h"
+#include "report/Length.h"
 #include "report/Report.h"
 
 #include <cmath>
@@ -137,6 +139,7 @@ ObjectStyle styleOf(const TfrxComponent* object) {
     s.fontColor = fontColorOf(object);
     s.fill = fillOf(object);
     s.frame = frameOf(object);
+    LookStyle::applyNamedStyle(s, object);
     Qt::Alignment h = Qt::AlignLeft;
     switch (enumOrdinal(object->Prop(report::attr::HAlign), {"haLeft", "haRight", "haCenter", "haBlock"})) {
     case 1:

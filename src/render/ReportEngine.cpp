@@ -5,6 +5,7 @@
 #include "BandSplitter.h"
 #include "CrossTabGrid.h"
 #include "DataScope.h"
+#include "GroupSort.h"
 #include "PageBuilder.h"
 #include "ReportParameters.h"
 #include "ScriptRunner.h"
@@ -894,7 +895,8 @@ void ReportEngine::Impl::runDataBand(const TemplateBand& band, const MasterRecor
     if (band.dataSetName.isEmpty()) {
         table = std::make_unique<OpenTable>(band.name, band.rowCount);
     } else {
-        table = m_scope->open(band.dataSetName, band.name, master);
+        table = m_scope->open(band.dataSetName, band.name, master,
+                              m_options.sortByGroups ? GroupSort::fieldsFor(band) : QStringList());
         if (!table) return;
     }
     if (!table->fetch()) {

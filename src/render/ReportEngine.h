@@ -45,6 +45,8 @@ struct RenderOptions {
     qint64 memoryLimitBytes = RenderBudget::defaultMemoryLimit();
     // Picture fields that hold file names read them under this folder (the report's); empty: never.
     PictureFiles pictureFiles;
+    // Rows of a data band sorted by the fields its groups' conditions name (DataConfig).
+    bool sortByGroups = false;
 };
 
 // Runs a report template over data into finished pages. Headless: needs a QGuiApplication

@@ -2,11 +2,13 @@
 
 #include "Barcode.h"
 #include "FontResolver.h"
+#include "LookStyle.h"
 #include "ObjectStyle.h"
 #include "PictureDecoder.h"
 #include "TextLook.h"
 #include "report/AttributeNames.h"
 #include "report/BandOptions.h"
+#include "report/Highlight.h"
 #include "report/Length.h"
 #include "report/PageFormat.h"
 #include "report/PropData.h"
@@ -306,6 +308,31 @@ private:
         return band;
     }
 
+    std::vector<TemplateHighlight> highlightsOf(const TfrxComponent* c, const TemplateObject& o) {
+        std::vector<TemplateHighlight> out;
+        for (const report::Highlight& h : report::Highlight::readAll(c)) {
+            if (h.condition.trimmed().isEmpty()) continue;
+            TemplateHighlight t;
+            t.condition = Expression::parse(h.condition);
+            if (!t.condition.isValid()) {
+                warn(WarningCause::ExpressionError, o.name, h.condition,
+                     QStringLiteral("the highlight condition cannot be read: %1")
+                         .arg(t.condition.errorString()));
+                continue;
+            }
+            t.visible = h.visible;
+            ObjectStyle look = styleOf(c);
+            LookStyle::apply(look, h.look, {h.applyFont, h.applyFill, h.applyFrame}, reportUsesArgb(c));
+            auto text = textStyleOf(look);
+            text->html = o.textStyle->html;
+            text->rightToLeft = o.textStyle->rightToLeft;
+            t.textStyle = std::move(text);
+            t.boxStyle = boxStyleOf(look);
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+
     std::optional<TemplateObject> buildObject(const TfrxComponent* c, const QRectF& rect) {
         TemplateObject o;
         o.source = c;
@@ -343,6 +370,7 @@ private:
                                        {"smDontStretch", "smActualHeight", "smMaxHeight"}),
                            0, 2));
             if (o.text.contains(u"TotalPages", Qt::CaseInsensitive)) m_template->usesTotalPages = true;
+            o.highlights = highlightsOf(c, o);
             break;
         }
         case ObjectType::Line:

@@ -31,6 +31,14 @@ enum class StretchMode { None, ActualHeight, MaxHeight };
 
 struct TemplatePage;
 
+// A memo's conditional look: the first whose condition holds for the record is printed.
+struct TemplateHighlight {
+    Expression condition;
+    bool visible = true;
+    std::shared_ptr<const TextStyle> textStyle;
+    std::shared_ptr<const BoxStyle> boxStyle;
+};
+
 struct TemplateObject {
     const TfrxComponent* source = nullptr;
     ObjectType type = ObjectType::Other;
@@ -45,6 +53,7 @@ struct TemplateObject {
     MemoTemplate memo; // split at the delimiters, when expressions are allowed
     DisplayFormat format;
     bool allowExpressions = true;
+    std::vector<TemplateHighlight> highlights;
     // Bar codes and check boxes: an expression giving the value (empty: the text).
     Expression valueExpression;
     int symbology = 0;

@@ -1,6 +1,7 @@
 #include "ObjectInspector.h"
 
 #include "EditOperations.h"
+#include "HighlightDialog.h"
 #include "ObjectCatalog.h"
 #include "PageLayout.h"
 #include "PictureLoader.h"
@@ -52,6 +53,7 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
     m_delegate = new PropertyDelegate(m_view);
     m_delegate->editLongText = [this](const QModelIndex& index) { editLongText(index); };
     m_delegate->loadPicture = [this](const QModelIndex&) { loadPicture(); };
+    m_delegate->editHighlights = [this](const QModelIndex&) { editHighlights(); };
     m_view->setItemDelegate(m_delegate);
     m_view->setRootIsDecorated(true);
     m_view->setIndentation(12);
@@ -208,6 +210,14 @@ bool ObjectInspector::loadPicture() {
     showMessage({});
     m_model->refresh();
     emit modelChanged(tr("Load Picture"));
+    return true;
+}
+
+bool ObjectInspector::editHighlights() {
+    if (m_model->objects().size() != 1) return false;
+    if (!HighlightDialog::edit(m_model->objects().first(), this, m_fieldProvider)) return false;
+    refresh();
+    emit modelChanged(tr("Highlight"));
     return true;
 }
 

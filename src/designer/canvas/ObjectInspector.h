@@ -42,6 +42,9 @@ public:
     // Asks for an image file and loads it into the shown picture objects, as the Picture
     // row's "…" button does; true when they changed.
     bool loadPicture();
+    // Opens the highlight editor for the one shown text object, as the Highlight row's "…"
+    // button does; true when it changed.
+    bool editHighlights();
     // The message of the last value that was refused; empty after a change that was taken.
     QString message() const;
 

@@ -1,6 +1,7 @@
 #include "PageCanvas.h"
 
 #include "CanvasUnits.h"
+#include "HighlightDialog.h"
 #include "ObjectCatalog.h"
 #include "ObjectClipboard.h"
 #include "ObjectInspector.h"
@@ -303,6 +304,8 @@ void PageCanvas::showContextMenu(const QPoint& globalPos) {
     const bool oneText = sel.size() == 1 && (kindOf(sel.first()) == ObjectKind::Memo ||
                                              kindOf(sel.first()) == ObjectKind::DialogControl);
     if (oneText) menu.addAction(tr("Edit &Text…"), this, [this, o = sel.first()] { editText(o); });
+    if (oneText && kindOf(sel.first()) == ObjectKind::Memo)
+        menu.addAction(tr("&Highlight…"), this, [this, o = sel.first()] { editHighlights(o); });
     menu.addAction(tr("Cu&t"), this, &PageCanvas::cut)->setEnabled(any);
     menu.addAction(tr("&Copy"), this, &PageCanvas::copy)->setEnabled(any);
     menu.addAction(tr("&Paste"), this, &PageCanvas::paste)->setEnabled(canPaste());
@@ -404,6 +407,12 @@ bool PageCanvas::editText(TfrxComponent* object) {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!edit::setMemoText(object, dialog.text())) return false;
     afterEdit(tr("Edit Text"));
+    return true;
+}
+
+bool PageCanvas::editHighlights(TfrxComponent* object) {
+    if (!object || !HighlightDialog::edit(object, this, m_fieldProvider)) return false;
+    afterEdit(tr("Highlight"));
     return true;
 }
 

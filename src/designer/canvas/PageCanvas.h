@@ -90,6 +90,8 @@ public:
     // Opens the text editor for a text object; true when the text changed.
     bool editText(TfrxComponent* object);
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+    // Opens the highlight editor for a text object, as one edit; true when it changed.
+    bool editHighlights(TfrxComponent* object);
     // Asks for an image file and loads it into a picture object, as one edit; true when
     // the picture changed.
     bool loadPicture(TfrxComponent* object);

@@ -4,6 +4,7 @@
 #include "EditOperations.h"
 #include "ObjectItem.h"
 #include "PageScene.h"
+#include "report/ObjectLock.h"
 #include "report/Report.h"
 
 #include <QContextMenuEvent>
@@ -137,7 +138,7 @@ QRectF PageView::handleRect(const QRectF& box, int handle) const {
 int PageView::handleAt(const QPoint& viewportPos) const {
     if (m_selection.size() != 1) return -1;
     const ObjectItem* item = m_scene->itemFor(m_selection.first());
-    if (!item) return -1;
+    if (!item || report::ObjectLock::cannotSize(item->object())) return -1;
     const QPointF p = mapToScene(viewportPos);
     const QRectF box = selectionBox(item);
     for (int h = 0; h < 8; ++h) {
@@ -221,8 +222,10 @@ void PageView::mousePressEvent(QMouseEvent* event) {
 
 void PageView::startMove() {
     m_moving.clear();
+    // Locked objects stay where they are.
     for (TfrxComponent* o : edit::outermost(m_selection))
-        if (ObjectItem* item = m_scene->itemFor(o)) m_moving.append({item, item->pos()});
+        if (ObjectItem* item = m_scene->itemFor(o); item && !report::ObjectLock::cannotMove(o))
+            m_moving.append({item, item->pos()});
     m_gesture = m_moving.isEmpty() ? Gesture::None : Gesture::Move;
 }
 
@@ -420,6 +423,7 @@ void PageView::mouseDoubleClickEvent(QMouseEvent* event) {
 bool PageView::nudge(double dx, double dy) {
     bool changed = false;
     for (TfrxComponent* o : edit::outermost(m_selection)) {
+        if (report::ObjectLock::cannotMove(o)) continue;
         ObjectItem* item = m_scene->itemFor(o);
         const double ddx = item && item->isBand() ? 0 : dx;
         changed |= edit::setBox(o, QRectF(o->Left() + ddx, o->Top() + dy, o->Width(), o->Height()));

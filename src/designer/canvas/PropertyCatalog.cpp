@@ -1,6 +1,8 @@
 #include "PropertyCatalog.h"
 
+#include "report/Highlight.h"
 #include "report/Length.h"
+#include "report/NamedStyle.h"
 #include "report/PageFormat.h"
 
 #include "CanvasUnits.h"
@@ -211,6 +213,8 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
                    {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"})
             << row("Text", "DisplayFormat.FormatStr", "Format", PropertyType::Text)
             << row("Text", "HideZeros", "Hide zeros", PropertyType::Bool, "False")
+            << row("Text", "Style", "Style", PropertyType::StyleName)
+            << row("Text", "Highlight", "Highlight", PropertyType::Highlight)
             << row("Data", "DataSetName", "Data set", PropertyType::DataSet)
             << row("Data", "DataField", "Data field", PropertyType::Text);
         addFont(out);
@@ -375,6 +379,12 @@ QString propertyValue(const TfrxComponent* o, const PropertyInfo& info) {
         return edit::memoText(o);
     case PropertyType::Picture:
         return PictureLoader::describe(o);
+    case PropertyType::Highlight: {
+        const std::vector<report::Highlight> list = report::Highlight::readAll(o);
+        if (list.empty()) return QStringLiteral("(none)");
+        if (list.size() == 1) return list.front().condition;
+        return QStringLiteral("%1 conditions").arg(list.size());
+    }
     case PropertyType::Bool:
         return o->PropBool(info.attribute, info.defaultValue.compare(u"True", Qt::CaseInsensitive) == 0)
                    ? QStringLiteral("True")
@@ -419,7 +429,18 @@ bool setPropertyValue(TfrxComponent* o, const PropertyInfo& info, const QString&
     switch (info.type) {
     case PropertyType::ReadOnly:
     case PropertyType::Picture:
+    case PropertyType::Highlight:
         return false;
+    case PropertyType::StyleName: {
+        // Choosing a style copies its look onto the object, as the file keeps it.
+        const TfrxReport* r = o->Report();
+        const std::vector<report::NamedStyle> sheet =
+            r ? report::NamedStyle::readAll(*r) : std::vector<report::NamedStyle>();
+        const report::NamedStyle* style = report::NamedStyle::find(sheet, value.trimmed());
+        if (!style && !value.trimmed().isEmpty()) return false;
+        report::NamedStyle::applyTo(o, style);
+        return true;
+    }
     case PropertyType::MultiLineText:
         return edit::setMemoText(o, value);
     case PropertyType::DataSet:
@@ -607,6 +628,7 @@ std::optional<QString> valueFromText(const PropertyInfo& info, const QString& te
         return std::nullopt;
     case PropertyType::ReadOnly:
     case PropertyType::Picture:
+    case PropertyType::Highlight:
         return std::nullopt;
     default:
         return text;

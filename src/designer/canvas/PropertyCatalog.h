@@ -26,7 +26,9 @@ enum class PropertyType {
     FrameSide,
     DataSet,
     PaperSize,
-    Picture, // loaded from a file, shown in words
+    Picture,   // loaded from a file, shown in words
+    StyleName, // an entry of the report's style sheet
+    Highlight, // conditional looks, edited in their own dialog
     ReadOnly
 };
 

@@ -47,6 +47,7 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     switch (typeOf(index)) {
     case PropertyType::Enum:
     case PropertyType::DataSet:
+    case PropertyType::StyleName:
     case PropertyType::PaperSize: {
         auto* combo = new QComboBox(parent);
         combo->addItems(index.data(PropertyModel::ChoicesRole).toStringList());
@@ -77,6 +78,10 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     case PropertyType::Picture:
         editor = createLineWithButton(parent, index, tr("Load a picture from a file"),
                                       &PropertyDelegate::loadPicture);
+        break;
+    case PropertyType::Highlight:
+        editor = createLineWithButton(parent, index, tr("Edit the highlight conditions"),
+                                      &PropertyDelegate::editHighlights);
         break;
     case PropertyType::ReadOnly:
     case PropertyType::Bool:
@@ -159,7 +164,8 @@ void PropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         const bool multiLine = shown.contains(u'\n');
         inner->setText(multiLine ? QString(shown).replace(u'\n', QStringLiteral(" ¶ ")) : shown);
         // A picture is only loaded from a file, never typed.
-        inner->setReadOnly(multiLine || typeOf(index) == PropertyType::Picture);
+        inner->setReadOnly(multiLine || typeOf(index) == PropertyType::Picture ||
+                           typeOf(index) == PropertyType::Highlight);
         inner->selectAll();
     }
     editor->setProperty(kInitial, editorValue(editor));

@@ -18,6 +18,7 @@ public:
     std::function<void(const QModelIndex&)> editLongText;
     // Loads a picture from a file for a picture cell; set by the inspector.
     std::function<void(const QModelIndex&)> loadPicture;
+    std::function<void(const QModelIndex&)> editHighlights;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

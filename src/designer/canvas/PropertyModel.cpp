@@ -4,6 +4,7 @@
 #include "ObjectStyle.h"
 #include "PaperSizes.h"
 #include "render/QtColor.h"
+#include "report/NamedStyle.h"
 #include "report/Report.h"
 
 #include <QBrush>
@@ -252,6 +253,12 @@ QVariant PropertyModel::data(const QModelIndex& index, int role) const {
             for (const PaperSize& p : paperSizes())
                 choices << p.name;
             choices << QStringLiteral("Custom");
+            break;
+        case PropertyType::StyleName:
+            choices << QString();
+            if (m_report)
+                for (const report::NamedStyle& s : report::NamedStyle::readAll(*m_report))
+                    choices << s.name;
             break;
         case PropertyType::DataSet:
             choices << QString();

@@ -203,6 +203,12 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     m_sampleRows = new QSpinBox(this);
     m_sampleRows->setRange(0, 1000000);
     bottom->addWidget(m_sampleRows);
+    m_sortByGroups = new QCheckBox(tr("Sort rows by the report's groups"), this);
+    m_sortByGroups->setObjectName(QStringLiteral("SortByGroups"));
+    m_sortByGroups->setToolTip(
+        tr("Each data band's rows are sorted by the fields its group headers name, so that "
+           "every value makes one group even when the data comes unsorted."));
+    bottom->addWidget(m_sortByGroups);
     bottom->addStretch(1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     bottom->addWidget(buttons);
@@ -210,7 +216,8 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     connect(buttons, &QDialogButtonBox::accepted, this, &DataConnectionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    // The configuration beside the report.
+    // The configuration beside the report; a new one sorts by the groups.
+    m_config.sortByGroups = true;
     if (!m_report->FileName().isEmpty()) {
         m_path = render::DataConfig::pathForReport(m_report->FileName());
         m_config.baseDir = QFileInfo(m_path).absolutePath();
@@ -231,6 +238,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     }
     m_sampleRows->setValue(m_config.sampleRows);
     m_parameters->setValues(m_config.variables);
+    m_sortByGroups->setChecked(m_config.sortByGroups);
     m_readAnywhere->setChecked(!m_report->FileName().isEmpty() &&
                                render::DataTrust::reportMayReadAnywhere(m_report->FileName()));
     m_readAnywhere->setEnabled(!m_report->FileName().isEmpty());
@@ -517,6 +525,7 @@ render::DataConfig DataConnectionDialog::config() {
     storeTable();
     m_config.sampleRows = m_sampleRows->value();
     m_config.variables = m_parameters->values();
+    m_config.sortByGroups = m_sortByGroups->isChecked();
     m_config.trust = render::DataTrust::fromUserSettings({});
     m_config.trust.anyPath = m_readAnywhere->isChecked();
     m_config.trust.statementTimeoutSeconds = m_statementTimeout->value();

@@ -61,6 +61,7 @@ public:
     QLineEdit* relation() const { return m_relation; }
     // This computer's settings for the report, kept in the user's settings, never in the file.
     QCheckBox* readAnywhere() const { return m_readAnywhere; }
+    QCheckBox* sortByGroups() const { return m_sortByGroups; }
     QSpinBox* statementTimeout() const { return m_statementTimeout; }
     // The report parameters' values ("variables"), kept in the configuration.
     connection::ReportParametersEditor* parameters() const { return m_parameters; }
@@ -132,6 +133,7 @@ private:
     QTableWidget* m_grid;
     QSpinBox* m_sampleRows;
     QCheckBox* m_readAnywhere;
+    QCheckBox* m_sortByGroups;
     QSpinBox* m_statementTimeout;
     connection::ReportParametersEditor* m_parameters;
 };

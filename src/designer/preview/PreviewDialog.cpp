@@ -82,6 +82,7 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
         m_report, [data = m_data](QString* error) { return data.createProvider(error); });
     if (m_data.config()) {
         m_job->setParameters(m_data.config()->parameterValues());
+        m_job->setSortByGroups(m_data.config()->sortByGroups);
         m_job->setPictureFiles({QFileInfo(m_data.configPath()).absolutePath(), m_data.config()->trust});
     }
     // The template's dialogs ask first; cancelling one leaves the report unrun.

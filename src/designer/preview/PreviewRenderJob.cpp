@@ -81,6 +81,7 @@ struct PreviewRenderJob::State {
     // Set before the render starts.
     QVariantMap parameters;
     bool dialogsAnswered = false;
+    bool sortByGroups = false;
     render::FormatSettings format;
     render::PictureFiles pictureFiles;
 
@@ -90,6 +91,10 @@ struct PreviewRenderJob::State {
         if (owner) f(owner);
     }
 };
+
+void PreviewRenderJob::setSortByGroups(bool on) {
+    m_state->sortByGroups = on;
+}
 
 void PreviewRenderJob::setParameters(const QVariantMap& parameters) {
     m_state->parameters = parameters;
@@ -233,6 +238,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     render::RenderOptions options;
     options.parameters = state->parameters;
     options.dialogsAnswered = state->dialogsAnswered;
+    options.sortByGroups = state->sortByGroups;
     options.format = state->format;
     options.pictureFiles = state->pictureFiles;
     options.cancel = &state->cancel;

@@ -39,6 +39,8 @@ public:
     void setParameters(const QVariantMap& parameters);
     // What the user answered in the template's dialogs, by control name; after setParameters.
     void setDialogAnswers(const QVariantMap& answers);
+    // Rows sorted by the report's group conditions (the data configuration's choice); before start().
+    void setSortByGroups(bool on);
     void setFormatSettings(const render::FormatSettings& format);
     // Where picture fields holding file names may read.
     void setPictureFiles(const render::PictureFiles& files);

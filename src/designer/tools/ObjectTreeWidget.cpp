@@ -5,6 +5,7 @@
 #include "designer/canvas/PropertyCatalog.h"
 #include "report/AttributeNames.h"
 #include "report/Exception.h"
+#include "report/ObjectLock.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -48,10 +49,13 @@ QString detailText(const TfrxComponent* o) {
 
 ObjectTreeWidget::ObjectTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("ObjectTree"));
-    setColumnCount(2);
-    setHeaderLabels({tr("Object"), tr("Kind")});
+    setColumnCount(3);
+    setHeaderLabels({tr("Object"), tr("Kind"), tr("Lock")});
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // The names keep most of a narrow dock; long kinds are cut at the end.
+    header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    header()->resizeSection(1, 110);
+    header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -125,6 +129,8 @@ void ObjectTreeWidget::addChildren(QTreeWidgetItem* parent, TfrxComponent* objec
                                 child->PropBool(report::attr::Visible, true) ? Qt::Checked : Qt::Unchecked);
             item->setToolTip(0, tr("Untick to hide the object in the printed report"));
         }
+        item->setCheckState(2, report::ObjectLock::isLocked(child) ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(2, tr("Tick to keep the object from being moved or resized on the page"));
         addChildren(item, child, childPath);
     }
 }
@@ -162,11 +168,18 @@ void ObjectTreeWidget::showSelection(const QList<TfrxComponent*>& objects) {
 }
 
 void ObjectTreeWidget::onItemChanged(QTreeWidgetItem* item, int column) {
-    if (m_filling || column != 0) return;
+    if (m_filling || (column != 0 && column != 2)) return;
     TfrxComponent* o = objectAt(item);
     if (!o) return;
     QString undoText;
     RunGuarded(this, [&] {
+        if (column == 2) {
+            const bool locked = item->checkState(2) == Qt::Checked;
+            if (locked == report::ObjectLock::isLocked(o)) return;
+            report::ObjectLock::setLocked(o, locked);
+            undoText = locked ? tr("Lock") : tr("Unlock");
+            return;
+        }
         const QString name = item->text(0).trimmed();
         if (name != o->Name()) {
             if (const QString problem = canvas::nameProblem(o, name); !problem.isEmpty()) {

@@ -450,6 +450,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
                 .toUtf8());
     options.format = format.value_or(render::FormatSettings());
     options.parameters = config.parameterValues();
+    options.sortByGroups = config.sortByGroups;
     for (auto it = o.parameters.cbegin(); it != o.parameters.cend(); ++it) {
         for (const QString& known : options.parameters.keys())
             if (known.compare(it.key(), Qt::CaseInsensitive) == 0) options.parameters.remove(known);

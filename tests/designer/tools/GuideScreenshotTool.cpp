@@ -91,14 +91,14 @@ TEST(Screenshots, GuideWalkthrough) {
         auto band = [&](const char* cls) {
             return canvas.insertAt(QString::fromLatin1(cls), QRectF(20, 20, 1, 1));
         };
-        auto text = [&](TfrxComponent* in, double left, double width, const QString& t) {
-            TfrxComponent* m = canvas::edit::insertObject(in, "TfrxMemoView", QRectF(left, 2, width, 18));
+        auto text = [&](TfrxComponent* in, double left, double width, const QString& t, double height = 18) {
+            TfrxComponent* m = canvas::edit::insertObject(in, "TfrxMemoView", QRectF(left, 2, width, height));
             canvas::edit::setMemoText(m, t);
             canvas.commitEdit(QStringLiteral("Text"));
             return m;
         };
         TfrxComponent* title = band("TfrxReportTitle");
-        TfrxComponent* heading = text(title, 0, 400, QStringLiteral("Orders by region"));
+        TfrxComponent* heading = text(title, 0, 400, QStringLiteral("Orders by region"), 30);
         TfrxComponent* group = nullptr;
         {
             TModalWatcher watcher([&](QWidget* w) {
