@@ -1,7 +1,7 @@
 #include "LookStyle.h"
 
-#include "DelphiColor.h"
 #include "FontResolver.h"
+#include "QtColor.h"
 #include "report/NamedStyle.h"
 #include "report/Report.h"
 
@@ -21,10 +21,10 @@ void LookStyle::apply(ObjectStyle& style, const report::Look& look, Parts parts,
         font.setUnderline(look.fontStyle & 4);
         font.setStrikeOut(look.fontStyle & 8);
         style.font = font;
-        const QColor c = colorFromDelphi(look.fontColor, argb);
+        const QColor c = toQColor(report::Color(look.fontColor), argb);
         style.fontColor = c.isValid() ? c : QColor(Qt::black);
     }
-    if (parts.fill && look.fill) style.fill = colorFromDelphi(*look.fill, argb);
+    if (parts.fill && look.fill) style.fill = toQColor(report::Color(*look.fill), argb);
     if (parts.frame) {
         style.frame.left = look.frameTyp & 1;
         style.frame.right = look.frameTyp & 2;
@@ -32,7 +32,7 @@ void LookStyle::apply(ObjectStyle& style, const report::Look& look, Parts parts,
         style.frame.bottom = look.frameTyp & 8;
         style.frame.width = look.frameWidth > 0 ? look.frameWidth : 1;
         if (look.frameColor) {
-            const QColor c = colorFromDelphi(*look.frameColor, argb);
+            const QColor c = toQColor(report::Color(*look.frameColor), argb);
             style.frame.color = c.isValid() ? c : QColor(Qt::black);
         }
     }

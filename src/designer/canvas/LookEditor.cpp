@@ -1,7 +1,7 @@
 #include "LookEditor.h"
 
 #include "ColorButton.h"
-#include "DelphiColor.h"
+#include "report/Color.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -124,7 +124,7 @@ void LookEditor::setLook(const report::Look& look, render::LookStyle::Parts part
     m_italic->setChecked(look.fontStyle & 2);
     m_underline->setChecked(look.fontStyle & 4);
     m_fontColor->setValue(QString::number(look.fontColor));
-    m_fill->setValue(QString::number(look.fill.value_or(canvas::kClNone)));
+    m_fill->setValue(QString::number(look.fill.value_or(report::Color::None)));
     m_left->setChecked(look.frameTyp & 1);
     m_right->setChecked(look.frameTyp & 2);
     m_top->setChecked(look.frameTyp & 4);
@@ -148,7 +148,7 @@ report::Look LookEditor::look() const {
     if (const auto c = storedColor(m_fontColor)) l.fontColor = *c;
     const std::optional<qint64> fill = storedColor(m_fill);
     // "No colour" stays unwritten where nothing was written.
-    l.fill = fill && (*fill != canvas::kClNone || m_look.fill) ? fill : std::nullopt;
+    l.fill = fill && (*fill != report::Color::None || m_look.fill) ? fill : std::nullopt;
     l.frameTyp = (m_left->isChecked() ? 1 : 0) | (m_right->isChecked() ? 2 : 0) |
                  (m_top->isChecked() ? 4 : 0) | (m_bottom->isChecked() ? 8 : 0);
     l.frameWidth = m_frameWidth->value();

@@ -1,7 +1,7 @@
 #include "StylesDialog.h"
 
 #include "designer/canvas/LookEditor.h"
-#include "render/DelphiColor.h"
+#include "report/Color.h"
 #include "report/Report.h"
 #include "report/ReportComponent.h"
 
@@ -125,7 +125,7 @@ void StylesDialog::storeCurrent() {
     if (m_loading || m_current < 0 || m_current >= static_cast<int>(m_entries.size())) return;
     report::Look look = m_look->look();
     // A style without a fill writes none.
-    if (look.fill == render::kClNone) look.fill.reset();
+    if (look.fill == report::Color::None) look.fill.reset();
     m_entries[static_cast<size_t>(m_current)].style.look = look;
 }
 
