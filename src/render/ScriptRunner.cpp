@@ -1,7 +1,6 @@
 #include "ScriptRunner.h"
 
 #include "DelphiColor.h"
-#include "ScriptFunctions.h"
 #include "Value.h"
 #include "report/Page.h"
 #include "report/ReportComponent.h"
@@ -581,7 +580,6 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
         throw script::HostError{
             QStringLiteral("%1 is counted in texts only, not in code").arg(key.toUpper())};
     try {
-        if (std::optional<QVariant> v = scriptFunction(key, args, context)) return v;
         return callFunction(key, args, context);
     } catch (const EvalError& e) {
         throw script::HostError{e.message};

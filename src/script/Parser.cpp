@@ -103,8 +103,10 @@ private:
         next();
         return true;
     }
-    static QString describe(const Token& t) {
-        if (t.kind == Token::Kind::End) return QStringLiteral("the end of the script");
+    QString describe(const Token& t) const {
+        if (t.kind == Token::Kind::End)
+            return m_textRules ? QStringLiteral("the end of the expression")
+                               : QStringLiteral("the end of the script");
         if (t.kind == Token::Kind::String) return QStringLiteral("the string '%1'").arg(t.text);
         if (t.kind == Token::Kind::Field) return QStringLiteral("<%1>").arg(t.text);
         return QStringLiteral("'%1'").arg(t.text);

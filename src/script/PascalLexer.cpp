@@ -52,7 +52,8 @@ bool isIdentStart(QChar c) {
 }
 
 bool isIdentChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
+    // Marks too: vowel signs and diacritics of names in many scripts.
+    return c.isLetterOrNumber() || c == u'_' || c.isMark();
 }
 
 bool isDigit(QChar c) {

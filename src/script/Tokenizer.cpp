@@ -89,7 +89,7 @@ std::vector<Token> Tokenizer::run(const QString& source, Mode mode, ScriptError*
     std::vector<Token> out;
     PascalLexer::State state = PascalLexer::State::Normal;
     int lineNo = 0;
-    qsizetype pos = 0;
+    qsizetype pos = 0, lastLineLength = 0;
     while (pos <= source.size()) {
         qsizetype end = pos;
         while (end < source.size() && source.at(end) != u'\n' && source.at(end) != u'\r' &&
@@ -97,6 +97,7 @@ std::vector<Token> Tokenizer::run(const QString& source, Mode mode, ScriptError*
             ++end;
         ++lineNo;
         const QStringView line = QStringView(source).mid(pos, end - pos);
+        lastLineLength = line.size();
         if (!tokenizeLine(line, lineNo, pos, mode, state, out, error)) return {};
         if (end < source.size() && source.at(end) == u'\r' && end + 1 < source.size() &&
             source.at(end + 1) == u'\n')
@@ -105,7 +106,7 @@ std::vector<Token> Tokenizer::run(const QString& source, Mode mode, ScriptError*
     }
     Token t;
     t.line = lineNo;
-    t.column = 1;
+    t.column = static_cast<int>(lastLineLength) + 1;
     out.push_back(t);
     return out;
 }
