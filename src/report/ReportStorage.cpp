@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -288,8 +289,12 @@ QString TfrxReportStorage::UnlockMessage(TUnlockResult Result, bool Container) {
                    : QStringLiteral("The report's password check asks for more memory or time than is "
                                     "allowed");
     case TUnlockResult::OutOfMemory:
-        return Container ? QStringLiteral("Not enough memory to derive the key of the encrypted report")
-                         : QStringLiteral("Not enough memory to check the report's password");
+        // A process memory limit is the usual cause: say how much the derivation wants.
+        return (Container ? QStringLiteral("Not enough memory to derive the key of the encrypted report "
+                                           "(it needs up to %1 MiB)")
+                          : QStringLiteral("Not enough memory to check the report's password "
+                                           "(it needs up to %1 MiB)"))
+            .arg(kMaxMemLimitKiB / 1024);
     }
     return {};
 }
@@ -300,7 +305,8 @@ QString TfrxReportStorage::HashPassword(const QString& Password) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw std::runtime_error("not enough memory to hash the report password");
+        throw std::runtime_error("not enough memory to hash the report password (it needs " +
+                                 std::to_string(crypto_pwhash_MEMLIMIT_INTERACTIVE >> 20) + " MiB)");
     return QString::fromLatin1(out);
 }
 
