@@ -83,6 +83,8 @@ TEST(ScriptGrammar, CodeAndTextsReadTheSameFormsWithTheirOperatorLevels) {
         {"\"text\" + 'x'", nullptr, "(+ 'text' 'x')"},
         {"<IIF(<A> > 1, 'x', 'y')>", "error", "IIF((> A 1), 'x', 'y')"},
         {"IIF(<T.\"F\"> > 0, 1, 0)", "IIF((> <T.\"F\"> 0), 1, 0)", "IIF((> T.\"F\" 0), 1, 0)"},
+        // Comment marks inside quoted names are part of the name, in code too.
+        {"<T.\"a//b{c\"> + 1", "(+ <T.\"a//b{c\"> 1)", "(+ T.\"a//b{c\" 1)"},
         {"null", "null", "null"},
         {"Null", "Null", "null"},
     };
