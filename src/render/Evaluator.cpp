@@ -1,6 +1,8 @@
 #include "FormatPicture.h"
 #include "Expression.h"
 #include "Value.h"
+#include "script/FunctionTable.h"
+#include "script/ValueOps.h"
 
 #include <QHash>
 #include <cmath>
@@ -15,8 +17,8 @@ namespace {
 }
 
 QString opName(ExprNode::Op op) {
-    static const char* const names[] = {"+",  "-", "*",  "/",   "div", "mod", "=",   "<>", "<",
-                                        "<=", ">", ">=", "and", "or",  "xor", "not", "-",  "+"};
+    static const char* const names[] = {"+", "-",  "*",   "/",  "div", "mod", "=", "<>", "<", "<=",
+                                        ">", ">=", "and", "or", "xor", "not", "-", "+",  "in"};
     return QLatin1String(names[op]);
 }
 
@@ -138,337 +140,78 @@ QVariant logical(ExprNode::Op op, const QVariant& a, const QVariant& b) {
     return op == ExprNode::And ? (x && y) : op == ExprNode::Or ? (x || y) : (x != y);
 }
 
-// ---- functions ---------------------------------------------------------------------------
-
-struct CallEnv {
-    EvalContext& context;
-    const ExprNode& node;
-};
-
-using Function = std::function<QVariant(const QVariantList& args, CallEnv& env)>;
-
-struct FunctionDef {
-    int minArgs;
-    int maxArgs; // -1: any
-    Function fn;
-};
-
-QString textArg(const QVariantList& a, int i, CallEnv& env) {
-    return toText(a.at(i), env.context.formatSettings());
-}
-
-qint64 intArg(const QVariantList& a, int i, const QString& fn) {
-    if (isNullValue(a.at(i))) return 0;
-    const auto v = toInteger(a.at(i));
-    if (!v) failEval(QStringLiteral("%1: '%2' is not a whole number").arg(fn, toText(a.at(i), {})));
-    return *v;
-}
-
-QDateTime dateArg(const QVariantList& a, int i, const QString& fn) {
-    const auto v = toDateTime(a.at(i));
-    if (!v) failEval(QStringLiteral("%1: '%2' is not a date").arg(fn, toText(a.at(i), {})));
-    return *v;
-}
-
-double roundHalfAway(double d) {
-    return std::round(d);
-}
-
-QVariant integerResult(double d) {
-    if (std::abs(d) < 9.2e18) return static_cast<qlonglong>(d);
-    return fromDouble(d);
-}
-
-const QHash<QString, FunctionDef>& functions() {
-    static const QHash<QString, FunctionDef> table = [] {
-        QHash<QString, FunctionDef> f;
-        auto def = [&](const char* name, int min, int max, Function fn) {
-            f.insert(QString::fromLatin1(name).toUpper(), FunctionDef{min, max, std::move(fn)});
-        };
-        // Conversions.
-        def("IntToStr", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(QString::number(intArg(a, 0, QStringLiteral("IntToStr"))));
-        });
-        def("FloatToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(
-                numberToText(numberArg(a.at(0), QStringLiteral("FloatToStr")), e.context.formatSettings()));
-        });
-        def("CurrToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(
-                numberToText(numberArg(a.at(0), QStringLiteral("CurrToStr")), e.context.formatSettings()));
-        });
-        def("StrToInt", 1, 1, [](const QVariantList& a, CallEnv&) {
-            const auto v = toNumber(a.at(0));
-            if (!v || std::trunc(*v) != *v)
-                failEval(QStringLiteral("'%1' is not a valid integer value").arg(toText(a.at(0), {})));
-            return integerResult(*v);
-        });
-        def("StrToIntDef", 2, 2, [](const QVariantList& a, CallEnv&) {
-            const auto v = toNumber(a.at(0));
-            if (!v || std::trunc(*v) != *v) return a.at(1);
-            return integerResult(*v);
-        });
-        def("StrToFloat", 1, 1, [](const QVariantList& a, CallEnv&) {
-            const auto v = toNumber(a.at(0));
-            if (!v)
-                failEval(QStringLiteral("'%1' is not a valid floating point value").arg(toText(a.at(0), {})));
-            return QVariant(*v);
-        });
-        def("VarToStr", 1, 1, [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e)); });
-        def("DateToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            const FormatSettings& fs = e.context.formatSettings();
-            return QVariant(
-                formatDateTime(fs.shortDateFormat, dateArg(a, 0, QStringLiteral("DateToStr")), fs));
-        });
-        def("TimeToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            const FormatSettings& fs = e.context.formatSettings();
-            return QVariant(
-                formatDateTime(fs.longTimeFormat, dateArg(a, 0, QStringLiteral("TimeToStr")), fs));
-        });
-        def("DateTimeToStr", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(formatDateTime(QStringLiteral("c"),
-                                           dateArg(a, 0, QStringLiteral("DateTimeToStr")),
-                                           e.context.formatSettings()));
-        });
-        def("StrToDate", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(dateArg(a, 0, QStringLiteral("StrToDate")).date());
-        });
-        def("StrToDateTime", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(dateArg(a, 0, QStringLiteral("StrToDateTime")));
-        });
-        // Formatting.
-        def("FormatFloat", 2, 2, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(formatFloat(textArg(a, 0, e), numberArg(a.at(1), QStringLiteral("FormatFloat")),
-                                        e.context.formatSettings()));
-        });
-        def("FormatDateTime", 2, 2, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(formatDateTime(textArg(a, 0, e), dateArg(a, 1, QStringLiteral("FormatDateTime")),
-                                           e.context.formatSettings()));
-        });
-        def("Format", 1, 2, [](const QVariantList& a, CallEnv& e) {
-            QVariantList args;
-            if (a.size() > 1)
-                args = a.at(1).metaType().id() == QMetaType::QVariantList ? a.at(1).toList()
-                                                                          : QVariantList{a.at(1)};
-            QString error;
-            const auto s = formatText(textArg(a, 0, e), args, e.context.formatSettings(), &error);
-            if (!s) failEval(error);
-            return QVariant(*s);
-        });
-        // Numbers.
-        def("Round", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return integerResult(roundHalfAway(numberArg(a.at(0), QStringLiteral("Round"))));
-        });
-        def("Trunc", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return integerResult(std::trunc(numberArg(a.at(0), QStringLiteral("Trunc"))));
-        });
-        def("Int", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return fromDouble(std::trunc(numberArg(a.at(0), QStringLiteral("Int"))));
-        });
-        def("Frac", 1, 1, [](const QVariantList& a, CallEnv&) {
-            const double d = numberArg(a.at(0), QStringLiteral("Frac"));
-            return fromDouble(d - std::trunc(d));
-        });
-        def("Abs", 1, 1, [](const QVariantList& a, CallEnv&) {
-            if (isIntegerValue(a.at(0)) && a.at(0).toLongLong() != std::numeric_limits<qint64>::min())
-                return QVariant(static_cast<qlonglong>(std::abs(a.at(0).toLongLong())));
-            return fromDouble(std::abs(numberArg(a.at(0), QStringLiteral("Abs"))));
-        });
-        def("Sqrt", 1, 1, [](const QVariantList& a, CallEnv&) {
-            const double d = numberArg(a.at(0), QStringLiteral("Sqrt"));
-            if (d < 0) failEval(QStringLiteral("Sqrt of a negative number"));
-            return fromDouble(std::sqrt(d));
-        });
-        def("Power", 2, 2, [](const QVariantList& a, CallEnv&) {
-            return fromDouble(std::pow(numberArg(a.at(0), QStringLiteral("Power")),
-                                       numberArg(a.at(1), QStringLiteral("Power"))));
-        });
-        // Text.
-        def("Trim", 1, 1,
-            [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).trimmed()); });
-        def("TrimLeft", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            const QString s = textArg(a, 0, e);
-            qsizetype i = 0;
-            while (i < s.size() && s.at(i).isSpace())
-                ++i;
-            return QVariant(s.mid(i));
-        });
-        def("TrimRight", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            QString s = textArg(a, 0, e);
-            while (!s.isEmpty() && s.back().isSpace())
-                s.chop(1);
-            return QVariant(s);
-        });
-        def("Copy", 2, 3, [](const QVariantList& a, CallEnv& e) {
-            const QString s = textArg(a, 0, e);
-            const qint64 index = std::max<qint64>(1, intArg(a, 1, QStringLiteral("Copy")));
-            const qint64 count = a.size() > 2 ? intArg(a, 2, QStringLiteral("Copy")) : s.size();
-            if (count <= 0 || index > s.size()) return QVariant(QString());
-            return QVariant(s.mid(index - 1, std::min<qint64>(count, s.size())));
-        });
-        def("Pos", 2, 2, [](const QVariantList& a, CallEnv& e) {
-            return QVariant(static_cast<qlonglong>(textArg(a, 1, e).indexOf(textArg(a, 0, e)) + 1));
-        });
-        def("Length", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            if (a.at(0).metaType().id() == QMetaType::QVariantList)
-                return QVariant(static_cast<qlonglong>(a.at(0).toList().size()));
-            return QVariant(static_cast<qlonglong>(textArg(a, 0, e).size()));
-        });
-        for (const char* name : {"UpperCase", "AnsiUpperCase"})
-            def(name, 1, 1,
-                [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toUpper()); });
-        for (const char* name : {"LowerCase", "AnsiLowerCase"})
-            def(name, 1, 1,
-                [](const QVariantList& a, CallEnv& e) { return QVariant(textArg(a, 0, e).toLower()); });
-        def("NameCase", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            QString s = textArg(a, 0, e).toLower();
-            bool start = true;
-            for (QChar& c : s) {
-                if (start && c.isLetter()) c = c.toUpper();
-                start = !c.isLetter();
-            }
-            return QVariant(s);
-        });
-        def("StringReplace", 3, 4, [](const QVariantList& a, CallEnv& e) {
-            QString s = textArg(a, 0, e);
-            const QString from = textArg(a, 1, e), to = textArg(a, 2, e);
-            if (from.isEmpty()) return QVariant(s);
-            // Without flags only the first occurrence is replaced; rfReplaceAll = 1, rfIgnoreCase = 2.
-            const qint64 flags = a.size() > 3 ? toInteger(a.at(3)).value_or(0) : 0;
-            const Qt::CaseSensitivity cs = (flags & 2) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            if (flags & 1) {
-                checkTextSize(s.size() + s.count(from, cs) * (qint64(to.size()) - from.size()));
-                return QVariant(s.replace(from, to, cs));
-            }
-            const qsizetype i = s.indexOf(from, 0, cs);
-            if (i >= 0) s.replace(i, from.size(), to);
-            return QVariant(s);
-        });
-        def("Chr", 1, 1, [](const QVariantList& a, CallEnv&) {
-            const qint64 c = intArg(a, 0, QStringLiteral("Chr"));
-            if (c < 0 || c > 0x10FFFF) failEval(QStringLiteral("Chr: %1 is no character").arg(c));
-            const auto u = static_cast<char32_t>(c);
-            return QVariant(QString::fromUcs4(&u, 1));
-        });
-        def("Ord", 1, 1, [](const QVariantList& a, CallEnv& e) {
-            const QString s = textArg(a, 0, e);
-            if (s.isEmpty()) failEval(QStringLiteral("Ord of empty text"));
-            return QVariant(static_cast<qlonglong>(s.toUcs4().value(0)));
-        });
-        def("Delete", 3, 3, [](const QVariantList& a, CallEnv& e) {
-            QString s = textArg(a, 0, e);
-            const qint64 index = intArg(a, 1, QStringLiteral("Delete")),
-                         count = intArg(a, 2, QStringLiteral("Delete"));
-            if (index >= 1 && index <= s.size() && count > 0)
-                s.remove(index - 1, std::min<qint64>(count, s.size()));
-            return QVariant(s);
-        });
-        // Dates.
-        def("Date", 0, 0, [](const QVariantList&, CallEnv& e) { return QVariant(e.context.now().date()); });
-        def("Time", 0, 0, [](const QVariantList&, CallEnv& e) { return QVariant(e.context.now().time()); });
-        def("Now", 0, 0, [](const QVariantList&, CallEnv& e) { return QVariant(e.context.now()); });
-        def("YearOf", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(static_cast<qlonglong>(dateArg(a, 0, QStringLiteral("YearOf")).date().year()));
-        });
-        def("MonthOf", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(static_cast<qlonglong>(dateArg(a, 0, QStringLiteral("MonthOf")).date().month()));
-        });
-        def("DayOf", 1, 1, [](const QVariantList& a, CallEnv&) {
-            return QVariant(static_cast<qlonglong>(dateArg(a, 0, QStringLiteral("DayOf")).date().day()));
-        });
-        def("DayOfWeek", 1, 1, [](const QVariantList& a, CallEnv&) {
-            // Sunday is 1.
-            return QVariant(static_cast<qlonglong>(
-                dateArg(a, 0, QStringLiteral("DayOfWeek")).date().dayOfWeek() % 7 + 1));
-        });
-        def("IncMonth", 1, 2, [](const QVariantList& a, CallEnv& e) {
-            const QDateTime d = dateArg(a, 0, QStringLiteral("IncMonth"));
-            const qint64 n = a.size() > 1 ? intArg(a, 1, QStringLiteral("IncMonth")) : 1;
-            if (std::abs(n) > 120000) failEval(QStringLiteral("IncMonth: %1 months is too far").arg(n));
-            const QDateTime moved(d.date().addMonths(static_cast<int>(n)), d.time(), Qt::UTC);
-            return dateResult(dateTimeToSerial(moved), e.context);
-        });
-        def("EncodeDate", 3, 3, [](const QVariantList& a, CallEnv&) {
-            const QDate d(
-                static_cast<int>(std::clamp<qint64>(intArg(a, 0, QStringLiteral("EncodeDate")), -9999, 9999)),
-                static_cast<int>(std::clamp<qint64>(intArg(a, 1, QStringLiteral("EncodeDate")), 0, 13)),
-                static_cast<int>(std::clamp<qint64>(intArg(a, 2, QStringLiteral("EncodeDate")), 0, 32)));
-            if (!d.isValid()) failEval(QStringLiteral("EncodeDate: not a valid date"));
-            return QVariant(d);
-        });
-        // Values.
-        def("IsNull", 1, 1, [](const QVariantList& a, CallEnv&) { return QVariant(isNullValue(a.at(0))); });
-        def("VarIsNull", 1, 1,
-            [](const QVariantList& a, CallEnv&) { return QVariant(isNullValue(a.at(0))); });
-        return f;
-    }();
-    return table;
-}
-
 QVariant callFunction(const ExprNode& n, EvalContext& context) {
-    const QString upper = n.name.toUpper();
-    if (upper == u"IIF") {
+    if (n.name.compare(u"IIF", Qt::CaseInsensitive) == 0) {
         if (n.args.size() != 3) failEval(QStringLiteral("IIF takes 3 arguments"));
         return toBool(evaluate(*n.args[0], context)) ? evaluate(*n.args[1], context)
                                                      : evaluate(*n.args[2], context);
     }
     if (isAggregateFunction(n.name)) return context.aggregate(n);
-    const auto it = functions().constFind(upper);
-    if (it == functions().cend()) {
-        QVariantList args;
-        for (const auto& a : n.args)
-            args << evaluate(*a, context);
-        if (std::optional<QVariant> v = context.extraFunction(n.name, args)) return *v;
-        failEval(QStringLiteral("unknown function %1").arg(n.name), WarningCause::UnknownFunction);
-    }
-    const int count = static_cast<int>(n.args.size());
-    if (count < it->minArgs || (it->maxArgs >= 0 && count > it->maxArgs))
-        failEval(QStringLiteral("%1 takes %2 argument(s), not %3")
-                     .arg(n.name)
-                     .arg(it->minArgs == it->maxArgs
-                              ? QString::number(it->minArgs)
-                              : QStringLiteral("%1 to %2").arg(it->minArgs).arg(it->maxArgs))
-                     .arg(count));
     QVariantList args;
-    args.reserve(count);
+    args.reserve(static_cast<qsizetype>(n.args.size()));
     for (const auto& a : n.args)
         args << evaluate(*a, context);
-    CallEnv env{context, n};
-    return it->fn(args, env);
+    if (std::optional<QVariant> v = callFunction(n.name, args, context)) return *v;
+    if (std::optional<QVariant> v = context.extraFunction(n.name, args)) return *v;
+    failEval(QStringLiteral("unknown function %1").arg(n.name), WarningCause::UnknownFunction);
 }
 
 } // namespace
 
-std::optional<QVariant> callFunction(const QString& name, const QVariantList& args, EvalContext& context) {
-    const auto it = functions().constFind(name.toUpper());
-    if (it == functions().cend()) return std::nullopt;
-    const int count = static_cast<int>(args.size());
-    if (count < it->minArgs || (it->maxArgs >= 0 && count > it->maxArgs))
-        failEval(QStringLiteral("%1 takes %2 argument(s), not %3")
-                     .arg(name)
-                     .arg(it->minArgs == it->maxArgs
-                              ? QString::number(it->minArgs)
-                              : QStringLiteral("%1 to %2").arg(it->minArgs).arg(it->maxArgs))
-                     .arg(count));
-    ExprNode call;
-    call.kind = ExprNode::Kind::Call;
-    call.name = name;
-    CallEnv env{context, call};
-    return it->fn(args, env);
+std::optional<QVariant> callFunction(const QString& name, QVariantList& args, EvalContext& context) {
+    try {
+        return script::FunctionTable::call(name, args, context);
+    } catch (const script::ValueError& e) {
+        failEval(e.message);
+    }
 }
 
 bool isKnownFunction(const QString& name) {
     return name.compare(u"IIF", Qt::CaseInsensitive) == 0 || isAggregateFunction(name) ||
-           functions().contains(name.toUpper());
+           script::FunctionTable::contains(name);
 }
 
 QStringList knownFunctions() {
     QStringList names{QStringLiteral("IIF"), QStringLiteral("SUM"), QStringLiteral("COUNT"),
                       QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX")};
-    for (auto it = functions().cbegin(); it != functions().cend(); ++it)
-        names << it.key();
-    names.sort();
+    names << script::FunctionTable::names();
+    names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+// ---- what the functions see of the report's settings ---------------------------------------------
+
+QString EvalContext::valueText(const QVariant& value) {
+    return toText(value, formatSettings());
+}
+
+QString EvalContext::numberText(double value) {
+    return numberToText(value, formatSettings());
+}
+
+QString EvalContext::formatNumber(const QString& picture, double value) {
+    return formatFloat(picture, value, formatSettings());
+}
+
+QString EvalContext::formatDate(const QString& picture, const QDateTime& value) {
+    return formatDateTime(picture, value, formatSettings());
+}
+
+QString EvalContext::shortDateFormat() {
+    return formatSettings().shortDateFormat;
+}
+
+QString EvalContext::longTimeFormat() {
+    return formatSettings().longTimeFormat;
+}
+
+std::optional<QString> EvalContext::formatText(const QString& format, const QVariantList& args,
+                                               QString* error) {
+    return render::formatText(format, args, formatSettings(), error);
+}
+
+void EvalContext::functionWarning(const QString& message) {
+    warn(WarningCause::ExpressionError, message);
 }
 
 namespace {
@@ -576,6 +319,13 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
         return compareValues(a, b) >= 0;
     case ExprNode::Xor:
         return logical(n.op, a, b);
+    case ExprNode::In: {
+        // <T."F"> in ['a', 'b']: one of the list; against a single value, equal to it.
+        if (b.metaType().id() != QMetaType::QVariantList) return compareValues(a, b) == 0;
+        const QVariantList items = b.toList();
+        return std::any_of(items.cbegin(), items.cend(),
+                           [&](const QVariant& v) { return compareValues(a, v) == 0; });
+    }
     default:
         return {};
     }

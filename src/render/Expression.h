@@ -2,6 +2,8 @@
 
 #include "FormatSettings.h"
 #include "RenderWarning.h"
+#include "script/FunctionContext.h"
+#include "script/FunctionTable.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,10 +14,10 @@
 
 namespace render {
 
-// The expression language of memo texts, group conditions and bar codes: numbers, 'strings'
-// (with '' and #13 character codes; "strings" too where no table name comes first),
-// Table."Field" and <Table."Field">, names (variables and
-// system values such as Page# and Date), + - * / div mod, comparisons (= <> < > <= >=, also
+// An expression of memo texts, group conditions and bar codes, read by the script's parser
+// with its rules for texts: numbers, 'strings' (with '' and #13 character codes; "strings" too
+// where no table name comes first), Table."Field" and <Table."Field">, names (variables and
+// system values such as Page# and Date), + - * / div mod, comparisons (= <> < > <= >= in, also
 // == and !=), and or xor not, parentheses, [lists] and function calls. "and" binds tighter
 // than "or", comparisons tighter than both, as in most languages.
 struct ExprNode {
@@ -38,7 +40,8 @@ struct ExprNode {
         Xor,
         Not,
         Negate,
-        Plus
+        Plus,
+        In
     };
     Kind kind = Kind::Constant;
     QVariant value; // Constant
@@ -78,12 +81,12 @@ struct EvalError {
     QString message;
 };
 
-// What an expression can see while it is evaluated.
-class EvalContext {
+// What an expression can see while it is evaluated. The functions of the language see the
+// clock and the regional settings through it.
+class EvalContext : public script::FunctionContext {
 public:
-    virtual ~EvalContext() = default;
     virtual const FormatSettings& formatSettings() const = 0;
-    virtual QDateTime now() const = 0;
+    QDateTime now() const override = 0;
     // A field of a table's current record. Throws EvalError for an unknown table or field.
     // unquoted: written A.B rather than A."B" (then it may also name variable B of category A).
     virtual QVariant field(const QString& table, const QString& field, bool unquoted) = 0;
@@ -104,6 +107,15 @@ public:
         (void)cause;
         (void)message;
     }
+
+    QString valueText(const QVariant& value) final;
+    QString numberText(double value) final;
+    QString formatNumber(const QString& picture, double value) final;
+    QString formatDate(const QString& picture, const QDateTime& value) final;
+    QString shortDateFormat() final;
+    QString longTimeFormat() final;
+    std::optional<QString> formatText(const QString& format, const QVariantList& args, QString* error) final;
+    void functionWarning(const QString& message) final;
 };
 
 // Evaluates a parsed expression. Throws EvalError, also when the evaluation (with the
@@ -112,11 +124,11 @@ public:
 QVariant evaluate(const ExprNode& node, EvalContext& context);
 inline constexpr int kMaxEvalDepth = 1500;
 inline constexpr qint64 kMaxEvalSteps = 20'000'000;
-inline constexpr qsizetype kMaxEvalText = qsizetype(1) << 24;
+inline constexpr qsizetype kMaxEvalText = script::kMaxTextLength;
 
-// Calls a function of the language (not IIF or the aggregates) with evaluated arguments;
-// nullopt for a name it lacks. Throws EvalError.
-std::optional<QVariant> callFunction(const QString& name, const QVariantList& args, EvalContext& context);
+// Calls a function of the language (not IIF or the aggregates) with evaluated arguments, set
+// in place for var parameters; nullopt for a name it lacks. Throws EvalError.
+std::optional<QVariant> callFunction(const QString& name, QVariantList& args, EvalContext& context);
 
 // Functions the language has (not the aggregates), for the designer's lists and for warnings.
 bool isKnownFunction(const QString& name);

@@ -2,7 +2,6 @@
 #include "ScriptRunnerEntry.h"
 
 #include "QtColor.h"
-#include "ScriptFunctions.h"
 #include "Value.h"
 #include "report/AttributeNames.h"
 #include "report/Page.h"
@@ -587,7 +586,6 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
     if (isAggregateFunction(key))
         throw script::HostError{QStringLiteral("%1 cannot be counted here").arg(key.toUpper())};
     try {
-        if (std::optional<QVariant> v = scriptFunction(key, args, context)) return v;
         return callFunction(key, args, context);
     } catch (const EvalError& e) {
         throw script::HostError{e.message};

@@ -1,9 +1,11 @@
 #include "Parser.h"
 
-#include "PascalLexer.h"
+#include "OperatorTable.h"
+#include "Tokenizer.h"
 
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace script {
 
@@ -11,241 +13,8 @@ namespace {
 
 // Nesting deeper than this is refused: the parser and interpreter recurse over it.
 constexpr int kMaxDepth = 200;
-
-struct Token {
-    enum class Kind { Ident, Keyword, Number, String, Symbol, Field, End };
-    Kind kind = Kind::End;
-    QString text; // as written; Field: between the brackets; String: decoded
-    QString key;  // folded (identifiers, keywords, symbols)
-    QVariant value;
-    int line = 0, column = 0;
-};
-
-// Reserved words that scripts also use as plain names (Set('x', 1), a variable Out).
-bool isSoftKeyword(const QString& key) {
-    static const QSet<QString> soft{QStringLiteral("set"),         QStringLiteral("out"),
-                                    QStringLiteral("property"),    QStringLiteral("class"),
-                                    QStringLiteral("constructor"), QStringLiteral("destructor"),
-                                    QStringLiteral("interface"),   QStringLiteral("implementation"),
-                                    QStringLiteral("unit"),        QStringLiteral("label"),
-                                    QStringLiteral("goto"),        QStringLiteral("inherited"),
-                                    QStringLiteral("forward"),     QStringLiteral("record"),
-                                    QStringLiteral("exit"),        QStringLiteral("break"),
-                                    QStringLiteral("continue")};
-    return soft.contains(key);
-}
-
-QString decodeString(QStringView s, bool* ok) {
-    QString out;
-    qsizetype i = 0;
-    *ok = true;
-    while (i < s.size()) {
-        if (s.at(i) == u'\'') {
-            for (++i; i < s.size(); ++i) {
-                if (s.at(i) != u'\'') {
-                    out += s.at(i);
-                    continue;
-                }
-                if (i + 1 < s.size() && s.at(i + 1) == u'\'') {
-                    out += u'\'';
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-            if (i >= s.size()) {
-                *ok = false; // not closed on its line
-                return out;
-            }
-            ++i;
-        } else if (s.at(i) == u'#') {
-            ++i;
-            const bool hex = i < s.size() && s.at(i) == u'$';
-            if (hex) ++i;
-            const qsizetype from = i;
-            while (i < s.size() && (hex ? s.at(i).isLetterOrNumber() : s.at(i).isDigit()))
-                ++i;
-            bool good = false;
-            const uint code = s.mid(from, i - from).toUInt(&good, hex ? 16 : 10);
-            if (!good || code > 0x10FFFF) {
-                *ok = false;
-                return out;
-            }
-            const auto c = static_cast<char32_t>(code);
-            out += QString::fromUcs4(&c, 1);
-        } else {
-            *ok = false;
-            return out;
-        }
-    }
-    return out;
-}
-
-// Where a <...> reference that starts at from ends (just past '>'), or -1.
-qsizetype fieldEnd(QStringView line, qsizetype from) {
-    qsizetype i = from + 1;
-    if (i >= line.size() || line.at(i).isSpace() || line.at(i) == u'=' || line.at(i) == u'>') return -1;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == u'"')
-            quoted = !quoted;
-        else if (!quoted && c == u'>')
-            return i + 1;
-        else if (!quoted && (c == u'<' || c == u';' || c == u'\''))
-            return -1;
-    }
-    return -1;
-}
-
-class Tokenizer {
-public:
-    static std::vector<Token> run(const QString& source, ScriptError* error) {
-        std::vector<Token> out;
-        PascalLexer::State state = PascalLexer::State::Normal;
-        int lineNo = 0;
-        qsizetype pos = 0;
-        while (pos <= source.size()) {
-            qsizetype end = pos;
-            while (end < source.size() && source.at(end) != u'\n' && source.at(end) != u'\r' &&
-                   source.at(end) != QChar::LineSeparator && source.at(end) != QChar::ParagraphSeparator)
-                ++end;
-            ++lineNo;
-            const QStringView line = QStringView(source).mid(pos, end - pos);
-            if (!tokenizeLine(line, lineNo, state, out, error)) return {};
-            if (end < source.size() && source.at(end) == u'\r' && end + 1 < source.size() &&
-                source.at(end + 1) == u'\n')
-                ++end;
-            pos = end + 1;
-        }
-        Token t;
-        t.line = lineNo;
-        t.column = 1;
-        out.push_back(t);
-        return out;
-    }
-
-private:
-    static bool endsValue(const std::vector<Token>& out) {
-        if (out.empty()) return false;
-        const Token& t = out.back();
-        switch (t.kind) {
-        case Token::Kind::Ident:
-        case Token::Kind::Number:
-        case Token::Kind::String:
-        case Token::Kind::Field:
-            return true;
-        case Token::Kind::Keyword:
-            return t.key == u"true" || t.key == u"false" || t.key == u"nil";
-        case Token::Kind::Symbol:
-            return t.key == u")" || t.key == u"]";
-        case Token::Kind::End:
-            return false;
-        }
-        return false;
-    }
-
-    static bool tokenizeLine(QStringView line, int lineNo, PascalLexer::State& state, std::vector<Token>& out,
-                             ScriptError* error) {
-        const std::vector<PascalToken> tokens = PascalLexer::tokenizeLine(line, state);
-        qsizetype skipUntil = 0;
-        for (size_t k = 0; k < tokens.size(); ++k) {
-            const PascalToken& p = tokens[k];
-            if (p.start < skipUntil) continue;
-            const QStringView text = line.mid(p.start, p.length);
-            Token t;
-            t.line = lineNo;
-            t.column = static_cast<int>(p.start) + 1;
-            t.text = text.toString();
-            switch (p.kind) {
-            case PascalToken::Kind::Comment:
-            case PascalToken::Kind::Directive:
-                continue;
-            case PascalToken::Kind::Keyword:
-                t.key = t.text.toLower();
-                t.kind = isSoftKeyword(t.key) ? Token::Kind::Ident : Token::Kind::Keyword;
-                break;
-            case PascalToken::Kind::Type:
-            case PascalToken::Kind::Identifier:
-                t.kind = Token::Kind::Ident;
-                t.key = t.text.toLower();
-                break;
-            case PascalToken::Kind::Number: {
-                t.kind = Token::Kind::Number;
-                bool ok = false;
-                if (text.startsWith(u'$')) {
-                    t.value = text.mid(1).toLongLong(&ok, 16);
-                } else if (text.contains(u'.') || text.contains(u'e') || text.contains(u'E')) {
-                    t.value = text.toDouble(&ok);
-                } else {
-                    t.value = text.toLongLong(&ok);
-                    if (!ok) t.value = text.toDouble(&ok);
-                }
-                if (!ok || (t.value.typeId() == QMetaType::Double && !std::isfinite(t.value.toDouble()))) {
-                    *error = {QStringLiteral("the number %1 cannot be read").arg(t.text),
-                              t.line,
-                              t.column,
-                              {},
-                              false};
-                    return false;
-                }
-                break;
-            }
-            case PascalToken::Kind::String: {
-                t.kind = Token::Kind::String;
-                bool ok = false;
-                t.text = decodeString(text, &ok);
-                if (!ok) {
-                    *error = {
-                        QStringLiteral("a string is not closed on its line"), t.line, t.column, {}, false};
-                    return false;
-                }
-                t.value = t.text;
-                break;
-            }
-            case PascalToken::Kind::Symbol: {
-                t.kind = Token::Kind::Symbol;
-                // [Table."Field"], [Page#]: a report expression written in code.
-                if (text == u"[") {
-                    const qsizetype close = line.indexOf(u']', p.start + 1);
-                    const QStringView inner =
-                        close > 0 ? line.mid(p.start + 1, close - p.start - 1) : QStringView();
-                    if (close > 0 && !inner.contains(u'\'') && !inner.contains(u'[') &&
-                        (inner.contains(u'#') || inner.contains(u'"'))) {
-                        t.kind = Token::Kind::Field;
-                        t.text = inner.trimmed().toString();
-                        skipUntil = close + 1;
-                        out.push_back(std::move(t));
-                        continue;
-                    }
-                }
-                if (text == u"<" && !endsValue(out)) {
-                    const qsizetype end = fieldEnd(line, p.start);
-                    if (end > 0) {
-                        t.kind = Token::Kind::Field;
-                        t.text = line.mid(p.start + 1, end - p.start - 2).toString();
-                        skipUntil = end;
-                        out.push_back(std::move(t));
-                        continue;
-                    }
-                }
-                if (k + 1 < tokens.size() && tokens[k + 1].kind == PascalToken::Kind::Symbol &&
-                    tokens[k + 1].start == p.start + 1) {
-                    const QString pair = text.toString() + line.at(p.start + 1);
-                    if (pair == u":=" || pair == u"<=" || pair == u">=" || pair == u"<>" || pair == u"..") {
-                        t.text = pair;
-                        skipUntil = p.start + 2;
-                    }
-                }
-                t.key = t.text;
-                break;
-            }
-            }
-            out.push_back(std::move(t));
-        }
-        return true;
-    }
-};
+// Levels of operators below one another, chains included.
+constexpr int kMaxHeight = 1000;
 
 struct ParseFail {
     ScriptError error;
@@ -253,7 +22,9 @@ struct ParseFail {
 
 class ParserImpl {
 public:
-    explicit ParserImpl(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
+    ParserImpl(std::vector<Token> tokens, const OperatorTable& operators, const QString& source)
+        : m_tokens(std::move(tokens)), m_operators(operators),
+          m_textRules(&operators == &OperatorTable::text()), m_source(source) {}
 
     std::unique_ptr<Program> program() {
         auto prog = std::make_unique<Program>();
@@ -332,8 +103,10 @@ private:
         next();
         return true;
     }
-    static QString describe(const Token& t) {
-        if (t.kind == Token::Kind::End) return QStringLiteral("the end of the script");
+    QString describe(const Token& t) const {
+        if (t.kind == Token::Kind::End)
+            return m_textRules ? QStringLiteral("the end of the expression")
+                               : QStringLiteral("the end of the script");
         if (t.kind == Token::Kind::String) return QStringLiteral("the string '%1'").arg(t.text);
         if (t.kind == Token::Kind::Field) return QStringLiteral("<%1>").arg(t.text);
         return QStringLiteral("'%1'").arg(t.text);
@@ -436,6 +209,8 @@ private:
         c->name = e.name;
         c->key = e.key;
         c->text = e.text;
+        c->quoted = e.quoted;
+        c->height = e.height;
         c->line = e.line;
         c->column = e.column;
         if (e.base) c->base = clone(*e.base);
@@ -701,6 +476,9 @@ private:
         e->op = op;
         e->line = at.line;
         e->column = at.column;
+        e->height = std::max(a->height, b->height) + 1;
+        // Long chains (1+1+1...) nest to the left: keep evaluation and destruction shallow.
+        if (e->height > kMaxHeight) fail(QStringLiteral("the expression is too long"));
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
         return e;
@@ -708,80 +486,31 @@ private:
 
     std::unique_ptr<Expr> expression() {
         Depth depth(*this);
-        auto left = simpleExpression();
-        for (;;) {
-            const Token at = cur();
-            Expr::Op op = Expr::Op::None;
-            if (at.kind == Token::Kind::Symbol) {
-                if (at.key == u"=")
-                    op = Expr::Op::Equal;
-                else if (at.key == u"<>")
-                    op = Expr::Op::NotEqual;
-                else if (at.key == u"<")
-                    op = Expr::Op::Less;
-                else if (at.key == u"<=")
-                    op = Expr::Op::LessEqual;
-                else if (at.key == u">")
-                    op = Expr::Op::Greater;
-                else if (at.key == u">=")
-                    op = Expr::Op::GreaterEqual;
-            } else if (at.kind == Token::Kind::Keyword) {
-                if (at.key == u"in")
-                    op = Expr::Op::In;
-                else if (at.key == u"is")
-                    op = Expr::Op::Is;
-            }
-            if (op == Expr::Op::None) return left;
-            next();
-            left = binary(op, std::move(left), simpleExpression(), at);
-        }
+        return operatorLevel(0);
     }
 
-    std::unique_ptr<Expr> simpleExpression() {
-        auto left = term();
-        for (;;) {
-            const Token at = cur();
-            Expr::Op op = Expr::Op::None;
-            if (at.kind == Token::Kind::Symbol && at.key == u"+")
-                op = Expr::Op::Add;
-            else if (at.kind == Token::Kind::Symbol && at.key == u"-")
-                op = Expr::Op::Subtract;
-            else if (at.kind == Token::Kind::Keyword && at.key == u"or")
-                op = Expr::Op::Or;
-            else if (at.kind == Token::Kind::Keyword && at.key == u"xor")
-                op = Expr::Op::Xor;
-            if (op == Expr::Op::None) return left;
-            next();
-            left = binary(op, std::move(left), term(), at);
-        }
+    // A nested expression where '>' compares again: parentheses, arguments, set items.
+    std::unique_ptr<Expr> nested() {
+        const bool saved = m_angleOpen;
+        m_angleOpen = false;
+        auto e = expression();
+        m_angleOpen = saved;
+        return e;
     }
 
-    std::unique_ptr<Expr> term() {
-        auto left = factor();
+    // Operands of the next level joined by the operators of this one, left to right.
+    std::unique_ptr<Expr> operatorLevel(int level) {
+        if (level == m_operators.levels()) return factor();
+        auto left = operatorLevel(level + 1);
         for (;;) {
             const Token at = cur();
-            Expr::Op op = Expr::Op::None;
-            if (at.kind == Token::Kind::Symbol && at.key == u"*")
-                op = Expr::Op::Multiply;
-            else if (at.kind == Token::Kind::Symbol && at.key == u"/")
-                op = Expr::Op::Divide;
-            else if (at.kind == Token::Kind::Keyword) {
-                if (at.key == u"div")
-                    op = Expr::Op::IntDivide;
-                else if (at.key == u"mod")
-                    op = Expr::Op::Modulo;
-                else if (at.key == u"and")
-                    op = Expr::Op::And;
-                else if (at.key == u"shl")
-                    op = Expr::Op::Shl;
-                else if (at.key == u"shr")
-                    op = Expr::Op::Shr;
-                else if (at.key == u"as")
-                    op = Expr::Op::As;
-            }
-            if (op == Expr::Op::None) return left;
+            const Expr::Op op = m_operators.find(level, at);
+            // Inside <...> a '>' closes the reference rather than comparing.
+            if (op == Expr::Op::None ||
+                (m_angleOpen && (op == Expr::Op::Greater || op == Expr::Op::GreaterEqual)))
+                return left;
             next();
-            left = binary(op, std::move(left), factor(), at);
+            left = binary(op, std::move(left), operatorLevel(level + 1), at);
         }
     }
 
@@ -796,9 +525,11 @@ private:
             e->line = at.line;
             e->column = at.column;
             e->args.push_back(factor());
+            e->height = e->args.front()->height + 1;
             return e;
         };
         if (at.kind == Token::Kind::Keyword && at.key == u"not") return unary(Expr::Op::Not);
+        if (at.kind == Token::Kind::Symbol && at.key == u"!" && m_textRules) return unary(Expr::Op::Not);
         if (at.kind == Token::Kind::Symbol && at.key == u"-") return unary(Expr::Op::Negate);
         if (at.kind == Token::Kind::Symbol && at.key == u"+") return unary(Expr::Op::Plus);
         return designator();
@@ -812,6 +543,12 @@ private:
         e->line = t.line;
         e->column = t.column;
         return e;
+    }
+
+    static void setHeight(Expr& e) {
+        for (const auto& a : e.args)
+            e.height = std::max(e.height, a->height + 1);
+        if (e.base) e.height = std::max(e.height, e.base->height + 1);
     }
 
     std::unique_ptr<Expr> primary() {
@@ -831,6 +568,7 @@ private:
             return literal(at.value);
         case Token::Kind::Field: {
             next();
+            if (m_textRules) return fieldExpression(at);
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Kind::Field;
             e->text = at.text;
@@ -839,7 +577,11 @@ private:
             return e;
         }
         case Token::Kind::Ident:
+            if (m_textRules && at.key == u"null") return literal(QVariant());
             next();
+            if (m_textRules) {
+                if (std::optional<Token> spaced = spacedTableName(at)) return nameExpr(*spaced);
+            }
             return nameExpr(at);
         case Token::Kind::Keyword:
             if (at.key == u"true") return literal(true);
@@ -849,7 +591,7 @@ private:
         case Token::Kind::Symbol:
             if (at.key == u"(") {
                 next();
-                auto e = expression();
+                auto e = nested();
                 expectSymbol(")");
                 return e;
             }
@@ -861,15 +603,16 @@ private:
                 e->column = at.column;
                 if (!isSymbol("]")) {
                     do {
-                        auto item = expression();
-                        if (acceptSymbol(".."))
-                            item = binary(Expr::Op::Range, std::move(item), expression(), at);
+                        auto item = nested();
+                        if (acceptSymbol("..")) item = binary(Expr::Op::Range, std::move(item), nested(), at);
                         e->args.push_back(std::move(item));
                     } while (acceptSymbol(","));
                 }
                 expectSymbol("]");
+                setHeight(*e);
                 return e;
             }
+            if (at.key == u"<" && m_textRules) return angleExpression();
             break;
         case Token::Kind::End:
             break;
@@ -877,19 +620,90 @@ private:
         fail(QStringLiteral("a value expected but %1 found").arg(describe(at)));
     }
 
+    // <Table."Field">, <Variable>, <Page#> in an expression: what is inside is an expression.
+    std::unique_ptr<Expr> fieldExpression(const Token& at) {
+        ScriptError error;
+        std::vector<Token> tokens = Tokenizer::run(at.text, Tokenizer::Mode::Expression, &error);
+        try {
+            if (tokens.empty()) throw ParseFail{error};
+            ParserImpl inner(std::move(tokens), m_operators, at.text);
+            inner.m_depth = m_depth;
+            return inner.wholeExpression();
+        } catch (const ParseFail& f) {
+            // Where the error is inside the brackets, counted in the whole source.
+            throw ParseFail{
+                ScriptError{f.error.message, at.line, at.column + f.error.column, m_routine, false}};
+        }
+    }
+
+    // A '<' where a value starts and the brackets hold more than a name: <IIF(<A>, 'x', 'y')>.
+    std::unique_ptr<Expr> angleExpression() {
+        next();
+        const bool saved = m_angleOpen;
+        m_angleOpen = true;
+        auto e = expression();
+        m_angleOpen = saved;
+        // <T."F">=1: the closing '>' read together with the '=' after it.
+        if (isSymbol(">=")) {
+            Token& glued = m_tokens[m_pos];
+            glued.text = glued.key = QStringLiteral("=");
+            ++glued.column;
+            ++glued.offset;
+            return e;
+        }
+        expectSymbol(">");
+        return e;
+    }
+
+    static bool isOperatorWord(const Token& t) {
+        static const QSet<QString> words{QStringLiteral("and"), QStringLiteral("or"),  QStringLiteral("xor"),
+                                         QStringLiteral("not"), QStringLiteral("div"), QStringLiteral("mod"),
+                                         QStringLiteral("in"),  QStringLiteral("is"),  QStringLiteral("as"),
+                                         QStringLiteral("shl"), QStringLiteral("shr")};
+        return words.contains(t.key);
+    }
+
+    // A table whose name has spaces (Sales Lines."Amount" written without quotes): the words
+    // from first up to a '.' with a quoted field name after it, as written. Nothing, with the
+    // parser where it was, when the words are not followed that way.
+    std::optional<Token> spacedTableName(const Token& first) {
+        auto isWord = [](const Token& t) {
+            return t.kind == Token::Kind::Ident || (t.kind == Token::Kind::Keyword && !isOperatorWord(t));
+        };
+        if (!isWord(cur())) return std::nullopt;
+        size_t i = m_pos;
+        while (isWord(m_tokens[i]) || m_tokens[i].kind == Token::Kind::Number)
+            ++i;
+        const Token& dot = m_tokens[i];
+        if (!(dot.kind == Token::Kind::Symbol && dot.key == u".") || i + 1 >= m_tokens.size() ||
+            !m_tokens[i + 1].quoted || m_tokens[i - 1].line != first.line)
+            return std::nullopt;
+        Token joined = first;
+        joined.text = m_source.mid(first.offset, m_tokens[i - 1].end - first.offset);
+        joined.key = joined.text.toLower();
+        m_pos = i;
+        return joined;
+    }
+
     std::unique_ptr<Expr> designator() {
         auto e = primary();
         for (;;) {
             const Token at = cur();
             if (acceptSymbol(".")) {
-                const Token name = expectIdent();
+                // Table."Field" and Table.Field in expressions; any name may follow the dot.
+                const bool quotedName = m_textRules && cur().quoted;
+                const Token name = m_textRules && (quotedName || cur().kind == Token::Kind::Keyword)
+                                       ? takeToken()
+                                       : expectIdent();
                 auto m = std::make_unique<Expr>();
                 m->kind = Expr::Kind::Member;
                 m->name = name.text;
-                m->key = name.key;
+                m->key = name.text.toLower();
+                m->quoted = quotedName;
                 m->line = name.line;
                 m->column = name.column;
                 m->base = std::move(e);
+                setHeight(*m);
                 e = std::move(m);
             } else if (isSymbol("(") || isSymbol("[")) {
                 const bool call = isSymbol("(");
@@ -901,10 +715,11 @@ private:
                 c->base = std::move(e);
                 if (!isSymbol(call ? ")" : "]")) {
                     do
-                        c->args.push_back(expression());
+                        c->args.push_back(nested());
                     while (acceptSymbol(","));
                 }
                 expectSymbol(call ? ")" : "]");
+                setHeight(*c);
                 e = std::move(c);
             } else {
                 return e;
@@ -912,9 +727,19 @@ private:
         }
     }
 
+    Token takeToken() {
+        Token t = cur();
+        next();
+        return t;
+    }
+
     std::vector<Token> m_tokens;
+    const OperatorTable& m_operators;
+    const bool m_textRules;
+    const QString m_source;
     size_t m_pos = 0;
     int m_depth = 0;
+    bool m_angleOpen = false;
     QString m_routine;
 };
 
@@ -938,10 +763,10 @@ std::unique_ptr<Program> Parser::parseProgram(const QString& source, ScriptError
     ScriptError local;
     ScriptError& err = error ? *error : local;
     err = {};
-    std::vector<Token> tokens = Tokenizer::run(source, &err);
+    std::vector<Token> tokens = Tokenizer::run(source, Tokenizer::Mode::Code, &err);
     if (tokens.empty()) return nullptr;
     try {
-        ParserImpl p(std::move(tokens));
+        ParserImpl p(std::move(tokens), OperatorTable::code(), source);
         return p.program();
     } catch (const ParseFail& f) {
         err = f.error;
@@ -949,14 +774,16 @@ std::unique_ptr<Program> Parser::parseProgram(const QString& source, ScriptError
     }
 }
 
-std::unique_ptr<Expr> Parser::parseExpression(const QString& source, ScriptError* error) {
+std::unique_ptr<Expr> Parser::parseExpression(const QString& source, ScriptError* error, Rules rules) {
     ScriptError local;
     ScriptError& err = error ? *error : local;
     err = {};
-    std::vector<Token> tokens = Tokenizer::run(source, &err);
+    const bool text = rules == Rules::Text;
+    std::vector<Token> tokens =
+        Tokenizer::run(source, text ? Tokenizer::Mode::Expression : Tokenizer::Mode::Code, &err);
     if (tokens.empty()) return nullptr;
     try {
-        ParserImpl p(std::move(tokens));
+        ParserImpl p(std::move(tokens), text ? OperatorTable::text() : OperatorTable::code(), source);
         return p.wholeExpression();
     } catch (const ParseFail& f) {
         err = f.error;

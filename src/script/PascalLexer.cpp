@@ -52,7 +52,8 @@ bool isIdentStart(QChar c) {
 }
 
 bool isIdentChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
+    // Marks too: vowel signs and diacritics of names in many scripts.
+    return c.isLetterOrNumber() || c == u'_' || c.isMark();
 }
 
 bool isDigit(QChar c) {
@@ -130,6 +131,11 @@ std::vector<PascalToken> PascalLexer::tokenizeLine(QStringView line, State& stat
                         ++i;
                 }
             }
+            tokens.push_back({K::String, start, i - start});
+        } else if (c == u'"') {
+            // "Field" names of <Table."Field">, and strings of report expressions.
+            const qsizetype close = line.indexOf(u'"', i + 1);
+            i = close < 0 ? n : close + 1;
             tokens.push_back({K::String, start, i - start});
         } else if (c == u'$' && i + 1 < n && isHexDigit(line.at(i + 1))) {
             for (++i; i < n && isHexDigit(line.at(i));)

@@ -54,9 +54,11 @@ struct Expr {
     Kind kind = Kind::Literal;
     Op op = Op::None;
     QVariant value;
-    QString name; // as written
-    QString key;  // folded
-    QString text; // Field
+    QString name;        // as written
+    QString key;         // folded
+    QString text;        // Field
+    bool quoted = false; // Member: the name was written "in quotes" (Table."Field")
+    int height = 1;      // levels of nodes from here down
     std::unique_ptr<Expr> base;
     std::vector<std::unique_ptr<Expr>> args;
     int line = 0, column = 0;

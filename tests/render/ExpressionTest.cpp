@@ -121,6 +121,36 @@ TEST(Expression, Cases) {
         EXPECT_EQ(eval(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected)) << c.source;
 }
 
+// Texts read with the script's grammar and call the script's functions: forms the code has
+// (in, sets, the date functions code used to have alone) work in texts too.
+TEST(Expression, TextsShareTheScriptsGrammarAndFunctions) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"<Orders.\"ID\"> in [5, 7]", "True"},
+        {"<Orders.\"NAME\"> in ['x', 'y']", "False"},
+        {"!(1 = 2)", "True"},
+        {"7 % 3", "1"},
+        {"\"quoted\" + ' text'", "quoted text"},
+        {"<IIF(<Orders.\"ID\"> > 5, 'big', 'small')>", "big"},
+        {"<Orders.\"ID\"> = 7 and <Orders.\"AMOUNT\"> > 1000", "True"},
+        {"DaysInMonth(2024, 2)", "29"},
+        {"DaysInMonth(<Orders.\"DATE\">)", "31"},
+        {"IsLeapYear(2023)", "False"},
+        {"CurToStr(2.5)", "2.5"},
+        {"FormatFloat('0.0', 2.25) + DateToStr(<Orders.\"DATE\">)", "2.309.03.2024"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.source)), QString::fromUtf8(c.expected)) << c.source;
+    // One list of names for the designer and for warnings, IIF and the aggregates with them.
+    const QStringList names = knownFunctions();
+    for (const char* name : {"IIF", "SUM", "FormatFloat", "DaysInMonth", "DecodeDate", "IsLeapYear"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) << name;
+    EXPECT_TRUE(isKnownFunction(QStringLiteral("formatfloat")));
+    EXPECT_FALSE(isKnownFunction(QStringLiteral("NoSuchFunction")));
+}
+
 TEST(Expression, FailuresNameTheirCause) {
     struct Case {
         const char* source;

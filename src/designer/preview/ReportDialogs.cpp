@@ -3,7 +3,6 @@
 #include "DialogPageForm.h"
 #include "render/Expression.h"
 #include "render/FormatSettings.h"
-#include "render/ScriptFunctions.h"
 #include "render/Value.h"
 #include "report/Page.h"
 #include "report/Report.h"
@@ -178,7 +177,6 @@ std::optional<QVariant> ReportDialogs::call(const QString& key, QVariantList& ar
         }
     }
     try {
-        if (std::optional<QVariant> v = render::scriptFunction(key, args, *m_context)) return v;
         return render::callFunction(key, args, *m_context);
     } catch (const render::EvalError& e) {
         throw script::HostError{e.message};
