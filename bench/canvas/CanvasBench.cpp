@@ -7,6 +7,7 @@
 #include "report/Report.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -107,10 +108,20 @@ void BM_DragFrame_Largest_Zoom300(benchmark::State& st) {
     dragFrames(st, open(kLargest, "MemoTare", 3.0));
 }
 // A4 page with a full-page photograph (2.75 MB template).
-const QString kPhotoPage =
-    QStringLiteral(ORLINDE_CORPUS_DIR "/delphiYeganeh__MainSourceDelphiPrivate__ReportApplication.fr3");
+// Found by the template's own name: the corpus file name also carries its owner's.
+QString photoPage() {
+    const QStringList found = QDir(QStringLiteral(ORLINDE_CORPUS_DIR))
+                                  .entryList({QStringLiteral("*__ReportApplication.fr3")}, QDir::Files);
+    return found.isEmpty() ? QString()
+                           : QDir(QStringLiteral(ORLINDE_CORPUS_DIR)).filePath(found.constFirst());
+}
 void BM_DragFrame_PhotoPage(benchmark::State& st) {
-    dragFrames(st, open(kPhotoPage, "Memo5", 1.0));
+    const QString path = photoPage();
+    if (path.isEmpty()) {
+        st.SkipWithError("the corpus has no photo page template");
+        return;
+    }
+    dragFrames(st, open(path, "Memo5", 1.0));
 }
 void BM_HoverFrame_Baseline(benchmark::State& st) {
     hoverFrames(st, open({}, "Memo1", 1.0));

@@ -23,7 +23,9 @@ struct Inserted {
 Inserted insertWith(TfrxDesigner& designer) {
     TfrxReport report;
     EXPECT_TRUE(report.LoadFromFile(Fixture(QStringLiteral("kupci.fr3"))));
-    TDesktopDesignerPlatform platform;
+    ScriptedDialogs dialogs;
+    dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
+    TDesktopDesignerPlatform platform(dialogs);
     platform.SetDesigner(&designer);
     Inserted out;
     bool ran = false;
@@ -46,12 +48,7 @@ Inserted insertWith(TfrxDesigner& designer) {
         if (canvas.dropDataField(QByteArrayLiteral("Kupci\nIme"), box.topLeft() + QPointF(500, 2)) &&
             !canvas.selectedObjects().isEmpty())
             out.droppedName = canvas.selectedObjects().first()->Prop(u"Font.Name");
-        const auto previous = TfrxDesignerForm::ConfirmUnsaved();
-        TfrxDesignerForm::ConfirmUnsaved() = [](QWidget*, const QString&) {
-            return int(QMessageBox::Discard);
-        };
         form->close();
-        TfrxDesignerForm::ConfirmUnsaved() = previous;
     });
     timer.start();
     platform.DesignReport(&report);
