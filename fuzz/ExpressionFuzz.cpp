@@ -1,9 +1,9 @@
 // Feeds arbitrary text to the memo text splitter, the expression parser and the evaluator:
 // every input must end in a value, an evaluation error or a parse error, never a crash, and
 // display formats must take whatever value comes out.
-#include "render/FormatPicture.h"
 #include "render/DisplayFormat.h"
 #include "render/Expression.h"
+#include "render/FormatPicture.h"
 #include "render/MemoText.h"
 #include "render/Value.h"
 

@@ -1,5 +1,5 @@
-#include "FormatPicture.h"
 #include "Expression.h"
+#include "FormatPicture.h"
 #include "Value.h"
 #include "script/FunctionTable.h"
 #include "script/ValueOps.h"

@@ -1,6 +1,6 @@
 #include "render/Expression.h"
-#include "render/FormatPicture.h"
 #include "render/DisplayFormat.h"
+#include "render/FormatPicture.h"
 #include "render/MemoText.h"
 #include "render/Value.h"
 

@@ -99,7 +99,7 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
             // Fits a 1366 x 768 screen with its frame.
             EXPECT_LE(d.height(), 700);
             EXPECT_LE(d.width(), 1300);
-            if (const QString shots = qEnvironmentVariable("ORLINDE_SHOTS_DIR"); !shots.isEmpty()) {
+            if (const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR"); !shots.isEmpty()) {
                 QDir().mkpath(shots);
                 d.show();
                 QCoreApplication::processEvents();

@@ -40,7 +40,7 @@ protected:
 
 // Pictures of the dialogs for looking at, when asked for.
 void Shot(QWidget* w, const char* name) {
-    const QString dir = qEnvironmentVariable("ORLINDE_SHOTS_DIR");
+    const QString dir = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QCoreApplication::processEvents();
     w->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
