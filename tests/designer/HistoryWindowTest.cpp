@@ -142,7 +142,7 @@ TEST_F(History, StatesOfAProtectedReportArePlainAndItsFileStaysEncrypted) {
         EXPECT_FALSE(form.IsModified());
     });
     EXPECT_FALSE(ReadAll(path).contains("Naziv"));
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.OpenReport(path);
         ASSERT_NE(Object(form, "Naziv"), nullptr);
         EXPECT_EQ(Object(form, "Naziv")->Left(), 44);
