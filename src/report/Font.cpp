@@ -19,7 +19,7 @@ const TfrxComponent* fontSource(const TfrxComponent* object, QAnyStringView name
     return nullptr;
 }
 
-constexpr const char* kStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr const char* kFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 } // namespace
 
@@ -33,7 +33,7 @@ int Font::styleFrom(const QString& stored) {
         return std::abs(*n) < 2147483647.0 ? static_cast<int>(*n) & 15 : 0;
     int bits = 0;
     for (int i = 0; i < 4; ++i)
-        if (t.contains(QLatin1String(kStyleNames[i]), Qt::CaseInsensitive)) bits |= 1 << i;
+        if (t.contains(QLatin1String(kFontStyleNames[i]), Qt::CaseInsensitive)) bits |= 1 << i;
     return bits;
 }
 

@@ -9,8 +9,8 @@ namespace report {
 
 namespace {
 constexpr const char* kSideNames[] = {"ftLeft", "ftRight", "ftTop", "ftBottom"};
-constexpr const char* kStyleNames[] = {"fsSolid",      "fsDash",   "fsDot",    "fsDashDot",
-                                       "fsDashDotDot", "fsDouble", "fsAltDot", "fsSquare"};
+constexpr const char* kFrameStyleNames[] = {"fsSolid",      "fsDash",   "fsDot",    "fsDashDot",
+                                            "fsDashDotDot", "fsDouble", "fsAltDot", "fsSquare"};
 const QString kTyp = QStringLiteral("Frame.Typ");
 } // namespace
 
@@ -47,7 +47,7 @@ Frame::LineStyle Frame::lineStyleFrom(const QString& stored) {
     if (const std::optional<double> n = frxParseNumber(t))
         return *n >= 0 && *n <= 7 ? static_cast<LineStyle>(static_cast<int>(*n)) : LineStyle::Solid;
     for (int i = 0; i < 8; ++i)
-        if (t.compare(QLatin1String(kStyleNames[i]), Qt::CaseInsensitive) == 0)
+        if (t.compare(QLatin1String(kFrameStyleNames[i]), Qt::CaseInsensitive) == 0)
             return static_cast<LineStyle>(i);
     return LineStyle::Solid;
 }

@@ -6,8 +6,8 @@
 namespace report {
 
 namespace {
-constexpr const char* kStyleNames[] = {"gsHorizontal", "gsVertical",   "gsElliptic",
-                                       "gsRectangle",  "gsVertCenter", "gsHorizCenter"};
+constexpr const char* kGradientStyleNames[] = {"gsHorizontal", "gsVertical",   "gsElliptic",
+                                               "gsRectangle",  "gsVertCenter", "gsHorizCenter"};
 } // namespace
 
 Gradient Gradient::of(const TfrxComponent* object) {
@@ -19,7 +19,7 @@ Gradient Gradient::of(const TfrxComponent* object) {
         if (*n >= 0 && *n <= 5) g.style = static_cast<Style>(static_cast<int>(*n));
     } else {
         for (int i = 0; i < 6; ++i)
-            if (style.compare(QLatin1String(kStyleNames[i]), Qt::CaseInsensitive) == 0)
+            if (style.compare(QLatin1String(kGradientStyleNames[i]), Qt::CaseInsensitive) == 0)
                 g.style = static_cast<Style>(i);
     }
     return g;
