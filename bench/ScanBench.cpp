@@ -32,7 +32,7 @@ constexpr Input kInputs[] = {
     {"picture10MB", 10 << 20, 0.85},
 };
 
-const QByteArray& report(int index) {
+const QByteArray& makeReport(int index) {
     static std::map<int, QByteArray> cache;
     auto it = cache.find(index);
     if (it == cache.end())
@@ -51,7 +51,7 @@ void setBytes(benchmark::State& state, const QByteArray& bytes) {
 }
 
 void BM_ScanForDataSets(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     TComponent owner;
     for (auto _ : state) {
         TDesignerTables tables;
@@ -66,10 +66,10 @@ void BM_ScanForDataSets(benchmark::State& state) {
 
 // Decode + repair + both patterns: what the scan does after its temporary report.
 void BM_TextPasses(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::size_t n = 0;
-        TReportTextPasses::Run(
+        scan::ReportTextPasses::Run(
             view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
@@ -78,38 +78,38 @@ void BM_TextPasses(benchmark::State& state) {
 
 // The text passes one by one: the decoder and each pattern over already decoded text.
 void BM_Part_Decode(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const TReportText text = TReportText::Decode(view(bytes));
+        const scan::ReportText text = scan::ReportText::Decode(view(bytes));
         benchmark::DoNotOptimize(text.View().size());
     }
     setBytes(state, bytes);
 }
 
 void BM_Part_DataSetPass(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    const TReportText text = TReportText::Decode(view(bytes));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
+    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
     for (auto _ : state) {
         std::size_t n = 0;
-        TScanPatterns::Instance().ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
+        scan::ScanPatterns::Instance().ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
     setBytes(state, bytes);
 }
 
 void BM_Part_FieldPass(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    const TReportText text = TReportText::Decode(view(bytes));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
+    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
     for (auto _ : state) {
         std::size_t n = 0;
-        TScanPatterns::Instance().ForEachFieldReference(text.View(),
-                                                        [&](std::string_view, std::string_view) { ++n; });
+        scan::ScanPatterns::Instance().ForEachFieldReference(
+            text.View(), [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
     state.counters["matches"] = [&] {
         std::size_t n = 0;
-        TScanPatterns::Instance().ForEachFieldReference(text.View(),
-                                                        [&](std::string_view, std::string_view) { ++n; });
+        scan::ScanPatterns::Instance().ForEachFieldReference(
+            text.View(), [&](std::string_view, std::string_view) { ++n; });
         return static_cast<double>(n);
     }();
     setBytes(state, bytes);
@@ -117,8 +117,8 @@ void BM_Part_FieldPass(benchmark::State& state) {
 
 // The whole load path: the hook empties the registry and scans, then the real load reads.
 void BM_LoadPath(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    THeadlessDesignerPlatform platform;
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
+    app::HeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
     for (auto _ : state) {
@@ -132,7 +132,7 @@ void BM_LoadPath(benchmark::State& state) {
 }
 
 void BM_Baseline_PugixmlParse(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document doc;
         const auto result = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -144,9 +144,9 @@ void BM_Baseline_PugixmlParse(benchmark::State& state) {
 
 // The field pattern as a plain PCRE2-JIT find-all over the already decoded text.
 void BM_Baseline_FieldFindAllPlain(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    const TReportText text = TReportText::Decode(view(bytes));
-    const TScanPatterns& patterns = TScanPatterns::Instance();
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
+    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
     for (auto _ : state) {
         std::size_t n = 0;
         patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
@@ -156,7 +156,7 @@ void BM_Baseline_FieldFindAllPlain(benchmark::State& state) {
 }
 
 void BM_Baseline_MemchrDotQuote(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::size_t n = 0;
         const char* p = bytes.constData();
@@ -176,9 +176,9 @@ void BM_Baseline_MemchrDotQuote(benchmark::State& state) {
 // The text passes and the plain find-all taken in turn, so that both see the same load on a
 // shared machine: speed_ratio is how many times faster the passes are.
 void BM_Ratio_TextPassesToFindAll(benchmark::State& state) {
-    const QByteArray& bytes = report(static_cast<int>(state.range(0)));
-    const TReportText text = TReportText::Decode(view(bytes));
-    const TScanPatterns& patterns = TScanPatterns::Instance();
+    const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
+    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
     using Clock = std::chrono::steady_clock;
     Clock::duration plain{}, passes{};
     for (auto _ : state) {
@@ -186,7 +186,7 @@ void BM_Ratio_TextPassesToFindAll(benchmark::State& state) {
         auto t0 = Clock::now();
         patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
         auto t1 = Clock::now();
-        TReportTextPasses::Run(
+        scan::ReportTextPasses::Run(
             view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
         auto t2 = Clock::now();
         plain += t1 - t0;

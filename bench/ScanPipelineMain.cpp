@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         found += copy.first_child() ? 1 : 0;
     }
     {
-        const TReportText text = TReportText::Decode(bytes);
-        const TScanPatterns& patterns = TScanPatterns::Instance();
+        const scan::ReportText text = scan::ReportText::Decode(bytes);
+        const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
         patterns.ForEachDataSetName(text.View(), [&](std::string_view) { ++found; });
         patterns.ForEachFieldReferencePlain(text.View(),
                                             [&](std::string_view, std::string_view) { ++found; });

@@ -23,10 +23,10 @@ using Matches = std::vector<std::pair<std::string, std::string>>;
 // The prefiltered passes must find what plain find-alls over the whole decoded text find, also
 // when the bytes are decoded piece by piece.
 void checkTextPasses(std::string_view bytes) {
-    const TReportText text = TReportText::Decode(bytes);
+    const scan::ReportText text = scan::ReportText::Decode(bytes);
     const std::string_view view = text.View();
-    if (!IsValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())))) __builtin_trap();
-    const auto& patterns = TScanPatterns::Instance();
+    if (!isValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())))) __builtin_trap();
+    const auto& patterns = scan::ScanPatterns::Instance();
     Matches fast, plain;
     patterns.ForEachFieldReference(view,
                                    [&](std::string_view t, std::string_view f) { fast.emplace_back(t, f); });
@@ -48,7 +48,7 @@ void checkTextPasses(std::string_view bytes) {
             firstFields.push_back(m);
     std::vector<std::string> pieceNames;
     Matches pieceFields;
-    TReportTextPasses::Run(
+    scan::ReportTextPasses::Run(
         bytes, [&](std::string_view n) { pieceNames.emplace_back(n); },
         [&](std::string_view t, std::string_view f) { pieceFields.emplace_back(t, f); }, 7);
     if (pieceNames != firstNames || pieceFields != firstFields) __builtin_trap();
@@ -57,7 +57,7 @@ void checkTextPasses(std::string_view bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static THeadlessDesignerPlatform platform;
+    static app::HeadlessDesignerPlatform platform;
     static TDesignerDM* dm = [] {
         // No password prompt: encrypted input stops at "Invalid password" without deriving keys.
         frxPasswordPrompt() = nullptr;

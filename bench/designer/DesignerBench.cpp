@@ -23,8 +23,8 @@
 
 namespace {
 
-struct TBenchPlatform : TDesktopDesignerPlatform {
-    using TDesktopDesignerPlatform::TDesktopDesignerPlatform;
+struct BenchPlatform : app::DesktopDesignerPlatform {
+    using app::DesktopDesignerPlatform::DesktopDesignerPlatform;
     void DesignReport(TfrxReport*) override {}
 };
 
@@ -36,12 +36,12 @@ struct BenchDialogs : designer::DialogService {
     std::optional<QString> reportPassword(QWidget*) override { return QStringLiteral("tajna"); }
 };
 
-struct TBenchDesigner {
+struct BenchDesigner {
     BenchDialogs Dialogs;
-    TBenchPlatform Platform{Dialogs};
+    BenchPlatform Platform{Dialogs};
     TDesignerDM DM{&Platform, {}};
     std::unique_ptr<TfrxDesignerForm> Form;
-    TBenchDesigner() {
+    BenchDesigner() {
         DM.DataModuleCreate();
         Form = std::make_unique<TfrxDesignerForm>(DM.Report, Dialogs);
         Form->resize(1280, 860);
@@ -93,8 +93,8 @@ TfrxComponent* FirstMemo(TfrxReport* Report) {
     return memo;
 }
 
-TBenchDesigner& Designer() {
-    static TBenchDesigner designer;
+BenchDesigner& Designer() {
+    static BenchDesigner designer;
     return designer;
 }
 
@@ -110,7 +110,7 @@ void BM_PugixmlParse(benchmark::State& state) {
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
 void BM_OpenInWindow(benchmark::State& state) {
-    TBenchDesigner& d = Designer();
+    BenchDesigner& d = Designer();
     const QString& path = TemplateFile();
     for (auto _ : state) {
         d.Form->OpenReport(path);
@@ -123,7 +123,7 @@ BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 
 // One user edit: the change is recorded as the whole report saved into memory.
 void BM_RecordEdit(benchmark::State& state) {
-    TBenchDesigner& d = Designer();
+    BenchDesigner& d = Designer();
     d.Form->OpenReport(TemplateFile());
     TfrxComponent* memo = FirstMemo(d.DM.Report);
     int n = 0;
@@ -135,7 +135,7 @@ void BM_RecordEdit(benchmark::State& state) {
 BENCHMARK(BM_RecordEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_UndoStep(benchmark::State& state) {
-    TBenchDesigner& d = Designer();
+    BenchDesigner& d = Designer();
     d.Form->OpenReport(TemplateFile());
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,7 +149,7 @@ void BM_UndoStep(benchmark::State& state) {
 BENCHMARK(BM_UndoStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_Ratio_ProtectedEditToPlainEdit(benchmark::State& state) {
-    TBenchDesigner& d = Designer();
+    BenchDesigner& d = Designer();
     const QString& plainFile = TemplateFile();
     const QString& protectedFile = ProtectedTemplateFile();
     using Clock = std::chrono::steady_clock;
@@ -183,7 +183,7 @@ BENCHMARK(BM_Ratio_ProtectedEditToPlainEdit)->Unit(benchmark::kMillisecond)->Use
 
 // Fifty edits of the 5 MB template: what the history holds, against its budget.
 void BM_HistoryMemory(benchmark::State& state) {
-    TBenchDesigner& d = Designer();
+    BenchDesigner& d = Designer();
     for (auto _ : state) {
         d.Form->OpenReport(TemplateFile());
         TfrxComponent* memo = FirstMemo(d.DM.Report);
@@ -192,7 +192,7 @@ void BM_HistoryMemory(benchmark::State& state) {
             d.Form->ReportChanged(QStringLiteral("Move"));
         }
     }
-    const TDesignerUndoStack& history = d.Form->UndoStack();
+    const designer::DesignerUndoStack& history = d.Form->UndoStack();
     state.counters["steps"] = history.UndoCount();
     state.counters["history_MB"] = static_cast<double>(history.MemoryUse()) / (1 << 20);
     state.counters["budget_MB"] = static_cast<double>(history.Budget()) / (1 << 20);

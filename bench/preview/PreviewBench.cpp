@@ -1,4 +1,4 @@
-// The preview's first page of a 10,000-record list report (a group, page header and footer,
+// The preview's first page of a 10,000-record list makeReport (a group, page header and footer,
 // "Page [Page#] of [TotalPages#]", so the engine counts all pages before it sends the first),
 // rendered by the preview's own render job over generated rows. Baseline in the same run:
 // reading the same 10,000 records and turning every value into text, which any report over
@@ -64,7 +64,7 @@ QByteArray listReport() {
     return s.toUtf8();
 }
 
-TfrxReport& report() {
+TfrxReport& makeReport() {
     static TfrxReport r;
     static const bool loaded = [] {
         QByteArray bytes = listReport();
@@ -80,7 +80,7 @@ using Clock = std::chrono::steady_clock;
 
 // Starting the render until the preview is told its first page is there.
 double firstPageSeconds() {
-    PreviewRenderJob job(report(), [](QString*) -> std::unique_ptr<render::DataProvider> {
+    PreviewRenderJob job(makeReport(), [](QString*) -> std::unique_ptr<render::DataProvider> {
         return std::make_unique<render::SampleDataProvider>(kTables, kRecords, 1);
     });
     QEventLoop loop;

@@ -14,7 +14,7 @@
 namespace {
 // Sends what escapes an event handler to the default error display, as the event loop would;
 // a silent abort shows nothing.
-void runHandler(IDesignerPlatform* platform, const std::function<void()>& handler) {
+void runHandler(app::DesignerPlatform* platform, const std::function<void()>& handler) {
     try {
         handler();
     } catch (const EAbort&) {
@@ -34,7 +34,7 @@ template <typename T, typename... Args> T* make(TComponent* owner, const char* n
 }
 } // namespace
 
-TDesignerDM::TDesignerDM(IDesignerPlatform* Platform, QStringList Arguments)
+TDesignerDM::TDesignerDM(app::DesignerPlatform* Platform, QStringList Arguments)
     : FPlatform(Platform), FArguments(std::move(Arguments)) {
     MainDesigner = make<TfrxDesigner>(this, "MainDesigner");
     Report = make<TfrxReport>(this, "Report");

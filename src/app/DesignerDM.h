@@ -7,7 +7,9 @@
 
 #include <QStringList>
 
-class IDesignerPlatform;
+namespace app {
+class DesignerPlatform;
+} // namespace app
 
 // Designer settings and the show event of the designer window.
 class TfrxDesigner : public TComponent {
@@ -41,7 +43,7 @@ public:
 class TDesignerDM : public TComponent {
 public:
     // Creates the components; DataModuleCreate is the caller's next step.
-    TDesignerDM(IDesignerPlatform* Platform, QStringList Arguments);
+    TDesignerDM(app::DesignerPlatform* Platform, QStringList Arguments);
     ~TDesignerDM() override;
 
     void DataModuleCreate();
@@ -62,10 +64,10 @@ public:
     TDesignerTables* tables = nullptr;
     bool FScanningReport = false;
 
-    IDesignerPlatform* Platform() const { return FPlatform; }
+    app::DesignerPlatform* Platform() const { return FPlatform; }
 
 private:
-    IDesignerPlatform* FPlatform;
+    app::DesignerPlatform* FPlatform;
     QStringList FArguments;
     bool FDestroyed = false;
 };

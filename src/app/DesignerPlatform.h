@@ -7,11 +7,13 @@ class TDesignerTables;
 class TComponent;
 class Exception;
 
+namespace app {
+
 // What the data module needs from the desktop, kept behind an interface so that the
 // data module's logic runs and is tested without a window.
-class IDesignerPlatform {
+class DesignerPlatform {
 public:
-    virtual ~IDesignerPlatform() = default;
+    virtual ~DesignerPlatform() = default;
 
     // Runs the designer on the report, modally; returns when the user has closed it.
     virtual void DesignReport(TfrxReport* Report) = 0;
@@ -31,6 +33,8 @@ public:
     // Shows the table editor modally on the registry; the editor is owned by Owner.
     virtual void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
 };
+
+} // namespace app
 
 inline constexpr int crDefault = 0;
 inline constexpr int crHourGlass = -11;

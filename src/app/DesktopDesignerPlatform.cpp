@@ -9,30 +9,31 @@
 #include <QApplication>
 #include <QMessageBox>
 
-TDesktopDesignerPlatform::TDesktopDesignerPlatform(designer::DialogService& Dialogs)
-    : FDialogs(Dialogs), FPasswordPrompt(std::make_unique<TPasswordPrompt>(Dialogs)) {}
+app::DesktopDesignerPlatform::DesktopDesignerPlatform(designer::DialogService& Dialogs)
+    : FDialogs(Dialogs), FPasswordPrompt(std::make_unique<designer::PasswordPrompt>(Dialogs)) {}
 
-TDesktopDesignerPlatform::~TDesktopDesignerPlatform() {
+app::DesktopDesignerPlatform::~DesktopDesignerPlatform() {
     while (FOverrides > 0) {
         QApplication::restoreOverrideCursor();
         --FOverrides;
     }
 }
 
-TfrxDesignerForm* TDesktopDesignerPlatform::Form() const {
+TfrxDesignerForm* app::DesktopDesignerPlatform::Form() const {
     return FForm.data();
 }
 
-void TDesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
-    TDesignerDefaults defaults;
+void app::DesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
+    designer::DesignerDefaults defaults;
     if (FDesigner) {
         defaults.Page.PaperSize = FDesigner->DefaultPaperSize;
         defaults.Page.LeftMargin = FDesigner->DefaultLeftMargin;
         defaults.Page.RightMargin = FDesigner->DefaultRightMargin;
         defaults.Page.TopMargin = FDesigner->DefaultTopMargin;
         defaults.Page.BottomMargin = FDesigner->DefaultBottomMargin;
-        defaults.Page.Orientation = FDesigner->DefaultOrientationLandscape ? TPrinterOrientation::poLandscape
-                                                                           : TPrinterOrientation::poPortrait;
+        defaults.Page.Orientation = FDesigner->DefaultOrientationLandscape
+                                        ? report::PrinterOrientation::poLandscape
+                                        : report::PrinterOrientation::poPortrait;
         defaults.FontName = FDesigner->DefaultFontName;
         defaults.FontHeight = FDesigner->DefaultFontHeight;
         defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
@@ -51,13 +52,13 @@ void TDesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
     FForm = nullptr;
 }
 
-void TDesktopDesignerPlatform::Terminate() {
+void app::DesktopDesignerPlatform::Terminate() {
     // Recorded rather than posted: a quit posted now would also end any modal loop that
     // runs before the application's own.
     FTerminated = true;
 }
 
-void TDesktopDesignerPlatform::SetScreenCursor(int Cursor) {
+void app::DesktopDesignerPlatform::SetScreenCursor(int Cursor) {
     while (FOverrides > 0) {
         QApplication::restoreOverrideCursor();
         --FOverrides;
@@ -69,15 +70,15 @@ void TDesktopDesignerPlatform::SetScreenCursor(int Cursor) {
     FCursor = Cursor;
 }
 
-void TDesktopDesignerPlatform::ShowException(const QString& Message) {
-    ShowDefaultError(QApplication::activeWindow(), Message);
+void app::DesktopDesignerPlatform::ShowException(const QString& Message) {
+    showDefaultError(QApplication::activeWindow(), Message);
 }
 
-void TDesktopDesignerPlatform::ShowStatus(const QString& Text) {
+void app::DesktopDesignerPlatform::ShowStatus(const QString& Text) {
     if (TfrxDesignerForm* form = Form()) form->ShowStatusMessage(Text);
 }
 
-void TDesktopDesignerPlatform::ShowMessage(const QString& Text) {
+void app::DesktopDesignerPlatform::ShowMessage(const QString& Text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -85,6 +86,6 @@ void TDesktopDesignerPlatform::ShowMessage(const QString& Text) {
     box.exec();
 }
 
-void TDesktopDesignerPlatform::ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
+void app::DesktopDesignerPlatform::ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
     ShowDataEditor(Tables, Owner, FForm.data());
 }

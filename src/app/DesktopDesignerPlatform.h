@@ -7,20 +7,22 @@
 
 class TfrxDesigner;
 class TfrxDesignerForm;
-class TPasswordPrompt;
 namespace designer {
+class PasswordPrompt;
 class DialogService;
 } // namespace designer
 
+namespace app {
+
 // The data module's window on the desktop: the designer window, message boxes, the
 // busy cursor, the table editor.
-class TDesktopDesignerPlatform : public IDesignerPlatform {
+class DesktopDesignerPlatform : public app::DesignerPlatform {
 public:
     // Installs the password prompt, so that a protected report opened before the designer
     // window exists (the one named on the command line) asks as File > Open does. Dialogs
     // asks the user, here and in the designer window; it must outlive the platform.
-    explicit TDesktopDesignerPlatform(designer::DialogService& Dialogs);
-    ~TDesktopDesignerPlatform() override;
+    explicit DesktopDesignerPlatform(designer::DialogService& Dialogs);
+    ~DesktopDesignerPlatform() override;
 
     // The designer component whose defaults and show event the designer window uses.
     void SetDesigner(TfrxDesigner* Designer) { FDesigner = Designer; }
@@ -44,9 +46,11 @@ private:
     designer::DialogService& FDialogs;
     TfrxDesigner* FDesigner = nullptr;
     // The window takes it over, with the password given at start-up.
-    std::unique_ptr<TPasswordPrompt> FPasswordPrompt;
+    std::unique_ptr<designer::PasswordPrompt> FPasswordPrompt;
     QPointer<TfrxDesignerForm> FForm;
     int FCursor = crDefault;
     int FOverrides = 0;
     bool FTerminated = false;
 };
+
+} // namespace app

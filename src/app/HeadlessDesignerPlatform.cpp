@@ -1,17 +1,17 @@
 #include "HeadlessDesignerPlatform.h"
 
-void THeadlessDesignerPlatform::DesignReport(TfrxReport*) {}
+void app::HeadlessDesignerPlatform::DesignReport(TfrxReport*) {}
 
-void THeadlessDesignerPlatform::Terminate() {}
+void app::HeadlessDesignerPlatform::Terminate() {}
 
-int THeadlessDesignerPlatform::ScreenCursor() const {
+int app::HeadlessDesignerPlatform::ScreenCursor() const {
     return crDefault;
 }
 
-void THeadlessDesignerPlatform::SetScreenCursor(int) {}
+void app::HeadlessDesignerPlatform::SetScreenCursor(int) {}
 
-void THeadlessDesignerPlatform::ShowException(const QString&) {}
+void app::HeadlessDesignerPlatform::ShowException(const QString&) {}
 
-void THeadlessDesignerPlatform::ShowMessage(const QString&) {}
+void app::HeadlessDesignerPlatform::ShowMessage(const QString&) {}
 
-void THeadlessDesignerPlatform::ShowTablesEditor(TDesignerTables*, TComponent*) {}
+void app::HeadlessDesignerPlatform::ShowTablesEditor(TDesignerTables*, TComponent*) {}

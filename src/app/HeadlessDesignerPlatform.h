@@ -2,10 +2,12 @@
 
 #include "DesignerPlatform.h"
 
+namespace app {
+
 // No desktop: the designer never opens, nothing is shown, the cursor stays the default.
 // For the command-line tool, tests, benchmarks and fuzzing, which report through their own
 // channels.
-class THeadlessDesignerPlatform : public IDesignerPlatform {
+class HeadlessDesignerPlatform : public app::DesignerPlatform {
 public:
     void DesignReport(TfrxReport* Report) override;
     void Terminate() override;
@@ -15,3 +17,5 @@ public:
     void ShowMessage(const QString& Text) override;
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
 };
+
+} // namespace app

@@ -13,19 +13,19 @@
 #include <exception>
 #include <optional>
 
-int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform) {
+int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Platform) {
     QApplication::setApplicationName(QStringLiteral("Orlinde"));
     // The program ends when the designer run ends, not when some window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallLoadErrorBox();
+    installLoadErrorBox();
 
     THiddenMainForm hiddenMainForm; // the main form; never shown
 
     // Only one desktop may exist at a time: it installs the password prompt.
     designer::DesktopDialogService desktopDialogs;
-    std::optional<TDesktopDesignerPlatform> ownPlatform;
+    std::optional<app::DesktopDesignerPlatform> ownPlatform;
     if (!Platform) ownPlatform.emplace(desktopDialogs);
-    TDesktopDesignerPlatform& platform = Platform ? *Platform : *ownPlatform;
+    app::DesktopDesignerPlatform& platform = Platform ? *Platform : *ownPlatform;
     TDesignerDM dm(&platform, Arguments);
     platform.SetDesigner(dm.MainDesigner);
     dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
@@ -38,7 +38,7 @@ int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform
         dm.DataModuleCreate();
     } catch (const std::exception& error) {
         // The designer did not run: say why and end with a failure status.
-        ShowDefaultError(nullptr, error);
+        showDefaultError(nullptr, error);
         return 1;
     }
     // Termination was requested at the end of the run: the loop ends at once.

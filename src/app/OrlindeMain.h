@@ -7,5 +7,7 @@
 // the designer run, 1 when a failure escaped the data module's start (it has been shown).
 // Platform: the desktop to run on, with the dialogs it asks the user through; null for the
 // ordinary one with the desktop's own dialogs.
-class TDesktopDesignerPlatform;
-int OrlindeMain(const QStringList& Arguments, TDesktopDesignerPlatform* Platform = nullptr);
+namespace app {
+class DesktopDesignerPlatform;
+} // namespace app
+int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Platform = nullptr);

@@ -23,14 +23,14 @@ QByteArray stringArray(const QStringList& items) {
     QByteArray out("[");
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i) out.append(", ");
-        out.append(JsonString(items.at(i)));
+        out.append(jsonString(items.at(i)));
     }
     out.append(']');
     return out;
 }
 } // namespace
 
-QByteArray JsonString(const QString& Text) {
+QByteArray jsonString(const QString& Text) {
     QByteArray out;
     out.reserve(Text.size() + 2);
     out.append('"');
@@ -87,15 +87,15 @@ QByteArray JsonString(const QString& Text) {
     return out;
 }
 
-QByteArray ScanResultLine(const QString& File, const std::vector<TScanResultTable>& Tables,
+QByteArray scanResultLine(const QString& File, const std::vector<app::ScanResultTable>& Tables,
                           const QStringList& Errors) {
     QByteArray out("{\"file\": ");
-    out.append(JsonString(File));
+    out.append(jsonString(File));
     out.append(", \"tables\": [");
     for (size_t i = 0; i < Tables.size(); ++i) {
         if (i) out.append(", ");
         out.append("{\"name\": ");
-        out.append(JsonString(Tables[i].Name));
+        out.append(jsonString(Tables[i].Name));
         out.append(", \"fields\": ");
         out.append(stringArray(Tables[i].Fields));
         out.append('}');

@@ -19,18 +19,18 @@ void write(FILE* f, const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orlinde"));
-    TOrlindeScanIo io;
+    app::ScanToolIo io;
     io.Out = [](const QByteArray& b) { write(stdout, b); };
     io.Err = [](const QByteArray& b) { write(stderr, b); };
     io.AskPassword = [](const QString& file) {
-        return AskPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
+        return askPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
     };
     // The names as given, bytes that are not UTF-8 included.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << NativePath::decode(argv[i]);
     try {
-        return RunOrlindeScan(arguments, io);
+        return runOrlindeScan(arguments, io);
     } catch (const std::bad_alloc&) {
         io.Err("orlinde-scan: not enough memory\n");
         return kScanExitErrors;

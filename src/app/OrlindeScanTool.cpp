@@ -18,8 +18,8 @@ struct Options {
     QStringList Files;
 };
 
-std::vector<TScanResultTable> registryTables(const TDesignerTables& tables) {
-    std::vector<TScanResultTable> out;
+std::vector<app::ScanResultTable> registryTables(const TDesignerTables& tables) {
+    std::vector<app::ScanResultTable> out;
     for (const auto& e : tables.Entries())
         out.push_back({e.Key->UserName(), e.Key->Fields()});
     return out;
@@ -69,7 +69,7 @@ QString OrlindeScanHelp() {
         "could not be read (its line is still printed); 2 for a usage error.\n");
 }
 
-int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
+int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
     Options options;
     auto usage = [&](const QString& message) {
         Io.Err(QStringLiteral("orlinde-scan: %1\nTry 'orlinde-scan --help'.\n").arg(message).toUtf8());
@@ -111,24 +111,23 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
     std::optional<QString> filePassword;
     if (!options.PasswordFile.isNull()) {
         QString error;
-        filePassword = ReadPasswordFile(options.PasswordFile, &error);
+        filePassword = readPasswordFile(options.PasswordFile, &error);
         if (!filePassword) return usage(error);
     }
 
     QStringList errors;
     QString currentFile;
     std::optional<std::optional<QString>> askedPassword; // asked once per file
-    TReportHookScope hooks([&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
-                           [&](TfrxReport&) -> std::optional<QString> {
-                               if (filePassword) return filePassword;
-                               if (!askedPassword)
-                                   askedPassword =
-                                       Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
-                               return *askedPassword;
-                           });
+    report::ReportHookScope hooks(
+        [&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
+        [&](TfrxReport&) -> std::optional<QString> {
+            if (filePassword) return filePassword;
+            if (!askedPassword) askedPassword = Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
+            return *askedPassword;
+        });
 
     // No designer, no boxes: the tool reports through its output instead.
-    THeadlessDesignerPlatform platform;
+    app::HeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
 
@@ -148,7 +147,7 @@ int RunOrlindeScan(const QStringList& Arguments, const TOrlindeScanIo& Io) {
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());
         }
-        Io.Out(ScanResultLine(file, registryTables(*dm.tables), errors) + '\n');
+        Io.Out(scanResultLine(file, registryTables(*dm.tables), errors) + '\n');
         if (!errors.isEmpty()) status = kScanExitErrors;
     }
 

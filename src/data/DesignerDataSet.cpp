@@ -2,26 +2,26 @@
 
 #include "report/Exception.h"
 
-void TFieldDictionary::Add(const QString& Name, std::uint16_t TypeCode) {
+void data::FieldDictionary::Add(const QString& Name, std::uint16_t TypeCode) {
     if (FIndex.contains(Name)) throw EListError(QStringLiteral("Duplicates not allowed"));
     FIndex.insert(Name, TypeCode);
     FNames.append(Name);
 }
 
-std::uint16_t TFieldDictionary::Item(const QString& Name) const {
+std::uint16_t data::FieldDictionary::Item(const QString& Name) const {
     auto it = FIndex.constFind(Name);
     if (it == FIndex.constEnd()) throw EListError(QStringLiteral("Item not found"));
     return it.value();
 }
 
-TDataRow* TDesignerDataSet::AddDataRow() {
-    FData.push_back(std::make_unique<TDataRow>());
+data::DataRow* TDesignerDataSet::AddDataRow() {
+    FData.push_back(std::make_unique<data::DataRow>());
     return FData.back().get();
 }
 
 QVariant TDesignerDataSet::GetValue(const QString& VarName) const {
     if (CurrentRow < 0 || CurrentRow >= static_cast<int>(FData.size())) return QVariant();
-    const TDataRow& row = *FData[static_cast<size_t>(CurrentRow)];
+    const data::DataRow& row = *FData[static_cast<size_t>(CurrentRow)];
     auto it = row.constFind(VarName);
     if (it == row.constEnd()) return QVariant();
     const std::uint16_t type = FFields.Item(VarName);

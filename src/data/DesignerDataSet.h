@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldDictionary.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,21 +13,11 @@
 // Variant type code of a Unicode string: the only field type the designer stores.
 inline constexpr std::uint16_t varUString = 258;
 
-// Field name -> field type code, enumerated in the order the names were first added.
-class TFieldDictionary {
-public:
-    bool ContainsKey(const QString& Name) const { return FIndex.contains(Name); }
-    void Add(const QString& Name, std::uint16_t TypeCode); // throws when the name exists
-    std::uint16_t Item(const QString& Name) const;         // throws "Item not found"
-    int Count() const { return static_cast<int>(FNames.size()); }
-    const QStringList& Keys() const { return FNames; }
+namespace data {
 
-private:
-    QStringList FNames;
-    QHash<QString, std::uint16_t> FIndex;
-};
+using DataRow = QHash<QString, QString>;
 
-using TDataRow = QHash<QString, QString>;
+} // namespace data
 
 // The designer's own record of a table: its fields with a type code each, and a row store.
 class TDesignerDataSet {
@@ -35,11 +26,11 @@ public:
 
     int CurrentRow = 0;
 
-    TFieldDictionary& Fields() { return FFields; }
-    const TFieldDictionary& Fields() const { return FFields; }
-    std::vector<std::unique_ptr<TDataRow>>& Data() { return FData; }
+    data::FieldDictionary& Fields() { return FFields; }
+    const data::FieldDictionary& Fields() const { return FFields; }
+    std::vector<std::unique_ptr<data::DataRow>>& Data() { return FData; }
 
-    TDataRow* AddDataRow();
+    data::DataRow* AddDataRow();
     void First() { CurrentRow = 0; }
     void Next() { ++CurrentRow; }
     void Prior() { --CurrentRow; }
@@ -48,6 +39,6 @@ public:
     QVariant GetValue(const QString& VarName) const;
 
 private:
-    TFieldDictionary FFields;
-    std::vector<std::unique_ptr<TDataRow>> FData;
+    data::FieldDictionary FFields;
+    std::vector<std::unique_ptr<data::DataRow>> FData;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 QString folded(const QString& s) {
-    return FoldCaseFull(s);
+    return foldCaseFull(s);
 }
 } // namespace
 
@@ -43,7 +43,7 @@ QString TDesignerTables::DerivedName(const QString& AUserName, const TComponent*
         base += c.isLetter() || c.isDigit() || c == u'_' ? c : u'_';
     if (!TComponent::IsValidIdent(base)) base.prepend(u'_');
     QString name = base;
-    for (int n = 1; (AOwner && AOwner->FindComponent(name)) || SameTextAscii(name, Avoid); ++n)
+    for (int n = 1; (AOwner && AOwner->FindComponent(name)) || sameTextAscii(name, Avoid); ++n)
         name = base + QString::number(n);
     return name;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr char kGroup[] = "Orlinde/Designer";
 }
 
-TDesignerSettings::TDesignerSettings(const QString& IniFile)
+designer::DesignerSettings::DesignerSettings(const QString& IniFile)
     : FFileName(QSettings(OrganizationFor(IniFile), QStringLiteral("Orlinde")).fileName()) {
     QSettings file(FFileName, QSettings::IniFormat);
     file.beginGroup(QLatin1String(kGroup));
@@ -21,18 +21,18 @@ TDesignerSettings::TDesignerSettings(const QString& IniFile)
         FValues.insert(key, file.value(key));
 }
 
-QVariant TDesignerSettings::ReadValue(const QString& Key, const QVariant& Default) const {
+QVariant designer::DesignerSettings::ReadValue(const QString& Key, const QVariant& Default) const {
     return FValues.value(Key, Default);
 }
 
-void TDesignerSettings::WriteValue(const QString& Key, const QVariant& Value) {
+void designer::DesignerSettings::WriteValue(const QString& Key, const QVariant& Value) {
     WriteValues({{Key, Value}});
 }
 
 // The file as it is, with our values set, written by the settings' own writer into a private
 // folder and put in place as every save is. A settings file that cannot be written leaves the
 // designer working with what it has in memory.
-void TDesignerSettings::WriteValues(const QVariantMap& Values) {
+void designer::DesignerSettings::WriteValues(const QVariantMap& Values) {
     for (auto it = Values.cbegin(); it != Values.cend(); ++it)
         FValues.insert(it.key(), it.value());
     QTemporaryDir folder;
@@ -57,7 +57,7 @@ void TDesignerSettings::WriteValues(const QVariantMap& Values) {
     }
 }
 
-QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
+QString designer::DesignerSettings::OrganizationFor(const QString& IniFile) {
     // "\Software\Orlinde" -> "Orlinde"; anything that looks like a path or is empty
     // falls back to the default key's name.
     QString key = IniFile;
@@ -72,43 +72,43 @@ QString TDesignerSettings::OrganizationFor(const QString& IniFile) {
     return name;
 }
 
-QByteArray TDesignerSettings::WindowGeometry() const {
+QByteArray designer::DesignerSettings::WindowGeometry() const {
     return ReadValue(QStringLiteral("Geometry")).toByteArray();
 }
-QByteArray TDesignerSettings::WindowState() const {
+QByteArray designer::DesignerSettings::WindowState() const {
     return ReadValue(QStringLiteral("State")).toByteArray();
 }
 
-void TDesignerSettings::SetWindowLayout(const QByteArray& Geometry, const QByteArray& State) {
+void designer::DesignerSettings::SetWindowLayout(const QByteArray& Geometry, const QByteArray& State) {
     WriteValues({{QStringLiteral("Geometry"), Geometry}, {QStringLiteral("State"), State}});
 }
 
-bool TDesignerSettings::SortDataTree() const {
+bool designer::DesignerSettings::SortDataTree() const {
     return ReadValue(QStringLiteral("SortDataTree"), false).toBool();
 }
-void TDesignerSettings::SetSortDataTree(bool Value) {
+void designer::DesignerSettings::SetSortDataTree(bool Value) {
     WriteValue(QStringLiteral("SortDataTree"), Value);
 }
 
-QString TDesignerSettings::PreviewLocale() const {
+QString designer::DesignerSettings::PreviewLocale() const {
     return ReadValue(QStringLiteral("PreviewLocale"), QString()).toString();
 }
-void TDesignerSettings::SetPreviewLocale(const QString& Value) {
+void designer::DesignerSettings::SetPreviewLocale(const QString& Value) {
     WriteValue(QStringLiteral("PreviewLocale"), Value);
 }
 
-QString TDesignerSettings::Units() const {
+QString designer::DesignerSettings::Units() const {
     return ReadValue(QStringLiteral("Units"), QStringLiteral("cm")).toString();
 }
-void TDesignerSettings::SetUnits(const QString& Value) {
+void designer::DesignerSettings::SetUnits(const QString& Value) {
     WriteValue(QStringLiteral("Units"), Value);
 }
 
-QStringList TDesignerSettings::RecentFiles() const {
+QStringList designer::DesignerSettings::RecentFiles() const {
     return ReadValue(QStringLiteral("RecentFiles")).toStringList();
 }
 
-void TDesignerSettings::AddRecentFile(const QString& FileName) {
+void designer::DesignerSettings::AddRecentFile(const QString& FileName) {
     const QString path = QFileInfo(FileName).absoluteFilePath();
     QStringList list = RecentFiles();
     list.removeAll(path);
@@ -118,7 +118,7 @@ void TDesignerSettings::AddRecentFile(const QString& FileName) {
     WriteValue(QStringLiteral("RecentFiles"), list);
 }
 
-void TDesignerSettings::RemoveRecentFile(const QString& FileName) {
+void designer::DesignerSettings::RemoveRecentFile(const QString& FileName) {
     QStringList list = RecentFiles();
     list.removeAll(FileName);
     WriteValue(QStringLiteral("RecentFiles"), list);

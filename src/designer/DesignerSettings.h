@@ -5,12 +5,14 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace designer {
+
 // Where the designer keeps its window layout and recent files: under the settings key the
 // report names in IniFile (by default "\Software\Orlinde"). The file is replaced through
 // AtomicFile at every change, keeping what it was; other groups in it are kept.
-class TDesignerSettings {
+class DesignerSettings {
 public:
-    explicit TDesignerSettings(const QString& IniFile);
+    explicit DesignerSettings(const QString& IniFile);
 
     // The settings organisation for an IniFile value. The value comes from the report file,
     // so it only ever picks a name under the user's own settings, never a file path.
@@ -49,3 +51,5 @@ private:
     QString FFileName;
     QVariantMap FValues;
 };
+
+} // namespace designer

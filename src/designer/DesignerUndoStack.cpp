@@ -4,12 +4,13 @@
 #include <cstring>
 #include <stdexcept>
 
-TDesignerUndoStack::TDesignerUndoStack(qsizetype BudgetBytes, int MinSteps, int MaxSteps)
+designer::DesignerUndoStack::DesignerUndoStack(qsizetype BudgetBytes, int MinSteps, int MaxSteps)
     : FBudget(BudgetBytes), FMinSteps(std::max(1, MinSteps)), FMaxSteps(std::max(FMinSteps, MaxSteps)) {
     Reset({});
 }
 
-TDesignerUndoStack::TDelta TDesignerUndoStack::Diff(const QByteArray& Older, const QByteArray& Newer) {
+designer::DesignerUndoStack::Delta designer::DesignerUndoStack::Diff(const QByteArray& Older,
+                                                                     const QByteArray& Newer) {
     const qsizetype shorter = std::min(Older.size(), Newer.size());
     const char* a = Older.constData();
     const char* b = Newer.constData();
@@ -27,7 +28,7 @@ TDesignerUndoStack::TDelta TDesignerUndoStack::Diff(const QByteArray& Older, con
         suffix += kBlock;
     while (suffix < room && a[Older.size() - suffix - 1] == b[Newer.size() - suffix - 1])
         ++suffix;
-    TDelta d;
+    Delta d;
     d.Prefix = prefix;
     d.Suffix = suffix;
     d.Older = Older.mid(prefix, Older.size() - prefix - suffix);
@@ -38,8 +39,8 @@ TDesignerUndoStack::TDelta TDesignerUndoStack::Diff(const QByteArray& Older, con
     return d;
 }
 
-QByteArray TDesignerUndoStack::Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
-                                     const QByteArray& Middle) {
+QByteArray designer::DesignerUndoStack::Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
+                                              const QByteArray& Middle) {
     QByteArray out;
     out.reserve(Prefix + Middle.size() + Suffix);
     out.append(From.constData(), Prefix);
@@ -48,7 +49,7 @@ QByteArray TDesignerUndoStack::Apply(const QByteArray& From, qsizetype Prefix, q
     return out;
 }
 
-void TDesignerUndoStack::Reset(QByteArray State) {
+void designer::DesignerUndoStack::Reset(QByteArray State) {
     FSteps.clear();
     FSteps.push_back({});
     FCurrent = std::move(State);
@@ -60,7 +61,7 @@ void TDesignerUndoStack::Reset(QByteArray State) {
     EndMerging();
 }
 
-void TDesignerUndoStack::Push(QByteArray State, const QString& Text, const QString& MergeKey) {
+void designer::DesignerUndoStack::Push(QByteArray State, const QString& Text, const QString& MergeKey) {
     const auto now = std::chrono::steady_clock::now();
     const bool merge = FMergeOpen && !MergeKey.isEmpty() && FIndex > 0 && FIndex + 1 == FSteps.size() &&
                        FSteps[FIndex].MergeKey == MergeKey && now - FLastPush < FMergeWindow &&
@@ -72,14 +73,14 @@ void TDesignerUndoStack::Push(QByteArray State, const QString& Text, const QStri
     if (FCleanValid && FClean > FIndex) FCleanValid = false; // the saved state can no longer be reached
     if (merge) {
         // The step now leads from the state before the gesture to the new state.
-        TStep& top = FSteps[FIndex];
+        Step& top = FSteps[FIndex];
         const QByteArray before =
             Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
         FStepBytes -= top.FromPrevious.Bytes();
         top.FromPrevious = Diff(before, State);
         FStepBytes += top.FromPrevious.Bytes();
     } else {
-        TStep step;
+        Step step;
         step.Text = Text;
         step.MergeKey = MergeKey;
         step.FromPrevious = Diff(FCurrent, State);
@@ -93,7 +94,7 @@ void TDesignerUndoStack::Push(QByteArray State, const QString& Text, const QStri
     Trim();
 }
 
-void TDesignerUndoStack::Trim() {
+void designer::DesignerUndoStack::Trim() {
     auto over = [this] {
         const int steps = static_cast<int>(FSteps.size()) - 1;
         if (steps <= FMinSteps) return false;
@@ -113,9 +114,9 @@ void TDesignerUndoStack::Trim() {
     }
 }
 
-void TDesignerUndoStack::ReplaceCurrent(QByteArray State) {
+void designer::DesignerUndoStack::ReplaceCurrent(QByteArray State) {
     if (FIndex > 0) {
-        TStep& top = FSteps[FIndex];
+        Step& top = FSteps[FIndex];
         const QByteArray before =
             Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
         FStepBytes -= top.FromPrevious.Bytes();
@@ -123,7 +124,7 @@ void TDesignerUndoStack::ReplaceCurrent(QByteArray State) {
         FStepBytes += top.FromPrevious.Bytes();
     }
     if (FIndex + 1 < FSteps.size()) {
-        TStep& next = FSteps[FIndex + 1];
+        Step& next = FSteps[FIndex + 1];
         const QByteArray after =
             Apply(FCurrent, next.FromPrevious.Prefix, next.FromPrevious.Suffix, next.FromPrevious.Newer);
         FStepBytes -= next.FromPrevious.Bytes();
@@ -134,33 +135,33 @@ void TDesignerUndoStack::ReplaceCurrent(QByteArray State) {
     EndMerging();
 }
 
-const QByteArray& TDesignerUndoStack::Undo() {
+const QByteArray& designer::DesignerUndoStack::Undo() {
     if (!CanUndo()) throw std::logic_error("nothing to undo");
-    const TDelta& d = FSteps[FIndex].FromPrevious;
+    const Delta& d = FSteps[FIndex].FromPrevious;
     FCurrent = Apply(FCurrent, d.Prefix, d.Suffix, d.Older);
     --FIndex;
     EndMerging();
     return FCurrent;
 }
 
-const QByteArray& TDesignerUndoStack::Redo() {
+const QByteArray& designer::DesignerUndoStack::Redo() {
     if (!CanRedo()) throw std::logic_error("nothing to redo");
     ++FIndex;
-    const TDelta& d = FSteps[FIndex].FromPrevious;
+    const Delta& d = FSteps[FIndex].FromPrevious;
     FCurrent = Apply(FCurrent, d.Prefix, d.Suffix, d.Newer);
     EndMerging();
     return FCurrent;
 }
 
-QString TDesignerUndoStack::UndoText() const {
+QString designer::DesignerUndoStack::UndoText() const {
     return CanUndo() ? FSteps.at(FIndex).Text : QString();
 }
 
-QString TDesignerUndoStack::RedoText() const {
+QString designer::DesignerUndoStack::RedoText() const {
     return CanRedo() ? FSteps.at(FIndex + 1).Text : QString();
 }
 
-void TDesignerUndoStack::SetClean() {
+void designer::DesignerUndoStack::SetClean() {
     FClean = FIndex;
     FCleanValid = true;
     EndMerging();

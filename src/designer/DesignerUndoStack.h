@@ -5,6 +5,8 @@
 #include <chrono>
 #include <deque>
 
+namespace designer {
+
 // The designer's undo history: after every change the whole report, saved into memory as
 // plain XML. Undo and Redo hand back the saved state to reload, so that a reload rebuilds
 // everything derived from the report exactly as opening a file does.
@@ -13,15 +15,15 @@
 // differs from its neighbour, so a step costs about what it changed. The history keeps to a
 // memory budget by dropping its oldest steps, but never drops below a minimum number of
 // steps.
-class TDesignerUndoStack {
+class DesignerUndoStack {
 public:
     static constexpr qsizetype kDefaultBudget = qsizetype(256) << 20;
     static constexpr int kDefaultMinSteps = 20;
     static constexpr int kDefaultMaxSteps = 1000;
     static constexpr std::chrono::milliseconds kDefaultMergeWindow{1000};
 
-    explicit TDesignerUndoStack(qsizetype BudgetBytes = kDefaultBudget, int MinSteps = kDefaultMinSteps,
-                                int MaxSteps = kDefaultMaxSteps);
+    explicit DesignerUndoStack(qsizetype BudgetBytes = kDefaultBudget, int MinSteps = kDefaultMinSteps,
+                               int MaxSteps = kDefaultMaxSteps);
 
     // Starts over with the state of a freshly loaded report; that state is clean.
     void Reset(QByteArray State);
@@ -63,25 +65,25 @@ public:
 private:
     // How a state differs from the one before it: both share Prefix leading and Suffix
     // trailing bytes; Older and Newer are what lies between.
-    struct TDelta {
+    struct Delta {
         qsizetype Prefix = 0;
         qsizetype Suffix = 0;
         QByteArray Older;
         QByteArray Newer;
         qsizetype Bytes() const { return Older.size() + Newer.size(); }
     };
-    struct TStep {
+    struct Step {
         QString Text; // the change that led to this state
-        TDelta FromPrevious;
+        Delta FromPrevious;
         QString MergeKey;
     };
-    static TDelta Diff(const QByteArray& Older, const QByteArray& Newer);
+    static Delta Diff(const QByteArray& Older, const QByteArray& Newer);
     static QByteArray Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
                             const QByteArray& Middle);
     void Trim();
     void EndMerging() { FMergeOpen = false; }
 
-    std::deque<TStep> FSteps; // FSteps[0] is the oldest state kept; it has no difference
+    std::deque<Step> FSteps; // FSteps[0] is the oldest state kept; it has no difference
     QByteArray FCurrent;
     size_t FIndex = 0;
     size_t FClean = 0;
@@ -95,3 +97,5 @@ private:
     std::chrono::steady_clock::time_point FLastPush;
     std::chrono::milliseconds FMergeWindow = kDefaultMergeWindow;
 };
+
+} // namespace designer

@@ -13,7 +13,7 @@ namespace designer {
 
 QString DesktopDialogService::reportFileName(QWidget* parent, bool save, const QString& current,
                                              const QString& extension) {
-    std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(parent, save, extension));
+    std::unique_ptr<QFileDialog> dialog(createReportFileDialog(parent, save, extension));
     if (!current.isEmpty()) dialog->selectFile(current);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().first();

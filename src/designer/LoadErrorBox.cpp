@@ -19,7 +19,7 @@ QMessageBox* CreateLoadErrorBox(QWidget* Parent, const QStringList& Errors) {
     return box;
 }
 
-void InstallLoadErrorBox() {
+void installLoadErrorBox() {
     frxLoadErrorReporter() = [](TfrxReport&, const QStringList& Errors) {
         QMessageBox* box = CreateLoadErrorBox(QApplication::activeWindow(), Errors);
         box->exec();

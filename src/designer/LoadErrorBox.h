@@ -11,4 +11,4 @@ QString LoadErrorText(const QStringList& Errors);
 QMessageBox* CreateLoadErrorBox(QWidget* Parent, const QStringList& Errors);
 
 // Makes every report load of the process report its errors in that box.
-void InstallLoadErrorBox();
+void installLoadErrorBox();

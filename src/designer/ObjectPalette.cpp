@@ -22,7 +22,7 @@ QString IconKind(const QByteArray& ElementClass, const canvas::PaletteEntry& Ent
 }
 } // namespace
 
-TObjectPalette::TObjectPalette(QWidget* Parent) : QToolBar(tr("Objects"), Parent) {
+designer::ObjectPalette::ObjectPalette(QWidget* Parent) : QToolBar(tr("Objects"), Parent) {
     setObjectName(QStringLiteral("PaletteToolBar"));
     setIconSize(QSize(24, 24));
 
@@ -56,7 +56,8 @@ TObjectPalette::TObjectPalette(QWidget* Parent) : QToolBar(tr("Objects"), Parent
     addWidget(controls);
 }
 
-QAction* TObjectPalette::AddEntry(QWidget* Owner, const QByteArray& ElementClass, const QString& Caption) {
+QAction* designer::ObjectPalette::AddEntry(QWidget* Owner, const QByteArray& ElementClass,
+                                           const QString& Caption) {
     const canvas::PaletteEntry* entry = canvas::paletteEntry(ElementClass);
     auto* action = new QAction(PaletteIcon(IconKind(ElementClass, *entry)), Caption, Owner);
     action->setObjectName(QStringLiteral("pal") + QString::fromLatin1(ElementClass));

@@ -2,12 +2,14 @@
 
 #include <QToolBar>
 
+namespace designer {
+
 // The object palette: a select tool, the bands (in a drop-down), every kind of report
 // object the canvas can insert, and the dialog controls (in a drop-down).
-class TObjectPalette : public QToolBar {
+class ObjectPalette : public QToolBar {
     Q_OBJECT
 public:
-    explicit TObjectPalette(QWidget* Parent = nullptr);
+    explicit ObjectPalette(QWidget* Parent = nullptr);
 
 signals:
     // The element class to place next; empty for the select tool.
@@ -16,3 +18,5 @@ signals:
 private:
     QAction* AddEntry(QWidget* Owner, const QByteArray& ElementClass, const QString& Caption);
 };
+
+} // namespace designer

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-TPasswordPrompt::TPasswordPrompt(designer::DialogService& Dialogs) : FDialogs(Dialogs) {
+designer::PasswordPrompt::PasswordPrompt(designer::DialogService& Dialogs) : FDialogs(Dialogs) {
     frxPasswordPrompt() = [this](TfrxReport&) -> std::optional<QString> {
         if (FSilent && FKnown) return FKnown;
         std::optional<QString> given = FDialogs.reportPassword(QApplication::activeWindow());
@@ -14,6 +14,6 @@ TPasswordPrompt::TPasswordPrompt(designer::DialogService& Dialogs) : FDialogs(Di
     };
 }
 
-TPasswordPrompt::~TPasswordPrompt() {
+designer::PasswordPrompt::~PasswordPrompt() {
     frxPasswordPrompt() = nullptr;
 }

@@ -5,19 +5,18 @@
 
 namespace designer {
 class DialogService;
-} // namespace designer
 
 // Asks for a report's password when a load needs one. While the designer reloads its own
 // state (undo, redo, the return from a preview), the password already given for the
 // report is used again instead of asking at every step.
-class TPasswordPrompt {
+class PasswordPrompt {
 public:
     // Installs the prompt as the process-wide password prompt; uninstalls on destruction.
     // Dialogs asks the user; it must outlive the prompt.
-    explicit TPasswordPrompt(designer::DialogService& Dialogs);
-    ~TPasswordPrompt();
-    TPasswordPrompt(const TPasswordPrompt&) = delete;
-    TPasswordPrompt& operator=(const TPasswordPrompt&) = delete;
+    explicit PasswordPrompt(designer::DialogService& Dialogs);
+    ~PasswordPrompt();
+    PasswordPrompt(const PasswordPrompt&) = delete;
+    PasswordPrompt& operator=(const PasswordPrompt&) = delete;
 
     // The last password given (or set in the report options), used for silent reloads.
     void Remember(const QString& Password) { FKnown = Password; }
@@ -33,3 +32,5 @@ private:
     std::optional<QString> FKnown;
     bool FSilent = false;
 };
+
+} // namespace designer

@@ -16,7 +16,7 @@ TfrxDataSet* DataSetOf(const QListWidgetItem* Item) {
 }
 } // namespace
 
-TReportDataDialog::TReportDataDialog(TfrxReport* Report, QWidget* Parent)
+designer::ReportDataDialog::ReportDataDialog(TfrxReport* Report, QWidget* Parent)
     : QDialog(Parent), FReport(Report), FList(new QListWidget(this)) {
     setWindowTitle(tr("Select Report Datasets"));
     setObjectName(QStringLiteral("ReportDataDialog"));
@@ -42,7 +42,7 @@ TReportDataDialog::TReportDataDialog(TfrxReport* Report, QWidget* Parent)
     resize(360, 420);
 }
 
-bool TReportDataDialog::Apply() {
+bool designer::ReportDataDialog::Apply() {
     bool changed = false;
     for (int i = 0; i < FList->count(); ++i) {
         QListWidgetItem* item = FList->item(i);

@@ -5,12 +5,14 @@
 class QListWidget;
 class TfrxReport;
 
+namespace designer {
+
 // Report > Data: every enabled dataset of the process with a check box; the ticked ones
 // make up the report's data-set list.
-class TReportDataDialog : public QDialog {
+class ReportDataDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TReportDataDialog(TfrxReport* Report, QWidget* Parent = nullptr);
+    explicit ReportDataDialog(TfrxReport* Report, QWidget* Parent = nullptr);
 
     QListWidget* List() const { return FList; }
     // Adds the newly ticked datasets to the report's list and removes the unticked ones.
@@ -21,3 +23,5 @@ private:
     TfrxReport* FReport;
     QListWidget* FList;
 };
+
+} // namespace designer

@@ -5,7 +5,7 @@
 
 #include <QFileDialog>
 
-QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt) {
+QFileDialog* createReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt) {
     auto* dialog = new QFileDialog(Parent, Save ? QObject::tr("Save Report As") : QObject::tr("Open Report"));
     dialog->setObjectName(QStringLiteral("ReportFileDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);

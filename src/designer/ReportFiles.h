@@ -14,7 +14,7 @@ QString ReportOpenFilter(const QString& TemplatesExt);
 // "Report (*.fr3)": the Save As dialog's entry.
 QString ReportSaveFilter(const QString& TemplatesExt);
 // The Open (or Save As) dialog with that single entry; the caller owns it.
-QFileDialog* CreateReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
+QFileDialog* createReportFileDialog(QWidget* Parent, bool Save, const QString& TemplatesExt);
 
 // Saves through AtomicFile: all or nothing, keeping what the file was; throws Exception with
 // the reason, leaving the old file as it was. Returns warnings for the user.

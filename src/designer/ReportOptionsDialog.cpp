@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TReportOptionsDialog::TReportOptionsDialog(TfrxReport* Report, QWidget* Parent)
+designer::ReportOptionsDialog::ReportOptionsDialog(TfrxReport* Report, QWidget* Parent)
     : QDialog(Parent), FReport(Report), FCompressed(new QCheckBox(tr("&Compressed (gzip)"), this)),
       FRemovePassword(new QCheckBox(tr("&Remove the password"), this)), FPassword(new QLineEdit(this)),
       FConfirm(new QLineEdit(this)) {
@@ -44,8 +44,8 @@ TReportOptionsDialog::TReportOptionsDialog(TfrxReport* Report, QWidget* Parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    connect(FPassword, &QLineEdit::textChanged, this, &TReportOptionsDialog::UpdateOk);
-    connect(FConfirm, &QLineEdit::textChanged, this, &TReportOptionsDialog::UpdateOk);
+    connect(FPassword, &QLineEdit::textChanged, this, &designer::ReportOptionsDialog::UpdateOk);
+    connect(FConfirm, &QLineEdit::textChanged, this, &designer::ReportOptionsDialog::UpdateOk);
     connect(FRemovePassword, &QCheckBox::toggled, this, [this](bool on) {
         FPassword->setEnabled(!on);
         FConfirm->setEnabled(!on);
@@ -54,16 +54,16 @@ TReportOptionsDialog::TReportOptionsDialog(TfrxReport* Report, QWidget* Parent)
     UpdateOk();
 }
 
-void TReportOptionsDialog::UpdateOk() {
+void designer::ReportOptionsDialog::UpdateOk() {
     // A password must be typed twice alike before it is taken.
     FOk->setEnabled(FRemovePassword->isChecked() || FPassword->text() == FConfirm->text());
 }
 
-QString TReportOptionsDialog::NewPassword() const {
+QString designer::ReportOptionsDialog::NewPassword() const {
     return FRemovePassword->isChecked() ? QString() : FPassword->text();
 }
 
-bool TReportOptionsDialog::Apply() {
+bool designer::ReportOptionsDialog::Apply() {
     bool changed = false;
     if (FCompressed->isChecked() != FReport->Compressed()) {
         FReport->SetCompressed(FCompressed->isChecked());

@@ -6,11 +6,13 @@ class QCheckBox;
 class QLineEdit;
 class TfrxReport;
 
+namespace designer {
+
 // Report > Options: how the report is stored (compressed, protected by a password).
-class TReportOptionsDialog : public QDialog {
+class ReportOptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TReportOptionsDialog(TfrxReport* Report, QWidget* Parent = nullptr);
+    explicit ReportOptionsDialog(TfrxReport* Report, QWidget* Parent = nullptr);
 
     QCheckBox* CompressedBox() const { return FCompressed; }
     QLineEdit* PasswordEdit() const { return FPassword; }
@@ -32,3 +34,5 @@ private:
     QLineEdit* FConfirm;
     class QPushButton* FOk = nullptr;
 };
+
+} // namespace designer

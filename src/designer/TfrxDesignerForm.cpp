@@ -56,12 +56,12 @@ bool IsDataPage(const TfrxPage* Page) {
 } // namespace
 
 TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs,
-                                   TDesignerDefaults Defaults, QWidget* Parent,
-                                   TPasswordPrompt* PasswordPrompt)
+                                   designer::DesignerDefaults Defaults, QWidget* Parent,
+                                   designer::PasswordPrompt* PasswordPrompt)
     : QMainWindow(Parent), FReport(Report), FDialogs(Dialogs), FDefaults(std::move(Defaults)),
-      FSettings(std::make_unique<TDesignerSettings>(
+      FSettings(std::make_unique<designer::DesignerSettings>(
           Report->Root()->Prop(report::attr::IniFile, QStringLiteral("\\Software\\Orlinde")))),
-      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<TPasswordPrompt>(Dialogs)),
+      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<designer::PasswordPrompt>(Dialogs)),
       FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
     setObjectName(QStringLiteral("TfrxDesignerForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -321,9 +321,9 @@ void TfrxDesignerForm::CreateToolBars() {
 }
 
 void TfrxDesignerForm::CreatePalette() {
-    FPaletteBar = new TObjectPalette(this);
+    FPaletteBar = new designer::ObjectPalette(this);
     addToolBar(Qt::LeftToolBarArea, FPaletteBar);
-    connect(FPaletteBar, &TObjectPalette::InsertRequested, this, [this](const QString& ClassName) {
+    connect(FPaletteBar, &designer::ObjectPalette::InsertRequested, this, [this](const QString& ClassName) {
         if (ClassName.isEmpty()) {
             FCanvas->cancelInsert();
             return;
@@ -576,13 +576,13 @@ void TfrxDesignerForm::PageSetup() {
 }
 
 void TfrxDesignerForm::EditReportData() {
-    TReportDataDialog dialog(FReport, this);
+    designer::ReportDataDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (dialog.Apply()) ReportChanged(tr("Report data"));
 }
 
 void TfrxDesignerForm::EditReportOptions() {
-    TReportOptionsDialog dialog(FReport, this);
+    designer::ReportOptionsDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (dialog.Apply()) {
         if (!dialog.NewPassword().isEmpty()) FPasswordPrompt->Remember(dialog.NewPassword());

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "designer/DesignerDefaults.h"
 #include "designer/DesignerUndoStack.h"
+#include "designer/PreviewOutcome.h"
 #include "report/Font.h"
 #include "report/Report.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+
+namespace designer {
+class ObjectPalette;
+} // namespace designer
 
 class QAction;
 class QActionGroup;
@@ -23,9 +29,9 @@ class QToolBar;
 class DataTreeWidget;
 namespace designer {
 class DialogService;
+class DesignerSettings;
+class PasswordPrompt;
 } // namespace designer
-class TDesignerSettings;
-class TPasswordPrompt;
 class PageCanvas;
 class ScriptPage;
 class TDesignerTables;
@@ -34,15 +40,6 @@ namespace tools {
 class EventsPanel;
 class ObjectTreeWidget;
 } // namespace tools
-
-// What a new report and its pages get: the designer component's defaults.
-struct TDesignerDefaults {
-    TfrxNewPageDefaults Page;
-    QString FontName = report::Font::defaults().name;
-    int FontHeight = report::Font::defaults().storedHeight();
-    QString ScriptLanguage = QStringLiteral("PascalScript");
-    QString TemplatesExt = QStringLiteral("fr3");
-};
 
 // The designer window: one report, its pages as tabs over one page canvas, the data tree,
 // the property inspector, menus and toolbars, and an undo history that reloads the report
@@ -54,8 +51,9 @@ public:
     // PasswordPrompt, when given, is the one the report was opened with before the window
     // existed (it outlives the window and remembers the password given); else the window
     // installs its own.
-    TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs, TDesignerDefaults Defaults = {},
-                     QWidget* Parent = nullptr, TPasswordPrompt* PasswordPrompt = nullptr);
+    TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs,
+                     designer::DesignerDefaults Defaults = {}, QWidget* Parent = nullptr,
+                     designer::PasswordPrompt* PasswordPrompt = nullptr);
     ~TfrxDesignerForm() override;
 
     // Shows the window, raises OnShow once and returns when the user has closed it.
@@ -117,7 +115,7 @@ public:
 
     TfrxReport* Report() const { return FReport; }
     bool IsModified() const { return !FUndo.IsClean(); }
-    const TDesignerUndoStack& UndoStack() const { return FUndo; }
+    const designer::DesignerUndoStack& UndoStack() const { return FUndo; }
     QTabBar* PageTabs() const { return FTabs; }
     DataTreeWidget* DataTree() const { return FDataTree; }
     PageCanvas* Canvas() const { return FCanvas; }
@@ -173,14 +171,8 @@ private:
     void RenameTabs();
     void ShowPage(int Index);
     int CodeTabIndex() const;
-    // The preview and what it asks for when it closes.
-    struct TPreviewOutcome {
-        int Request = 0;
-        QString Object;
-        int Line = 0;
-    };
-    TPreviewOutcome RunPreview();
-    void AfterPreview(const TPreviewOutcome& Outcome);
+    designer::PreviewOutcome RunPreview();
+    void AfterPreview(const designer::PreviewOutcome& Outcome);
     void UpdateTitle();
     void UpdateActions();
     void UpdateStatus();
@@ -192,11 +184,11 @@ private:
 
     TfrxReport* FReport;
     designer::DialogService& FDialogs;
-    TDesignerDefaults FDefaults;
-    TDesignerUndoStack FUndo;
-    std::unique_ptr<TDesignerSettings> FSettings;
-    std::unique_ptr<TPasswordPrompt> FOwnPasswordPrompt;
-    TPasswordPrompt* FPasswordPrompt;
+    designer::DesignerDefaults FDefaults;
+    designer::DesignerUndoStack FUndo;
+    std::unique_ptr<designer::DesignerSettings> FSettings;
+    std::unique_ptr<designer::PasswordPrompt> FOwnPasswordPrompt;
+    designer::PasswordPrompt* FPasswordPrompt;
     int FCurrentPage = -1;
     bool FShownOnce = false;
     bool FClosed = false;
@@ -209,7 +201,7 @@ private:
     QMenu* FHelpMenu = nullptr;
     QMenu* FRecentMenu = nullptr;
     QToolBar* FStandardBar = nullptr;
-    class TObjectPalette* FPaletteBar = nullptr;
+    designer::ObjectPalette* FPaletteBar = nullptr;
     QComboBox* FZoomBox = nullptr;
     QTabBar* FTabs = nullptr;
     PageCanvas* FCanvas = nullptr;

@@ -93,7 +93,7 @@ void TfrxDesignerForm::Redo() {
 
 void TfrxDesignerForm::Preview() {
     FInspector->setObjects(FReport, {});
-    const TPreviewOutcome outcome = RunPreview();
+    const designer::PreviewOutcome outcome = RunPreview();
     // What the preview did to the report is not kept: reload the designed state.
     ReloadState(FUndo.Current());
     AfterPreview(outcome);

@@ -19,7 +19,7 @@ void TfrxDesignerForm::SetDesignerTables(TDesignerTables* Tables, TComponent* Ow
     FTablesOwner = Owner;
 }
 
-TfrxDesignerForm::TPreviewOutcome TfrxDesignerForm::RunPreview() {
+designer::PreviewOutcome TfrxDesignerForm::RunPreview() {
     // Sample rows for every table of the registry; without one, for the tables the report uses.
     QList<render::TableSchema> tables;
     if (FDesignerTables)
@@ -70,7 +70,7 @@ void TfrxDesignerForm::ChoosePreviewLocale() {
     }
 }
 
-void TfrxDesignerForm::AfterPreview(const TPreviewOutcome& Outcome) {
+void TfrxDesignerForm::AfterPreview(const designer::PreviewOutcome& Outcome) {
     switch (static_cast<PreviewDialog::Request>(Outcome.Request)) {
     case PreviewDialog::Request::ConnectData:
         if (EditDataConnection()) Preview();
@@ -113,7 +113,7 @@ bool TfrxDesignerForm::EditDataConnection() {
     if (accepted && FDesignerTables)
         for (const QString& name : dialog.importedTables())
             for (const auto& entry : FDesignerTables->Entries())
-                if (SameText(entry.Key->UserName(), name) && FReport->IndexOfDataSet(entry.Key) < 0) {
+                if (sameText(entry.Key->UserName(), name) && FReport->IndexOfDataSet(entry.Key) < 0) {
                     FReport->AddDataSet(entry.Key);
                     bound = true;
                 }

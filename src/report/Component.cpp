@@ -96,11 +96,11 @@ void TComponent::SetName(const QString& NewName) {
 TComponent* TComponent::FindComponent(const QString& AName) const {
     if (AName.isEmpty()) return nullptr;
     for (TComponent* c : FComponents)
-        if (SameTextAscii(c->FName, AName)) return c;
+        if (sameTextAscii(c->FName, AName)) return c;
     return nullptr;
 }
 
-bool SameTextAscii(const QString& A, const QString& B) {
+bool sameTextAscii(const QString& A, const QString& B) {
     if (A.size() != B.size()) return false;
     for (qsizetype i = 0; i < A.size(); ++i) {
         char16_t a = A.at(i).unicode(), b = B.at(i).unicode();
@@ -228,7 +228,7 @@ constexpr MultiFold kMultiFolds[] = {
 // clang-format on
 } // namespace
 
-QString FoldCaseFull(const QString& S) {
+QString foldCaseFull(const QString& S) {
     QString out;
     out.reserve(S.size());
     for (qsizetype i = 0; i < S.size(); ++i) {
@@ -255,6 +255,6 @@ QString FoldCaseFull(const QString& S) {
     return out;
 }
 
-bool SameText(const QString& A, const QString& B) {
-    return FoldCaseFull(A) == FoldCaseFull(B);
+bool sameText(const QString& A, const QString& B) {
+    return foldCaseFull(A) == foldCaseFull(B);
 }

@@ -49,7 +49,7 @@ private:
 };
 
 // ASCII letters compared without regard to case; every other character compared exactly.
-bool SameTextAscii(const QString& A, const QString& B);
+bool sameTextAscii(const QString& A, const QString& B);
 // Locale-aware case-insensitive comparison: full Unicode case folding (ß equals SS).
-bool SameText(const QString& A, const QString& B);
-QString FoldCaseFull(const QString& S);
+bool sameText(const QString& A, const QString& B);
+QString foldCaseFull(const QString& S);

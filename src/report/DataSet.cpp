@@ -34,6 +34,6 @@ const std::vector<TfrxDataSet*>& frxDataSetList() {
 
 TfrxDataSet* frxFindDataSet(const QString& AUserName) {
     for (TfrxDataSet* ds : processDataSets())
-        if (SameText(ds->UserName(), AUserName)) return ds;
+        if (sameText(ds->UserName(), AUserName)) return ds;
     return nullptr;
 }

@@ -20,8 +20,8 @@ static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* paren
                                                       QByteArrayView attributes) {
     // Visit(name, raw) until it returns false.
     auto walk = [&](auto&& visit) {
-        Fr3Tag::TAttributeScanner scanner(attributes.data(), attributes.size(), 0);
-        while (scanner.Next() == Fr3Tag::TAttributeScanner::TStep::Attribute)
+        Fr3Tag::AttributeScanner scanner(attributes.data(), attributes.size(), 0);
+        while (scanner.Next() == Fr3Tag::AttributeScanner::Step::Attribute)
             if (!visit(scanner.Name(), scanner.Raw())) return;
     };
     auto has = [&](const char* name) {
@@ -54,11 +54,11 @@ static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* paren
     return std::make_unique<TfrxComponent>(n);
 }
 
-class TFr3Reader::Parser {
+class report::Fr3Reader::Parser {
 public:
     explicit Parser(const QByteArray& bytes) : src(bytes), b(bytes.constData()), n(bytes.size()) {}
 
-    std::unique_ptr<TfrxComponent> run(TFr3Layout& layout, QString* error) {
+    std::unique_ptr<TfrxComponent> run(report::Fr3Layout& layout, QString* error) {
         std::unique_ptr<TfrxComponent> root;
         if (!prolog()) return fail(error);
         layout.Prolog = src.left(p);
@@ -187,13 +187,13 @@ private:
         if (p == nameStart) return errNull("an element without a name");
         QByteArray name = slice(nameStart, p - nameStart);
         const qsizetype attributesStart = p;
-        Fr3Tag::TAttributeScanner scanner(b, n, p);
-        Fr3Tag::TAttributeScanner::TStep step;
-        while ((step = scanner.Next()) == Fr3Tag::TAttributeScanner::TStep::Attribute) {
+        Fr3Tag::AttributeScanner scanner(b, n, p);
+        Fr3Tag::AttributeScanner::Step step;
+        while ((step = scanner.Next()) == Fr3Tag::AttributeScanner::Step::Attribute) {
         }
         p = scanner.Pos();
-        if (step == Fr3Tag::TAttributeScanner::TStep::Error) return errNull(scanner.Error());
-        selfClosing = step == Fr3Tag::TAttributeScanner::TStep::SelfClosingEnd;
+        if (step == Fr3Tag::AttributeScanner::Step::Error) return errNull(scanner.Error());
+        selfClosing = step == Fr3Tag::AttributeScanner::Step::SelfClosingEnd;
         std::unique_ptr<TfrxComponent> obj =
             name == "inherited"
                 ? inheritedObject(parent, depth, QByteArrayView(b + attributesStart, p - attributesStart))
@@ -260,7 +260,8 @@ private:
     QString err;
 };
 
-std::unique_ptr<TfrxComponent> TFr3Reader::Read(const QByteArray& Bytes, TFr3Layout& Layout, QString* Error) {
+std::unique_ptr<TfrxComponent> report::Fr3Reader::Read(const QByteArray& Bytes, report::Fr3Layout& Layout,
+                                                       QString* Error) {
     Parser parser(Bytes);
     return parser.run(Layout, Error);
 }

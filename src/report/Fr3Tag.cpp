@@ -4,18 +4,18 @@
 
 namespace Fr3Tag {
 
-TAttributeScanner::TStep TAttributeScanner::Next() {
+AttributeScanner::Step AttributeScanner::Next() {
     while (p < n && IsSpace(b[p]))
         ++p;
     if (p >= n) return fail("the file ends inside a start tag");
     if (b[p] == '>') {
         ++p;
-        return TStep::End;
+        return Step::End;
     }
     if (b[p] == '/') {
         if (p + 1 >= n || b[p + 1] != '>') return fail("a stray '/' in a start tag");
         p += 2;
-        return TStep::SelfClosingEnd;
+        return Step::SelfClosingEnd;
     }
     const qsizetype an = p;
     while (p < n && IsNameChar(b[p]))
@@ -35,7 +35,7 @@ TAttributeScanner::TStep TAttributeScanner::Next() {
     const qsizetype end = static_cast<const char*>(q) - b;
     FRaw = QByteArrayView(b + p, end - p);
     p = end + 1;
-    return TStep::Attribute;
+    return Step::Attribute;
 }
 
 } // namespace Fr3Tag

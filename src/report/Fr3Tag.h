@@ -18,16 +18,16 @@ inline bool IsNameChar(char c) {
 }
 
 // Walks the attributes of a start tag from just after the element name.
-class TAttributeScanner {
+class AttributeScanner {
 public:
-    enum class TStep { Attribute, End, SelfClosingEnd, Error };
+    enum class Step { Attribute, End, SelfClosingEnd, Error };
 
-    TAttributeScanner(const char* Bytes, qsizetype Size, qsizetype Pos) : b(Bytes), n(Size), p(Pos) {}
+    AttributeScanner(const char* Bytes, qsizetype Size, qsizetype Pos) : b(Bytes), n(Size), p(Pos) {}
 
     // Attribute: Name and Raw (the bytes between the quotes) are set. End and
     // SelfClosingEnd: the tag's closing ">" or "/>" was passed. Error: Error() says what is
     // wrong and Pos() is where.
-    TStep Next();
+    Step Next();
 
     QByteArrayView Name() const { return FName; }
     QByteArrayView Raw() const { return FRaw; }
@@ -35,9 +35,9 @@ public:
     qsizetype Pos() const { return p; }
 
 private:
-    TStep fail(const char* What) {
+    Step fail(const char* What) {
         FError = What;
-        return TStep::Error;
+        return Step::Error;
     }
 
     const char* b;

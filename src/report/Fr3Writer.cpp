@@ -11,15 +11,15 @@ bool isMemoText(const TfrxComponent& c, const QByteArray& name) {
     return dynamic_cast<const TfrxCustomMemoView*>(&c) != nullptr;
 }
 
-void newLine(QByteArray& out, const TFr3Layout& layout, int depth) {
+void newLine(QByteArray& out, const report::Fr3Layout& layout, int depth) {
     out += layout.LineEnd;
     out.append(static_cast<qsizetype>(depth) * layout.Indent, ' ');
 }
 
 } // namespace
 
-void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
-                               const TFr3Encoding& Encoding) {
+void report::Fr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
+                                      const report::Fr3Encoding& Encoding) {
     const bool raw = !C.FChanged && !C.FStartTag.isEmpty() && C.FStartTag.endsWith("/>") == SelfClosing;
     if (raw) {
         Out += C.FStartTag;
@@ -51,8 +51,9 @@ void TFr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool Sel
     Out += SelfClosing ? "/>" : ">";
 }
 
-QByteArray TFr3Writer::Write(const TfrxComponent& Root, const TFr3Layout& Layout,
-                             const TFr3Encoding& Encoding, bool SaveChildren, const TfrxComponent* Omit) {
+QByteArray report::Fr3Writer::Write(const TfrxComponent& Root, const report::Fr3Layout& Layout,
+                                    const report::Fr3Encoding& Encoding, bool SaveChildren,
+                                    const TfrxComponent* Omit) {
     QByteArray out;
     out.reserve(Root.FSource.size() + 4096);
     out += Layout.Prolog;

@@ -15,7 +15,11 @@ public:
     using TfrxPage::TfrxPage;
 };
 
-enum class TPrinterOrientation { poPortrait, poLandscape };
+namespace report {
+
+enum class PrinterOrientation { poPortrait, poLandscape };
+
+} // namespace report
 
 // A printable page. Sizes and margins are in millimetres.
 class TfrxReportPage : public TfrxPage {
@@ -31,7 +35,7 @@ public:
     double RightMargin() const { return PropDouble(u"RightMargin", 10); }
     double TopMargin() const { return PropDouble(u"TopMargin", 10); }
     double BottomMargin() const { return PropDouble(u"BottomMargin", 10); }
-    TPrinterOrientation Orientation() const;
+    report::PrinterOrientation Orientation() const;
 
     void SetPaperSize(int V) { SetPropInt(QStringLiteral("PaperSize"), V); }
     void SetPaperWidth(double V) { SetPropDouble(QStringLiteral("PaperWidth"), V); }
@@ -40,7 +44,7 @@ public:
     void SetRightMargin(double V) { SetPropDouble(QStringLiteral("RightMargin"), V); }
     void SetTopMargin(double V) { SetPropDouble(QStringLiteral("TopMargin"), V); }
     void SetBottomMargin(double V) { SetPropDouble(QStringLiteral("BottomMargin"), V); }
-    void SetOrientation(TPrinterOrientation V);
+    void SetOrientation(report::PrinterOrientation V);
 };
 
 class TfrxDialogPage : public TfrxPage {

@@ -247,7 +247,7 @@ QByteArray codePageBytes(const TfrxComponent& root) {
     QByteArray bytes;
     auto collect = [&bytes](const TfrxComponent* o) {
         o->ForEachAttribute([&bytes](const TfrxAttribute& a) {
-            if (!a.Modified && !IsValidUtf8(a.Raw)) bytes += a.Raw + '\n';
+            if (!a.Modified && !isValidUtf8(a.Raw)) bytes += a.Raw + '\n';
             return bytes.size() < kEnough;
         });
         return bytes.size() < kEnough;
@@ -265,7 +265,7 @@ QString utf8Letters(const TfrxComponent& root) {
         o->ForEachAttribute([&text](const TfrxAttribute& a) {
             const bool beyondAscii = std::any_of(
                 a.Raw.cbegin(), a.Raw.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-            if (!a.Modified && beyondAscii && IsValidUtf8(a.Raw)) text += QString::fromUtf8(a.Raw) + u'\n';
+            if (!a.Modified && beyondAscii && isValidUtf8(a.Raw)) text += QString::fromUtf8(a.Raw) + u'\n';
             return text.size() < kEnough;
         });
         return text.size() < kEnough;
@@ -295,7 +295,7 @@ int TfrxReport::AnsiCodePage() const {
     // No font names one: the bytes tell, when the detector is confident.
     if (counts.empty()) {
         const QByteArray bytes = codePageBytes(*FRoot);
-        if (const int guessed = GuessCodePage(bytes))
+        if (const int guessed = guessCodePage(bytes))
             found = guessed;
         else if (!bytes.isEmpty())
             if (const int byLetters = CodePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
@@ -351,7 +351,7 @@ void TfrxReport::BindAll() {
                 // The same bytes name another data set in an object of another code page.
                 QByteArray key(a.Raw.constData(), a.Raw.size());
                 int codePage = kDefaultAnsiCodePage;
-                if (!IsValidUtf8(a.Raw)) {
+                if (!isValidUtf8(a.Raw)) {
                     codePage = o->CodePage();
                     key += '\0' + QByteArray::number(codePage);
                 }
@@ -487,9 +487,9 @@ void TfrxReport::ReportLoadErrors() {
 }
 
 void TfrxReport::ReadPlain(const QByteArray& Bytes) {
-    TFr3Layout layout;
+    report::Fr3Layout layout;
     QString error;
-    std::unique_ptr<TfrxComponent> root = TFr3Reader::Read(Bytes, layout, &error);
+    std::unique_ptr<TfrxComponent> root = report::Fr3Reader::Read(Bytes, layout, &error);
     if (!root) {
         FErrors << error;
         return;
@@ -652,12 +652,12 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
     const QString stored = FRoot->Prop(u"ReportOptions.Password");
     if (!stored.isEmpty() && !TfrxReportStorage::IsPasswordHash(stored))
         FRoot->SetProp(QStringLiteral("ReportOptions.Password"), TfrxReportStorage::HashPassword(stored));
-    TFr3Layout layout;
+    report::Fr3Layout layout;
     layout.Prolog = FProlog;
     layout.Epilog = FEpilog;
     layout.LineEnd = FLineEnd;
     layout.Indent = FIndent;
-    TFr3Encoding encoding;
+    report::Fr3Encoding encoding;
     encoding.AnsiStrings = FAnsiStrings;
     encoding.AnsiMemos = FAnsiMemos;
     encoding.CodePage = AnsiCodePage();
@@ -670,7 +670,7 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
             same = made[i].Name == now[i].Name && made[i].Value == now[i].Value;
         if (same) omit = FAddedDataPage;
     }
-    return TFr3Writer::Write(*FRoot, layout, encoding, SaveChildren, omit);
+    return report::Fr3Writer::Write(*FRoot, layout, encoding, SaveChildren, omit);
 }
 
 void TfrxReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDefaultValues,

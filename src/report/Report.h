@@ -38,7 +38,7 @@ struct TfrxNewPageDefaults {
     int PaperSize = 9; // A4
     double PaperWidth = 210, PaperHeight = 297;
     double LeftMargin = 10, RightMargin = 10, TopMargin = 10, BottomMargin = 10;
-    TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
+    report::PrinterOrientation Orientation = report::PrinterOrientation::poPortrait;
 };
 
 // A report template: the root element's attributes and children, the pages among them and

@@ -32,9 +32,9 @@ void TfrxComponent::ForEachAttribute(const std::function<bool(const TfrxAttribut
         return;
     }
     // The reader checked this tag; walking it again cannot fail.
-    Fr3Tag::TAttributeScanner scanner(FStartTag.constData(), FStartTag.size(), 1 + FElement.size());
+    Fr3Tag::AttributeScanner scanner(FStartTag.constData(), FStartTag.size(), 1 + FElement.size());
     TfrxAttribute a;
-    while (scanner.Next() == Fr3Tag::TAttributeScanner::TStep::Attribute) {
+    while (scanner.Next() == Fr3Tag::AttributeScanner::Step::Attribute) {
         a.Name = QByteArray::fromRawData(scanner.Name().data(), scanner.Name().size());
         a.Raw = QByteArray::fromRawData(scanner.Raw().data(), scanner.Raw().size());
         if (!Visit(a)) return;
@@ -85,17 +85,17 @@ void TfrxComponent::MakeAttributeList() {
 QString TfrxComponent::ValueOf(const TfrxAttribute& a) const {
     if (a.Modified) return a.Value;
     // The code page matters only for bytes that are not UTF-8; finding it costs look-ups.
-    if (IsValidUtf8(a.Raw)) return frxDecodeAttribute(a.Raw, kDefaultAnsiCodePage);
+    if (isValidUtf8(a.Raw)) return frxDecodeAttribute(a.Raw, kDefaultAnsiCodePage);
     // A value that is not wholly UTF-8 is wholly in the code page: code-page byte pairs are
     // often valid UTF-8 by accident (Windows-1256 C7 81 reads as UTF-8 U+01C1).
-    return frxResolveReferences(DecodeCodePage(a.Raw, CodePage()));
+    return frxResolveReferences(decodeCodePage(a.Raw, CodePage()));
 }
 
 int TfrxComponent::CharsetCodePage() const {
     const auto a = Attribute(u"Font.Charset");
     if (!a) return 0;
     const auto n = frxParseNumber(a->Modified ? a->Value : QString::fromLatin1(a->Raw));
-    return n && *n >= 0 && *n <= 255 ? CodePageOfCharset(static_cast<int>(*n)) : 0;
+    return n && *n >= 0 && *n <= 255 ? codePageOfFontCharset(static_cast<int>(*n)) : 0;
 }
 
 int TfrxComponent::CodePage() const {
@@ -252,7 +252,7 @@ void TfrxComponent::ForEachDescendant(const std::function<bool(TfrxComponent*)>&
 TfrxComponent* TfrxComponent::FindObject(const QString& AName) const {
     TfrxComponent* found = nullptr;
     ForEachDescendant([&](TfrxComponent* o) {
-        if (SameTextAscii(o->Name(), AName)) {
+        if (sameTextAscii(o->Name(), AName)) {
             found = o;
             return false;
         }

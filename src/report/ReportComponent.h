@@ -11,6 +11,11 @@
 #include <optional>
 #include <vector>
 
+namespace report {
+class Fr3Writer;
+class Fr3Reader;
+} // namespace report
+
 class TfrxReport;
 
 // One attribute as the file holds it: the name and the escaped value bytes between the
@@ -118,8 +123,8 @@ public:
 
 private:
     friend class TfrxReport;
-    friend class TFr3Reader;
-    friend class TFr3Writer;
+    friend class report::Fr3Reader;
+    friend class report::Fr3Writer;
 
     // Start tags longer than this keep a list of their attributes.
     static constexpr qsizetype kLongTag = 4096;

@@ -29,5 +29,5 @@ int frxAnsiCodePage() {
 }
 
 void frxSetAnsiCodePage(int CodePage) {
-    if (IsSupportedCodePage(CodePage)) ansiCodePage() = CodePage;
+    if (isSupportedCodePage(CodePage)) ansiCodePage() = CodePage;
 }

@@ -3,14 +3,14 @@
 #include "Report.h"
 #include "View.h"
 
-TPrinterOrientation TfrxReportPage::Orientation() const {
+report::PrinterOrientation TfrxReportPage::Orientation() const {
     return report::PageFormat::orientationFrom(Prop(u"Orientation")) == report::Orientation::Landscape
-               ? TPrinterOrientation::poLandscape
-               : TPrinterOrientation::poPortrait;
+               ? report::PrinterOrientation::poLandscape
+               : report::PrinterOrientation::poPortrait;
 }
 
-void TfrxReportPage::SetOrientation(TPrinterOrientation V) {
-    report::PageFormat::setOrientation(this, V == TPrinterOrientation::poLandscape
+void TfrxReportPage::SetOrientation(report::PrinterOrientation V) {
+    report::PageFormat::setOrientation(this, V == report::PrinterOrientation::poLandscape
                                                  ? report::Orientation::Landscape
                                                  : report::Orientation::Portrait);
 }

@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-std::optional<QString> ReadPasswordFile(const QString& Path, QString* Error) {
+std::optional<QString> readPasswordFile(const QString& Path, QString* Error) {
     QFile f(Path);
     if (!f.open(QIODevice::ReadOnly)) {
         *Error = QStringLiteral("cannot read the password file %1: %2").arg(Path, f.errorString());
@@ -17,7 +17,7 @@ std::optional<QString> ReadPasswordFile(const QString& Path, QString* Error) {
     return QString::fromUtf8(line);
 }
 
-std::optional<QString> AskPasswordOnTerminal(const QString& Prompt) {
+std::optional<QString> askPasswordOnTerminal(const QString& Prompt) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     const QByteArray prompt = Prompt.toUtf8();

@@ -24,7 +24,7 @@ const std::array<HighByte, 128>& highBytes() {
         std::array<HighByte, 128> t{};
         for (int b = 0x80; b < 0x100; ++b) {
             const char byte = static_cast<char>(b);
-            const QString s = DecodeCodePage(QByteArrayView(&byte, 1), 1250);
+            const QString s = decodeCodePage(QByteArrayView(&byte, 1), 1250);
             const QByteArray u = s.toUtf8();
             HighByte& h = t[static_cast<std::size_t>(b - 0x80)];
             h.Char = s.at(0).unicode();
@@ -62,7 +62,7 @@ struct Decoded {
 Decoded decodeAt(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = *p;
     if (c < 0x80) return {c, 1, true};
-    switch (Utf8SequenceLength(p, end)) {
+    switch (utf8SequenceLength(p, end)) {
     case 2:
         return {static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
     case 3:
@@ -85,15 +85,15 @@ inline bool needsAttention(std::uint64_t w) {
 
 } // namespace
 
-TReportText TReportText::Decode(std::string_view Bytes) {
-    TReportText text;
+scan::ReportText scan::ReportText::Decode(std::string_view Bytes) {
+    scan::ReportText text;
     // A byte grows to at most three UTF-8 bytes (a Windows-1250 character from U+0800 up).
     text.FData.reset(new char[MaxDecodedSize(Bytes.size())]);
     text.FSize = DecodeTo(Bytes, text.FData.get());
     return text;
 }
 
-std::size_t TReportText::DecodeTo(std::string_view Bytes, char* Out) {
+std::size_t scan::ReportText::DecodeTo(std::string_view Bytes, char* Out) {
     char* d = Out;
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
     const auto* const end = p + Bytes.size();

@@ -4,19 +4,21 @@
 #include <memory>
 #include <string_view>
 
+namespace scan {
+
 // A report's saved bytes as the scanner's patterns read them: decoded tolerantly (valid UTF-8
 // as UTF-8, every other byte as Windows-1250), repaired as FixReportText does, and held as
 // UTF-8. One pass over the bytes; the result equals
-// FixReportText(DecodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
-class TReportText {
+// FixReportText(decodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
+class ReportText {
 public:
-    static TReportText Decode(std::string_view Bytes);
+    static ReportText Decode(std::string_view Bytes);
     // Decodes into Out, which must hold MaxDecodedSize(Bytes.size()) bytes; returns the
     // length written. Text cut after a line feed decodes piece by piece to the same result.
     static std::size_t DecodeTo(std::string_view Bytes, char* Out);
     static constexpr std::size_t MaxDecodedSize(std::size_t ByteCount) { return ByteCount * 3 + 16; }
 
-    TReportText() = default;
+    ReportText() = default;
     std::string_view View() const { return {FData.get(), FSize}; }
 
 private:
@@ -24,3 +26,5 @@ private:
     std::unique_ptr<char[]> FData;
     std::size_t FSize = 0;
 };
+
+} // namespace scan

@@ -8,14 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
-void TReportTextPasses::Run(std::string_view Bytes, const TScanPatterns::TDataSetMatch& OnDataSet,
-                            const TScanPatterns::TFieldMatch& OnField, std::size_t PieceSize) {
-    const TScanPatterns& patterns = TScanPatterns::Instance();
+void scan::ReportTextPasses::Run(std::string_view Bytes, const scan::ScanPatterns::DataSetMatch& OnDataSet,
+                                 const scan::ScanPatterns::FieldMatch& OnField, std::size_t PieceSize) {
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
-    std::unordered_set<std::string, TScanPatterns::TSeenHash, std::equal_to<>> dataSets;
+    std::unordered_set<std::string, scan::ScanPatterns::SeenHash, std::equal_to<>> dataSets;
     // Field matches wait until the data-set pass is through.
-    TScanPatterns::TSeenFieldMatches seenFields;
+    scan::ScanPatterns::SeenFieldMatches seenFields;
     std::vector<std::pair<std::string, std::string>> fields;
 
     std::size_t pos = 0;
@@ -27,11 +27,11 @@ void TReportTextPasses::Run(std::string_view Bytes, const TScanPatterns::TDataSe
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - Bytes.data()) + 1 : Bytes.size();
         }
         const std::string_view piece = Bytes.substr(pos, cut - pos);
-        if (TReportText::MaxDecodedSize(piece.size()) > capacity) {
-            capacity = TReportText::MaxDecodedSize(piece.size());
+        if (scan::ReportText::MaxDecodedSize(piece.size()) > capacity) {
+            capacity = scan::ReportText::MaxDecodedSize(piece.size());
             buffer.reset(new char[capacity]);
         }
-        const std::string_view text(buffer.get(), TReportText::DecodeTo(piece, buffer.get()));
+        const std::string_view text(buffer.get(), scan::ReportText::DecodeTo(piece, buffer.get()));
         patterns.ForEachDataSetName(text, [&](std::string_view name) {
             if (dataSets.find(name) != dataSets.end()) return;
             dataSets.emplace(name);

@@ -16,8 +16,8 @@ QString trimControlsAndSpaces(const QString& s) {
 }
 } // namespace
 
-void ScanForExtraFields(const QStringList& MemoLines, const TAddFieldProc& AddField) {
-    const TScanPatterns& patterns = TScanPatterns::Instance();
+void ScanForExtraFields(const QStringList& MemoLines, const scan::AddFieldProc& AddField) {
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
     for (const QString& memoLine : MemoLines) {
         QString line = memoLine;
         const qsizetype hash = line.indexOf(QLatin1Char('#'));
@@ -30,7 +30,7 @@ void ScanForExtraFields(const QStringList& MemoLines, const TAddFieldProc& AddFi
     }
 }
 
-TAddFieldProc MakeScannerAddField(TDesignerTables& Tables, TComponent* AOwner) {
+scan::AddFieldProc MakeScannerAddField(TDesignerTables& Tables, TComponent* AOwner) {
     return [&Tables, AOwner](const QString& TableName, const QString& FieldName) {
         TfrxUserDataSet* table = Tables.GetfrxUserDataSetByName(TableName, AOwner);
         TDesignerTables::AddFieldIfMissing(table, Tables.Item(table), FieldName);

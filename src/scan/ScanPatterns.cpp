@@ -137,7 +137,7 @@ const char* tableStart(const char* low, const char* dot) {
 
 } // namespace
 
-struct TScanPatterns::Compiled {
+struct scan::ScanPatterns::Compiled {
     explicit Compiled(const char* pattern, std::uint32_t options = 0) : Code(compile(pattern, options)) {
         // Without JIT the interpreter runs the same classes with the same results.
         Jit = pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) == 0;
@@ -153,18 +153,18 @@ struct TScanPatterns::Compiled {
     bool Jit = false;
 };
 
-const TScanPatterns& TScanPatterns::Instance() {
-    static const TScanPatterns patterns;
+const scan::ScanPatterns& scan::ScanPatterns::Instance() {
+    static const scan::ScanPatterns patterns;
     return patterns;
 }
 
-TScanPatterns::TScanPatterns()
+scan::ScanPatterns::ScanPatterns()
     : FDataSet(new Compiled(kDataSetPattern)),
       FDataSetAnchored(new Compiled(kDataSetPattern, PCRE2_ANCHORED)), FField(new Compiled(kFieldPattern)),
       FFieldAnchored(new Compiled(kFieldPattern, PCRE2_ANCHORED)),
       FExtraFields(new Compiled(kExtraFieldsPattern)) {}
 
-TScanPatterns::~TScanPatterns() {
+scan::ScanPatterns::~ScanPatterns() {
     delete FDataSet;
     delete FDataSetAnchored;
     delete FField;
@@ -188,12 +188,12 @@ void findAll(const Compiled& pattern, std::string_view text, OnMatch&& onMatch) 
 }
 } // namespace
 
-void TScanPatterns::ForEachDataSetNamePlain(std::string_view Text, const TDataSetMatch& OnMatch) const {
+void scan::ScanPatterns::ForEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const {
     findAll(*FDataSet, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
 }
 
 // Every match starts with the keyword, whose "tN" (in any ASCII case) sits six bytes in.
-void TScanPatterns::ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const {
+void scan::ScanPatterns::ForEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const {
     MatchData md(FDataSetAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
@@ -213,7 +213,7 @@ void TScanPatterns::ForEachDataSetName(std::string_view Text, const TDataSetMatc
     }
 }
 
-void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const {
+void scan::ScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const {
     findAll(*FField, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
 }
 
@@ -222,8 +222,8 @@ void TScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const TFie
 // within reach; it starts at the leftmost such letter, and whether the rest matches does not
 // depend on where the name starts. PCRE2, anchored there, decides it.
 template <typename OnMatch>
-void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen,
-                                        OnMatch&& onMatch) const {
+void scan::ScanPatterns::ScanFieldReferences(std::string_view Text, SeenFieldMatches* Seen,
+                                             OnMatch&& onMatch) const {
     MatchData md(FFieldAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
@@ -257,16 +257,16 @@ void TScanPatterns::ScanFieldReferences(std::string_view Text, TSeenFieldMatches
     }
 }
 
-void TScanPatterns::ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const {
+void scan::ScanPatterns::ForEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const {
     ScanFieldReferences(Text, nullptr, OnMatch);
 }
 
-void TScanPatterns::ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen,
-                                             const TFieldMatch& OnNew) const {
+void scan::ScanPatterns::ForEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
+                                                  const FieldMatch& OnNew) const {
     ScanFieldReferences(Text, &Seen, OnNew);
 }
 
-bool TScanPatterns::MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const {
+bool scan::ScanPatterns::MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const {
     const QByteArray utf8 = Line.toUtf8();
     MatchData md(FExtraFields->Code);
     const int rc = pcre2_match(FExtraFields->Code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
+namespace scan {
+
 // The scanner's three patterns, compiled once with PCRE2 (8-bit, UTF, JIT when available).
 //
 // Their character classes are spelled out instead of coming from caseless matching, \w and
@@ -18,50 +20,50 @@
 // - white space around "=" in a memo line is TAB, LF, VT, FF, CR or space (ASCII only);
 // - "." stops at any line end (CR, LF, VT, FF, NEL, U+2028, U+2029).
 //
-// Subjects handed to the find-all passes must be valid UTF-8 (TReportText is); they are not
+// Subjects handed to the find-all passes must be valid UTF-8 (scan::ReportText is); they are not
 // validated again, which would make every find-all quadratic.
-class TScanPatterns {
+class ScanPatterns {
 public:
-    using TDataSetMatch = std::function<void(std::string_view Name)>;
-    using TFieldMatch = std::function<void(std::string_view Table, std::string_view Field)>;
+    using DataSetMatch = std::function<void(std::string_view Name)>;
+    using FieldMatch = std::function<void(std::string_view Table, std::string_view Field)>;
 
-    static const TScanPatterns& Instance();
+    static const ScanPatterns& Instance();
 
     // Group 1 of every match of DataSetName="([A-Z]\w{0,50})", left to right. Looks for the
     // "tN" of the keyword first and lets PCRE2 decide each match from there.
-    void ForEachDataSetName(std::string_view Text, const TDataSetMatch& OnMatch) const;
+    void ForEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const;
     // The same matches from a plain PCRE2 find-all over the whole text.
-    void ForEachDataSetNamePlain(std::string_view Text, const TDataSetMatch& OnMatch) const;
+    void ForEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const;
     // Groups 1 and 2 of every match of ([A-Z]\w{0,50})\."(\w[^"\r\n]*)", left to right.
     // Looks for the `."` every match holds first and lets PCRE2 decide each match from there.
-    void ForEachFieldReference(std::string_view Text, const TFieldMatch& OnMatch) const;
+    void ForEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const;
     // The texts of field matches seen so far, whole ("Table.\"Field\"").
-    struct TSeenHash {
+    struct SeenHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    using TSeenFieldMatches = std::unordered_set<std::string, TSeenHash, std::equal_to<>>;
+    using SeenFieldMatches = std::unordered_set<std::string, SeenHash, std::equal_to<>>;
     // As ForEachFieldReference, but only matches whose text is not in Seen yet are reported,
     // and added to it. A candidate whose text up to its closing quote is in Seen is passed
     // over without asking PCRE2 again: the same bytes always make the same match, and most
     // references in a report are repeats.
-    void ForEachNewFieldReference(std::string_view Text, TSeenFieldMatches& Seen,
-                                  const TFieldMatch& OnNew) const;
+    void ForEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
+                                  const FieldMatch& OnNew) const;
     // The same matches from a plain PCRE2 find-all over the whole text; the reference the
     // fast form is checked against.
-    void ForEachFieldReferencePlain(std::string_view Text, const TFieldMatch& OnMatch) const;
+    void ForEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const;
 
     // ^(\w+)\.ExtraFields\s*=\s*(.+) against one memo line.
     bool MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const;
 
-    TScanPatterns(const TScanPatterns&) = delete;
-    TScanPatterns& operator=(const TScanPatterns&) = delete;
+    ScanPatterns(const ScanPatterns&) = delete;
+    ScanPatterns& operator=(const ScanPatterns&) = delete;
 
 private:
-    TScanPatterns();
-    ~TScanPatterns();
+    ScanPatterns();
+    ~ScanPatterns();
     template <typename OnMatch>
-    void ScanFieldReferences(std::string_view Text, TSeenFieldMatches* Seen, OnMatch&& onMatch) const;
+    void ScanFieldReferences(std::string_view Text, SeenFieldMatches* Seen, OnMatch&& onMatch) const;
 
     struct Compiled;
     Compiled* FDataSet;
@@ -70,3 +72,5 @@ private:
     Compiled* FFieldAnchored; // the field pattern anchored at compile time, so that JIT runs it
     Compiled* FExtraFields;
 };
+
+} // namespace scan

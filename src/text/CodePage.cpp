@@ -234,11 +234,11 @@ const ReverseTable& reverseFor(int codePage) {
 
 } // namespace
 
-bool IsSupportedCodePage(int CodePage) {
+bool isSupportedCodePage(int CodePage) {
     return highHalf(CodePage) != nullptr || IsDoubleByteCodePage(CodePage);
 }
 
-int CodePageOfCharset(int Charset) {
+int codePageOfFontCharset(int Charset) {
     switch (Charset) {
     case 238: // EASTEUROPE_CHARSET
         return 1250;
@@ -265,7 +265,7 @@ int CodePageOfCharset(int Charset) {
     }
 }
 
-int Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+int utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = *p;
     if (c < 0x80) return 1;
     const auto avail = end - p;
@@ -286,7 +286,7 @@ int Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
     return 0;
 }
 
-QString DecodeCodePage(QByteArrayView Bytes, int CodePage) {
+QString decodeCodePage(QByteArrayView Bytes, int CodePage) {
     if (IsDoubleByteCodePage(CodePage)) return DecodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     QString out(Bytes.size(), Qt::Uninitialized);
@@ -297,10 +297,10 @@ QString DecodeCodePage(QByteArrayView Bytes, int CodePage) {
     return out;
 }
 
-QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
+QString decodeTolerant(QByteArrayView Bytes, int CodePage) {
     // Lead and trail bytes of a double-byte code page do not mix with UTF-8 byte by byte.
     if (IsDoubleByteCodePage(CodePage))
-        return IsValidUtf8(Bytes) ? QString::fromUtf8(Bytes) : DecodeDoubleByte(Bytes, CodePage);
+        return isValidUtf8(Bytes) ? QString::fromUtf8(Bytes) : DecodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     // Never more UTF-16 units than bytes: a 4-byte sequence gives two units.
     QString out(Bytes.size(), Qt::Uninitialized);
@@ -326,7 +326,7 @@ QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
             ++p;
             continue;
         }
-        switch (Utf8SequenceLength(p, end)) {
+        switch (utf8SequenceLength(p, end)) {
         case 2:
             *d++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
@@ -353,7 +353,7 @@ QString DecodeTolerant(QByteArrayView Bytes, int CodePage) {
     return out;
 }
 
-QByteArray EncodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
+QByteArray encodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
     if (IsDoubleByteCodePage(CodePage)) return EncodeDoubleByte(Text, CodePage, AllFit);
     const ReverseTable& rev = reverseFor(CodePage);
     QByteArray out(Text.size(), Qt::Uninitialized);
@@ -380,11 +380,11 @@ QByteArray EncodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
     return out;
 }
 
-bool IsValidUtf8(QByteArrayView Bytes) {
+bool isValidUtf8(QByteArrayView Bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
     const auto* const end = p + Bytes.size();
     while (p < end) {
-        const int n = Utf8SequenceLength(p, end);
+        const int n = utf8SequenceLength(p, end);
         if (n == 0) return false;
         p += n;
     }

@@ -14,7 +14,7 @@ constexpr int kMinConfidence = 20;
 
 // Bytes without a character in a single-byte code page decode to C1 controls.
 bool everyByteIsACharacter(QByteArrayView bytes, int codePage) {
-    for (const QChar c : DecodeCodePage(bytes, codePage))
+    for (const QChar c : decodeCodePage(bytes, codePage))
         if (c.unicode() >= 0x80 && c.unicode() < 0xA0) return false;
     return true;
 }
@@ -86,12 +86,12 @@ bool isLatinCodePage(int codePage) {
 // Short Cyrillic and Greek texts often come out of the detector as a Latin code page: the
 // code page whose reading gives whole words of its own script then, or 0.
 int nonLatinReading(QByteArrayView bytes, int latinCodePage) {
-    const AccentCount latin = countAccents(DecodeCodePage(bytes, latinCodePage), QChar::Script_Latin);
+    const AccentCount latin = countAccents(decodeCodePage(bytes, latinCodePage), QChar::Script_Latin);
     if (latin.words < 2 || latin.heavy * 2 <= latin.words) return 0;
     for (auto [codePage, script] :
          {std::pair{1251, QChar::Script_Cyrillic}, std::pair{1253, QChar::Script_Greek}}) {
         if (!everyByteIsACharacter(bytes, codePage)) continue;
-        const AccentCount own = countAccents(DecodeCodePage(bytes, codePage), script);
+        const AccentCount own = countAccents(decodeCodePage(bytes, codePage), script);
         if (own.words > 0 && own.inScript * 5 >= own.words * 4) return codePage;
     }
     return 0;
@@ -107,7 +107,7 @@ struct ConverterClose {
 
 } // namespace
 
-int GuessCodePage(QByteArrayView Bytes) {
+int guessCodePage(QByteArrayView Bytes) {
     // A few letters say too little: a word of Croatian reads as well in Windows-1252.
     constexpr qsizetype kMinHighBytes = 32;
     qsizetype high = 0;

@@ -10,7 +10,7 @@
 
 // The code page that bytes (text that is not valid UTF-8) are most likely in, or 0 when the
 // detector is not confident enough or names none that we read.
-int GuessCodePage(QByteArrayView Bytes);
+int guessCodePage(QByteArrayView Bytes);
 
 // When the bytes are too few to tell: the code page of the script that the same file's UTF-8
 // text is written in (Cyrillic, Greek, Arabic), if every byte is a character there; else 0.

@@ -15,19 +15,19 @@
 namespace {
 
 // Sets a flag for the span of a scope, whatever way the scope ends.
-class TFlagScope {
+class FlagScope {
 public:
-    explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TFlagScope() { FFlag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
+    explicit FlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
+    ~FlagScope() { FFlag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     bool& FFlag;
 };
 
 // Column 0 of the focused row; no focused row or no value reads as empty.
-QString FocusedName(const TGridDataController* View) {
+QString FocusedName(const ui::GridDataController* View) {
     const int record = View->FocusedRecordIndex();
     if (record < 0) return QString();
     const QVariant value = View->Value(record, 0);
@@ -53,38 +53,38 @@ TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(
     font.setPixelSize(11);
     setFont(font);
 
-    tvTables = new TGridDataController(this);
-    TGridColumn table;
+    tvTables = new ui::GridDataController(this);
+    ui::GridColumn table;
     table.Caption = QStringLiteral("Table");
     table.Width = 179;
     tvTablesNames = tvTables->AddColumn(table);
 
-    tvFields = new TGridDataController(this);
-    TGridColumn name;
+    tvFields = new ui::GridDataController(this);
+    ui::GridColumn name;
     name.Caption = QStringLiteral("Name");
     name.Width = 170;
-    name.Compare = TGridSortCompare::LocaleCaseSensitive;
+    name.Compare = ui::GridSortCompare::LocaleCaseSensitive;
     tvFieldsName = tvFields->AddColumn(name);
-    TGridColumn type;
+    ui::GridColumn type;
     type.Caption = QStringLiteral("Type");
     type.Width = 100;
-    type.Editor = TGridEditorKind::FixedList;
+    type.Editor = ui::GridEditorKind::FixedList;
     type.Items = QStringList{QStringLiteral("string"), QStringLiteral("date"), QStringLiteral("float"),
                              QStringLiteral("integer")};
-    type.Compare = TGridSortCompare::LocaleCaseSensitive;
+    type.Compare = ui::GridSortCompare::LocaleCaseSensitive;
     tvFieldsType = tvFields->AddColumn(type);
     // Carries no data; kept for the column layout, not shown.
-    TGridColumn column1;
+    ui::GridColumn column1;
     column1.Width = 60;
     column1.Visible = false;
-    column1.Compare = TGridSortCompare::LocaleCaseSensitive;
+    column1.Compare = ui::GridSortCompare::LocaleCaseSensitive;
     tvFieldsColumn1 = tvFields->AddColumn(column1);
 
     Panel2 = new QWidget(this);
-    grTables = new TGridTableView(tvTables, Panel2);
+    grTables = new ui::GridTableView(tvTables, Panel2);
     grTables->setObjectName(QStringLiteral("grTables"));
     grTables->setFixedWidth(250);
-    cxGrid = new TGridTableView(tvFields, Panel2);
+    cxGrid = new ui::GridTableView(tvFields, Panel2);
     cxGrid->setObjectName(QStringLiteral("cxGrid"));
     cxGrid->SetIncSearch(true);
 
@@ -124,7 +124,7 @@ void TDataEditorForm::showEvent(QShowEvent* Event) {
 }
 
 void TDataEditorForm::FormShow() {
-    TFlagScope initializing(FInitializing);
+    FlagScope initializing(FInitializing);
     tvTables->BeginUpdate();
     try {
         if (FTables)
@@ -140,7 +140,7 @@ void TDataEditorForm::FormShow() {
 }
 
 void TDataEditorForm::tvTablesFocusedRecordChanged() {
-    TFlagScope initializing(FInitializingFields);
+    FlagScope initializing(FInitializingFields);
     tvFields->SetRecordCount(0);
     const QString name = FocusedName(tvTables);
     if (name.isEmpty() || !FTables) return;

@@ -5,8 +5,10 @@
 #include <QDialog>
 
 class TDesignerTables;
-class TGridDataController;
-class TGridTableView;
+namespace ui {
+class GridDataController;
+class GridTableView;
+} // namespace ui
 
 // The table and field editor: lists the registry's tables and, for the picked table, its
 // fields; the user adds tables and fields by inserting rows. It only ever adds: deleting a
@@ -32,11 +34,11 @@ public:
     void tvFieldsDataControllerBeforePost();
 
     QWidget* Panel2 = nullptr;
-    TGridDataController* tvTables = nullptr;
-    TGridTableView* grTables = nullptr;
+    ui::GridDataController* tvTables = nullptr;
+    ui::GridTableView* grTables = nullptr;
     int tvTablesNames = 0;
-    TGridDataController* tvFields = nullptr;
-    TGridTableView* cxGrid = nullptr;
+    ui::GridDataController* tvFields = nullptr;
+    ui::GridTableView* cxGrid = nullptr;
     int tvFieldsName = 0;
     int tvFieldsType = 1;
     int tvFieldsColumn1 = 2;

@@ -35,24 +35,24 @@ QMessageBox* CreateDefaultErrorBox(QWidget* parent, const QString& message) {
     return box;
 }
 
-void ShowDefaultError(QWidget* parent, const QString& message) {
+void showDefaultError(QWidget* parent, const QString& message) {
     // Copy: a handler may replace itself while it runs.
     DefaultErrorHandler handler = CurrentHandler();
     if (handler) handler(parent, message);
 }
 
-void ShowDefaultError(QWidget* parent, const std::exception& error) {
+void showDefaultError(QWidget* parent, const std::exception& error) {
     if (dynamic_cast<const EAbort*>(&error)) return;
     // The command stopped where memory ran out; what it was working on is as it was.
     if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        ShowDefaultError(parent, QCoreApplication::translate("DefaultErrorDisplay", "Not enough memory"));
+        showDefaultError(parent, QCoreApplication::translate("DefaultErrorDisplay", "Not enough memory"));
         return;
     }
     if (auto* own = dynamic_cast<const Exception*>(&error)) {
-        ShowDefaultError(parent, own->Message());
+        showDefaultError(parent, own->Message());
         return;
     }
-    ShowDefaultError(parent, QString::fromUtf8(error.what()));
+    showDefaultError(parent, QString::fromUtf8(error.what()));
 }
 
 bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
@@ -60,12 +60,12 @@ bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
         body();
         return true;
     } catch (const std::exception& error) {
-        ShowDefaultError(parent, error);
+        showDefaultError(parent, error);
         return false;
     }
 }
 
-DefaultErrorHandler SetDefaultErrorHandler(DefaultErrorHandler handler) {
+DefaultErrorHandler setDefaultErrorHandler(DefaultErrorHandler handler) {
     DefaultErrorHandler previous = std::move(CurrentHandler());
     CurrentHandler() = handler ? std::move(handler) : DefaultErrorHandler(ShowBox);
     return previous;

@@ -15,11 +15,11 @@ class QWidget;
 QString DefaultErrorText(const QString& message);
 
 // Shows the message (modal) through the current handler.
-void ShowDefaultError(QWidget* parent, const QString& message);
+void showDefaultError(QWidget* parent, const QString& message);
 
 // Shows a caught failure: our exceptions by their message, an allocation failure as "Not
 // enough memory", anything else by what(). A silent abort (EAbort) shows nothing.
-void ShowDefaultError(QWidget* parent, const std::exception& error);
+void showDefaultError(QWidget* parent, const std::exception& error);
 
 // Runs an event handler's body and sends anything that escapes it to the default error
 // display, as the event loop would. Returns false when it failed (silently or not).
@@ -28,7 +28,7 @@ bool RunGuarded(QWidget* parent, const std::function<void()>& body);
 // Tests replace the display to capture what would be shown, without a modal box. The
 // handler gets the message before the full-stop rule; returns the previous handler.
 using DefaultErrorHandler = std::function<void(QWidget* parent, const QString& message)>;
-DefaultErrorHandler SetDefaultErrorHandler(DefaultErrorHandler handler);
+DefaultErrorHandler setDefaultErrorHandler(DefaultErrorHandler handler);
 
 // The box itself, as the default handler shows it; exposed so that its look can be checked.
 class QMessageBox;

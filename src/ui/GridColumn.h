@@ -3,25 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+namespace ui {
+
 // How a column's texts are ordered when the user sorts by it.
-enum class TGridSortCompare {
+enum class GridSortCompare {
     Ordinal,             // code-point order, letter case significant: the grid's default
     LocaleCaseSensitive, // the user's locale collation, letter case significant
 };
 
 // What the cell editor of a column is.
-enum class TGridEditorKind {
+enum class GridEditorKind {
     Text,
     FixedList, // a drop-down list the user can only pick from; the cell stores the item's text
 };
 
 // One column of a grid: caption, design width (columns share the grid's width in
 // proportion to it) and how it edits and sorts.
-struct TGridColumn {
+struct GridColumn {
     QString Caption;
     int Width = 64;
-    TGridEditorKind Editor = TGridEditorKind::Text;
+    ui::GridEditorKind Editor = ui::GridEditorKind::Text;
     QStringList Items; // the fixed list's items
-    TGridSortCompare Compare = TGridSortCompare::Ordinal;
+    ui::GridSortCompare Compare = ui::GridSortCompare::Ordinal;
     bool Visible = true;
 };
+
+} // namespace ui

@@ -12,11 +12,11 @@ QString TextOf(const QVariant& Value) {
 
 } // namespace
 
-TGridDataController::TGridDataController(QObject* Parent) : QAbstractTableModel(Parent) {}
+ui::GridDataController::GridDataController(QObject* Parent) : QAbstractTableModel(Parent) {}
 
-TGridDataController::~TGridDataController() = default;
+ui::GridDataController::~GridDataController() = default;
 
-int TGridDataController::AddColumn(const TGridColumn& Column) {
+int ui::GridDataController::AddColumn(const ui::GridColumn& Column) {
     const int item = ItemCount();
     beginInsertColumns(QModelIndex(), item, item);
     FColumns.push_back(Column);
@@ -30,25 +30,25 @@ int TGridDataController::AddColumn(const TGridColumn& Column) {
 
 // ---- records -------------------------------------------------------------------------
 
-int TGridDataController::IndexOf(const TRecord* Record) const {
+int ui::GridDataController::IndexOf(const StoredRecord* Record) const {
     for (size_t i = 0; i < FRecords.size(); ++i)
         if (FRecords[i].get() == Record) return static_cast<int>(i);
     return -1;
 }
 
-int TGridDataController::RowOf(const TRecord* Record) const {
+int ui::GridDataController::RowOf(const StoredRecord* Record) const {
     if (!Record) return -1;
     auto it = std::find(FRows.begin(), FRows.end(), Record);
     return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
 }
 
-void TGridDataController::SetRecordCount(int Count) {
+void ui::GridDataController::SetRecordCount(int Count) {
     Count = std::max(Count, 0);
-    TRecord* previous = FFocused;
+    StoredRecord* previous = FFocused;
     if (IsEditing() && IndexOf(FFocused) >= Count) {
         // The pending row goes without being posted.
-        TRecord* pending = FFocused;
-        const bool inserted = FState == TGridEditState::Insert;
+        StoredRecord* pending = FFocused;
+        const bool inserted = FState == ui::GridEditState::Insert;
         EndEditing();
         if (inserted) RemoveRecord(pending);
     }
@@ -59,29 +59,29 @@ void TGridDataController::SetRecordCount(int Count) {
     if (FFocused != previous) FocusedChanged(previous);
 }
 
-int TGridDataController::AppendRecord() {
-    auto record = std::make_unique<TRecord>();
+int ui::GridDataController::AppendRecord() {
+    auto record = std::make_unique<StoredRecord>();
     record->Values.resize(ItemCount());
-    TRecord* r = record.get();
+    StoredRecord* r = record.get();
     FRecords.push_back(std::move(record));
-    if (FUpdateCount == 0) beginInsertRows(QModelIndex(), RowCount(), RowCount());
+    if (FUpdateCount == 0) beginInsertRows(QModelIndex(), VisibleRowCount(), VisibleRowCount());
     FRows.push_back(r);
     if (FUpdateCount == 0) endInsertRows();
     if (FSortItem >= 0 || Filtered()) Rearrange();
     return RecordCount() - 1;
 }
 
-QVariant TGridDataController::Value(int RecordIndex, int ItemIndex) const {
+QVariant ui::GridDataController::Value(int RecordIndex, int ItemIndex) const {
     if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount())
         return QVariant();
-    const TRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
+    const StoredRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
     if (r == FFocused && IsEditing()) return FBuffer.value(ItemIndex);
     return r->Values.value(ItemIndex);
 }
 
-void TGridDataController::SetValue(int RecordIndex, int ItemIndex, const QVariant& Value) {
+void ui::GridDataController::SetValue(int RecordIndex, int ItemIndex, const QVariant& Value) {
     if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
-    TRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
+    StoredRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
     if (r == FFocused && IsEditing())
         FBuffer[ItemIndex] = Value;
     else
@@ -92,11 +92,11 @@ void TGridDataController::SetValue(int RecordIndex, int ItemIndex, const QVarian
     if (ItemIndex == FSortItem || FFilters[static_cast<size_t>(ItemIndex)].Active()) Rearrange();
 }
 
-void TGridDataController::BeginUpdate() {
+void ui::GridDataController::BeginUpdate() {
     if (FUpdateCount++ == 0) beginResetModel();
 }
 
-void TGridDataController::EndUpdate() {
+void ui::GridDataController::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0) return;
     endResetModel();
     FRearrangePending = true;
@@ -104,7 +104,7 @@ void TGridDataController::EndUpdate() {
     emit FocusedRowMoved();
 }
 
-void TGridDataController::RemoveRecord(TRecord* Record) {
+void ui::GridDataController::RemoveRecord(StoredRecord* Record) {
     const int row = RowOf(Record);
     if (row >= 0) {
         if (FUpdateCount == 0) beginRemoveRows(QModelIndex(), row, row);
@@ -119,50 +119,51 @@ void TGridDataController::RemoveRecord(TRecord* Record) {
 
 // ---- rows and focus ------------------------------------------------------------------
 
-int TGridDataController::RowToRecord(int RowIndex) const {
-    if (RowIndex < 0 || RowIndex >= RowCount()) return -1;
+int ui::GridDataController::RowToRecord(int RowIndex) const {
+    if (RowIndex < 0 || RowIndex >= VisibleRowCount()) return -1;
     return IndexOf(FRows[static_cast<size_t>(RowIndex)]);
 }
 
-int TGridDataController::RecordToRow(int RecordIndex) const {
+int ui::GridDataController::RecordToRow(int RecordIndex) const {
     if (RecordIndex < 0 || RecordIndex >= RecordCount()) return -1;
     return RowOf(FRecords[static_cast<size_t>(RecordIndex)].get());
 }
 
-int TGridDataController::FocusedRowIndex() const {
+int ui::GridDataController::FocusedRowIndex() const {
     return RowOf(FFocused);
 }
-int TGridDataController::FocusedRecordIndex() const {
+int ui::GridDataController::FocusedRecordIndex() const {
     return FFocused ? IndexOf(FFocused) : -1;
 }
 
-void TGridDataController::SetFocusedRowIndex(int RowIndex) {
-    TRecord* target = RowIndex >= 0 && RowIndex < RowCount() ? FRows[static_cast<size_t>(RowIndex)] : nullptr;
+void ui::GridDataController::SetFocusedRowIndex(int RowIndex) {
+    StoredRecord* target =
+        RowIndex >= 0 && RowIndex < VisibleRowCount() ? FRows[static_cast<size_t>(RowIndex)] : nullptr;
     if (target == FFocused) return;
-    TRecord* previous = FFocused;
+    StoredRecord* previous = FFocused;
     PostPending(false);
     FocusRecord(target);
     FocusedChanged(previous);
 }
 
-void TGridDataController::FocusRecord(TRecord* Record) {
+void ui::GridDataController::FocusRecord(StoredRecord* Record) {
     FFocused = Record;
     emit FocusedRowMoved();
 }
 
-void TGridDataController::FocusedChanged(TRecord* Previous) {
+void ui::GridDataController::FocusedChanged(StoredRecord* Previous) {
     emit FocusedRowMoved();
     if (Previous != FFocused && OnFocusedRecordChanged) OnFocusedRecordChanged();
 }
 
 // ---- editing -------------------------------------------------------------------------
 
-void TGridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
+void ui::GridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
     if (!FFocused || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
     // Typing counts even when it ends with the text the cell had: the row is then posted
     // and checked like any other edit.
     if (!IsEditing()) {
-        FState = TGridEditState::Edit;
+        FState = ui::GridEditState::Edit;
         FBuffer = FFocused->Values;
         emit StateChanged();
     }
@@ -172,24 +173,24 @@ void TGridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
     emit dataChanged(index(row, ItemIndex), index(row, ItemIndex));
 }
 
-void TGridDataController::Insert() {
+void ui::GridDataController::Insert() {
     const int oldRow = FocusedRowIndex();
-    TRecord* previous = FFocused;
-    TRecord* before = FFocusBeforeInsert;
-    const TPostResult posted = PostPending(false);
+    StoredRecord* previous = FFocused;
+    StoredRecord* before = FFocusBeforeInsert;
+    const PostResult posted = PostPending(false);
     int row;
-    if (posted == TPostResult::Dropped) {
+    if (posted == PostResult::Dropped) {
         // The untouched new row made way for this one, at the same place.
-        row = std::min(oldRow, RowCount());
+        row = std::min(oldRow, VisibleRowCount());
     } else {
         before = FFocused;
-        row = FFocused ? FocusedRowIndex() : RowCount();
-        if (row < 0) row = std::min(std::max(oldRow, 0), RowCount());
+        row = FFocused ? FocusedRowIndex() : VisibleRowCount();
+        if (row < 0) row = std::min(std::max(oldRow, 0), VisibleRowCount());
     }
-    auto record = std::make_unique<TRecord>();
+    auto record = std::make_unique<StoredRecord>();
     record->Values.resize(ItemCount());
-    TRecord* r = record.get();
-    const int at = row < RowCount() ? IndexOf(FRows[static_cast<size_t>(row)]) : RecordCount();
+    StoredRecord* r = record.get();
+    const int at = row < VisibleRowCount() ? IndexOf(FRows[static_cast<size_t>(row)]) : RecordCount();
     FRecords.insert(FRecords.begin() + at, std::move(record));
     beginInsertRows(QModelIndex(), row, row);
     FRows.insert(FRows.begin() + row, r);
@@ -197,7 +198,7 @@ void TGridDataController::Insert() {
 
     FFocusBeforeInsert = before;
     FFocused = r;
-    FState = TGridEditState::Insert;
+    FState = ui::GridEditState::Insert;
     FBuffer = QVector<QVariant>(ItemCount());
     FModified = false;
     emit StateChanged();
@@ -205,44 +206,44 @@ void TGridDataController::Insert() {
     FocusedChanged(previous);
 }
 
-TGridDataController::TPostResult TGridDataController::PostPending(bool Forced) {
-    if (!FFocused || !IsEditing()) return TPostResult::Nothing;
-    if (FState == TGridEditState::Insert && !FModified) {
-        TRecord* dropped = FFocused;
+ui::GridDataController::PostResult ui::GridDataController::PostPending(bool Forced) {
+    if (!FFocused || !IsEditing()) return PostResult::Nothing;
+    if (FState == ui::GridEditState::Insert && !FModified) {
+        StoredRecord* dropped = FFocused;
         EndEditing();
         RemoveRecord(dropped);
-        return TPostResult::Dropped;
+        return PostResult::Dropped;
     }
-    if (FState == TGridEditState::Edit && !FModified && !Forced) {
+    if (FState == ui::GridEditState::Edit && !FModified && !Forced) {
         EndEditing();
-        return TPostResult::Nothing;
+        return PostResult::Nothing;
     }
     // May throw: the row then stays as the user left it.
     if (OnBeforePost) OnBeforePost();
-    TRecord* posted = FFocused;
+    StoredRecord* posted = FFocused;
     posted->Values = FBuffer;
     // The posted values may put the row elsewhere in a sorted or filtered view.
     if (FSortItem >= 0 || Filtered()) FRearrangePending = true;
     EndEditing();
     const int row = RowOf(posted);
     if (row >= 0) emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
-    return TPostResult::Posted;
+    return PostResult::Posted;
 }
 
-void TGridDataController::Post(bool Forced) {
-    TRecord* previous = FFocused;
-    TRecord* before = FFocusBeforeInsert;
-    if (PostPending(Forced) == TPostResult::Dropped) {
+void ui::GridDataController::Post(bool Forced) {
+    StoredRecord* previous = FFocused;
+    StoredRecord* before = FFocusBeforeInsert;
+    if (PostPending(Forced) == PostResult::Dropped) {
         FFocused = before;
         FocusedChanged(previous);
     }
 }
 
-void TGridDataController::Cancel() {
+void ui::GridDataController::Cancel() {
     if (!FFocused || !IsEditing()) return;
-    TRecord* previous = FFocused;
-    if (FState == TGridEditState::Insert) {
-        TRecord* before = FFocusBeforeInsert;
+    StoredRecord* previous = FFocused;
+    if (FState == ui::GridEditState::Insert) {
+        StoredRecord* before = FFocusBeforeInsert;
         EndEditing();
         RemoveRecord(previous);
         FFocused = before;
@@ -254,22 +255,23 @@ void TGridDataController::Cancel() {
     emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
 }
 
-void TGridDataController::DeleteFocused() {
+void ui::GridDataController::DeleteFocused() {
     if (!FFocused) return;
-    if (FState == TGridEditState::Insert) {
+    if (FState == ui::GridEditState::Insert) {
         Cancel();
         return;
     }
-    TRecord* previous = FFocused;
+    StoredRecord* previous = FFocused;
     if (IsEditing()) EndEditing();
     const int row = std::max(FocusedRowIndex(), 0);
     RemoveRecord(previous);
-    FFocused = RowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::min(row, RowCount() - 1))];
+    FFocused =
+        VisibleRowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::min(row, VisibleRowCount() - 1))];
     FocusedChanged(previous);
 }
 
-void TGridDataController::EndEditing() {
-    FState = TGridEditState::Browse;
+void ui::GridDataController::EndEditing() {
+    FState = ui::GridEditState::Browse;
     FModified = false;
     FBuffer.clear();
     emit StateChanged();
@@ -278,7 +280,7 @@ void TGridDataController::EndEditing() {
 
 // ---- sorting and filtering -------------------------------------------------------------
 
-void TGridDataController::SetSorting(int ItemIndex, Qt::SortOrder Order) {
+void ui::GridDataController::SetSorting(int ItemIndex, Qt::SortOrder Order) {
     Post();
     FSortItem = ItemIndex >= 0 && ItemIndex < ItemCount() ? ItemIndex : -1;
     FSortOrder = Order;
@@ -287,11 +289,11 @@ void TGridDataController::SetSorting(int ItemIndex, Qt::SortOrder Order) {
     emit SortingChanged();
 }
 
-void TGridDataController::ClearSorting() {
+void ui::GridDataController::ClearSorting() {
     SetSorting(-1, Qt::AscendingOrder);
 }
 
-void TGridDataController::SetFilter(int ItemIndex, const TGridFilter& Filter) {
+void ui::GridDataController::SetFilter(int ItemIndex, const ui::GridFilter& Filter) {
     if (ItemIndex < 0 || ItemIndex >= ItemCount()) return;
     Post();
     FFilters[static_cast<size_t>(ItemIndex)] = Filter;
@@ -300,22 +302,22 @@ void TGridDataController::SetFilter(int ItemIndex, const TGridFilter& Filter) {
     emit FilterChanged();
 }
 
-const TGridFilter& TGridDataController::Filter(int ItemIndex) const {
+const ui::GridFilter& ui::GridDataController::Filter(int ItemIndex) const {
     return FFilters.at(static_cast<size_t>(ItemIndex));
 }
 
-bool TGridDataController::Filtered() const {
-    return std::any_of(FFilters.begin(), FFilters.end(), [](const TGridFilter& f) { return f.Active(); });
+bool ui::GridDataController::Filtered() const {
+    return std::any_of(FFilters.begin(), FFilters.end(), [](const ui::GridFilter& f) { return f.Active(); });
 }
 
-bool TGridDataController::Passes(const TRecord* Record) const {
+bool ui::GridDataController::Passes(const StoredRecord* Record) const {
     for (size_t i = 0; i < FFilters.size(); ++i)
         if (!FFilters[i].Accepts(TextOf(Record->Values.value(static_cast<int>(i))))) return false;
     return true;
 }
 
-int TGridDataController::CompareTexts(int ItemIndex, const QString& A, const QString& B) const {
-    if (Column(ItemIndex).Compare == TGridSortCompare::LocaleCaseSensitive) {
+int ui::GridDataController::CompareTexts(int ItemIndex, const QString& A, const QString& B) const {
+    if (Column(ItemIndex).Compare == ui::GridSortCompare::LocaleCaseSensitive) {
         if (!FCollator) {
             FCollator = std::make_unique<QCollator>(QLocale());
             FCollator->setCaseSensitivity(Qt::CaseSensitive);
@@ -325,31 +327,31 @@ int TGridDataController::CompareTexts(int ItemIndex, const QString& A, const QSt
     return A.compare(B, Qt::CaseSensitive);
 }
 
-void TGridDataController::Rearrange() {
+void ui::GridDataController::Rearrange() {
     if (FUpdateCount > 0 || IsEditing()) {
         FRearrangePending = true;
         return;
     }
     FRearrangePending = false;
-    std::vector<TRecord*> rows;
+    std::vector<StoredRecord*> rows;
     rows.reserve(FRecords.size());
     for (const auto& r : FRecords)
         if (Passes(r.get())) rows.push_back(r.get());
     if (FSortItem >= 0) {
         const int item = FSortItem;
         const bool descending = FSortOrder == Qt::DescendingOrder;
-        std::stable_sort(rows.begin(), rows.end(), [&](const TRecord* a, const TRecord* b) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const StoredRecord* a, const StoredRecord* b) {
             const int c = CompareTexts(item, TextOf(a->Values.value(item)), TextOf(b->Values.value(item)));
             return descending ? c > 0 : c < 0;
         });
     }
     if (rows == FRows) return;
 
-    TRecord* previous = FFocused;
+    StoredRecord* previous = FFocused;
     const int focusedRow = FocusedRowIndex();
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
-    std::vector<TRecord*> oldRows = FRows;
+    std::vector<StoredRecord*> oldRows = FRows;
     FRows = std::move(rows);
     QModelIndexList after;
     after.reserve(before.size());
@@ -363,12 +365,13 @@ void TGridDataController::Rearrange() {
 
     // A focused record that the filter now hides hands the focus to the row in its place.
     if (FFocused && RowOf(FFocused) < 0)
-        FFocused =
-            RowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::clamp(focusedRow, 0, RowCount() - 1))];
+        FFocused = VisibleRowCount() == 0
+                       ? nullptr
+                       : FRows[static_cast<size_t>(std::clamp(focusedRow, 0, VisibleRowCount() - 1))];
     FocusedChanged(previous);
 }
 
-QStringList TGridDataController::DistinctTexts(int ItemIndex) const {
+QStringList ui::GridDataController::DistinctTexts(int ItemIndex) const {
     QStringList texts;
     if (ItemIndex < 0 || ItemIndex >= ItemCount()) return texts;
     for (int i = 0; i < RecordCount(); ++i) {
@@ -380,8 +383,8 @@ QStringList TGridDataController::DistinctTexts(int ItemIndex) const {
     return texts;
 }
 
-int TGridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix, int StartRow) const {
-    const int n = RowCount();
+int ui::GridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix, int StartRow) const {
+    const int n = VisibleRowCount();
     if (n == 0 || Prefix.isEmpty()) return -1;
     StartRow = std::clamp(StartRow, 0, n - 1);
     for (int k = 0; k < n; ++k) {
@@ -393,35 +396,35 @@ int TGridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix, i
 
 // ---- the model ---------------------------------------------------------------------------
 
-int TGridDataController::rowCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : RowCount();
+int ui::GridDataController::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : VisibleRowCount();
 }
 
-int TGridDataController::columnCount(const QModelIndex& Parent) const {
+int ui::GridDataController::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : ItemCount();
 }
 
-QVariant TGridDataController::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid() || Index.row() >= RowCount()) return QVariant();
+QVariant ui::GridDataController::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || Index.row() >= VisibleRowCount()) return QVariant();
     if (Role != Qt::DisplayRole && Role != Qt::EditRole) return QVariant();
-    const TRecord* r = FRows[static_cast<size_t>(Index.row())];
+    const StoredRecord* r = FRows[static_cast<size_t>(Index.row())];
     if (r == FFocused && IsEditing()) return FBuffer.value(Index.column());
     return r->Values.value(Index.column());
 }
 
-bool TGridDataController::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+bool ui::GridDataController::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
     if (Role != Qt::EditRole || !Index.isValid() || Index.row() != FocusedRowIndex()) return false;
     SetEditValue(Index.column(), Value);
     return true;
 }
 
-QVariant TGridDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+QVariant ui::GridDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const {
     if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < ItemCount())
         return Column(Section).Caption;
     return QAbstractTableModel::headerData(Section, Orientation, Role);
 }
 
-Qt::ItemFlags TGridDataController::flags(const QModelIndex& Index) const {
+Qt::ItemFlags ui::GridDataController::flags(const QModelIndex& Index) const {
     if (!Index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }

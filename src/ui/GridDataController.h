@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-enum class TGridEditState { Browse, Edit, Insert };
+namespace ui {
+
+enum class GridEditState { Browse, Edit, Insert };
 
 // The data of an unbound grid view and its editing rules, apart from any widget.
 //
@@ -24,16 +26,16 @@ enum class TGridEditState { Browse, Edit, Insert };
 //
 // Operations that post throw whatever the before-post handler throws; the row then stays
 // in edit state with its typed values and keeps the focus.
-class TGridDataController : public QAbstractTableModel {
+class GridDataController : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TGridDataController(QObject* Parent = nullptr);
-    ~TGridDataController() override;
+    explicit GridDataController(QObject* Parent = nullptr);
+    ~GridDataController() override;
 
     // Columns ("items").
-    int AddColumn(const TGridColumn& Column);
+    int AddColumn(const ui::GridColumn& Column);
     int ItemCount() const { return static_cast<int>(FColumns.size()); }
-    const TGridColumn& Column(int ItemIndex) const { return FColumns.at(static_cast<size_t>(ItemIndex)); }
+    const ui::GridColumn& Column(int ItemIndex) const { return FColumns.at(static_cast<size_t>(ItemIndex)); }
 
     // Records, in record order.
     int RecordCount() const { return static_cast<int>(FRecords.size()); }
@@ -48,7 +50,7 @@ public:
     void EndUpdate();
 
     // Rows, in view order.
-    int RowCount() const { return static_cast<int>(FRows.size()); }
+    int VisibleRowCount() const { return static_cast<int>(FRows.size()); }
     int RowToRecord(int RowIndex) const;
     int RecordToRow(int RecordIndex) const;
     int FocusedRowIndex() const;
@@ -57,8 +59,8 @@ public:
     void SetFocusedRowIndex(int RowIndex);
 
     // Editing.
-    TGridEditState State() const { return FState; }
-    bool IsEditing() const { return FState != TGridEditState::Browse; }
+    ui::GridEditState State() const { return FState; }
+    bool IsEditing() const { return FState != ui::GridEditState::Browse; }
     // Whether the user has typed into the row being edited or inserted.
     bool EditModified() const { return FModified; }
     // What the user typed into a cell of the focused row (the editor reports only real
@@ -80,8 +82,8 @@ public:
     void ClearSorting();
     int SortItem() const { return FSortItem; }
     Qt::SortOrder SortOrder() const { return FSortOrder; }
-    void SetFilter(int ItemIndex, const TGridFilter& Filter);
-    const TGridFilter& Filter(int ItemIndex) const;
+    void SetFilter(int ItemIndex, const ui::GridFilter& Filter);
+    const ui::GridFilter& Filter(int ItemIndex) const;
     bool Filtered() const;
     // The distinct texts of a column over all records, in the column's sort order.
     QStringList DistinctTexts(int ItemIndex) const;
@@ -111,38 +113,40 @@ signals:
     void FilterChanged();
 
 private:
-    struct TRecord {
+    struct StoredRecord {
         QVector<QVariant> Values;
     };
-    enum class TPostResult { Nothing, Dropped, Posted };
+    enum class PostResult { Nothing, Dropped, Posted };
 
-    TPostResult PostPending(bool Forced);
+    PostResult PostPending(bool Forced);
     int CompareTexts(int ItemIndex, const QString& A, const QString& B) const;
 
-    int IndexOf(const TRecord* Record) const;
-    int RowOf(const TRecord* Record) const;
-    bool Passes(const TRecord* Record) const;
-    bool Less(const TRecord* A, const TRecord* B) const;
+    int IndexOf(const StoredRecord* Record) const;
+    int RowOf(const StoredRecord* Record) const;
+    bool Passes(const StoredRecord* Record) const;
+    bool Less(const StoredRecord* A, const StoredRecord* B) const;
     // Rebuilds the row order from the records (sorting and filtering); in browse state only.
     void Rearrange();
-    void RemoveRecord(TRecord* Record);
+    void RemoveRecord(StoredRecord* Record);
     void EndEditing();
-    void FocusRecord(TRecord* Record);
-    void FocusedChanged(TRecord* Previous);
+    void FocusRecord(StoredRecord* Record);
+    void FocusedChanged(StoredRecord* Previous);
 
-    std::vector<TGridColumn> FColumns;
-    std::vector<std::unique_ptr<TRecord>> FRecords;
-    std::vector<TRecord*> FRows;
-    TRecord* FFocused = nullptr;
+    std::vector<ui::GridColumn> FColumns;
+    std::vector<std::unique_ptr<StoredRecord>> FRecords;
+    std::vector<StoredRecord*> FRows;
+    StoredRecord* FFocused = nullptr;
     // Where the focus goes back to when a new row is cancelled or dropped.
-    TRecord* FFocusBeforeInsert = nullptr;
-    TGridEditState FState = TGridEditState::Browse;
+    StoredRecord* FFocusBeforeInsert = nullptr;
+    ui::GridEditState FState = ui::GridEditState::Browse;
     QVector<QVariant> FBuffer;
     bool FModified = false;
     int FUpdateCount = 0;
     bool FRearrangePending = false;
     int FSortItem = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
-    std::vector<TGridFilter> FFilters;
+    std::vector<ui::GridFilter> FFilters;
     mutable std::unique_ptr<QCollator> FCollator;
 };
+
+} // namespace ui

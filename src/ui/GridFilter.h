@@ -3,24 +3,28 @@
 #include <QString>
 #include <QStringList>
 
+namespace ui {
+
 // A column's filter as the user picks it from the column header.
-struct TGridFilter {
-    enum class TKind { None, Values, Blanks, NonBlanks };
-    TKind Kind = TKind::None;
+struct GridFilter {
+    enum class FilterKind { None, Values, Blanks, NonBlanks };
+    FilterKind Kind = FilterKind::None;
     QStringList Values; // Values: a row passes when its text equals one of these
 
-    bool Active() const { return Kind != TKind::None; }
+    bool Active() const { return Kind != FilterKind::None; }
     bool Accepts(const QString& Text) const {
         switch (Kind) {
-        case TKind::None:
+        case FilterKind::None:
             return true;
-        case TKind::Values:
+        case FilterKind::Values:
             return Values.contains(Text);
-        case TKind::Blanks:
+        case FilterKind::Blanks:
             return Text.isEmpty();
-        case TKind::NonBlanks:
+        case FilterKind::NonBlanks:
             return !Text.isEmpty();
         }
         return true;
     }
 };
+
+} // namespace ui

@@ -12,7 +12,7 @@ constexpr int kButtonWidth = 14;
 constexpr int kArrowWidth = 10;
 } // namespace
 
-TGridHeaderView::TGridHeaderView(TGridDataController* Controller, QWidget* Parent)
+ui::GridHeaderView::GridHeaderView(ui::GridDataController* Controller, QWidget* Parent)
     : QHeaderView(Qt::Horizontal, Parent), FController(Controller) {
     setSectionsClickable(true);
     setHighlightSections(false);
@@ -20,23 +20,23 @@ TGridHeaderView::TGridHeaderView(TGridDataController* Controller, QWidget* Paren
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMinimumSectionSize(24);
-    connect(FController, &TGridDataController::SortingChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(FController, &TGridDataController::FilterChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(FController, &ui::GridDataController::SortingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(FController, &ui::GridDataController::FilterChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-QRect TGridHeaderView::TextRect(const QRect& Section, int LogicalIndex) const {
+QRect ui::GridHeaderView::TextRect(const QRect& Section, int LogicalIndex) const {
     // Room for the sort arrow only where there is one.
     const int arrow = FController->SortItem() == LogicalIndex ? kArrowWidth : 0;
     return Section.adjusted(kMargin, 2, -(kMargin + kButtonWidth + arrow), -2);
 }
 
-QRect TGridHeaderView::FilterButtonRect(int LogicalIndex) const {
+QRect ui::GridHeaderView::FilterButtonRect(int LogicalIndex) const {
     const int x = sectionViewportPosition(LogicalIndex);
     const int w = sectionSize(LogicalIndex);
     return QRect(x + w - kButtonWidth - 2, 0, kButtonWidth, height());
 }
 
-QSize TGridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
+QSize ui::GridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
     QSize size = QHeaderView::sectionSizeFromContents(LogicalIndex);
     const QString caption = model() ? model()->headerData(LogicalIndex, orientation()).toString() : QString();
     const int width =
@@ -47,7 +47,7 @@ QSize TGridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
     return size;
 }
 
-QSize TGridHeaderView::sizeHint() const {
+QSize ui::GridHeaderView::sizeHint() const {
     // Not cached: the height follows the wrapped captions at the current widths.
     QSize hint = QHeaderView::sizeHint();
     int height = fontMetrics().height() + 8;
@@ -57,7 +57,7 @@ QSize TGridHeaderView::sizeHint() const {
     return hint;
 }
 
-void TGridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const {
+void ui::GridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const {
     if (!Rect.isValid()) return;
     QStyleOptionHeader opt;
     initStyleOption(&opt);
@@ -116,7 +116,7 @@ void TGridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int Log
     Painter->restore();
 }
 
-void TGridHeaderView::mousePressEvent(QMouseEvent* Event) {
+void ui::GridHeaderView::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton) {
         const int section = logicalIndexAt(Event->position().toPoint());
         if (section >= 0 && FilterButtonRect(section).contains(Event->position().toPoint())) {

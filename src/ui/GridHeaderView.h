@@ -2,14 +2,15 @@
 
 #include <QHeaderView>
 
-class TGridDataController;
+namespace ui {
+class GridDataController;
 
 // Column headers of a grid: captions wrap onto more lines when a column is narrow, the
 // sorted column shows its direction and every column has a filter button at its right.
-class TGridHeaderView : public QHeaderView {
+class GridHeaderView : public QHeaderView {
     Q_OBJECT
 public:
-    TGridHeaderView(TGridDataController* Controller, QWidget* Parent = nullptr);
+    GridHeaderView(ui::GridDataController* Controller, QWidget* Parent = nullptr);
 
     // Where the filter button of a column is, in header coordinates.
     QRect FilterButtonRect(int LogicalIndex) const;
@@ -26,5 +27,7 @@ protected:
 private:
     QRect TextRect(const QRect& Section, int LogicalIndex) const;
 
-    TGridDataController* FController;
+    ui::GridDataController* FController;
 };
+
+} // namespace ui

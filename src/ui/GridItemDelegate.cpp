@@ -12,27 +12,27 @@ namespace {
 constexpr const char* kPicked = "orlindePicked";
 } // namespace
 
-TGridItemDelegate::TGridItemDelegate(TGridDataController* Controller, QObject* Parent)
+ui::GridItemDelegate::GridItemDelegate(ui::GridDataController* Controller, QObject* Parent)
     : QStyledItemDelegate(Parent), FController(Controller) {}
 
-void TGridItemDelegate::SetSearchMatch(int Row, int Column, int Length) {
+void ui::GridItemDelegate::SetSearchMatch(int Row, int Column, int Length) {
     FSearchRow = Row;
     FSearchColumn = Column;
     FSearchLength = Length;
 }
 
-QWidget* TGridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
-                                         const QModelIndex& Index) const {
+QWidget* ui::GridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                                            const QModelIndex& Index) const {
     QWidget* editor = nullptr;
-    const TGridColumn& column = FController->Column(Index.column());
-    if (column.Editor == TGridEditorKind::FixedList) {
+    const ui::GridColumn& column = FController->Column(Index.column());
+    if (column.Editor == ui::GridEditorKind::FixedList) {
         auto* box = new QComboBox(Parent);
         box->setEditable(false);
         box->addItems(column.Items);
         // Picking an item is typing: it reaches the row at once.
         connect(box, &QComboBox::activated, this, [this, box] {
             box->setProperty(kPicked, true);
-            emit const_cast<TGridItemDelegate*>(this)->commitData(box);
+            emit const_cast<ui::GridItemDelegate*>(this)->commitData(box);
         });
         editor = box;
     } else {
@@ -45,7 +45,7 @@ QWidget* TGridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionView
     return editor;
 }
 
-void TGridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
+void ui::GridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index) const {
     const QString text = Index.data(Qt::EditRole).toString();
     if (auto* box = qobject_cast<QComboBox*>(Editor)) {
         box->setCurrentIndex(box->findText(text));
@@ -54,8 +54,8 @@ void TGridItemDelegate::setEditorData(QWidget* Editor, const QModelIndex& Index)
     if (auto* line = qobject_cast<QLineEdit*>(Editor)) line->setText(text);
 }
 
-void TGridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
-                                     const QModelIndex& Index) const {
+void ui::GridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                                        const QModelIndex& Index) const {
     // Only what the user did reaches the row: an editor opened and closed again leaves the
     // row as it was, while retyping the same text is an edit.
     if (auto* box = qobject_cast<QComboBox*>(Editor)) {
@@ -67,8 +67,8 @@ void TGridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Model,
         if (line->isModified()) Model->setData(Index, line->text(), Qt::EditRole);
 }
 
-void TGridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-                              const QModelIndex& Index) const {
+void ui::GridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+                                 const QModelIndex& Index) const {
     if (Index.row() != FSearchRow || Index.column() != FSearchColumn || FSearchLength <= 0) {
         QStyledItemDelegate::paint(Painter, Option, Index);
         return;

@@ -3,14 +3,15 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
-class TGridDataController;
+namespace ui {
+class GridDataController;
 
 // Cell editors of a grid (a line edit, or a fixed drop-down list) and the painting of the
 // incremental-search match.
-class TGridItemDelegate : public QStyledItemDelegate {
+class GridItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TGridItemDelegate(TGridDataController* Controller, QObject* Parent = nullptr);
+    GridItemDelegate(ui::GridDataController* Controller, QObject* Parent = nullptr);
 
     // Told of every editor the grid opens, so that the grid can commit it when the user moves on.
     std::function<void(QWidget* Editor)> OnEditorCreated;
@@ -26,8 +27,10 @@ public:
                const QModelIndex& Index) const override;
 
 private:
-    TGridDataController* FController;
+    ui::GridDataController* FController;
     int FSearchRow = -1;
     int FSearchColumn = -1;
     int FSearchLength = 0;
 };
+
+} // namespace ui

@@ -13,12 +13,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
-TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
+ui::GridTableView::GridTableView(ui::GridDataController* Controller, QWidget* Parent)
     : QTableView(Parent), FController(Controller) {
     setModel(FController);
-    FHeader = new TGridHeaderView(FController, this);
+    FHeader = new ui::GridHeaderView(FController, this);
     setHorizontalHeader(FHeader);
-    FDelegate = new TGridItemDelegate(FController, this);
+    FDelegate = new ui::GridItemDelegate(FController, this);
     FDelegate->OnEditorCreated = [this](QWidget* Editor) { FEditor = Editor; };
     setItemDelegate(FDelegate);
     connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* Editor) {
@@ -38,25 +38,25 @@ TGridTableView::TGridTableView(TGridDataController* Controller, QWidget* Parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
 
-    connect(FController, &TGridDataController::FocusedRowMoved, this, [this] { SyncCurrent(); });
+    connect(FController, &ui::GridDataController::FocusedRowMoved, this, [this] { SyncCurrent(); });
     connect(FController, &QAbstractItemModel::modelReset, this, [this] { SyncCurrent(); });
     connect(FController, &QAbstractItemModel::layoutChanged, this, [this] { SyncCurrent(); });
     connect(FController, &QAbstractItemModel::rowsRemoved, this, [this] { SyncCurrent(); });
-    connect(FController, &TGridDataController::StateChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(FHeader, &QHeaderView::sectionClicked, this, &TGridTableView::HeaderClicked);
-    connect(FHeader, &TGridHeaderView::FilterButtonClicked, this, &TGridTableView::ShowFilterMenu);
+    connect(FController, &ui::GridDataController::StateChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(FHeader, &QHeaderView::sectionClicked, this, &ui::GridTableView::HeaderClicked);
+    connect(FHeader, &ui::GridHeaderView::FilterButtonClicked, this, &ui::GridTableView::ShowFilterMenu);
     FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FHeader, &QWidget::customContextMenuRequested, this, &TGridTableView::ShowHeaderMenu);
+    connect(FHeader, &QWidget::customContextMenuRequested, this, &ui::GridTableView::ShowHeaderMenu);
     connect(FHeader, &QHeaderView::sectionResized, this, [this](int Section) {
         if (!FFitting) FitColumns(Section);
         updateGeometries();
     });
-    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, &TGridTableView::FocusChanged);
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, &ui::GridTableView::FocusChanged);
     connect(FController, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumnVisibility(); });
     ApplyColumnVisibility();
 }
 
-TGridTableView::~TGridTableView() {
+ui::GridTableView::~GridTableView() {
     // The item view's own teardown moves the focus and the current index; none of that
     // may reach this half-destroyed grid.
     disconnect(FFocusConnection);
@@ -65,16 +65,16 @@ TGridTableView::~TGridTableView() {
     FDelegate->OnEditorCreated = nullptr;
 }
 
-void TGridTableView::ApplyColumnVisibility() {
+void ui::GridTableView::ApplyColumnVisibility() {
     for (int i = 0; i < FController->ItemCount(); ++i)
         setColumnHidden(i, !FController->Column(i).Visible);
 }
 
-bool TGridTableView::Guarded(const std::function<void()>& Body) {
+bool ui::GridTableView::Guarded(const std::function<void()>& Body) {
     return RunGuarded(this, Body);
 }
 
-int TGridTableView::FirstVisibleColumn() const {
+int ui::GridTableView::FirstVisibleColumn() const {
     for (int i = 0; i < FHeader->count(); ++i) {
         const int logical = FHeader->logicalIndex(i);
         if (!isColumnHidden(logical)) return logical;
@@ -82,7 +82,7 @@ int TGridTableView::FirstVisibleColumn() const {
     return 0;
 }
 
-void TGridTableView::SyncCurrent() {
+void ui::GridTableView::SyncCurrent() {
     if (FSyncing) return;
     FSyncing = true;
     const int row = FController->FocusedRowIndex();
@@ -102,7 +102,7 @@ void TGridTableView::SyncCurrent() {
     viewport()->update();
 }
 
-bool TGridTableView::FocusRow(int Row, int Column) {
+bool ui::GridTableView::FocusRow(int Row, int Column) {
     CommitEditor();
     const bool moved = Guarded([&] { FController->SetFocusedRowIndex(Row); });
     const int row = FController->FocusedRowIndex();
@@ -116,7 +116,7 @@ bool TGridTableView::FocusRow(int Row, int Column) {
     return moved;
 }
 
-void TGridTableView::CommitEditor() {
+void ui::GridTableView::CommitEditor() {
     QWidget* editor = FEditor;
     if (!editor) return;
     FEditor = nullptr;
@@ -124,7 +124,7 @@ void TGridTableView::CommitEditor() {
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void TGridTableView::DeleteFocusedWithConfirmation() {
+void ui::GridTableView::DeleteFocusedWithConfirmation() {
     if (FController->FocusedRowIndex() < 0) return;
     ClearSearch();
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
@@ -139,7 +139,7 @@ void TGridTableView::DeleteFocusedWithConfirmation() {
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-void TGridTableView::keyPressEvent(QKeyEvent* Event) {
+void ui::GridTableView::keyPressEvent(QKeyEvent* Event) {
     const int key = Event->key();
     const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
 
@@ -201,7 +201,7 @@ void TGridTableView::keyPressEvent(QKeyEvent* Event) {
     QTableView::keyPressEvent(Event);
 }
 
-void TGridTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
+void ui::GridTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
     if (Editor == FEditor) FEditor = nullptr;
     const bool tab =
         Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem;
@@ -214,11 +214,11 @@ void TGridTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEdit
     focusNextPrevChild(Hint == QAbstractItemDelegate::EditNextItem);
 }
 
-void TGridTableView::keyboardSearch(const QString&) {
+void ui::GridTableView::keyboardSearch(const QString&) {
     // Our own incremental search replaces the item view's.
 }
 
-QModelIndex TGridTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
+QModelIndex ui::GridTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
     const QModelIndex target = QTableView::moveCursor(Action, Modifiers);
     if (FSyncing || !target.isValid()) return target;
     ClearSearch();
@@ -228,14 +228,14 @@ QModelIndex TGridTableView::moveCursor(CursorAction Action, Qt::KeyboardModifier
     return row < 0 ? QModelIndex() : model()->index(row, target.column());
 }
 
-bool TGridTableView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+bool ui::GridTableView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
     if (!Index.isValid()) return false;
     if (Index.row() != FController->FocusedRowIndex() && !FocusRow(Index.row(), Index.column())) return false;
     const QModelIndex index = model()->index(FController->FocusedRowIndex(), Index.column());
     return QTableView::edit(index, Trigger, Event);
 }
 
-void TGridTableView::Search(const QString& Text) {
+void ui::GridTableView::Search(const QString& Text) {
     int column = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
     const QString candidate = FSearchText + Text;
     const int start = std::max(FController->FocusedRowIndex(), 0);
@@ -252,7 +252,7 @@ void TGridTableView::Search(const QString& Text) {
     viewport()->update();
 }
 
-void TGridTableView::ClearSearch() {
+void ui::GridTableView::ClearSearch() {
     if (FSearchText.isEmpty()) return;
     FSearchText.clear();
     FDelegate->SetSearchMatch(-1, -1, 0);
@@ -261,7 +261,7 @@ void TGridTableView::ClearSearch() {
 
 // ---- mouse and focus -------------------------------------------------------------------
 
-void TGridTableView::mousePressEvent(QMouseEvent* Event) {
+void ui::GridTableView::mousePressEvent(QMouseEvent* Event) {
     // The click that brought the focus here was refused by the control it left.
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != this && !isAncestorOf(focus) && focus->window() == window()) {
@@ -283,7 +283,7 @@ void TGridTableView::mousePressEvent(QMouseEvent* Event) {
     QTableView::mousePressEvent(Event);
 }
 
-void TGridTableView::mouseReleaseEvent(QMouseEvent* Event) {
+void ui::GridTableView::mouseReleaseEvent(QMouseEvent* Event) {
     const bool open = FPressedOnCurrent && Event->button() == Qt::LeftButton &&
                       indexAt(Event->position().toPoint()) == currentIndex() && !FEditor;
     FPressedOnCurrent = false;
@@ -291,7 +291,7 @@ void TGridTableView::mouseReleaseEvent(QMouseEvent* Event) {
     if (open) QTableView::edit(currentIndex());
 }
 
-void TGridTableView::contextMenuEvent(QContextMenuEvent* Event) {
+void ui::GridTableView::contextMenuEvent(QContextMenuEvent* Event) {
     // The keys, offered where a user looks for them.
     const QModelIndex index = indexAt(Event->pos());
     if (Event->reason() == QContextMenuEvent::Mouse && index.isValid() &&
@@ -314,7 +314,7 @@ void TGridTableView::contextMenuEvent(QContextMenuEvent* Event) {
     }
 }
 
-void TGridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {
+void ui::GridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {
     const QModelIndex index = indexAt(Event->position().toPoint());
     if (!index.isValid() || index.row() != FController->FocusedRowIndex()) {
         mousePressEvent(Event);
@@ -323,19 +323,19 @@ void TGridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {
     QTableView::mouseDoubleClickEvent(Event);
 }
 
-void TGridTableView::focusInEvent(QFocusEvent* Event) {
+void ui::GridTableView::focusInEvent(QFocusEvent* Event) {
     // Unlike a plain item view, getting the focus does not focus the first row: the
     // focused row is what the user picks.
     QWidget::focusInEvent(Event);
     viewport()->update();
 }
 
-void TGridTableView::focusOutEvent(QFocusEvent* Event) {
+void ui::GridTableView::focusOutEvent(QFocusEvent* Event) {
     if (Event->reason() != Qt::PopupFocusReason) ClearSearch();
     QTableView::focusOutEvent(Event);
 }
 
-void TGridTableView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
+void ui::GridTableView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
     QTableView::currentChanged(Current, Previous);
     // The controller's focus is the truth; anything else that moved the current index
     // (the selection model following removed rows) is put back.
@@ -344,7 +344,7 @@ void TGridTableView::currentChanged(const QModelIndex& Current, const QModelInde
             this, [this] { SyncCurrent(); }, Qt::QueuedConnection);
 }
 
-void TGridTableView::FocusChanged(QWidget* Old, QWidget* Now) {
+void ui::GridTableView::FocusChanged(QWidget* Old, QWidget* Now) {
     if (!OnExit || FInExit || !Old || !Now) return;
     const bool wasInside = Old == this || isAncestorOf(Old);
     const bool isInside = Now == this || isAncestorOf(Now);
@@ -358,7 +358,7 @@ void TGridTableView::FocusChanged(QWidget* Old, QWidget* Now) {
 
 // ---- headers -------------------------------------------------------------------------------
 
-void TGridTableView::HeaderClicked(int Section) {
+void ui::GridTableView::HeaderClicked(int Section) {
     ClearSearch();
     CommitEditor();
     const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
@@ -374,7 +374,7 @@ void TGridTableView::HeaderClicked(int Section) {
     SyncCurrent();
 }
 
-void TGridTableView::ShowHeaderMenu(const QPoint& Position) {
+void ui::GridTableView::ShowHeaderMenu(const QPoint& Position) {
     const int section = FHeader->logicalIndexAt(Position);
     if (section < 0) return;
     ClearSearch();
@@ -397,23 +397,23 @@ void TGridTableView::ShowHeaderMenu(const QPoint& Position) {
         else if (chosen == unsorted)
             FController->ClearSorting();
         else if (chosen == unfiltered)
-            FController->SetFilter(section, TGridFilter{});
+            FController->SetFilter(section, ui::GridFilter{});
     });
     SyncCurrent();
 }
 
-void TGridTableView::ShowFilterMenu(int Section) {
+void ui::GridTableView::ShowFilterMenu(int Section) {
     ClearSearch();
     CommitEditor();
-    const TGridFilter& current = FController->Filter(Section);
+    const ui::GridFilter& current = FController->Filter(Section);
     QMenu menu(this);
     QAction* all = menu.addAction(QStringLiteral("(All)"));
     QAction* blanks = menu.addAction(QStringLiteral("(Blanks)"));
     QAction* nonBlanks = menu.addAction(QStringLiteral("(Non blanks)"));
     blanks->setCheckable(true);
-    blanks->setChecked(current.Kind == TGridFilter::TKind::Blanks);
+    blanks->setChecked(current.Kind == ui::GridFilter::FilterKind::Blanks);
     nonBlanks->setCheckable(true);
-    nonBlanks->setChecked(current.Kind == TGridFilter::TKind::NonBlanks);
+    nonBlanks->setChecked(current.Kind == ui::GridFilter::FilterKind::NonBlanks);
     menu.addSeparator();
     for (const QString& text : FController->DistinctTexts(Section)) {
         if (text.isEmpty()) continue;
@@ -421,18 +421,18 @@ void TGridTableView::ShowFilterMenu(int Section) {
         QAction* a = menu.addAction(label.replace(u'&', QStringLiteral("&&")));
         a->setData(text);
         a->setCheckable(true);
-        a->setChecked(current.Kind == TGridFilter::TKind::Values && current.Values.contains(text));
+        a->setChecked(current.Kind == ui::GridFilter::FilterKind::Values && current.Values.contains(text));
     }
     const QRect button = FHeader->FilterButtonRect(Section);
     QAction* chosen = menu.exec(FHeader->mapToGlobal(button.bottomLeft()));
     if (!chosen) return;
-    TGridFilter filter;
+    ui::GridFilter filter;
     if (chosen == blanks)
-        filter.Kind = TGridFilter::TKind::Blanks;
+        filter.Kind = ui::GridFilter::FilterKind::Blanks;
     else if (chosen == nonBlanks)
-        filter.Kind = TGridFilter::TKind::NonBlanks;
+        filter.Kind = ui::GridFilter::FilterKind::NonBlanks;
     else if (chosen != all) {
-        filter.Kind = TGridFilter::TKind::Values;
+        filter.Kind = ui::GridFilter::FilterKind::Values;
         filter.Values << chosen->data().toString();
     }
     Guarded([&] { FController->SetFilter(Section, filter); });
@@ -441,13 +441,13 @@ void TGridTableView::ShowFilterMenu(int Section) {
 
 // ---- column widths --------------------------------------------------------------------------
 
-bool TGridTableView::viewportEvent(QEvent* Event) {
+bool ui::GridTableView::viewportEvent(QEvent* Event) {
     const bool result = QTableView::viewportEvent(Event);
     if (Event->type() == QEvent::Resize) FitColumns();
     return result;
 }
 
-void TGridTableView::FitColumns(int Fixed) {
+void ui::GridTableView::FitColumns(int Fixed) {
     if (FFitting) return;
     const int available = viewport()->width();
     if (available <= 0) return;

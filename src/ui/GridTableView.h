@@ -4,24 +4,25 @@
 #include <QTableView>
 #include <functional>
 
-class TGridDataController;
-class TGridHeaderView;
-class TGridItemDelegate;
+namespace ui {
+class GridDataController;
+class GridHeaderView;
+class GridItemDelegate;
 
-// A grid showing a TGridDataController: the keyboard and mouse work the way the data
+// A grid showing a ui::GridDataController: the keyboard and mouse work the way the data
 // controller's editing rules expect. Moving to another row posts the row being left (a
 // refusal shows in the default error display and keeps the focus where it is); Insert
 // adds a row before the focused one; Delete asks before removing the focused row; Esc
 // drops what was typed into the row; the headers sort and filter; the columns always
 // fill the width.
-class TGridTableView : public QTableView {
+class GridTableView : public QTableView {
     Q_OBJECT
 public:
-    explicit TGridTableView(TGridDataController* Controller, QWidget* Parent = nullptr);
-    ~TGridTableView() override;
+    explicit GridTableView(ui::GridDataController* Controller, QWidget* Parent = nullptr);
+    ~GridTableView() override;
 
-    TGridDataController* DataController() const { return FController; }
-    TGridHeaderView* Header() const { return FHeader; }
+    ui::GridDataController* DataController() const { return FController; }
+    ui::GridHeaderView* Header() const { return FHeader; }
 
     // Typing into a row that is not being edited searches the focused column.
     void SetIncSearch(bool Value) { FIncSearch = Value; }
@@ -71,9 +72,9 @@ private:
     void FitColumns(int Fixed = -1);
     void ApplyColumnVisibility();
 
-    QPointer<TGridDataController> FController;
-    TGridHeaderView* FHeader;
-    TGridItemDelegate* FDelegate;
+    QPointer<ui::GridDataController> FController;
+    ui::GridHeaderView* FHeader;
+    ui::GridItemDelegate* FDelegate;
     QPointer<QWidget> FEditor;
     QMetaObject::Connection FFocusConnection;
     bool FIncSearch = false;
@@ -84,3 +85,5 @@ private:
     bool FSized = false;
     bool FPressedOnCurrent = false;
 };
+
+} // namespace ui

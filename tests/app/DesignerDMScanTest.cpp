@@ -9,7 +9,7 @@
 
 namespace {
 
-struct FakePlatform : IDesignerPlatform {
+struct FakePlatform : app::DesignerPlatform {
     int cursor = crDefault;
     std::vector<int> cursorChanges;
     QStringList exceptions;

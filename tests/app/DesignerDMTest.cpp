@@ -7,7 +7,7 @@
 namespace {
 
 TEST(DesignerDM, OwnComponentNamesAreReservedAgainstTables) {
-    THeadlessDesignerPlatform platform;
+    app::HeadlessDesignerPlatform platform;
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
     const char* reserved[] = {"MainDesigner",       "Report",

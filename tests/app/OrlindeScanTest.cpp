@@ -38,9 +38,9 @@ TEST(OrlindeScanJson, EscapesWhatJsonRequires) {
         {QString(QChar(0x2028)), "\"\xE2\x80\xA8\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(JsonString(c.text), c.json) << c.text.toStdString();
+        EXPECT_EQ(jsonString(c.text), c.json) << c.text.toStdString();
     EXPECT_EQ(
-        ScanResultLine("f", {{"T", {"a", "b"}}, {"U", {}}}, {"e"}),
+        scanResultLine("f", {{"T", {"a", "b"}}, {"U", {}}}, {"e"}),
         QByteArray(
             R"({"file": "f", "tables": [{"name": "T", "fields": ["a", "b"]}, {"name": "U", "fields": []}], "errors": ["e"]})"));
 }
@@ -51,13 +51,13 @@ struct ToolRun {
     QByteArray out, err;
 };
 
-ToolRun scan(const QStringList& args, std::optional<QString> terminalPassword = std::nullopt) {
+ToolRun runScan(const QStringList& args, std::optional<QString> terminalPassword = std::nullopt) {
     ToolRun r;
-    TOrlindeScanIo io;
+    app::ScanToolIo io;
     io.Out = [&](const QByteArray& b) { r.out += b; };
     io.Err = [&](const QByteArray& b) { r.err += b; };
     io.AskPassword = [=](const QString&) { return terminalPassword; };
-    r.status = RunOrlindeScan(args, io);
+    r.status = runOrlindeScan(args, io);
     if (r.out.startsWith("Usage")) return r;
     for (const QByteArray& line : r.out.split('\n')) {
         if (line.isEmpty()) continue;
@@ -94,7 +94,7 @@ TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
     const QString b = write("b \"quoted\".fr3", bad.Bytes());
     const QString missing = dir.filePath("missing.fr3");
 
-    ToolRun clean = scan({a});
+    ToolRun clean = runScan({a});
     EXPECT_EQ(clean.status, kScanExitClean);
     ASSERT_EQ(clean.lines.size(), 1);
     EXPECT_EQ(clean.lines[0].value("file").toString(), a);
@@ -102,7 +102,7 @@ TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
               R"([{"fields":["City"],"name":"Customers"},{"fields":["Total"],"name":"Orders"}])");
     EXPECT_TRUE(clean.lines[0].value("errors").toArray().isEmpty());
 
-    ToolRun mixed = scan({b, missing, a});
+    ToolRun mixed = runScan({b, missing, a});
     EXPECT_EQ(mixed.status, kScanExitErrors);
     ASSERT_EQ(mixed.lines.size(), 3);
     EXPECT_EQ(mixed.lines[0].value("file").toString(), b);
@@ -124,7 +124,7 @@ TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
     for (int i = 0; i < junk.size(); ++i)
         junk[i] = static_cast<char>((i * 131 + 7) % 251);
     junk.insert(100, " Kupci.\"Ime\" ");
-    const ToolRun notReport = scan({write("junk.bin", junk)});
+    const ToolRun notReport = runScan({write("junk.bin", junk)});
     ASSERT_EQ(notReport.lines.size(), 1);
     EXPECT_EQ(tablesOf(notReport.lines[0]), R"([{"fields":["Ime"],"name":"Kupci"}])");
     EXPECT_FALSE(notReport.lines[0].value("errors").toArray().isEmpty());
@@ -135,7 +135,7 @@ TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
 
     Fr3Fixture spaced;
     spaced.DataSets = {QString::fromUtf8("چاپ رسيد"), "Order Lines"};
-    const ToolRun listed = scan({write("spaced.fr3", spaced.Bytes())});
+    const ToolRun listed = runScan({write("spaced.fr3", spaced.Bytes())});
     EXPECT_EQ(listed.status, kScanExitClean);
     EXPECT_EQ(tablesOf(listed.lines.value(0)),
               QString::fromUtf8(R"([{"fields":[],"name":"چاپ رسيد"},{"fields":[],"name":"Order Lines"}])"));
@@ -153,12 +153,12 @@ TEST_F(Tool, UsageErrors) {
         {"--password-file", dir.filePath("no-such-file"), a},
     };
     for (const QStringList& args : cases) {
-        const ToolRun r = scan(args);
+        const ToolRun r = runScan(args);
         EXPECT_EQ(r.status, kScanExitUsage) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(r.err.isEmpty());
     }
-    const ToolRun help = scan({"--help"});
+    const ToolRun help = runScan({"--help"});
     EXPECT_EQ(help.status, kScanExitClean);
     EXPECT_TRUE(help.out.contains("--password-file"));
     EXPECT_TRUE(help.out.contains("Exit status"));
@@ -170,13 +170,13 @@ TEST_F(Tool, SaveAsWritesOnlyAfterACleanLoad) {
     f.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"]"})};
     const QString in = write("in.fr3", f.Bytes());
     const QString out = dir.filePath("out.fr3");
-    EXPECT_EQ(scan({"--save-as", out, in}).status, kScanExitClean);
-    EXPECT_EQ(tablesOf(scan({out}).lines.value(0)), tablesOf(scan({in}).lines.value(0)));
+    EXPECT_EQ(runScan({"--save-as", out, in}).status, kScanExitClean);
+    EXPECT_EQ(tablesOf(runScan({out}).lines.value(0)), tablesOf(runScan({in}).lines.value(0)));
 
     f.DataSets << "aiTablice";
     const QString bad = write("bad.fr3", f.Bytes());
     const QString refused = dir.filePath("refused.fr3");
-    const ToolRun r = scan({"--save-as", refused, bad});
+    const ToolRun r = runScan({"--save-as", refused, bad});
     EXPECT_EQ(r.status, kScanExitErrors);
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_TRUE(r.err.contains("not saving"));
@@ -197,18 +197,18 @@ TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
     const QString wrongFile = write("wrong.txt", "nope\n");
     const QString expected = R"([{"fields":["Total"],"name":"Orders"}])";
 
-    ToolRun r = scan({"--password-file", rightFile, locked});
+    ToolRun r = runScan({"--password-file", rightFile, locked});
     EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
     EXPECT_EQ(tablesOf(r.lines.value(0)), expected);
 
-    r = scan({locked}, QStringLiteral("geheim"));
+    r = runScan({locked}, QStringLiteral("geheim"));
     EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
     EXPECT_EQ(tablesOf(r.lines.value(0)), expected);
 
     // A wrong password, and none at all (no terminal, no file): each said as it is.
     const std::pair<ToolRun, const char*> failures[] = {
-        {scan({"--password-file", wrongFile, locked}), "Invalid password"},
-        {scan({locked}), "No password given"},
+        {runScan({"--password-file", wrongFile, locked}), "Invalid password"},
+        {runScan({locked}), "No password given"},
     };
     for (const auto& [failed, error] : failures) {
         EXPECT_EQ(failed.status, kScanExitErrors);
@@ -225,7 +225,7 @@ TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
     const QString sealed = write("sealed.fr3", TfrxReportStorage::Encrypt(plain, "geheim"));
     const QString password = write("pw.txt", "geheim\n");
     const QString out = dir.filePath("out.fr3");
-    ToolRun r = scan({"--password-file", password, "--save-as", out, sealed});
+    ToolRun r = runScan({"--password-file", password, "--save-as", out, sealed});
     ASSERT_EQ(r.status, kScanExitClean) << r.err.toStdString();
     QFile saved(out);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -256,7 +256,7 @@ TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        r = scan({"--save-as", c.target, in});
+        r = runScan({"--save-as", c.target, in});
         EXPECT_EQ(r.status, kScanExitErrors);
         EXPECT_EQ(QString::fromUtf8(r.err),
                   QStringLiteral("orlinde-scan: Cannot save file %1: %2\n").arg(c.target, c.reason));
@@ -276,7 +276,7 @@ TEST_F(Tool, FileNamesAreTakenByTheirBytes) {
         file.write(f.Bytes());
     }
     const QString name = NativePath::decode(raw);
-    const ToolRun r = scan({name});
+    const ToolRun r = runScan({name});
     EXPECT_EQ(r.status, kScanExitClean) << r.out.toStdString();
     EXPECT_TRUE(
         r.out.startsWith("{\"file\": \"" + QFile::encodeName(dir.path()) + "/latin1_caf\\udce9.fr3\""))
@@ -344,7 +344,7 @@ TEST_F(Tool, AllocationFailureWhileSavingExitsOneAndLeavesTheTarget) {
 // Every template: valid JSON lines, the contract's exit status, and a clean load saved with
 // --save-as scans to the same tables and fields. Returns the files that had errors.
 QStringList scanEachAndSaveTheCleanOnes(const QStringList& files, const QTemporaryDir& dir) {
-    const ToolRun all = scan(files);
+    const ToolRun all = runScan(files);
     EXPECT_EQ(all.lines.size(), files.size());
     QStringList withErrors;
     for (int i = 0; i < files.size() && i < all.lines.size(); ++i) {
@@ -356,9 +356,9 @@ QStringList scanEachAndSaveTheCleanOnes(const QStringList& files, const QTempora
             continue;
         }
         const QString out = dir.filePath(QStringLiteral("saved%1.fr3").arg(i));
-        const ToolRun saved = scan({"--save-as", out, files[i]});
+        const ToolRun saved = runScan({"--save-as", out, files[i]});
         EXPECT_EQ(saved.status, kScanExitClean);
-        const ToolRun again = scan({out});
+        const ToolRun again = runScan({out});
         EXPECT_EQ(again.status, kScanExitClean);
         EXPECT_EQ(tablesOf(again.lines.value(0)), tablesOf(line));
     }
@@ -371,7 +371,7 @@ TEST_F(Tool, Fixtures) {
     ASSERT_FALSE(files.isEmpty());
     EXPECT_EQ(scanEachAndSaveTheCleanOnes(files, dir), QStringList{QStringLiteral("glued.fr3")});
     // The data-set list of a file with the short declaration is in the file's code page.
-    const ToolRun ansi = scan({testfiles::fixture(QStringLiteral("ansi-declaration.fr3"))});
+    const ToolRun ansi = runScan({testfiles::fixture(QStringLiteral("ansi-declaration.fr3"))});
     QStringList names;
     for (const QJsonValue& table : ansi.lines.value(0).value("tables").toArray())
         names << table.toObject().value("name").toString();

@@ -118,7 +118,7 @@ TEST_F(Registry, ClearDestroysEveryTable) {
 TEST(DesignerDataSet, RowCursor) {
     TDesignerDataSet d;
     EXPECT_TRUE(d.Eof());
-    TDataRow* row = d.AddDataRow();
+    data::DataRow* row = d.AddDataRow();
     EXPECT_FALSE(d.Eof());
     d.Fields().Add("Total", varUString);
     row->insert("Total", "12");

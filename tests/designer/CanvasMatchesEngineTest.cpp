@@ -30,7 +30,7 @@ QImage drawnOnCanvas(const TfrxComponent* page) {
     QImage image = blank(canvas::pageGeometry(page).paper);
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    PageRenderer::paintPage(p, page, canvas::RenderOptions{false, true});
+    PageRenderer::paintPage(p, page, canvas::PagePaintOptions{false, true});
     return image;
 }
 
@@ -112,7 +112,7 @@ TEST(CanvasMatchesEngine, MemosLookAlikeOnTheCanvasAndInPrint) {
                    .arg(richBox.width())
                    .arg(richBox.height())
                    .arg(QString::fromLatin1(propData.toHex().toUpper()));
-    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 540, {}, objects)});
+    const QByteArray bytes = rendertest::makeReport({band("TfrxReportTitle", "Title", 0, 540, {}, objects)});
 
     auto designed = load(bytes);
     const TfrxComponent* page = designed->Pages(1);
@@ -153,7 +153,7 @@ TEST(CanvasMatchesEngine, ACrossTabShowsItsDesignedGridAsItPrints) {
                   "RowFields.Text=\"Customer\" ColumnFields.Text=\"Month\" CellFields.Text=\"Amount\"", g)
             .replace("Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\"",
                      "Left=\"20\" Top=\"10\" Width=\"230\" Height=\"66\"");
-    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 120, {}, {cross})});
+    const QByteArray bytes = rendertest::makeReport({band("TfrxReportTitle", "Title", 0, 120, {}, {cross})});
     auto designed = load(bytes);
     const TfrxComponent* page = designed->Pages(1);
     const QImage onCanvas = drawnOnCanvas(page);
@@ -180,7 +180,7 @@ TEST(CanvasMatchesEngine, ACrossTabShowsItsDesignedGridAsItPrints) {
 // A page stored as Orientation="1" is landscape everywhere: on the canvas, in print, in Page
 // Setup, and when the inspector changes its paper.
 TEST(CanvasMatchesEngine, OrientationOneIsLandscapeEverywhere) {
-    QByteArray bytes = rendertest::report(
+    QByteArray bytes = rendertest::makeReport(
         {band("TfrxReportTitle", "Title", 0, 40, {}, {memo("M", 0, 0, 100, 20, "Landscape")})});
     bytes.replace("PaperWidth=\"210\" PaperHeight=\"297\"",
                   "PaperWidth=\"297\" PaperHeight=\"210\" PaperSize=\"9\" Orientation=\"1\"");
@@ -228,7 +228,7 @@ TEST(CanvasMatchesEngine, EveryKindTheEnginePrintsTheCanvasDraws) {
                        .arg(left);
         left += 45;
     }
-    const QByteArray bytes = rendertest::report({band("TfrxReportTitle", "Title", 0, 60, {}, objects)});
+    const QByteArray bytes = rendertest::makeReport({band("TfrxReportTitle", "Title", 0, 60, {}, objects)});
     auto designed = load(bytes);
     render::RenderWarnings warnings;
     const auto model = render::ReportTemplate::build(*designed, warnings);

@@ -80,7 +80,7 @@ int openEachInTheWindow(const QStringList& files) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QMap<QString, int> expected = NamedObjectsPerPage(file.readAll());
-            TModalWatcher watcher;
+            ModalWatcher watcher;
             form.OpenReport(path);
             if (!watcher.Seen().empty()) {
                 refused << path;

@@ -25,7 +25,7 @@ Inserted insertWith(TfrxDesigner& designer) {
     EXPECT_TRUE(report.LoadFromFile(Fixture(QStringLiteral("kupci.fr3"))));
     ScriptedDialogs dialogs;
     dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
-    TDesktopDesignerPlatform platform(dialogs);
+    app::DesktopDesignerPlatform platform(dialogs);
     platform.SetDesigner(&designer);
     Inserted out;
     bool ran = false;

@@ -25,21 +25,21 @@ TEST(DesignerSettings, TheReportsIniFileOnlyEverNamesAKeyOfTheUsersOwnSettings) 
         {"\\Software\\", "Orlinde"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TDesignerSettings::OrganizationFor(QString::fromLatin1(c.IniFile)),
+        EXPECT_EQ(designer::DesignerSettings::OrganizationFor(QString::fromLatin1(c.IniFile)),
                   QString::fromLatin1(c.Organization))
             << c.IniFile;
 }
 
 TEST(DesignerSettings, RecentFilesAreMostRecentFirstWithoutDuplicatesAndBounded) {
     QStandardPaths::setTestModeEnabled(true);
-    TDesignerSettings settings(QStringLiteral("\\Software\\Orlinde Test"));
+    designer::DesignerSettings settings(QStringLiteral("\\Software\\Orlinde Test"));
     for (const QString& f : settings.RecentFiles())
         settings.RemoveRecentFile(f);
     for (int i = 0; i < 15; ++i)
         settings.AddRecentFile(QStringLiteral("/r/%1.fr3").arg(i));
     settings.AddRecentFile(QStringLiteral("/r/10.fr3"));
     const QStringList recent = settings.RecentFiles();
-    ASSERT_EQ(recent.size(), TDesignerSettings::MaxRecentFiles);
+    ASSERT_EQ(recent.size(), designer::DesignerSettings::MaxRecentFiles);
     EXPECT_EQ(recent.first(), QStringLiteral("/r/10.fr3"));
     EXPECT_EQ(recent.at(1), QStringLiteral("/r/14.fr3"));
     EXPECT_EQ(recent.count(QStringLiteral("/r/10.fr3")), 1);
@@ -50,7 +50,7 @@ TEST(DesignerSettings, RecentFilesAreMostRecentFirstWithoutDuplicatesAndBounded)
 TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
     QStandardPaths::setTestModeEnabled(true);
     const QString ini = QStringLiteral("\\Software\\Orlinde File Test");
-    const QString path = TDesignerSettings(ini).FileName();
+    const QString path = designer::DesignerSettings(ini).FileName();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
@@ -59,7 +59,7 @@ TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
     }
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     {
-        TDesignerSettings settings(ini);
+        designer::DesignerSettings settings(ini);
         settings.SetUnits(QStringLiteral("in"));
         settings.SetWindowLayout(QByteArray("\x01geometry\xff", 10), QByteArray("state"));
         settings.AddRecentFile(QStringLiteral("/r/a.fr3"));
@@ -67,7 +67,7 @@ TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    const TDesignerSettings again(ini);
+    const designer::DesignerSettings again(ini);
     EXPECT_EQ(again.Units(), QStringLiteral("in"));
     EXPECT_EQ(again.WindowGeometry(), QByteArray("\x01geometry\xff", 10));
     EXPECT_EQ(again.WindowState(), QByteArray("state"));

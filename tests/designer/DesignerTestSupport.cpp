@@ -41,7 +41,7 @@ void RunDesigner(const QStringList& Arguments,
 
 void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
-    TDesktopDesignerPlatform platform(Dialogs);
+    app::DesktopDesignerPlatform platform(Dialogs);
     bool ran = false;
     QTimer timer;
     timer.setInterval(10);
@@ -66,21 +66,21 @@ void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
     EXPECT_TRUE(platform.TerminateRequested());
 }
 
-TModalWatcher::TModalWatcher(std::function<void(QWidget*)> Handle)
+ModalWatcher::ModalWatcher(std::function<void(QWidget*)> Handle)
     : FHandle(std::move(Handle)), FTimer(new QTimer) {
     FTimer->setInterval(15);
     QObject::connect(FTimer, &QTimer::timeout, [this] { Poll(); });
     FTimer->start();
 }
 
-TModalWatcher::~TModalWatcher() {
+ModalWatcher::~ModalWatcher() {
     delete FTimer;
 }
 
-void TModalWatcher::Poll() {
+void ModalWatcher::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || qobject_cast<TfrxDesignerForm*>(modal) || !modal->isVisible()) return;
-    TSeenModal seen;
+    SeenModal seen;
     seen.ClassName = QString::fromLatin1(modal->metaObject()->className());
     seen.Title = modal->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -42,7 +42,7 @@ void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
 
 // A modal window seen while a watcher was active.
-struct TSeenModal {
+struct SeenModal {
     QString ClassName;
     QString Title;
     QString Text;  // a message box's text
@@ -52,16 +52,16 @@ struct TSeenModal {
 
 // Watches for modal windows other than the designer itself: each one found is recorded,
 // handed to Handle (which may act on it, e.g. tick and accept), and closed if still open.
-class TModalWatcher {
+class ModalWatcher {
 public:
-    explicit TModalWatcher(std::function<void(QWidget*)> Handle = {});
-    ~TModalWatcher();
-    const std::vector<TSeenModal>& Seen() const { return FSeen; }
+    explicit ModalWatcher(std::function<void(QWidget*)> Handle = {});
+    ~ModalWatcher();
+    const std::vector<SeenModal>& Seen() const { return FSeen; }
 
 private:
     void Poll();
     std::function<void(QWidget*)> FHandle;
-    std::vector<TSeenModal> FSeen;
+    std::vector<SeenModal> FSeen;
     QTimer* FTimer;
 };
 

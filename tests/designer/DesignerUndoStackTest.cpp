@@ -9,7 +9,7 @@ QByteArray S(int n) {
 }
 
 TEST(DesignerUndoStack, UndoRedoWalkTheStatesAndANewChangeDropsTheRedoBranch) {
-    TDesignerUndoStack undo;
+    designer::DesignerUndoStack undo;
     undo.Reset(S(0));
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_TRUE(undo.IsClean());
@@ -38,7 +38,7 @@ QByteArray Big(int n) {
 }
 
 TEST(DesignerUndoStack, AStepCostsWhatItChangedAndEveryStateComesBack) {
-    TDesignerUndoStack undo;
+    designer::DesignerUndoStack undo;
     undo.Reset(Big(0));
     for (int i = 1; i <= 200; ++i)
         undo.Push(Big(i), "Edit");
@@ -63,7 +63,7 @@ TEST(DesignerUndoStack, AStepCostsWhatItChangedAndEveryStateComesBack) {
 TEST(DesignerUndoStack, KeepsToItsBudgetButNeverBelowTheMinimumAndForgetsAStateItDropped) {
     // Unrelated states of 1000 bytes: each step costs about 2000 bytes.
     auto state = [](int n) { return QByteArray(1000, char('a' + n % 26)); };
-    TDesignerUndoStack undo(30000, 5);
+    designer::DesignerUndoStack undo(30000, 5);
     undo.Reset(state(0));
     for (int i = 1; i <= 40; ++i)
         undo.Push(state(i), "Edit");
@@ -78,7 +78,7 @@ TEST(DesignerUndoStack, KeepsToItsBudgetButNeverBelowTheMinimumAndForgetsAStateI
     EXPECT_FALSE(undo.IsClean());
 
     // A budget smaller than the minimum number of steps: the minimum wins.
-    TDesignerUndoStack tight(100, 5);
+    designer::DesignerUndoStack tight(100, 5);
     tight.Reset(state(0));
     for (int i = 1; i <= 12; ++i)
         tight.Push(state(i), "Edit");
@@ -87,7 +87,7 @@ TEST(DesignerUndoStack, KeepsToItsBudgetButNeverBelowTheMinimumAndForgetsAStateI
 }
 
 TEST(DesignerUndoStack, StepsOfOneGestureMerge) {
-    TDesignerUndoStack undo;
+    designer::DesignerUndoStack undo;
     undo.Reset(S(0));
     undo.Push(S(1), "Colour");
     for (int i = 2; i <= 101; ++i)
@@ -113,7 +113,7 @@ TEST(DesignerUndoStack, StepsOfOneGestureMerge) {
 }
 
 TEST(DesignerUndoStack, CleanStateFollowsSavesAndIsLostWhenItsBranchIsDropped) {
-    TDesignerUndoStack undo;
+    designer::DesignerUndoStack undo;
     undo.Reset(S(0));
     undo.Push(S(1), "a");
     undo.Push(S(2), "b");
@@ -133,7 +133,7 @@ TEST(DesignerUndoStack, CleanStateFollowsSavesAndIsLostWhenItsBranchIsDropped) {
 // What saving adds to the report (its dates) takes the current state's place: undo and
 // redo lead to it and away from it, and no step is added.
 TEST(DesignerUndoStack, ReplacingTheCurrentStateKeepsTheWayBackAndForth) {
-    TDesignerUndoStack undo;
+    designer::DesignerUndoStack undo;
     undo.Reset("<r a=\"1\" date=\"0\"/>");
     undo.Push("<r a=\"2\" date=\"0\"/>", "A");
     undo.Push("<r a=\"3\" date=\"0\"/>", "A again");

@@ -84,10 +84,10 @@ TEST_F(DesignerWindow, MenusReadFileEditReportViewDesignerHelp) {
 TEST_F(DesignerWindow, AboutShowsOrlindeWithoutIconAndChangesNothing) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM& dm) {
         const int tables = dm.tables->Count();
-        TModalWatcher watcher;
+        ModalWatcher watcher;
         MenuItem(form, "Help", "About Orlinde...")->trigger();
         ASSERT_EQ(watcher.Seen().size(), 1u);
-        const TSeenModal& box = watcher.Seen().front();
+        const SeenModal& box = watcher.Seen().front();
         EXPECT_EQ(box.Text, QStringLiteral("Orlinde 2.0"));
         EXPECT_EQ(box.Title, QStringLiteral("Orlinde"));
         EXPECT_EQ(box.Icon, int(QMessageBox::NoIcon));
@@ -124,8 +124,8 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
         EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, OIB"}));
 
         // Report > Data offers every table of the registry; ticking Orders binds it.
-        TModalWatcher watcher([](QWidget* w) {
-            auto* dialog = qobject_cast<TReportDataDialog*>(w);
+        ModalWatcher watcher([](QWidget* w) {
+            auto* dialog = qobject_cast<designer::ReportDataDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             QStringList offered;
             for (int i = 0; i < dialog->List()->count(); ++i) {
@@ -248,10 +248,10 @@ TEST_F(DesignerWindow, UnsavedChangesAreAskedAboutBeforeTheyAreReplaced) {
 
 TEST_F(DesignerWindow, BrokenFileIsReportedInTheLoadErrorBox) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
-        TModalWatcher watcher;
+        ModalWatcher watcher;
         form.OpenReport(Fixture("broken.fr3"));
         ASSERT_FALSE(watcher.Seen().empty());
-        for (const TSeenModal& box : watcher.Seen()) {
+        for (const SeenModal& box : watcher.Seen()) {
             EXPECT_EQ(box.Title, QStringLiteral("Error"));
             const QStringList lines = box.Text.split(u'\n');
             ASSERT_GE(lines.size(), 2) << box.Text.toStdString();
@@ -301,7 +301,7 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
         SetMemoText(form, "Napomena", QStringLiteral("changed"));
         form.ReportChanged("Text");
         QStringList shown;
-        const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+        const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
 
         // The disk fills up while the file is written (a file size limit stands in for it).
         rlimit limit{};
@@ -320,7 +320,7 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
         dialogs.fileName = [&](bool, const QString&) { return blocked + "/report.fr3"; };
         form.FindAction("actSaveAs")->trigger();
 
-        SetDefaultErrorHandler(previous);
+        setDefaultErrorHandler(previous);
         EXPECT_EQ(shown.size(), 2) << shown.join('|').toStdString();
         EXPECT_TRUE(form.IsModified());
         EXPECT_EQ(form.Report()->FileName(), path);
@@ -346,7 +346,7 @@ TEST_F(DesignerWindow, PreviewExportsPdfAndReloadsTheReport) {
         dm.tables->GetfrxUserDataSetByName("Rucno", &dm);
         int pages = -1;
         QString folderError;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* preview = qobject_cast<PreviewDialog*>(w);
             ASSERT_NE(preview, nullptr);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 60000));
@@ -385,7 +385,7 @@ TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
         form.DeletePage(2);
         EXPECT_EQ(form.PageTabs()->count(), 3);
         QString shown;
-        const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown = m; });
+        const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown = m; });
         form.SetCurrentPage(0);
         form.FindAction("actDeletePage")->trigger(); // disabled on the data page
         RunGuarded(&form, [&] { form.DeletePage(0); });
@@ -393,7 +393,7 @@ TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
         shown.clear();
         RunGuarded(&form, [&] { form.DeletePage(1); }); // the only report page
         EXPECT_FALSE(shown.isEmpty());
-        SetDefaultErrorHandler(previous);
+        setDefaultErrorHandler(previous);
         EXPECT_EQ(form.PageTabs()->count(), 3);
         form.Undo();
         form.Undo();
@@ -464,7 +464,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
         return std::optional<QString>(QStringLiteral("tajna"));
     };
     RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
-        TModalWatcher watcher; // any load error would show here
+        ModalWatcher watcher; // any load error would show here
         form.OpenReport(path);
         EXPECT_EQ(asked, 1);
         const int afterOpen = asked;
@@ -499,7 +499,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
             if (!answer) return std::nullopt;
             return QStringLiteral("tajna");
         };
-        TModalWatcher watcher; // a load error would show here
+        ModalWatcher watcher; // a load error would show here
         RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
             EXPECT_EQ(asked, 1);
             if (!answer) {

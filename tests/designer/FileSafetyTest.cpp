@@ -104,17 +104,17 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             dialogs.password = [&] { return c.answer; };
             // File > Open as the user runs it: the load-error box, or the error display for a
             // file refused before it is read, says why.
-            TModalWatcher watcher;
+            ModalWatcher watcher;
             QStringList shown;
             const auto previousDisplay =
-                SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+                setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
             dialogs.fileName = [&](bool, const QString&) { return failing; };
             {
                 DiscardUnsaved discard(dialogs);
                 form.FindAction("actOpen")->trigger();
             }
             dialogs.fileName = nullptr;
-            SetDefaultErrorHandler(previousDisplay);
+            setDefaultErrorHandler(previousDisplay);
             EXPECT_GE(watcher.Seen().size() + shown.size(), 1u);
 
             EXPECT_EQ(form.Report()->FileName(), current);
@@ -144,7 +144,7 @@ TEST(FailedOpen, AtStartUpTheReportIsUntitledAndSaveAsksForAName) {
         writeFile(failing, c.bytes);
         ScriptedDialogs dialogs;
         dialogs.password = [&] { return c.answer; };
-        TModalWatcher watcher;
+        ModalWatcher watcher;
         RunDesigner({failing}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
             EXPECT_TRUE(form.Report()->FileName().isEmpty());
             int asked = 0;
@@ -179,7 +179,7 @@ TEST(FailedOpen, AnEncryptedReportStaysEncryptedThroughUndoAndAFailedOpen) {
         form.ReportChanged("Text");
         form.Undo();
         {
-            TModalWatcher watcher;
+            ModalWatcher watcher;
             DiscardUnsaved discard(dialogs);
             EXPECT_FALSE(form.OpenReport(broken));
         }

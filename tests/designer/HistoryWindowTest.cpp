@@ -43,7 +43,7 @@ TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherR
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         form.FindAction("actRedo")->trigger();
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
-        TModalWatcher watcher([](QWidget* w) {
+        ModalWatcher watcher([](QWidget* w) {
             if (auto* preview = qobject_cast<PreviewDialog*>(w)) preview->accept();
         });
         form.FindAction("actPreview")->trigger();

@@ -101,7 +101,7 @@ TEST_F(InspectorWindow, FollowsMovesTextEditsAndUndoAndTabbingThroughWritesNothi
 
         // The text editor: the Text row shows the new text.
         Select(form, "Naziv");
-        TModalWatcher watcher([](QWidget* w) {
+        ModalWatcher watcher([](QWidget* w) {
             auto* editor = qobject_cast<MemoEditorDialog*>(w);
             ASSERT_NE(editor, nullptr);
             editor->setText(QStringLiteral("Kupac: [Kupci.\"Naziv\"]"));
@@ -238,7 +238,7 @@ TEST_F(InspectorWindow, PageSetupToA5LandscapeIsOneStepAndSurvivesSaveAndReopen)
         Units(form, "mm");
         form.SetCurrentPage(1);
         const int steps = form.UndoStack().UndoCount();
-        TModalWatcher watcher([](QWidget* w) {
+        ModalWatcher watcher([](QWidget* w) {
             auto* dialog = qobject_cast<PageSetupDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             const int a5 = dialog->paperBox()->findText("A5", Qt::MatchStartsWith);

@@ -62,7 +62,7 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
 
         // Double-click the bitmap picture and choose the PNG file.
         {
-            TModalWatcher watcher(ChooseFile(png));
+            ModalWatcher watcher(ChooseFile(png));
             DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
             ASSERT_EQ(watcher.Seen().size(), 1u);
         }
@@ -92,7 +92,7 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
         auto* more = editor->findChild<QToolButton*>();
         ASSERT_NE(more, nullptr);
         {
-            TModalWatcher watcher(ChooseFile(jpeg));
+            ModalWatcher watcher(ChooseFile(jpeg));
             more->click();
             ASSERT_EQ(watcher.Seen().size(), 1u);
         }
@@ -102,7 +102,7 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
 
         // And a bitmap into the third, by double-click.
         {
-            TModalWatcher watcher(ChooseFile(bmp));
+            ModalWatcher watcher(ChooseFile(bmp));
             DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture3")).center());
         }
         EXPECT_EQ(form.UndoStack().UndoCount(), steps + 3);
@@ -142,7 +142,7 @@ TEST_F(PictureWindow, AFileThatIsNotAnImageIsReportedAndChangesNothing) {
     RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         const QString before = form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData");
         const int steps = form.UndoStack().UndoCount();
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             if (qobject_cast<QFileDialog*>(w)) ChooseFile(bogus)(w);
         });
         DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
@@ -199,7 +199,7 @@ TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
         // A metafile file loads into a picture as the metafile it is, one step.
         const QString wmf = testfiles::fixture("metafiles/shapes.wmf");
         {
-            TModalWatcher watcher(ChooseFile(wmf));
+            ModalWatcher watcher(ChooseFile(wmf));
             DoubleClick(canvas, drawing.center());
             ASSERT_EQ(watcher.Seen().size(), 1u);
         }

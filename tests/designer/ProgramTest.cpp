@@ -50,18 +50,18 @@ TEST(Program, RunsTheDesignerOnceAndEndsWithNoWindowLeft) {
 }
 
 TEST(Program, AFailureThatEscapesTheStartIsShownAndEndsWithAFailureStatus) {
-    struct TBrokenDesktop : TDesktopDesignerPlatform {
-        using TDesktopDesignerPlatform::TDesktopDesignerPlatform;
+    struct BrokenDesktop : app::DesktopDesignerPlatform {
+        using app::DesktopDesignerPlatform::DesktopDesignerPlatform;
         void DesignReport(TfrxReport*) override {
             throw Exception(QStringLiteral("The designer cannot start"));
         }
     };
     ScriptedDialogs dialogs;
-    TBrokenDesktop desktop(dialogs);
+    BrokenDesktop desktop(dialogs);
     QStringList shown;
-    const auto previous = SetDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+    const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
     const int status = OrlindeMain({ExampleReport()}, &desktop);
-    SetDefaultErrorHandler(previous);
+    setDefaultErrorHandler(previous);
     EXPECT_NE(status, 0);
     EXPECT_EQ(shown, QStringList({"The designer cannot start"}));
     EXPECT_FALSE(desktop.TerminateRequested());
@@ -105,7 +105,7 @@ TEST(Program, EndsOnlyAfterAPreviewRenderStillInAQuery) {
             auto* form = qobject_cast<TfrxDesignerForm*>(w);
             if (!form || !form->isVisible() || previewed) continue;
             previewed = true;
-            TModalWatcher watcher([&](QWidget* shown) {
+            ModalWatcher watcher([&](QWidget* shown) {
                 auto* preview = qobject_cast<PreviewDialog*>(shown);
                 if (!preview) return;
                 EXPECT_TRUE(preview->isRendering());

@@ -16,7 +16,7 @@ TEST(ReportFiles, OpenDialogOffersTheSingleReportEntryAndListsOnlyTemplates) {
     QTemporaryDir dir;
     for (const char* name : {"a.fr3", "b.txt", "c.fr3.bak"})
         QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
-    std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(nullptr, false, QStringLiteral("fr3")));
+    std::unique_ptr<QFileDialog> dialog(createReportFileDialog(nullptr, false, QStringLiteral("fr3")));
     dialog->setDirectory(dir.path());
     dialog->show();
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -41,7 +41,7 @@ TEST(ReportFiles, OpenDialogOffersTheSingleReportEntryAndListsOnlyTemplates) {
 
 // Save As names the one kind it writes, without the open entry's empty extra filter.
 TEST(ReportFiles, SaveDialogOffersReportWithItsOnePattern) {
-    std::unique_ptr<QFileDialog> dialog(CreateReportFileDialog(nullptr, true, QStringLiteral("fr3")));
+    std::unique_ptr<QFileDialog> dialog(createReportFileDialog(nullptr, true, QStringLiteral("fr3")));
     dialog->show();
     auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     ASSERT_NE(types, nullptr);

@@ -48,11 +48,11 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
         save(&form, "designer-data-page");
         form.SetCurrentPage(1);
         {
-            TReportDataDialog data(form.Report(), &form);
+            designer::ReportDataDialog data(form.Report(), &form);
             save(&data, "report-data");
         }
         {
-            TReportOptionsDialog options(form.Report(), &form);
+            designer::ReportOptionsDialog options(form.Report(), &form);
             save(&options, "report-options");
         }
         {
@@ -116,7 +116,7 @@ TEST(Screenshots, PreviewLocale) {
     if (dir.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QDir().mkpath(dir);
     bool shown = false;
-    TModalWatcher watcher([&](QWidget* w) {
+    ModalWatcher watcher([&](QWidget* w) {
         auto* prompt = qobject_cast<QInputDialog*>(w);
         if (!prompt) return;
         shown = true;
@@ -141,7 +141,7 @@ TEST(Screenshots, PasswordPromptAtStart) {
         form.ReportChanged("Options");
         form.SaveAs(path);
     });
-    TModalWatcher watcher([&](QWidget* w) {
+    ModalWatcher watcher([&](QWidget* w) {
         auto* prompt = qobject_cast<QInputDialog*>(w);
         if (!prompt) return;
         prompt->setTextValue(QStringLiteral("tajna"));
@@ -181,7 +181,7 @@ TEST(Screenshots, PictureLoadedWithItsInspectorRow) {
     RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1280, 800);
         form.show();
-        TModalWatcher watcher(picturetest::ChooseFile(png));
+        ModalWatcher watcher(picturetest::ChooseFile(png));
         picturetest::DoubleClick(*form.Canvas(),
                                  canvas::pageRect(form.Report()->FindObject("Picture1")).center());
         ObjectInspector& inspector = *form.findChild<ObjectInspector*>();

@@ -162,7 +162,7 @@ TEST(Barcode, SampleValuesSuitTheSymbologyAndBadValuesShowAFramedStandIn) {
     QStringList objects;
     for (size_t i = 0; i < std::size(cases); ++i)
         objects << barcodeObject(QStringLiteral("B%1").arg(i), 0, cases[i].barType, "CODE");
-    const auto report = rendertest::load(rendertest::report({barcodeBand(objects)}));
+    const auto report = rendertest::load(rendertest::makeReport({barcodeBand(objects)}));
     // Every code shows the same field: each its own sample kind would clash, so one object a run.
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].barType);
@@ -187,7 +187,7 @@ TEST(Barcode, SampleValuesSuitTheSymbologyAndBadValuesShowAFramedStandIn) {
     rendertest::MemoryData d;
     d.add("T", {"CODE"}, {{"B-8735"}, {"4006381333931"}});
     const rendertest::RenderRun r = rendertest::run(
-        rendertest::report({barcodeBand({barcodeObject("Ean", 0, "bcCodeEAN13", "CODE")})}), d);
+        rendertest::makeReport({barcodeBand({barcodeObject("Ean", 0, "bcCodeEAN13", "CODE")})}), d);
     ASSERT_TRUE(r.ok);
     std::vector<const PreparedItem*> items;
     for (const auto& p : r.pages)

@@ -35,7 +35,7 @@ QStringList filesBelow(const QString& folder) {
 
 // Statements: a title naming the customer, the customer's invoices as details, page numbers.
 QByteArray statementReport() {
-    QByteArray r = report(
+    QByteArray r = makeReport(
         {band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
               {memo("Title", 0, 0, 400, 20, "Statement for [Customers.\"Name\"] [Year]")}) +
          band("TfrxMasterData", "MasterData1", 40, 20, "DataSetName=\"Customers\"",
@@ -133,8 +133,9 @@ TEST_F(BatchRender, BadJobLinesAreReportedByNumberAndTheRestRender) {
 }
 
 TEST_F(BatchRender, ExitStatusTellsTheWorstOutcome) {
-    writeFile(dir.filePath("warn.fr3"), report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"1\"",
-                                                     {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)]")})}));
+    writeFile(dir.filePath("warn.fr3"),
+              makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"1\"",
+                               {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)]")})}));
     writeFile(dir.filePath("broken.fr3"), "<?xml version=\"1.0\"?><TfrxReport><unclosed");
     writeFile(dir.filePath("clean.jsonl"), "{\"report\": \"statement.fr3\", \"output\": \"c1.pdf\"}\n"
                                            "{\"report\": \"statement.fr3\", \"output\": \"c2.pdf\"}\n");

@@ -68,7 +68,8 @@ struct Tally {
 // Each template runs over generated sample rows: no crash, no endless run, nothing outside
 // its page. A template that does not load is passed over (the report layer's tests cover it).
 Tally renderAll(const QStringList& files) {
-    TReportHookScope hooks([](TfrxReport&, const QStringList&) {}, [](TfrxReport&) { return std::nullopt; });
+    report::ReportHookScope hooks([](TfrxReport&, const QStringList&) {},
+                                  [](TfrxReport&) { return std::nullopt; });
     Tally tally;
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());

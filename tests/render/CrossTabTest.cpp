@@ -35,7 +35,7 @@ QString salesCross(const CrossGrid& g = salesGrid(), const QString& rows = "Regi
 }
 
 QByteArray titleReport(const QString& cross, const QString& pageAttributes = {}) {
-    return report(
+    return makeReport(
         {band("TfrxReportTitle", "Title", 0, 30, {}, {memo("Heading", 0, 0, 200, 18, "Sales"), cross})}, {},
         pageAttributes);
 }
@@ -242,7 +242,7 @@ TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecor
         return out;
     };
     const RenderRun own =
-        run(report({band("TfrxMasterData", "Rows", 0, 30, "DataSetName=\"Sales\"", {salesCross()})}), d);
+        run(makeReport({band("TfrxMasterData", "Rows", 0, 30, "DataSetName=\"Sales\"", {salesCross()})}), d);
     ASSERT_TRUE(own.ok) << own.error.toStdString();
     EXPECT_EQ(totals(own), QStringList{"25.50"});
 
@@ -250,11 +250,11 @@ TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecor
     // design box is 60 high, the subreport 10 below that).
     d.add("Notes", {"Text"}, {{"first"}, {"second"}});
     const RenderRun below =
-        run(report({band("TfrxMasterData", "Once", 0, 100, "RowCount=\"1\"",
-                         {salesCross(), "<TfrxSubreport Name=\"Sub\" Left=\"0\" Top=\"70\" Width=\"200\" "
-                                        "Height=\"20\" Page=\"Page2\"/>"}),
-                    band("TfrxMasterData", "NoteRows", 0, 20, "DataSetName=\"Notes\"",
-                         {memo("Note", 0, 0, 100, 20, "[Notes.\"Text\"]")})}),
+        run(makeReport({band("TfrxMasterData", "Once", 0, 100, "RowCount=\"1\"",
+                             {salesCross(), "<TfrxSubreport Name=\"Sub\" Left=\"0\" Top=\"70\" Width=\"200\" "
+                                            "Height=\"20\" Page=\"Page2\"/>"}),
+                        band("TfrxMasterData", "NoteRows", 0, 20, "DataSetName=\"Notes\"",
+                             {memo("Note", 0, 0, 100, 20, "[Notes.\"Text\"]")})}),
             d);
     ASSERT_TRUE(below.ok) << below.error.toStdString();
     double crossBottom = 0, noteTop = 1e9;
@@ -267,7 +267,8 @@ TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecor
 
     d.relate("Sales", "Region", "Region");
     const RenderRun perRegion = run(
-        report({band("TfrxMasterData", "RegionRows", 0, 30, "DataSetName=\"Regions\"", {salesCross()})}), d);
+        makeReport({band("TfrxMasterData", "RegionRows", 0, 30, "DataSetName=\"Regions\"", {salesCross()})}),
+        d);
     ASSERT_TRUE(perRegion.ok) << perRegion.error.toStdString();
     EXPECT_EQ(totals(perRegion), (QStringList{"16.50", "9.00"}));
 }

@@ -34,7 +34,7 @@ TEST(ExpressionForms, AggregatesOverBracketedExpressionsAndInlineFormats) {
                  {c.inFooter ? QString() : memo("M", 0, 0, 300, 18, QString::fromUtf8(c.memo))}) +
             band("TfrxFooter", "Footer1", 40, 20, {},
                  {c.inFooter ? memo("M", 0, 0, 300, 18, QString::fromUtf8(c.memo)) : QString()});
-        const RenderRun r = run(report({page}), d);
+        const RenderRun r = run(makeReport({page}), d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
         EXPECT_EQ(textsOf(r.pages, "M"), c.expected);

@@ -108,7 +108,7 @@ TEST(FieldPicture, RecordsPrintTheirOwnPicturesAndBadOnesWarnOnce) {
     data.add(
         QStringLiteral("Staff"), {QStringLiteral("Photo")},
         {{png(Qt::red)}, {png(Qt::blue)}, {QVariant()}, {QByteArray("junk")}, {QByteArray("more junk")}});
-    const rendertest::RenderRun r = rendertest::run(rendertest::report({pictureBand()}), data);
+    const rendertest::RenderRun r = rendertest::run(rendertest::makeReport({pictureBand()}), data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const std::vector<QImage> shown = photos(r.pages);
     ASSERT_EQ(shown.size(), 2u);
@@ -120,7 +120,7 @@ TEST(FieldPicture, RecordsPrintTheirOwnPicturesAndBadOnesWarnOnce) {
 
 // Sample rows hold a generated picture in a field a picture object shows, without a word.
 TEST(FieldPicture, SampleRowsHoldPictures) {
-    const auto report = rendertest::load(rendertest::report({pictureBand()}));
+    const auto report = rendertest::load(rendertest::makeReport({pictureBand()}));
     const QList<TableSchema> tables = reportTables(*report);
     ASSERT_EQ(tables.size(), 1);
     EXPECT_TRUE(tables[0].pictureFields.contains(QStringLiteral("Photo")));

@@ -47,7 +47,7 @@ TEST(FontResolver, MissingFamiliesPrintInAnInstalledFaceAndAreNamedOnce) {
     }
     // The same family written in other case: no second warning.
     memos << memoWithFont("Upper", 180, "ORLINDE MISSING FACE");
-    const RenderRun r = run(report({band("TfrxReportTitle", "ReportTitle1", 0, 200, {}, memos)}), d);
+    const RenderRun r = run(makeReport({band("TfrxReportTitle", "ReportTitle1", 0, 200, {}, memos)}), d);
     ASSERT_TRUE(r.ok);
     QStringList warned;
     for (const render::RenderWarning& w : r.warnings.list()) {

@@ -23,8 +23,8 @@ using rendertool::writeFile;
 // One line per record of Secrets: what must not print when the data is out of reach.
 inline QByteArray secretsReport() {
     using namespace rendertest;
-    return report({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"Secrets\"",
-                        {memo("Line", 0, 0, 600, 18, "[Secrets.\"LINE\"]")})});
+    return makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"Secrets\"",
+                            {memo("Line", 0, 0, 600, 18, "[Secrets.\"LINE\"]")})});
 }
 
 // The user's settings of these tests, empty at the start of each.

@@ -117,9 +117,10 @@ TEST_F(ForeignBundlePostgres, SavedPasswordsGoOnlyToApprovedServers) {
     render::postgresPasswordPrompt() = nullptr;
     render::postgresHostApproval() = nullptr;
 
-    writeFile(path("bundle/r.fr3"),
-              rendertest::report({rendertest::band("TfrxReportTitle", "ReportTitle1", 0, 20, {},
-                                                   {rendertest::memo("Title", 0, 0, 300, 18, "Hello")})}));
+    writeFile(
+        path("bundle/r.fr3"),
+        rendertest::makeReport({rendertest::band("TfrxReportTitle", "ReportTitle1", 0, 20, {},
+                                                 {rendertest::memo("Title", 0, 0, 300, 18, "Hello")})}));
     writeFile(path("bundle/r.data.json"),
               ("{\"connections\": [" + postgrestest::connectionJson(server) + "]}").toUtf8());
     writeFile(path("pgpass"), "*:*:*:*:s3cret\n");

@@ -29,7 +29,7 @@ QByteArray grouped(const QString& condition, const QString& innerCondition = {})
                   {memo("Row", 0, 0, 200, 18, "[T.\"AMOUNT\"]")}) +
              band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
                   {memo("GF", 0, 0, 200, 18, "[SUM(<T.\"AMOUNT\">)]")});
-    return report({bands});
+    return makeReport({bands});
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(LookRender, HighlightsFollowTheRecord) {
                                            "Height=\"18\" Font.Color=\"0\" Text=\"[T.&#34;AMOUNT&#34;]\">") +
                             items + QStringLiteral("</TfrxMemoView>");
     MemoryData data = amounts();
-    const RenderRun r = run(report({dataPage(memoXml)}), data);
+    const RenderRun r = run(makeReport({dataPage(memoXml)}), data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
     const std::vector<Seen> s = seen(r.pages, "Amount");
@@ -82,7 +82,7 @@ TEST(LookRender, AttributeFormAndBrokenConditions) {
         SCOPED_TRACE(c.attributes.toStdString());
         MemoryData data = amounts();
         const RenderRun r =
-            run(report({dataPage(memo("Amount", 0, 0, 100, 18, "[T.\"AMOUNT\"]", c.attributes))}), data);
+            run(makeReport({dataPage(memo("Amount", 0, 0, 100, 18, "[T.\"AMOUNT\"]", c.attributes))}), data);
         ASSERT_TRUE(r.ok);
         const std::vector<Seen> s = seen(r.pages, "Amount");
         ASSERT_EQ(s.size(), 4u);
@@ -104,7 +104,7 @@ TEST(LookRender, NamedStylesOfTheSheetPrint) {
         band("TfrxReportTitle", "ReportTitle1", 0, 40, {},
              {memo("Styled", 0, 0, 300, 20, "Report", "Font.Color=\"255\" Style=\"title\""),
               memo("Unknown", 0, 20, 300, 20, "Other", "Font.Color=\"255\" Style=\"Nope\"")});
-    QByteArray bytes = report({page});
+    QByteArray bytes = makeReport({page});
     bytes.replace("<TfrxDataPage", (sheet + "\n<TfrxDataPage").toUtf8());
     MemoryData data;
     const RenderRun r = run(bytes, data);

@@ -129,10 +129,10 @@ TEST(Metafile, PictureObjectsAndBackgroundsPrintThem) {
         QStringLiteral("<TfrxPictureView Name=\"Logo\" Left=\"0\" Top=\"0\" Width=\"160\" "
                        "Height=\"80\" Picture.PropData=\"%1\"/>")
             .arg(metafilePropData(metafile(QStringLiteral("shapes.emf"))));
-    const QByteArray bytes =
-        report({band(QStringLiteral("TfrxReportTitle"), QStringLiteral("Title"), 0, 100, {}, {picture})}, {},
-               QStringLiteral("BackPicture.PropData=\"%1\"")
-                   .arg(metafilePropData(metafile(QStringLiteral("shapes.wmf")))));
+    const QByteArray bytes = makeReport(
+        {band(QStringLiteral("TfrxReportTitle"), QStringLiteral("Title"), 0, 100, {}, {picture})}, {},
+        QStringLiteral("BackPicture.PropData=\"%1\"")
+            .arg(metafilePropData(metafile(QStringLiteral("shapes.wmf")))));
     MemoryData data;
     const RenderRun r = run(bytes, data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();

@@ -28,7 +28,7 @@ namespace {
 // An invoice list: a title, a master band over Invoices with a detail band over Lines, a
 // footer with the total, page numbers.
 QByteArray invoiceReport() {
-    return report(
+    return makeReport(
         {band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
          band("TfrxMasterData", "MasterData1", 40, 20, "DataSetName=\"Invoices\"",
               {memo("Inv", 0, 0, 200, 18, "Invoice [Invoices.\"ID\"] for [Invoices.\"CUSTOMER\"]")}) +
@@ -141,7 +141,7 @@ TEST_F(OrlindeRender, SqliteMasterDetailThroughBoundParameters) {
     EXPECT_LT(text.indexOf("Invoice 2"), text.indexOf("line 2/b"));
 }
 
-// --data naming a database keeps the tables of the configuration beside the report (its
+// --data naming a database keeps the tables of the configuration beside the makeReport (its
 // queries and masters) and reads them from that database; where the configuration has no
 // connection of that kind, it says that its tables are not used.
 TEST_F(OrlindeRender, DataFileKeepsTheQueriesOfTheConfigurationBesideTheReport) {
@@ -193,10 +193,11 @@ TEST_F(OrlindeRender, DataFileKeepsTheQueriesOfTheConfigurationBesideTheReport) 
 }
 
 TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
-    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
-                                       {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),
-                                        memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
-                                 "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
+    writeFile(reportPath,
+              makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"2\"",
+                               {memo("Bad", 0, 0, 300, 18, "[Nonsense(1)] and [SomeVariable]"),
+                                memo("Good", 0, 20, 300, 18, "[1 + 1]")})},
+                         "ScriptText.Text=\"begin&#13;&#10;  ShowMessage('hi');&#13;&#10;end.\""));
     const QString pdf = dir.filePath("out.pdf");
     const ToolRun r = runTool({"--warnings-json", "-o", pdf, reportPath});
     EXPECT_EQ(r.status, kRenderExitWarnings);
@@ -218,8 +219,9 @@ TEST_F(OrlindeRender, WarningsGiveExitOneAndJsonLines) {
 }
 
 TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
-    writeFile(reportPath, report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
-                                       {memo("Title", 0, 0, 600, 20, "<[Title]|[Rate * 2]|[Period]>")})}));
+    writeFile(reportPath,
+              makeReport({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                               {memo("Title", 0, 0, 600, 20, "<[Title]|[Rate * 2]|[Period]>")})}));
     writeFile(dir.filePath("invoices.data.json"), R"({"variables": {"Title": "From config", "Rate": 1.5}})");
     const QString pdf = dir.filePath("out.pdf");
     struct Case {
@@ -253,14 +255,14 @@ TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
 
 TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
     writeFile(reportPath,
-              report({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
-                           {memo("Title", 0, 0, 700, 20,
-                                 "<[FormatDateTime('d mmmm yyyy, dddd', EncodeDate(2024, 5, 17))]|"
-                                 "[FormatFloat('#,##0.00', 1234.5)]|[EncodeDate(2024, 5, 17)]|[2.5]>"),
-                            // A display format that names its separator keeps it.
-                            memo("Own", 0, 20, 300, 20, "[1234.5]",
-                                 "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" "
-                                 "DisplayFormat.DecimalSeparator=\".\"")})}));
+              makeReport({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},
+                               {memo("Title", 0, 0, 700, 20,
+                                     "<[FormatDateTime('d mmmm yyyy, dddd', EncodeDate(2024, 5, 17))]|"
+                                     "[FormatFloat('#,##0.00', 1234.5)]|[EncodeDate(2024, 5, 17)]|[2.5]>"),
+                                // A display format that names its separator keeps it.
+                                memo("Own", 0, 20, 300, 20, "[1234.5]",
+                                     "DisplayFormat.FormatStr=\"%2.2n\" DisplayFormat.Kind=\"fkNumeric\" "
+                                     "DisplayFormat.DecimalSeparator=\".\"")})}));
     const QString pdf = dir.filePath("out.pdf");
     struct Case {
         const char* locale; // nullptr: the environment's, which the tests fix at C
@@ -321,8 +323,8 @@ TEST_F(OrlindeRender, PngPerPageAtTheChosenResolution) {
     EXPECT_NEAR(one.width(), 210 / 25.4 * 48, 1);
     EXPECT_NEAR(one.height(), 297 / 25.4 * 48, 1);
     // Several pages: numbered.
-    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"70\"",
-                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    writeFile(reportPath, makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"70\"",
+                                           {memo("N", 0, 0, 100, 18, "[Line#]")})}));
     const ToolRun several = runTool({"--dpi", "30", "-o", png, reportPath});
     EXPECT_EQ(several.status, kRenderExitClean) << several.err.toStdString();
     EXPECT_FALSE(QImage(dir.filePath("page-1.png")).isNull());
@@ -381,8 +383,8 @@ TEST_F(OrlindeRender, DataThatIsNotARegularFileIsRefusedWithoutWaiting) {
 }
 
 TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
-    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"120\"",
-                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    writeFile(reportPath, makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"120\"",
+                                           {memo("N", 0, 0, 100, 18, "[Line#]")})}));
     auto ours = [&] {
         return QDir(dir.path()).entryList({".orlinde-render-*"}, QDir::Files | QDir::Hidden | QDir::System);
     };
@@ -398,13 +400,13 @@ TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
     staleFile.close();
     // Whenever the run could be killed, nothing of it has a name in the folder.
     QStringList seen;
-    TOrlindeRenderIo io;
+    rendertool::RenderToolIo io;
     io.Out = [](const QByteArray&) {};
     io.Err = [](const QByteArray&) {};
     io.Progress = [&](int page, int) {
         if (page > 0) seen << ours();
     };
-    EXPECT_EQ(RunOrlindeRender({"--dpi", "20", "-o", dir.filePath("p.png"), reportPath}, io),
+    EXPECT_EQ(runOrlindeRender({"--dpi", "20", "-o", dir.filePath("p.png"), reportPath}, io),
               kRenderExitClean);
     EXPECT_FALSE(seen.isEmpty());
     for (const QString& name : seen)
@@ -414,8 +416,8 @@ TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
 }
 
 TEST_F(OrlindeRender, LimitsAndFailuresSayTheirCause) {
-    writeFile(reportPath, report({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"100000\"",
-                                       {memo("N", 0, 0, 100, 18, "[Line#]")})}));
+    writeFile(reportPath, makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "RowCount=\"100000\"",
+                                           {memo("N", 0, 0, 100, 18, "[Line#]")})}));
     const ToolRun slow = runTool({"--time-limit", "1", "-o", dir.filePath("slow.pdf"), reportPath});
     EXPECT_EQ(slow.status, kRenderExitNothing);
     EXPECT_TRUE(slow.err.contains("longer than the time limit of 1 s")) << slow.err.toStdString();

@@ -37,14 +37,14 @@ TEST(PageFlow, NestedNewPageGroupsGiveOnePagePerInnerGroupAndNoEmptyOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RenderRun r =
-            run(report({band("TfrxGroupHeader", "G1", 0, 20,
-                             "Condition=\"T.&#34;Outer&#34;\" StartNewPage=\"True\" " + c.outerExtra,
-                             {memo("OuterText", 0, 0, 100, 18, "[T.\"Outer\"]")}) +
-                        band("TfrxGroupHeader", "G2", 30, 20,
-                             "Condition=\"T.&#34;Inner&#34;\" StartNewPage=\"True\"",
-                             {memo("InnerText", 0, 0, 100, 18, "[T.\"Inner\"]")}) +
-                        band("TfrxMasterData", "Rows", 60, 20, "DataSetName=\"T\"",
-                             {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
+            run(makeReport({band("TfrxGroupHeader", "G1", 0, 20,
+                                 "Condition=\"T.&#34;Outer&#34;\" StartNewPage=\"True\" " + c.outerExtra,
+                                 {memo("OuterText", 0, 0, 100, 18, "[T.\"Outer\"]")}) +
+                            band("TfrxGroupHeader", "G2", 30, 20,
+                                 "Condition=\"T.&#34;Inner&#34;\" StartNewPage=\"True\"",
+                                 {memo("InnerText", 0, 0, 100, 18, "[T.\"Inner\"]")}) +
+                            band("TfrxMasterData", "Rows", 60, 20, "DataSetName=\"T\"",
+                                 {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
                 d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         ASSERT_EQ(r.pages.size(), static_cast<size_t>(c.pages));
@@ -72,10 +72,10 @@ TEST(PageFlow, SubreportsInOneBandStackOrStandSideBySideAndTheBandEndsBelowTheLo
 
     // One under the other: the lower one starts as far below the upper one's end as designed.
     const RenderRun stacked =
-        run(report({band("TfrxReportTitle", "Title", 0, 60, {},
-                         {subreport("Upper", 0, 0, "Page2"), subreport("Lower", 0, 30, "Page3")}) +
-                        after,
-                    longPage, shortPage}),
+        run(makeReport({band("TfrxReportTitle", "Title", 0, 60, {},
+                             {subreport("Upper", 0, 0, "Page2"), subreport("Lower", 0, 30, "Page3")}) +
+                            after,
+                        longPage, shortPage}),
             d);
     ASSERT_TRUE(stacked.ok) << stacked.error.toStdString();
     ASSERT_EQ(stacked.pages.size(), 1u);
@@ -89,10 +89,10 @@ TEST(PageFlow, SubreportsInOneBandStackOrStandSideBySideAndTheBandEndsBelowTheLo
     // Side by side, the short one first in the file: both start at the band's top, each at
     // its own left, and what follows the band comes after the long one.
     const RenderRun beside =
-        run(report({band("TfrxReportTitle", "Title", 0, 30, {},
-                         {subreport("Right", 300, 0, "Page3"), subreport("Left", 0, 0, "Page2")}) +
-                        after,
-                    longPage, shortPage}),
+        run(makeReport({band("TfrxReportTitle", "Title", 0, 30, {},
+                             {subreport("Right", 300, 0, "Page3"), subreport("Left", 0, 0, "Page2")}) +
+                            after,
+                        longPage, shortPage}),
             d);
     ASSERT_TRUE(beside.ok);
     const auto left = rectsOf(beside.pages.front(), "L");
@@ -111,13 +111,14 @@ TEST(PageFlow, ColumnHeaderAndFooterPrintOverEveryPageColumn) {
     for (int i = 0; i < 160; ++i)
         rows.push_back({i});
     d.add("T", {"N"}, rows);
-    const RenderRun r = run(
-        report({band("TfrxColumnHeader", "ColHead", 0, 20, {}, {memo("Head", 0, 0, 100, 18, "Number")}) +
-                band("TfrxMasterData", "Rows", 40, 20, "DataSetName=\"T\"",
-                     {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
-                band("TfrxColumnFooter", "ColFoot", 80, 20, {}, {memo("Foot", 0, 0, 100, 18, "continued")})},
-               {}, "Columns=\"2\" ColumnWidth=\"95\""),
-        d);
+    const RenderRun r =
+        run(makeReport(
+                {band("TfrxColumnHeader", "ColHead", 0, 20, {}, {memo("Head", 0, 0, 100, 18, "Number")}) +
+                 band("TfrxMasterData", "Rows", 40, 20, "DataSetName=\"T\"",
+                      {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                 band("TfrxColumnFooter", "ColFoot", 80, 20, {}, {memo("Foot", 0, 0, 100, 18, "continued")})},
+                {}, "Columns=\"2\" ColumnWidth=\"95\""),
+            d);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(r.pages.size(), 2u);
     for (const auto& page : r.pages) {

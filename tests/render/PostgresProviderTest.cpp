@@ -27,7 +27,7 @@ void loadShop(const PostgresServer& server) {
 // Invoices grouped by city, each with its lines and their total; page numbers.
 QByteArray shopReport() {
     const QString money = "DisplayFormat.FormatStr=\"%2.2f\" DisplayFormat.Kind=\"fkNumeric\"";
-    return report(
+    return makeReport(
         {band("TfrxReportTitle", "ReportTitle1", 0, 24, {}, {memo("Title", 0, 0, 300, 20, "Invoices")}) +
          band("TfrxPageHeader", "PageHeader1", 30, 20, {},
               {memo("PageNo", 0, 0, 300, 18, "Page [Page#] of [TotalPages#]")}) +

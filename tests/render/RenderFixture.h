@@ -47,8 +47,8 @@ inline QString band(const QString& cls, const QString& name, double top, double 
 
 // A template with one report page (A4, 10 mm margins unless pageAttributes say otherwise)
 // per entry of pages.
-inline QByteArray report(const QStringList& pages, const QString& rootAttributes = {},
-                         const QString& pageAttributes = {}) {
+inline QByteArray makeReport(const QStringList& pages, const QString& rootAttributes = {},
+                             const QString& pageAttributes = {}) {
     QString s =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
                        "<TfrxReport Version=\"6.2.1\" %1>\n"

@@ -29,7 +29,7 @@ QByteArray withVariables(QByteArray bytes, const std::vector<std::pair<QString, 
 }
 
 QByteArray oneMemo(const QString& text) {
-    return rendertest::report(
+    return rendertest::makeReport(
         {band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 400, 20, text)})});
 }
 
@@ -91,7 +91,7 @@ TEST(RenderLimits, BandChainsSubreportsAndEmptyBandsEnd) {
         for (int i = 1; i <= 30000; ++i)
             bands << band("TfrxChild", QStringLiteral("C%1").arg(i), 0, 0,
                           i < 30000 ? QStringLiteral("Child=\"C%1\"").arg(i + 1) : QString());
-        const RenderRun r = run(rendertest::report({bands.join(QString())}), d);
+        const RenderRun r = run(rendertest::makeReport({bands.join(QString())}), d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_TRUE(hasWarning(r.warnings, "chain of child bands is longer than"));
         EXPECT_EQ(bandCount(r.pages, "C99"), 1);
@@ -114,14 +114,14 @@ TEST(RenderLimits, BandChainsSubreportsAndEmptyBandsEnd) {
             pages << band("TfrxMasterData", QStringLiteral("B%1").arg(level), 0, 10, "RowCount=\"1\"",
                           objects);
         }
-        const RenderRun r = run(rendertest::report(pages), d);
+        const RenderRun r = run(rendertest::makeReport(pages), d);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains("subreports of page Page1")) << r.error.toStdString();
     }
     {
         // A band of no height repeated 2^31-1 times.
-        const RenderRun r =
-            run(rendertest::report({band("TfrxMasterData", "Empty", 0, 0, "RowCount=\"2147483647\"")}), d);
+        const RenderRun r = run(
+            rendertest::makeReport({band("TfrxMasterData", "Empty", 0, 0, "RowCount=\"2147483647\"")}), d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_TRUE(hasWarning(r.warnings, "repeats without taking any space"));
         EXPECT_EQ(bandCount(r.pages, "Empty"), 10000);
@@ -131,7 +131,7 @@ TEST(RenderLimits, BandChainsSubreportsAndEmptyBandsEnd) {
 TEST(RenderLimits, CancelTimeAndMemoryStopTheRunWithTheirReason) {
     MemoryData d;
     // A million rows a page can hold only a few of: a long run.
-    const QByteArray endless = rendertest::report({band(
+    const QByteArray endless = rendertest::makeReport({band(
         "TfrxMasterData", "Rows", 0, 20, "RowCount=\"1000000\"", {memo("R", 0, 0, 100, 18, "[Line#]")})});
     {
         std::atomic<bool> cancel{false};
@@ -212,8 +212,8 @@ TEST(RenderLimits, AHugeCsvFieldIsCutWithOneWarning) {
     f.close();
     render::CsvDataProvider data(dir.path());
     const RenderRun r =
-        run(rendertest::report({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"Notes\"",
-                                     {memo("M", 0, 0, 400, 18, "[Notes.\"BODY\"]")})}),
+        run(rendertest::makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"Notes\"",
+                                         {memo("M", 0, 0, 400, 18, "[Notes.\"BODY\"]")})}),
             data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const QStringList texts = textsOf(r.pages, "M");
@@ -242,13 +242,14 @@ TEST(RenderLimits, SubstitutionsAreWarnings) {
         const char* warning;
     } cases[] = {
         {"paper",
-         rendertest::report({band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 100, 20, "x")})})
+         rendertest::makeReport(
+             {band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 100, 20, "x")})})
              .replace("PaperWidth=\"210\"", "PaperWidth=\"1e300\""),
          "the paper width of 1e+300 mm is more than 5080 mm; 210 mm is used"},
         {"font", oneMemo("x").replace("Text=", "Font.Height=\"-2147483648\" Text="),
          "the font is 2.14748e+09 pixels high, more than 5000; it is drawn 5000 pixels high"},
         {"picture",
-         rendertest::report(
+         rendertest::makeReport(
              {band("TfrxReportTitle", "Title", 0, 60, {},
                    {"<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"50\" Height=\"50\" "
                     "Picture.PropData=\"03504E470A00FFFFFF8950\"/>"})}),
@@ -273,10 +274,10 @@ TEST(RenderLimits, AScriptOfAMillionOpenBracesIsReadOnce) {
     for (const QString& script :
          {QString(1'000'000, u'{'), QString(500'000, u'{') + QString(500'000, u'}')}) {
         MemoryData d;
-        const RenderRun r = run(
-            rendertest::report({band("TfrxReportTitle", "Title", 0, 30, {}, {memo("M", 0, 0, 100, 20, "x")})},
-                               QStringLiteral("ScriptText.Text=\"%1\"").arg(script)),
-            d);
+        const RenderRun r = run(rendertest::makeReport({band("TfrxReportTitle", "Title", 0, 30, {},
+                                                             {memo("M", 0, 0, 100, 20, "x")})},
+                                                       QStringLiteral("ScriptText.Text=\"%1\"").arg(script)),
+                                d);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(textsOf(r.pages, "M"), QStringList{"x"});
     }

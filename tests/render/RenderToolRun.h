@@ -40,11 +40,11 @@ struct ToolRun {
 // The command with these arguments; a password it asks for is not given.
 inline ToolRun runTool(const QStringList& args) {
     ToolRun r;
-    TOrlindeRenderIo io;
+    rendertool::RenderToolIo io;
     io.Out = [&](const QByteArray& b) { r.out += b; };
     io.Err = [&](const QByteArray& b) { r.err += b; };
     io.AskPassword = [](const QString&) { return std::nullopt; };
-    r.status = RunOrlindeRender(args, io);
+    r.status = runOrlindeRender(args, io);
     return r;
 }
 

@@ -52,7 +52,7 @@ TEST(ReportEngine, ListReportMatchesItsData) {
     for (const int count : {0, 1, 7, 200}) {
         SCOPED_TRACE(count);
         MemoryData data = orders(count);
-        const RenderRun r = run(report({listPage()}), data);
+        const RenderRun r = run(makeReport({listPage()}), data);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
         ASSERT_FALSE(r.pages.empty());
@@ -113,9 +113,9 @@ TEST(ReportEngine, ObjectsPrintWhereTheyAreAndOnlyThePaperCutsThem) {
     const QString page =
         listPage().replace(memo("Line", 400, 0, 60, 18, "[Line#]"),
                            memo("Line", 400, 0, 60, 18, "[Line#]") + wide + away + margin + rule);
-    const RenderRun r =
-        run(report({page}, {}, "LeftMargin=\"20\" TopMargin=\"15\" RightMargin=\"20\" BottomMargin=\"25\""),
-            data);
+    const RenderRun r = run(
+        makeReport({page}, {}, "LeftMargin=\"20\" TopMargin=\"15\" RightMargin=\"20\" BottomMargin=\"25\""),
+        data);
     ASSERT_TRUE(r.ok);
     const double left = 20 * 96 / 25.4;
     for (const PreparedPage& p : r.pages) {
@@ -159,19 +159,19 @@ TEST(ReportEngine, GroupsFollowRunsOfTheirCondition) {
     for (int i = 0; i < keys.size(); ++i)
         rows.push_back({keys[i], QStringLiteral("S%1").arg(keys[i] == "C" ? 1 : i / 2), i + 1});
     d.add("T", {"K", "SUB", "V"}, rows);
-    const QByteArray bytes =
-        report({band("TfrxGroupHeader", "GroupHeader1", 0, 20, "Condition=\"T.&#34;K&#34;\"",
-                     {memo("GH", 0, 0, 200, 18, "Group [T.\"K\"]")}) +
-                band("TfrxGroupHeader", "GroupHeader2", 30, 20, "Condition=\"T.&#34;SUB&#34;\"",
-                     {memo("GH2", 0, 0, 200, 18, "[T.\"SUB\"]")}) +
-                band("TfrxMasterData", "MasterData1", 60, 20, "DataSetName=\"T\"",
-                     {memo("Row", 0, 0, 200, 18, "[T.\"K\"][T.\"V\"] line [Line#]")}) +
-                band("TfrxGroupFooter", "GroupFooter2", 90, 20, {},
-                     {memo("GF2", 0, 0, 200, 18, "sub [SUM(<T.\"V\">)]")}) +
-                band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
-                     {memo("GF", 0, 0, 200, 18, "[T.\"K\"] total [SUM(<T.\"V\">)] n [COUNT(MasterData1)]")}) +
-                band("TfrxReportSummary", "Summary", 150, 20, {},
-                     {memo("All", 0, 0, 200, 18, "all [SUM(<T.\"V\">, MasterData1)]")})});
+    const QByteArray bytes = makeReport(
+        {band("TfrxGroupHeader", "GroupHeader1", 0, 20, "Condition=\"T.&#34;K&#34;\"",
+              {memo("GH", 0, 0, 200, 18, "Group [T.\"K\"]")}) +
+         band("TfrxGroupHeader", "GroupHeader2", 30, 20, "Condition=\"T.&#34;SUB&#34;\"",
+              {memo("GH2", 0, 0, 200, 18, "[T.\"SUB\"]")}) +
+         band("TfrxMasterData", "MasterData1", 60, 20, "DataSetName=\"T\"",
+              {memo("Row", 0, 0, 200, 18, "[T.\"K\"][T.\"V\"] line [Line#]")}) +
+         band("TfrxGroupFooter", "GroupFooter2", 90, 20, {},
+              {memo("GF2", 0, 0, 200, 18, "sub [SUM(<T.\"V\">)]")}) +
+         band("TfrxGroupFooter", "GroupFooter1", 120, 20, {},
+              {memo("GF", 0, 0, 200, 18, "[T.\"K\"] total [SUM(<T.\"V\">)] n [COUNT(MasterData1)]")}) +
+         band("TfrxReportSummary", "Summary", 150, 20, {},
+              {memo("All", 0, 0, 200, 18, "all [SUM(<T.\"V\">, MasterData1)]")})});
     const RenderRun r = run(bytes, d);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
@@ -207,7 +207,7 @@ TEST(ReportEngine, DetailRecordsFollowTheirMaster) {
                band("TfrxFooter", "DetailFooter", 75, 20, {},
                     {memo("DF", 0, 0, 200, 18, "[COUNT(DetailData1)] items")});
     };
-    const RenderRun r = run(report({page(QString())}), d);
+    const RenderRun r = run(makeReport({page(QString())}), d);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
     // A master without details is left out unless it asks to print anyway.
@@ -215,7 +215,7 @@ TEST(ReportEngine, DetailRecordsFollowTheirMaster) {
     EXPECT_EQ(textsOf(r.pages, "D"), (QStringList{"1:1a #1", "1:1c #2", "2:2d #1", "3:3b #1", "3:3e #2"}));
     EXPECT_EQ(textsOf(r.pages, "DH"), (QStringList{"items of one", "items of two", "items of three"}));
     EXPECT_EQ(textsOf(r.pages, "DF"), (QStringList{"2 items", "1 items", "2 items"}));
-    const RenderRun all = run(report({page("PrintIfDetailEmpty=\"True\"")}), d);
+    const RenderRun all = run(makeReport({page("PrintIfDetailEmpty=\"True\"")}), d);
     EXPECT_EQ(textsOf(all.pages, "M"), (QStringList{"one", "two", "three", "four"}));
     EXPECT_EQ(textsOf(all.pages, "DH").size(), 3);
 }
@@ -225,10 +225,10 @@ TEST(ReportEngine, StretchedTextGrowsItsBandAndMovesWhatIsBelow) {
     const QString longText = QString("word ").repeated(120);
     d.add("T", {"TXT"}, {{"short"}, {longText}, {"short"}});
     const RenderRun r =
-        run(report({band("TfrxMasterData", "MasterData1", 0, 30, "DataSetName=\"T\" Stretched=\"True\"",
-                         {memo("Txt", 0, 0, 200, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
-                          memo("Below", 0, 22, 200, 6, "below"), memo("Side", 300, 22, 100, 6, "side"),
-                          memo("Full", 420, 0, 50, 30, "", "StretchMode=\"smMaxHeight\"")})}),
+        run(makeReport({band("TfrxMasterData", "MasterData1", 0, 30, "DataSetName=\"T\" Stretched=\"True\"",
+                             {memo("Txt", 0, 0, 200, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
+                              memo("Below", 0, 22, 200, 6, "below"), memo("Side", 300, 22, 100, 6, "side"),
+                              memo("Full", 420, 0, 50, 30, "", "StretchMode=\"smMaxHeight\"")})}),
             d);
     ASSERT_TRUE(r.ok);
     const auto& bands = r.pages.front().bands;
@@ -252,9 +252,9 @@ TEST(ReportEngine, BandsThatDoNotFitGoToTheNextPageWhole) {
     d.add("T", {"N"}, {{1}, {2}, {3}, {4}, {5}});
     const QString footer =
         band("TfrxPageFooter", "PageFooter1", 900, 40, {}, {memo("F", 0, 0, 100, 18, "[Page#]")});
-    const RenderRun r = run(report({band("TfrxMasterData", "MasterData1", 0, 400, "DataSetName=\"T\"",
-                                         {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
-                                    footer}),
+    const RenderRun r = run(makeReport({band("TfrxMasterData", "MasterData1", 0, 400, "DataSetName=\"T\"",
+                                             {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                                        footer}),
                             d);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.pages.size(), 3u);
@@ -274,16 +274,16 @@ TEST(ReportEngine, BandsThatDoNotFitGoToTheNextPageWhole) {
 
     // StartNewPage: every record on a page of its own; KeepTogether: a record and its
     // child stay together.
-    const RenderRun split =
-        run(report({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\" StartNewPage=\"True\"",
+    const RenderRun split = run(
+        makeReport({band("TfrxMasterData", "MasterData1", 0, 20, "DataSetName=\"T\" StartNewPage=\"True\"",
                          {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
-            d);
+        d);
     EXPECT_EQ(split.pages.size(), 5u);
     const RenderRun kept =
-        run(report({band("TfrxMasterData", "MasterData1", 0, 300,
-                         "DataSetName=\"T\" KeepTogether=\"True\" Child=\"Child1\"",
-                         {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
-                    band("TfrxChild", "Child1", 310, 200, {}, {memo("C", 0, 0, 100, 18, "c[T.\"N\"]")})}),
+        run(makeReport({band("TfrxMasterData", "MasterData1", 0, 300,
+                             "DataSetName=\"T\" KeepTogether=\"True\" Child=\"Child1\"",
+                             {memo("N", 0, 0, 100, 18, "[T.\"N\"]")}) +
+                        band("TfrxChild", "Child1", 310, 200, {}, {memo("C", 0, 0, 100, 18, "c[T.\"N\"]")})}),
             d);
     for (const auto& p : kept.pages)
         EXPECT_EQ(textsOf(p, "N").size(), textsOf(p, "C").size());
@@ -294,9 +294,9 @@ TEST(ReportEngine, ColumnsSubreportsAndBandsWithoutData) {
     MemoryData d;
     d.add("T", {"N"}, {{1}, {2}, {3}, {4}, {5}});
     // A data band of three columns: records side by side.
-    const RenderRun cols = run(report({band("TfrxMasterData", "MasterData1", 0, 20,
-                                            "DataSetName=\"T\" Columns=\"3\" ColumnWidth=\"200\"",
-                                            {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
+    const RenderRun cols = run(makeReport({band("TfrxMasterData", "MasterData1", 0, 20,
+                                                "DataSetName=\"T\" Columns=\"3\" ColumnWidth=\"200\"",
+                                                {memo("N", 0, 0, 100, 18, "[T.\"N\"]")})}),
                                d);
     ASSERT_TRUE(cols.ok);
     std::vector<QPointF> at;
@@ -309,14 +309,14 @@ TEST(ReportEngine, ColumnsSubreportsAndBandsWithoutData) {
     EXPECT_DOUBLE_EQ(at[3].y() - at[0].y(), 20);
 
     // A subreport prints its page in place; a band without data prints RowCount times.
-    const RenderRun sub = run(report({band("TfrxReportTitle", "Title", 0, 40, {},
-                                           {memo("Before", 0, 0, 100, 18, "before"),
-                                            "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" "
-                                            "Width=\"300\" Height=\"20\" Page=\"Page2\"/>"}) +
-                                          band("TfrxMasterData", "Rows", 60, 20, "RowCount=\"2\"",
-                                               {memo("R", 0, 0, 100, 18, "row [Line#]")}),
-                                      band("TfrxMasterData", "SubData", 0, 20, "DataSetName=\"T\"",
-                                           {memo("S", 0, 0, 100, 18, "s[T.\"N\"]")})}),
+    const RenderRun sub = run(makeReport({band("TfrxReportTitle", "Title", 0, 40, {},
+                                               {memo("Before", 0, 0, 100, 18, "before"),
+                                                "<TfrxSubreport Name=\"Sub\" Left=\"50\" Top=\"20\" "
+                                                "Width=\"300\" Height=\"20\" Page=\"Page2\"/>"}) +
+                                              band("TfrxMasterData", "Rows", 60, 20, "RowCount=\"2\"",
+                                                   {memo("R", 0, 0, 100, 18, "row [Line#]")}),
+                                          band("TfrxMasterData", "SubData", 0, 20, "DataSetName=\"T\"",
+                                               {memo("S", 0, 0, 100, 18, "s[T.\"N\"]")})}),
                               d);
     ASSERT_TRUE(sub.ok);
     ASSERT_EQ(sub.pages.size(), 1u);
@@ -342,7 +342,7 @@ TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
              {memo("A", 0, 0, 300, 18, "x [Foo(<T.\"N\">)] y"), memo("B", 0, 0, 300, 18, "[T.\"MISSING\"]"),
               memo("C", 0, 0, 300, 18, "[1 +]"), memo("E", 0, 0, 300, 18, "[T.\"N\"]"),
               "<TfrxChartView Name=\"Chart1\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\"/>"});
-    const RenderRun r = run(report({page}), d);
+    const RenderRun r = run(makeReport({page}), d);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(warningCauses(r.warnings), (QStringList{"unsupported:Chart1", "unknown-function:A",
                                                       "unknown-field:B", "expression-error:C"}));
@@ -353,17 +353,19 @@ TEST(ReportEngine, WhatCannotBeDoneIsSaidOnceAndLeftVisible) {
         EXPECT_FALSE(w.message.isEmpty());
 
     // Report code: no warning when it runs (or is the empty block), one when it cannot be read.
-    const RenderRun empty = run(report({page}, "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""), d);
+    const RenderRun empty = run(makeReport({page}, "ScriptText.Text=\"begin&#13;&#10;&#13;&#10;end.\""), d);
     EXPECT_FALSE(warningCauses(empty.warnings).join(' ').contains("script:"));
-    const RenderRun script = run(
-        report({page},
-               "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""),
-        d);
+    const RenderRun script =
+        run(makeReport(
+                {page},
+                "ScriptText.Text=\"procedure A;&#13;&#10;begin x := 1; end;&#13;&#10;begin&#13;&#10;end.\""),
+            d);
     EXPECT_FALSE(warningCauses(script.warnings).join(' ').contains("script:"));
-    const RenderRun broken = run(
-        report({page},
-               "ScriptText.Text=\"procedure A;&#13;&#10;begin x := ; end;&#13;&#10;begin&#13;&#10;end.\""),
-        d);
+    const RenderRun broken =
+        run(makeReport(
+                {page},
+                "ScriptText.Text=\"procedure A;&#13;&#10;begin x := ; end;&#13;&#10;begin&#13;&#10;end.\""),
+            d);
     EXPECT_EQ(warningCauses(broken.warnings).count("script:A"), 1);
 }
 
@@ -383,7 +385,7 @@ TEST(ReportEngine, ABandThatMaySplitContinuesOnTheNextPages) {
                     {memo("Txt", 0, 0, 300, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
                      memo("After", 0, 22, 100, 6, "after")});
     };
-    const RenderRun r = run(report({page("AllowSplit=\"True\"")}), d);
+    const RenderRun r = run(makeReport({page("AllowSplit=\"True\"")}), d);
     ASSERT_TRUE(r.ok);
     ASSERT_GE(r.pages.size(), 3u);
     // The text goes on from page to page, every line once and in order; the part on the first
@@ -397,7 +399,7 @@ TEST(ReportEngine, ABandThatMaySplitContinuesOnTheNextPages) {
         for (const auto& item : p.items)
             EXPECT_LE(item.rect.bottom(), p.printable.bottom() + 0.01);
     // Without AllowSplit the band starts on a page of its own and what does not fit is cut off.
-    const RenderRun whole = run(report({page({})}), d);
+    const RenderRun whole = run(makeReport({page({})}), d);
     EXPECT_EQ(whole.pages.size(), 2u);
     EXPECT_TRUE(warningCauses(whole.warnings).contains("unsupported:MasterData1"));
 }

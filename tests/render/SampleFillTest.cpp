@@ -19,8 +19,8 @@ QByteArray variablesReport(const QStringList& memos) {
     QStringList objects;
     for (int i = 0; i < memos.size(); ++i)
         objects << memo(QStringLiteral("M%1").arg(i), 0, 20 * i, 400, 18, memos.at(i));
-    QByteArray bytes =
-        report({band("TfrxMasterData", "MasterData1", 0, 20 * memos.size(), "DataSetName=\"T\"", objects)});
+    QByteArray bytes = makeReport(
+        {band("TfrxMasterData", "MasterData1", 0, 20 * memos.size(), "DataSetName=\"T\"", objects)});
     bytes.replace("</TfrxReport>",
                   "<Variables><item Name=\" Document\"/><item Name=\"Title\"/>"
                   "<item Name=\"Net\" Value=\"&#60;T.&#34;PRICE&#34;&#62; * 2\"/>"
@@ -143,7 +143,7 @@ TEST(ExpressionFields, SampleDataFillsFieldsInAnyScript) {
                                         QString::fromUtf8(".\"شرح کالا\">]")),
                                memo("Ru", 0, 20, 300, 18, QString::fromUtf8("[Журнал.\"Период\"]")),
                                memo("Zh", 0, 40, 300, 18, QString::fromUtf8("[订单.\"客户名称\"]"))});
-    const auto r = load(report({page}));
+    const auto r = load(makeReport({page}));
     const QList<render::TableSchema> tables = render::reportTables(*r);
     auto fieldsOf = [&](const QString& table) {
         for (const render::TableSchema& t : tables)

@@ -18,7 +18,8 @@ namespace {
 // its step budget. Prints how many run their whole code and what stops the others.
 TEST(ScriptCorpus, RealTemplatesRunTheirCode) {
     ORLINDE_REQUIRE_CORPUS();
-    TReportHookScope hooks([](TfrxReport&, const QStringList&) {}, [](TfrxReport&) { return std::nullopt; });
+    report::ReportHookScope hooks([](TfrxReport&, const QStringList&) {},
+                                  [](TfrxReport&) { return std::nullopt; });
     int scripted = 0, whole = 0;
     std::map<QString, int> causes; // message shape -> templates
     QStringList failing;

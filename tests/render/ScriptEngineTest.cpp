@@ -42,7 +42,7 @@ QByteArray listReport(const QString& code, const QString& masterExtra = {}, cons
         band("TfrxReportSummary", "ReportSummary1", 100, 20, {}, {memo("Total", 0, 0, 400, 18, summaryText)}),
     };
     bands << extraBands;
-    return report({bands.join(QString())}, scriptAttribute(code));
+    return makeReport({bands.join(QString())}, scriptAttribute(code));
 }
 
 const PreparedItem* itemOf(const std::vector<PreparedPage>& pages, const QString& name, int index = 0) {
@@ -132,7 +132,7 @@ TEST(ScriptEngine, BandsPagesAndHiddenObjectsFollowTheCode) {
     QStringList page2{
         band("TfrxReportTitle", "Other", 0, 30, {}, {memo("OtherText", 0, 0, 400, 20, "Deutsch")})};
     const RenderRun r =
-        run(report({page1.join(QString()), page2.join(QString())}, scriptAttribute(code)), data);
+        run(makeReport({page1.join(QString()), page2.join(QString())}, scriptAttribute(code)), data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(r.warnings.isEmpty()) << scriptWarnings(r.warnings).toStdString();
     EXPECT_EQ(textsOf(r.pages, "Id"), QStringList({"2", "4"}));
@@ -162,8 +162,8 @@ TEST(ScriptEngine, EventsRunAtTheirPointsWithSender) {
               memo("Missing", 300, 0, 50, 18, "x", "OnBeforePrint=\"NotInTheCode\"")}),
         band("TfrxReportSummary", "ReportSummary1", 100, 20, {}, {memo("Total", 0, 0, 700, 18, "[Log]")})};
     const RenderRun r =
-        run(report({bands.join(QString())}, scriptAttribute(code) + " OnStartReport=\"StartReport\"",
-                   "OnBeforePrint=\"PageBefore\""),
+        run(makeReport({bands.join(QString())}, scriptAttribute(code) + " OnStartReport=\"StartReport\"",
+                       "OnBeforePrint=\"PageBefore\""),
             data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     // A handler the code does not define does nothing and is no warning.
@@ -206,7 +206,7 @@ TEST(ScriptEngine, EngineServicesBreakPagesAndShowBands) {
                      band("TfrxReportSummary", "ReportSummary1", 100, 20, "OnBeforePrint=\"SummaryBefore\"",
                           {memo("Total", 0, 0, 400, 18, "end")}),
                      band("TfrxChild", "Child1", 150, 10, {}, {memo("Blank", 0, 0, 400, 8, "-")})};
-    const RenderRun r = run(report({page.join(QString())}, scriptAttribute(code)), data);
+    const RenderRun r = run(makeReport({page.join(QString())}, scriptAttribute(code)), data);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(r.warnings.isEmpty()) << scriptWarnings(r.warnings).toStdString();
     ASSERT_EQ(r.pages.size(), 3u);

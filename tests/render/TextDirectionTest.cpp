@@ -85,7 +85,7 @@ TEST(TextDirection, RunsLieInTheOrderARightToLeftReaderExpects) {
         memos << memo(QStringLiteral("M%1").arg(i), 0, 20.0 * i, 500, 18, QString::fromUtf8(cases[i].text),
                       cases[i].rtlReading ? QStringLiteral("RTLReading=\"True\"") : QString());
     MemoryData d;
-    const RenderRun r = run(report({band("TfrxReportTitle", "ReportTitle1", 0, 200, {}, memos)}), d);
+    const RenderRun r = run(makeReport({band("TfrxReportTitle", "ReportTitle1", 0, 200, {}, memos)}), d);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -50,7 +50,7 @@ TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
         QByteArray memos;
         for (qsizetype i = 0; i < c.texts.size(); ++i)
             memos += memo(QByteArray("M" + QByteArray::number(i)).constData(),
-                          EncodeCodePage(c.texts.at(i), c.codePage));
+                          encodeCodePage(c.texts.at(i), c.codePage));
         const QByteArray file = reportWith(memos);
         TfrxReport report;
         ASSERT_TRUE(reportbytes::load(report, file));
@@ -84,7 +84,7 @@ TEST(CodePageDetection, AFewCodePageBytesAreReadInTheScriptOfTheFilesUtf8Text) {
             memo("Title", c.memoText.toUtf8()) +
             "    <TfrxDBCrossView Name=\"Cross\" Left=\"0\" Top=\"30\" Width=\"100\" Height=\"20\" "
             "RowFields.Text=\"" +
-            EncodeCodePage(c.fieldNames, c.codePage).replace("\n", "&#13;&#10;") + "\"/>\n");
+            encodeCodePage(c.fieldNames, c.codePage).replace("\n", "&#13;&#10;") + "\"/>\n");
         TfrxReport report;
         ASSERT_TRUE(reportbytes::load(report, file));
         if (c.expected) {
@@ -179,9 +179,9 @@ TEST(CodePageDetection, RealTemplatesWithoutACodePageReadAsTheirScript) {
         for (const TfrxComponent* o : all) {
             fontNamesOne = fontNamesOne || o->CharsetCodePage() != 0;
             for (const TfrxAttribute& a : o->Attributes())
-                if (!a.Modified && !IsValidUtf8(a.Raw)) {
+                if (!a.Modified && !isValidUtf8(a.Raw)) {
                     read += o->Prop(QString::fromLatin1(a.Name)) + u'\n';
-                    asDefault += DecodeCodePage(a.Raw, kDefaultAnsiCodePage) + u'\n';
+                    asDefault += decodeCodePage(a.Raw, kDefaultAnsiCodePage) + u'\n';
                 }
         }
         if (read.isEmpty()) continue;

@@ -353,7 +353,7 @@ TEST(ReportModel, ANewReportHasTheDesignerDefaults) {
     EXPECT_EQ(page->PaperHeight(), 297);
     EXPECT_EQ(page->LeftMargin(), 10);
     EXPECT_EQ(page->BottomMargin(), 10);
-    EXPECT_EQ(page->Orientation(), TPrinterOrientation::poPortrait);
+    EXPECT_EQ(page->Orientation(), report::PrinterOrientation::poPortrait);
     report.EnsureDesignPages();
     EXPECT_EQ(report.PagesCount(), 2);
     const QByteArray saved = save(report);

@@ -43,7 +43,7 @@ TEST(PageFormat, OrientationIsReadAlikeInEverySpelling) {
         auto* page = dynamic_cast<TfrxReportPage*>(report.Pages(1));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(report::PageFormat::of(page).landscape(), c.landscape);
-        EXPECT_EQ(page->Orientation() == TPrinterOrientation::poLandscape, c.landscape);
+        EXPECT_EQ(page->Orientation() == report::PrinterOrientation::poLandscape, c.landscape);
     }
 }
 

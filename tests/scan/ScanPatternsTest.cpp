@@ -13,26 +13,27 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 std::vector<std::string> dataSetNames(std::string_view text) {
     std::vector<std::string> out;
-    TScanPatterns::Instance().ForEachDataSetName(text, [&](std::string_view n) { out.emplace_back(n); });
+    scan::ScanPatterns::Instance().ForEachDataSetName(text, [&](std::string_view n) { out.emplace_back(n); });
     return out;
 }
 std::vector<std::string> dataSetNamesPlain(std::string_view text) {
     std::vector<std::string> out;
-    TScanPatterns::Instance().ForEachDataSetNamePlain(text, [&](std::string_view n) { out.emplace_back(n); });
+    scan::ScanPatterns::Instance().ForEachDataSetNamePlain(text,
+                                                           [&](std::string_view n) { out.emplace_back(n); });
     return out;
 }
 Pairs fields(std::string_view text) {
     Pairs out;
-    TScanPatterns::Instance().ForEachFieldReference(text, [&](std::string_view t, std::string_view f) {
+    scan::ScanPatterns::Instance().ForEachFieldReference(text, [&](std::string_view t, std::string_view f) {
         out.emplace_back(std::string(t), std::string(f));
     });
     return out;
 }
 Pairs fieldsPlain(std::string_view text) {
     Pairs out;
-    TScanPatterns::Instance().ForEachFieldReferencePlain(text, [&](std::string_view t, std::string_view f) {
-        out.emplace_back(std::string(t), std::string(f));
-    });
+    scan::ScanPatterns::Instance().ForEachFieldReferencePlain(
+        text,
+        [&](std::string_view t, std::string_view f) { out.emplace_back(std::string(t), std::string(f)); });
     return out;
 }
 // The first occurrence of each pair, as the scanner reports them.
@@ -46,9 +47,9 @@ Pairs firstOccurrences(const Pairs& all) {
 // New matches only, the text cut in two at Cut and Seen carried from one part to the next.
 Pairs newFields(std::string_view text, size_t cut) {
     Pairs out;
-    TScanPatterns::TSeenFieldMatches seen;
+    scan::ScanPatterns::SeenFieldMatches seen;
     for (std::string_view part : {text.substr(0, cut), text.substr(cut)})
-        TScanPatterns::Instance().ForEachNewFieldReference(
+        scan::ScanPatterns::Instance().ForEachNewFieldReference(
             part, seen, [&](std::string_view t, std::string_view f) {
                 out.emplace_back(std::string(t), std::string(f));
             });
@@ -150,7 +151,8 @@ void expectPrefiltersFindWhatPlainFindsFind(const QStringList& files) {
     ASSERT_FALSE(files.isEmpty());
     for (const QString& path : files) {
         const QByteArray bytes = testfiles::readAll(path);
-        const TReportText text = TReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
+        const scan::ReportText text =
+            scan::ReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
         const Pairs plain = fieldsPlain(text.View());
         EXPECT_EQ(fields(text.View()), plain) << path.toStdString();
         EXPECT_EQ(newFields(text.View(), text.View().size()), firstOccurrences(plain)) << path.toStdString();
@@ -257,7 +259,7 @@ TEST(ExtraFieldsPattern, HardCases) {
     };
     for (const auto& c : cases) {
         QString table, fieldList;
-        EXPECT_EQ(TScanPatterns::Instance().MatchExtraFields(c.line, &table, &fieldList), c.matches)
+        EXPECT_EQ(scan::ScanPatterns::Instance().MatchExtraFields(c.line, &table, &fieldList), c.matches)
             << c.line.toStdString();
         EXPECT_EQ(table, c.table) << c.line.toStdString();
         EXPECT_EQ(fieldList, c.fields) << c.line.toStdString();
@@ -276,14 +278,14 @@ struct PassResults {
 
 // The passes as plain find-alls over the whole decoded text, repeats dropped.
 PassResults wholeTextPasses(std::string_view bytes) {
-    const TReportText text = TReportText::Decode(bytes);
+    const scan::ReportText text = scan::ReportText::Decode(bytes);
     PassResults r;
     std::set<std::string> seenSets;
     std::set<std::pair<std::string, std::string>> seenFields;
-    TScanPatterns::Instance().ForEachDataSetNamePlain(text.View(), [&](std::string_view n) {
+    scan::ScanPatterns::Instance().ForEachDataSetNamePlain(text.View(), [&](std::string_view n) {
         if (seenSets.emplace(n).second) r.dataSets.emplace_back(n);
     });
-    TScanPatterns::Instance().ForEachFieldReferencePlain(
+    scan::ScanPatterns::Instance().ForEachFieldReferencePlain(
         text.View(), [&](std::string_view t, std::string_view f) {
             if (seenFields.emplace(std::string(t), std::string(f)).second) r.fields.emplace_back(t, f);
         });
@@ -292,7 +294,7 @@ PassResults wholeTextPasses(std::string_view bytes) {
 
 PassResults piecewisePasses(std::string_view bytes, size_t pieceSize) {
     PassResults r;
-    TReportTextPasses::Run(
+    scan::ReportTextPasses::Run(
         bytes, [&](std::string_view n) { r.dataSets.emplace_back(n); },
         [&](std::string_view t, std::string_view f) { r.fields.emplace_back(t, f); }, pieceSize);
     return r;
@@ -307,7 +309,7 @@ void expectPiecesFindWhatTheWholeTextHolds(const QStringList& files) {
         const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
         const PassResults expected = wholeTextPasses(view);
         EXPECT_EQ(piecewisePasses(view, 4096), expected) << path.toStdString();
-        EXPECT_EQ(piecewisePasses(view, TReportTextPasses::kDefaultPieceSize), expected)
+        EXPECT_EQ(piecewisePasses(view, scan::ReportTextPasses::kDefaultPieceSize), expected)
             << path.toStdString();
     }
 }

@@ -21,16 +21,16 @@ TEST(CodePageGuess, DoubleByteCodePagesReadAndWriteThroughTheirConverters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
-        EXPECT_TRUE(IsSupportedCodePage(c.codePage));
-        EXPECT_EQ(DecodeCodePage(c.bytes, c.codePage), u(c.text));
+        EXPECT_TRUE(isSupportedCodePage(c.codePage));
+        EXPECT_EQ(decodeCodePage(c.bytes, c.codePage), u(c.text));
         // Never a byte at a time: a trail byte is no character of its own.
-        EXPECT_EQ(DecodeTolerant(c.bytes, c.codePage), u(c.text));
+        EXPECT_EQ(decodeTolerant(c.bytes, c.codePage), u(c.text));
         bool fit = false;
-        EXPECT_EQ(EncodeCodePage(u(c.text), c.codePage, &fit), c.bytes);
+        EXPECT_EQ(encodeCodePage(u(c.text), c.codePage, &fit), c.bytes);
         EXPECT_TRUE(fit);
     }
     bool fit = true;
-    EXPECT_EQ(EncodeCodePage(u("中ğ1"), 936, &fit), QByteArray("\xD6\xD0?1"));
+    EXPECT_EQ(encodeCodePage(u("中ğ1"), 936, &fit), QByteArray("\xD6\xD0?1"));
     EXPECT_FALSE(fit);
 }
 
@@ -51,13 +51,13 @@ TEST(CodePageGuess, TheDetectorNamesTheCodePageOfEnoughTextAndNothingForTooLittl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
         bool fit = false;
-        const QByteArray bytes = EncodeCodePage(c.text, c.codePage, &fit);
+        const QByteArray bytes = encodeCodePage(c.text, c.codePage, &fit);
         ASSERT_TRUE(fit);
-        EXPECT_EQ(GuessCodePage(bytes), c.guessed);
+        EXPECT_EQ(guessCodePage(bytes), c.guessed);
     }
     // GBK text is not taken for the Arabic code page, whose letters its bytes also spell.
-    EXPECT_NE(GuessCodePage(EncodeCodePage(chinese, 936)), 1256);
-    EXPECT_EQ(GuessCodePage({}), 0);
+    EXPECT_NE(guessCodePage(encodeCodePage(chinese, 936)), 1256);
+    EXPECT_EQ(guessCodePage({}), 0);
 }
 
 TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
@@ -84,9 +84,9 @@ TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(12).toStdString());
         bool fit = false;
-        const QByteArray bytes = EncodeCodePage(c.text, c.codePage, &fit);
+        const QByteArray bytes = encodeCodePage(c.text, c.codePage, &fit);
         ASSERT_TRUE(fit);
-        const int guessed = GuessCodePage(bytes);
+        const int guessed = guessCodePage(bytes);
         // A Latin text may stay undecided (the setting then holds), never taken for another script.
         if (c.codePage == 1250 || c.codePage == 1252)
             EXPECT_TRUE(guessed == c.guessed || guessed == 0) << guessed;

@@ -16,7 +16,7 @@ TEST_F(DataEditorFormTest, SameFieldTwiceIsRefusedOtherCaseIsAnotherField) {
     EXPECT_EQ(errors, QStringList{"Tablica 'Orders' već sadrži polje 'Total'"});
     EXPECT_EQ(FieldRows(), (QStringList{"Total", "Total"}));
     EXPECT_EQ(form->tvFields->FocusedRowIndex(), 1);
-    EXPECT_EQ(form->tvFields->State(), TGridEditState::Insert);
+    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Insert);
 
     Key(Qt::Key_Escape);
     EXPECT_EQ(FieldRows(), QStringList{"Total"});
@@ -57,7 +57,7 @@ TEST_F(DataEditorFormTest, ChosenTypeIsNotStoredAndShowsAsStringAgain) {
     EXPECT_EQ(orders->Fields().Item(QStringLiteral("Due")), varUString);
 
     Click(form->grTables, 1);
-    EXPECT_EQ(form->tvFields->RowCount(), 0);
+    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
     Click(form->grTables, 0);
     EXPECT_EQ(FieldRows(), (QStringList{"Id", "Due"}));
     EXPECT_EQ(TypeRows(), (QStringList{"string", "string"}));
@@ -74,10 +74,10 @@ TEST_F(DataEditorFormTest, ChangingTheTypeOfAListedFieldIsRefusedAndEscRestoresI
     EXPECT_EQ(errors, QStringList{"Tablica 'Orders' već sadrži polje 'Id'"});
     EXPECT_EQ(form->tvFields->FocusedRowIndex(), 0);
     EXPECT_EQ(TypeRows(), (QStringList{"date", "string"}));
-    EXPECT_EQ(form->tvFields->State(), TGridEditState::Edit);
+    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Edit);
     Key(Qt::Key_Escape);
     EXPECT_EQ(TypeRows(), (QStringList{"string", "string"}));
-    EXPECT_EQ(form->tvFields->State(), TGridEditState::Browse);
+    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Browse);
     Click(form->cxGrid, 1, 1);
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(RegistryFields(QStringLiteral("Orders")), (QStringList{"Id", "Total"}));
@@ -92,7 +92,7 @@ TEST_F(DataEditorFormTest, FieldWithoutAPickedTableIsItemNotFound) {
     Key(Qt::Key_Insert); // leaves the typed row for a new one: posts it
     EXPECT_EQ(errors, QStringList{"Item not found"});
     EXPECT_EQ(FieldRows(), QStringList{"Total"});
-    EXPECT_EQ(form->tvFields->State(), TGridEditState::Insert);
+    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Insert);
     EXPECT_TRUE(RegistryFields(QStringLiteral("Orders")).isEmpty());
 }
 

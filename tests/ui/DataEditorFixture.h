@@ -28,7 +28,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace dataeditor_test {
 
 // Headless, but a test can see the data module ask for the table editor.
-struct NullPlatform : THeadlessDesignerPlatform {
+struct NullPlatform : app::HeadlessDesignerPlatform {
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override {
         if (OnShowTablesEditor) OnShowTablesEditor(Tables, Owner);
     }
@@ -47,11 +47,11 @@ protected:
 
     void SetUp() override {
         dm.DataModuleCreate();
-        previousHandler = SetDefaultErrorHandler([this](QWidget*, const QString& m) { errors << m; });
+        previousHandler = setDefaultErrorHandler([this](QWidget*, const QString& m) { errors << m; });
     }
     void TearDown() override {
         form.reset();
-        SetDefaultErrorHandler(std::move(previousHandler));
+        setDefaultErrorHandler(std::move(previousHandler));
     }
 
     TfrxUserDataSet* AddTable(const QString& name, const QStringList& fields = {}) {
@@ -74,9 +74,9 @@ protected:
     }
 
     // What the grids show, row by row in view order.
-    static QStringList Column(const TGridDataController* grid, int item) {
+    static QStringList Column(const ui::GridDataController* grid, int item) {
         QStringList texts;
-        for (int r = 0; r < grid->RowCount(); ++r)
+        for (int r = 0; r < grid->VisibleRowCount(); ++r)
             texts << grid->data(grid->index(r, item)).toString();
         return texts;
     }
@@ -104,7 +104,7 @@ protected:
         for (const QChar c : text)
             QTest::keyClicks(Focus(), QString(c));
     }
-    static void Click(TGridTableView* grid, int row, int column = 0) {
+    static void Click(ui::GridTableView* grid, int row, int column = 0) {
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QApplication::processEvents();
@@ -112,7 +112,7 @@ protected:
     static bool Inside(QWidget* w, QWidget* container) {
         return w && (w == container || container->isAncestorOf(w));
     }
-    int RowOf(const TGridDataController* grid, const QString& text) const {
+    int RowOf(const ui::GridDataController* grid, const QString& text) const {
         return static_cast<int>(Column(grid, 0).indexOf(text));
     }
 

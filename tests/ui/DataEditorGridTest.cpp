@@ -42,7 +42,7 @@ TEST_F(DataEditorFormTest, SortedTableListStillAddsToThePickedTable) {
     AddTable(QStringLiteral("alpha"), {QStringLiteral("A1")});
     AddTable(QStringLiteral("Mid"));
     Open();
-    TGridHeaderView* header = form->grTables->Header();
+    ui::GridHeaderView* header = form->grTables->Header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
     // The table list orders by code point: capitals first.
     EXPECT_EQ(TableRows(), (QStringList{"Mid", "Zeta", "alpha"}));
@@ -72,7 +72,7 @@ TEST_F(DataEditorFormTest, FieldListSortsByLocaleWithCaseSignificant) {
     AddTable(QStringLiteral("T"), QString::fromUtf8("d č C c Č").split(u' '));
     Open();
     Click(form->grTables, 0);
-    TGridHeaderView* header = form->cxGrid->Header();
+    ui::GridHeaderView* header = form->cxGrid->Header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
     QLocale::setDefault(saved);
     EXPECT_EQ(FieldRows(), QString::fromUtf8("c C č Č d").split(u' '));
@@ -102,7 +102,7 @@ TEST_F(DataEditorFormTest, TypingSearchesTheFocusedColumnOfTheFieldList) {
     Type(QStringLiteral("d"));
     EXPECT_EQ(form->tvFields->FocusedRowIndex(), 3);
     // Searching is not editing.
-    EXPECT_EQ(form->tvFields->State(), TGridEditState::Browse);
+    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Browse);
     EXPECT_EQ(FieldRows(), (QStringList{"Amount", "Total", "Tax", "Date"}));
     EXPECT_TRUE(errors.isEmpty());
     // In the table list typing edits instead.
@@ -172,7 +172,7 @@ TEST_F(DataEditorFormTest, DeleteAsksAndTakesTheRowOffTheListOnly) {
     Click(form->cxGrid, 0);
     answer(QMessageBox::Ok);
     Key(Qt::Key_Delete);
-    EXPECT_EQ(form->tvFields->RowCount(), 0);
+    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
     EXPECT_EQ(RegistryFields(QStringLiteral("Customers")), QStringList{"Name"});
 
     // Open again, everything is listed.
@@ -188,7 +188,7 @@ TEST_F(DataEditorFormTest, ContextMenuInsertsARow) {
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
                               form->grTables->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(form->grTables->viewport(), &menuKey);
-    EXPECT_EQ(form->tvTables->State(), TGridEditState::Insert);
+    EXPECT_EQ(form->tvTables->State(), ui::GridEditState::Insert);
     Type(QStringLiteral("Orders"));
     TabToFields();
     EXPECT_NE(dm.tables->frxUserDataSetByName(QStringLiteral("Orders")), nullptr);
@@ -199,7 +199,7 @@ TEST_F(DataEditorFormTest, HeaderMenuSortsAndClears) {
     AddTable(QStringLiteral("Orders"), {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
     Open();
     Click(form->grTables, 0);
-    TGridHeaderView* header = form->cxGrid->Header();
+    ui::GridHeaderView* header = form->cxGrid->Header();
     auto menuOnName = [&](const QString& item) {
         ChooseFromPopup(form.get(), item);
         emit header->customContextMenuRequested(QPoint(20, header->height() / 2));
@@ -219,7 +219,7 @@ TEST_F(DataEditorFormTest, HeaderFilterShowsOnlyTheChosenValue) {
     AddTable(QStringLiteral("Articles"));
     Open();
     Click(form->grTables, 1);
-    TGridHeaderView* header = form->grTables->Header();
+    ui::GridHeaderView* header = form->grTables->Header();
     const QPoint button = header->FilterButtonRect(0).center();
     ChooseFromPopup(form.get(), QStringLiteral("Articles"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, button);
@@ -235,7 +235,7 @@ TEST_F(DataEditorFormTest, HeaderFilterShowsOnlyTheChosenValue) {
 
 TEST_F(DataEditorFormTest, ColumnsFillTheWidth) {
     Open();
-    auto filled = [](TGridTableView* grid) {
+    auto filled = [](ui::GridTableView* grid) {
         int sum = 0;
         for (int i = 0; i < grid->model()->columnCount(); ++i)
             if (!grid->isColumnHidden(i)) sum += grid->columnWidth(i);
@@ -255,11 +255,11 @@ TEST_F(DataEditorFormTest, ColumnsFillTheWidth) {
 }
 
 TEST(GridHeaderView, LongCaptionsWrapOntoMoreLines) {
-    TGridDataController grid;
-    TGridColumn column;
+    ui::GridDataController grid;
+    ui::GridColumn column;
     column.Caption = QStringLiteral("Name of the field as the report shows it");
     grid.AddColumn(column);
-    TGridTableView view(&grid);
+    ui::GridTableView view(&grid);
     view.resize(400, 200);
     view.show();
     QApplication::processEvents();
@@ -283,7 +283,7 @@ TEST_F(DataEditorFormTest, DISABLED_Screenshot) {
     AddTable(QStringLiteral("Stavke"));
     Open();
     Click(form->grTables, 0);
-    TGridHeaderView* header = form->cxGrid->Header();
+    ui::GridHeaderView* header = form->cxGrid->Header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
     Click(form->cxGrid, 0);
     Key(Qt::Key_Insert);

@@ -19,8 +19,8 @@ TEST_F(DataEditorFormTest, LayoutAndAnEmptyRegistry) {
     EXPECT_EQ(form->tvFields->Column(1).Items,
               (QStringList{QStringLiteral("string"), QStringLiteral("date"), QStringLiteral("float"),
                            QStringLiteral("integer")}));
-    EXPECT_EQ(form->tvTables->RowCount(), 0);
-    EXPECT_EQ(form->tvFields->RowCount(), 0);
+    EXPECT_EQ(form->tvTables->VisibleRowCount(), 0);
+    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
     EXPECT_EQ(form->Owner(), &dm);
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -32,13 +32,13 @@ TEST_F(DataEditorFormTest, ListsTablesInRegistryOrderWithNoRowFocused) {
     Open();
     EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers", "Articles"}));
     EXPECT_EQ(form->tvTables->FocusedRowIndex(), -1);
-    EXPECT_EQ(form->tvFields->RowCount(), 0);
+    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
 
     Click(form->grTables, 0);
     EXPECT_EQ(FieldRows(), QStringList{"Total"});
     EXPECT_EQ(TypeRows(), QStringList{"string"});
     Key(Qt::Key_Down);
-    EXPECT_EQ(form->tvFields->RowCount(), 0);
+    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
 }
 
 TEST_F(DataEditorFormTest, AddsATableAndAFieldFromTheKeyboard) {
@@ -99,7 +99,7 @@ TEST_F(DataEditorFormTest, RefusedTableNamesStayInEditState) {
         EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.message)}) << c.name;
         // The row keeps what was typed and the table list keeps the focus.
         EXPECT_TRUE(Inside(Focus(), form->grTables)) << c.name;
-        EXPECT_EQ(form->tvTables->State(), TGridEditState::Insert) << c.name;
+        EXPECT_EQ(form->tvTables->State(), ui::GridEditState::Insert) << c.name;
         EXPECT_EQ(TableRows(), (QStringList{"Orders", name})) << c.name;
         EXPECT_EQ(dm.tables->Count(), 1) << c.name;
         Key(Qt::Key_Escape);
@@ -155,7 +155,7 @@ TEST_F(DataEditorFormTest, EmptyTableNameIsRefusedSilently) {
     TabToFields();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(Inside(Focus(), form->grTables));
-    EXPECT_EQ(form->tvTables->State(), TGridEditState::Insert);
+    EXPECT_EQ(form->tvTables->State(), ui::GridEditState::Insert);
     EXPECT_EQ(dm.tables->Count(), 0);
 }
 

@@ -45,16 +45,16 @@ TEST(DefaultErrorDisplay, BoxHasApplicationCaptionErrorIconAndOk) {
 TEST(DefaultErrorDisplay, HandlerCapturesAndAbortIsSilent) {
     QStringList shown;
     DefaultErrorHandler previous =
-        SetDefaultErrorHandler([&](QWidget*, const QString& message) { shown << message; });
+        setDefaultErrorHandler([&](QWidget*, const QString& message) { shown << message; });
 
-    ShowDefaultError(nullptr, Exception(QStringLiteral("Item not found")));
-    ShowDefaultError(nullptr, EAbort());
-    ShowDefaultError(nullptr, std::runtime_error("plain failure"));
+    showDefaultError(nullptr, Exception(QStringLiteral("Item not found")));
+    showDefaultError(nullptr, EAbort());
+    showDefaultError(nullptr, std::runtime_error("plain failure"));
     EXPECT_TRUE(RunGuarded(nullptr, [] {}));
     EXPECT_FALSE(RunGuarded(nullptr, [] { throw EAbort(); }));
     EXPECT_FALSE(RunGuarded(nullptr, [] { throw EListError(QStringLiteral("x")); }));
 
-    SetDefaultErrorHandler(std::move(previous));
+    setDefaultErrorHandler(std::move(previous));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Item not found"), QStringLiteral("plain failure"),
                                   QStringLiteral("x")}));
 }

@@ -5,8 +5,8 @@
 
 namespace {
 
-TGridColumn Column(const QString& Caption, TGridSortCompare Compare = TGridSortCompare::Ordinal) {
-    TGridColumn c;
+ui::GridColumn Column(const QString& Caption, ui::GridSortCompare Compare = ui::GridSortCompare::Ordinal) {
+    ui::GridColumn c;
     c.Caption = Caption;
     c.Compare = Compare;
     return c;
@@ -14,7 +14,7 @@ TGridColumn Column(const QString& Caption, TGridSortCompare Compare = TGridSortC
 
 // A two-column controller ("Name", "Type") with a recording before-post handler.
 struct GridDataControllerTest : ::testing::Test {
-    TGridDataController grid;
+    ui::GridDataController grid;
     QStringList posted; // the name the before-post handler saw, each time it ran
     QString refuse;     // a name the handler refuses
     int focusChanges = 0;
@@ -37,7 +37,7 @@ struct GridDataControllerTest : ::testing::Test {
     }
     QStringList Rows() const {
         QStringList rows;
-        for (int r = 0; r < grid.RowCount(); ++r)
+        for (int r = 0; r < grid.VisibleRowCount(); ++r)
             rows << grid.Value(grid.RowToRecord(r), 0).toString();
         return rows;
     }
@@ -48,20 +48,20 @@ TEST_F(GridDataControllerTest, EditedRowIsPostedWhenTheFocusMoves) {
     Fill({"a", "b"});
     grid.SetFocusedRowIndex(0);
     grid.SetEditValue(0, QStringLiteral("x"));
-    EXPECT_EQ(grid.State(), TGridEditState::Edit);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Edit);
     // The record keeps its value until posted, but everyone reading the row sees the typing.
     EXPECT_EQ(grid.Value(0, 0).toString(), QStringLiteral("x"));
     grid.SetFocusedRowIndex(1);
     EXPECT_EQ(posted, QStringList{QStringLiteral("x")});
     EXPECT_EQ(Rows(), (QStringList{"x", "b"}));
-    EXPECT_EQ(grid.State(), TGridEditState::Browse);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Browse);
 }
 
 TEST_F(GridDataControllerTest, RetypedTextIsAnEditAndIsChecked) {
     Fill({"a", "b"});
     grid.SetFocusedRowIndex(0);
     grid.SetEditValue(0, QStringLiteral("a"));
-    EXPECT_EQ(grid.State(), TGridEditState::Edit);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Edit);
     grid.SetFocusedRowIndex(1);
     EXPECT_EQ(posted, QStringList{"a"});
 }
@@ -71,7 +71,7 @@ TEST_F(GridDataControllerTest, UntouchedNewRowIsDroppedNotPosted) {
     grid.OnNewRecord = [this](int record) { grid.SetValue(record, 1, QStringLiteral("string")); };
     grid.SetFocusedRowIndex(1);
     grid.Insert();
-    EXPECT_EQ(grid.State(), TGridEditState::Insert);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Insert);
     EXPECT_FALSE(grid.EditModified()); // the handler's value is not typing
     EXPECT_EQ(grid.Value(grid.FocusedRecordIndex(), 1).toString(), QStringLiteral("string"));
     grid.SetFocusedRowIndex(0);
@@ -92,7 +92,7 @@ TEST_F(GridDataControllerTest, RefusedPostKeepsTheRowTheTypingAndTheFocus) {
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("refused 'bad'"));
     }
-    EXPECT_EQ(grid.State(), TGridEditState::Insert);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Insert);
     EXPECT_EQ(grid.FocusedRowIndex(), 0);
     EXPECT_EQ(Focused(), QStringLiteral("bad"));
 
@@ -114,7 +114,7 @@ TEST_F(GridDataControllerTest, CancelDropsTheTyping) {
     grid.SetEditValue(0, QStringLiteral("x"));
     grid.Cancel();
     EXPECT_EQ(Rows(), (QStringList{"a", "b"}));
-    EXPECT_EQ(grid.State(), TGridEditState::Browse);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Browse);
 
     grid.Insert();
     grid.SetEditValue(0, QStringLiteral("y"));
@@ -171,8 +171,8 @@ TEST_F(GridDataControllerTest, EmptyingDropsThePendingRowWithoutPosting) {
     grid.Insert();
     grid.SetEditValue(0, QStringLiteral("typed"));
     grid.SetRecordCount(0);
-    EXPECT_EQ(grid.RowCount(), 0);
-    EXPECT_EQ(grid.State(), TGridEditState::Browse);
+    EXPECT_EQ(grid.VisibleRowCount(), 0);
+    EXPECT_EQ(grid.State(), ui::GridEditState::Browse);
     EXPECT_TRUE(posted.isEmpty());
 }
 
@@ -201,13 +201,13 @@ TEST_F(GridDataControllerTest, SortingOrdersRowsAndKeepsTheFocusedRecord) {
 TEST_F(GridDataControllerTest, LocaleSortKeepsLetterCaseSignificant) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
-    TGridDataController fields;
-    fields.AddColumn(Column(QStringLiteral("Name"), TGridSortCompare::LocaleCaseSensitive));
+    ui::GridDataController fields;
+    fields.AddColumn(Column(QStringLiteral("Name"), ui::GridSortCompare::LocaleCaseSensitive));
     for (const char* n : {"d", "č", "c", "Č", "C", "c"})
         fields.SetValue(fields.AppendRecord(), 0, QString::fromUtf8(n));
     fields.SetSorting(0, Qt::AscendingOrder);
     QStringList rows;
-    for (int r = 0; r < fields.RowCount(); ++r)
+    for (int r = 0; r < fields.VisibleRowCount(); ++r)
         rows << fields.Value(fields.RowToRecord(r), 0).toString();
     QLocale::setDefault(saved);
     // The letters in the alphabet's order (code points would put C before c and č after d),
@@ -219,18 +219,18 @@ TEST_F(GridDataControllerTest, LocaleSortKeepsLetterCaseSignificant) {
 TEST_F(GridDataControllerTest, FilterHidesRowsAndMovesTheFocusOffAHiddenOne) {
     Fill({"a", "b", "", "b"});
     grid.SetFocusedRowIndex(0);
-    TGridFilter onlyB{TGridFilter::TKind::Values, {QStringLiteral("b")}};
+    ui::GridFilter onlyB{ui::GridFilter::FilterKind::Values, {QStringLiteral("b")}};
     grid.SetFilter(0, onlyB);
     EXPECT_EQ(Rows(), (QStringList{"b", "b"}));
     EXPECT_EQ(Focused(), QStringLiteral("b"));
     EXPECT_EQ(focusChanges, 2);
 
-    grid.SetFilter(0, TGridFilter{TGridFilter::TKind::Blanks, {}});
+    grid.SetFilter(0, ui::GridFilter{ui::GridFilter::FilterKind::Blanks, {}});
     EXPECT_EQ(Rows(), QStringList{""});
-    grid.SetFilter(0, TGridFilter{TGridFilter::TKind::NonBlanks, {}});
+    grid.SetFilter(0, ui::GridFilter{ui::GridFilter::FilterKind::NonBlanks, {}});
     EXPECT_EQ(Rows(), (QStringList{"a", "b", "b"}));
-    grid.SetFilter(0, TGridFilter{});
-    EXPECT_EQ(grid.RowCount(), 4);
+    grid.SetFilter(0, ui::GridFilter{});
+    EXPECT_EQ(grid.VisibleRowCount(), 4);
     EXPECT_TRUE(grid.DistinctTexts(0).contains(QString()));
 }
 

@@ -64,7 +64,7 @@ QString uniqueName(const TfrxComponent* anyObjectOfReport, const QString& prefix
     for (int n = 1;; ++n) {
         const QString name = prefix + QString::number(n);
         if (alsoTaken.contains(name.toLower())) continue;
-        if (!root || (!SameTextAscii(root->Name(), name) && !root->FindObject(name))) return name;
+        if (!root || (!sameTextAscii(root->Name(), name) && !root->FindObject(name))) return name;
     }
 }
 
@@ -304,7 +304,7 @@ void bindDataSet(TfrxComponent* object, const QString& userName) {
     }
     if (TfrxReport* report = object->Report()) {
         for (const TfrxDataSetItem& item : report->DataSets()) {
-            if (item.DataSet && SameText(item.DataSet->UserName(), userName)) {
+            if (item.DataSet && sameText(item.DataSet->UserName(), userName)) {
                 object->SetDataSet(item.DataSet);
                 return;
             }

@@ -279,7 +279,7 @@ void PageCanvas::paste() {
             if (!name.isEmpty() && !o->DataSet())
                 if (TfrxReport* r = o->Report())
                     for (const TfrxDataSetItem& item : r->DataSets())
-                        if (item.DataSet && SameText(item.DataSet->UserName(), name)) {
+                        if (item.DataSet && sameText(item.DataSet->UserName(), name)) {
                             const QString dsAttr = o->Prop(report::attr::DataSet);
                             o->SetDataSet(item.DataSet);
                             if (!dsAttr.isEmpty()) o->SetProp(report::attr::DataSet.toString(), dsAttr);

@@ -63,7 +63,8 @@ void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool desig
     p.restore();
 }
 
-void PageRenderer::paintPage(QPainter& p, const TfrxComponent* page, const RenderOptions& options) {
+void PageRenderer::paintPage(QPainter& p, const TfrxComponent* page,
+                             const canvas::PagePaintOptions& options) {
     if (!page) return;
     if (options.paperBackground) paintSheet(p, page, options.design);
     PaintOptions po;

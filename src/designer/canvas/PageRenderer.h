@@ -9,7 +9,7 @@ class TfrxPage;
 class TfrxComponent;
 
 namespace canvas {
-struct RenderOptions {
+struct PagePaintOptions {
     // The designer's view: margins, band strips and captions, outlines of frameless
     // objects. Off for previews and print: only what prints.
     bool design = false;
@@ -17,14 +17,13 @@ struct RenderOptions {
 };
 } // namespace canvas
 
-using RenderOptions = canvas::RenderOptions;
-
 // Draws a page exactly as the designer's canvas draws it (the canvas's items call the
 // same object painter), in page pixels from the paper's top-left corner; scale the
 // painter for other resolutions.
 class PageRenderer {
 public:
-    static void paintPage(QPainter& painter, const TfrxComponent* page, const RenderOptions& options = {});
+    static void paintPage(QPainter& painter, const TfrxComponent* page,
+                          const canvas::PagePaintOptions& options = {});
     // Paper size in page pixels (96 per inch).
     static QSizeF pageSize(const TfrxComponent* page);
     // Number of report objects paintPage draws for the page.

@@ -10,7 +10,8 @@
 
 namespace rendertool {
 
-int BatchCommand::run(const TOrlindeRenderIo& io, const std::function<int(const QString&)>& usage) const {
+int BatchCommand::run(const rendertool::RenderToolIo& io,
+                      const std::function<int(const QString&)>& usage) const {
     if (!jobs.isEmpty()) {
         if (!report.isNull())
             return usage(
@@ -46,7 +47,7 @@ int BatchCommand::run(const TOrlindeRenderIo& io, const std::function<int(const 
     }
     if (!passwordFile.isNull()) {
         QString error;
-        settings.password = ReadPasswordFile(passwordFile, &error);
+        settings.password = readPasswordFile(passwordFile, &error);
         if (!settings.password) return usage(error);
     }
 

@@ -26,7 +26,7 @@ struct BatchCommand {
     qint64 memoryLimitMiB = 0;
 
     // Returns the exit status; usage errors through usage().
-    int run(const TOrlindeRenderIo& io, const std::function<int(const QString&)>& usage) const;
+    int run(const rendertool::RenderToolIo& io, const std::function<int(const QString&)>& usage) const;
 };
 
 } // namespace rendertool

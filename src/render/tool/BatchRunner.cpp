@@ -101,7 +101,7 @@ using Providers = std::map<ProviderKey, std::unique_ptr<render::DataProvider>>;
 
 class BatchRunner::Impl {
 public:
-    Impl(BatchSettings settings, const TOrlindeRenderIo& io)
+    Impl(BatchSettings settings, const rendertool::RenderToolIo& io)
         : m_settings(std::move(settings)), m_io(io),
           m_sources(m_settings.password, io.AskPassword, m_settings.sampleRows, m_settings.seed,
                     {m_settings.allowPaths, m_settings.allowHosts, m_settings.statementTimeout}) {}
@@ -119,7 +119,7 @@ private:
     render::DataProvider* provider(Providers& providers, const Task& task, QString* error);
 
     BatchSettings m_settings;
-    const TOrlindeRenderIo& m_io;
+    const rendertool::RenderToolIo& m_io;
     BatchSources m_sources;
     Providers m_readers; // the dispatcher's own connections, to read split tables
 
@@ -131,7 +131,7 @@ private:
     QString m_status; // the status line last shown
 };
 
-BatchRunner::BatchRunner(BatchSettings settings, const TOrlindeRenderIo& io)
+BatchRunner::BatchRunner(BatchSettings settings, const rendertool::RenderToolIo& io)
     : d(std::make_unique<Impl>(std::move(settings), io)) {}
 
 BatchRunner::~BatchRunner() = default;

@@ -32,7 +32,7 @@ struct BatchSettings {
 // read once on the calling thread; each worker opens its own data connections.
 class BatchRunner {
 public:
-    BatchRunner(BatchSettings settings, const TOrlindeRenderIo& io);
+    BatchRunner(BatchSettings settings, const rendertool::RenderToolIo& io);
     ~BatchRunner();
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;

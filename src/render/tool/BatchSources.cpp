@@ -21,11 +21,11 @@ std::shared_ptr<const LoadedReport> BatchSources::report(const QString& path) {
     loaded->report = std::make_unique<TfrxReport>();
     QStringList errors;
     {
-        TReportHookScope hooks([&](TfrxReport&, const QStringList& e) { errors << e; },
-                               [&](TfrxReport&) -> std::optional<QString> {
-                                   if (m_password) return m_password;
-                                   return m_ask ? m_ask(path) : std::nullopt;
-                               });
+        report::ReportHookScope hooks([&](TfrxReport&, const QStringList& e) { errors << e; },
+                                      [&](TfrxReport&) -> std::optional<QString> {
+                                          if (m_password) return m_password;
+                                          return m_ask ? m_ask(path) : std::nullopt;
+                                      });
         bool ok = false;
         try {
             ok = loaded->report->LoadFromFile(path, true);

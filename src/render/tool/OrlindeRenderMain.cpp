@@ -1,4 +1,4 @@
-// orlinde-render: reports to PDF or PNG for scripts and CI. See OrlindeRenderHelp().
+// orlinde-render: reports to PDF or PNG for scripts and CI. See orlindeRenderHelp().
 #include "OrlindeRenderTool.h"
 #include "ProgressLine.h"
 #include "report/NativePath.h"
@@ -35,11 +35,11 @@ int main(int argc, char** argv) {
     g_defaultHandler = qInstallMessageHandler(quietStartup);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orlinde"));
-    TOrlindeRenderIo io;
+    rendertool::RenderToolIo io;
     io.Out = [](const QByteArray& b) { write(stdout, b); };
     io.Err = [](const QByteArray& b) { write(stderr, b); };
     io.AskPassword = [](const QString& file) {
-        return AskPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
+        return askPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
     };
     rendertool::ProgressLine pages(QStringLiteral("pages"));
     if (::isatty(STDERR_FILENO)) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments << NativePath::decode(argv[i]);
     try {
-        return RunOrlindeRender(arguments, io);
+        return runOrlindeRender(arguments, io);
     } catch (const std::bad_alloc&) {
         io.Err("orlinde-render: not enough memory\n");
         return kRenderExitNothing;

@@ -133,7 +133,7 @@ render::DataConfig withBesideTables(const render::DataConfig& given, const QStri
 
 } // namespace rendertool
 
-QString OrlindeRenderHelp() {
+QString orlindeRenderHelp() {
     return QStringLiteral(
         "Usage: orlinde-render [OPTIONS] -o OUT REPORT.fr3\n"
         "       orlinde-render [OPTIONS] --split-by EXPR [--name TEXT] -o FOLDER REPORT.fr3\n"
@@ -227,7 +227,7 @@ QString OrlindeRenderHelp() {
         "cannot be written). With --jobs or --split-by: the worst of the outputs.\n");
 }
 
-int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
+int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolIo& Io) {
     Options o;
     auto usage = [&](const QString& message) {
         Io.Err(QStringLiteral("orlinde-render: %1\nTry 'orlinde-render --help'.\n").arg(message).toUtf8());
@@ -250,7 +250,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
             continue;
         }
         if (a == u"--help" || a == u"-h") {
-            Io.Out(OrlindeRenderHelp().toUtf8());
+            Io.Out(orlindeRenderHelp().toUtf8());
             return kRenderExitClean;
         }
         if (a == u"--warnings-json") {
@@ -381,7 +381,7 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     std::optional<QString> filePassword;
     if (!o.passwordFile.isNull()) {
         QString error;
-        filePassword = ReadPasswordFile(o.passwordFile, &error);
+        filePassword = readPasswordFile(o.passwordFile, &error);
         if (!filePassword) return usage(error);
     }
 
@@ -389,11 +389,11 @@ int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io) {
     QStringList loadErrors;
     TfrxReport report;
     {
-        TReportHookScope hooks([&](TfrxReport&, const QStringList& errors) { loadErrors << errors; },
-                               [&](TfrxReport&) -> std::optional<QString> {
-                                   if (filePassword) return filePassword;
-                                   return Io.AskPassword ? Io.AskPassword(o.report) : std::nullopt;
-                               });
+        report::ReportHookScope hooks([&](TfrxReport&, const QStringList& errors) { loadErrors << errors; },
+                                      [&](TfrxReport&) -> std::optional<QString> {
+                                          if (filePassword) return filePassword;
+                                          return Io.AskPassword ? Io.AskPassword(o.report) : std::nullopt;
+                                      });
         bool loaded = false;
         try {
             loaded = report.LoadFromFile(o.report, true);

@@ -1,24 +1,11 @@
 #pragma once
 
+#include "RenderToolIo.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
-
-// orlinde-render: runs a report template over data and writes the finished report as PDF or
-// PNG, without a window.
-struct TOrlindeRenderIo {
-    std::function<void(const QByteArray&)> Out; // JSON Lines: warnings, a batch's results
-    std::function<void(const QByteArray&)> Err; // messages for the user
-    // Asks for the password of a protected report (without echo); nothing when none can be given.
-    std::function<std::optional<QString>(const QString& File)> AskPassword;
-    // Shows "page N of M" while rendering (a terminal's status line); unset: nothing shown.
-    std::function<void(int Page, int TotalPages)> Progress;
-    // Shows a line of status (a batch's progress) in place of the last; empty clears it. Unset
-    // where nobody watches (stderr is no terminal).
-    std::function<void(const QString& Line)> Status;
-};
 
 inline constexpr int kRenderExitClean = 0;
 inline constexpr int kRenderExitWarnings = 1;
@@ -26,6 +13,6 @@ inline constexpr int kRenderExitUsage = 2;
 inline constexpr int kRenderExitNothing = 3; // a report or data that cannot be read: nothing rendered
 
 // Arguments without the program name. Returns the exit status.
-int RunOrlindeRender(const QStringList& Arguments, const TOrlindeRenderIo& Io);
+int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolIo& Io);
 
-QString OrlindeRenderHelp();
+QString orlindeRenderHelp();

@@ -52,7 +52,7 @@ TEST_P(CorpusDrawing, DrawsEveryObjectOfEveryPage) {
         image.fill(Qt::white);
         QPainter p(&image);
         p.scale(0.5, 0.5);
-        RenderOptions design;
+        canvas::PagePaintOptions design;
         design.design = true;
         PageRenderer::paintPage(p, page, design);
         p.end();

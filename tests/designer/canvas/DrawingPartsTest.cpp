@@ -151,7 +151,7 @@ TEST(Rendering, HiddenObjectsDoNotPrint) {
         QImage image(PageRenderer::pageSize(page).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);
-        RenderOptions o;
+        canvas::PagePaintOptions o;
         o.design = design;
         PageRenderer::paintPage(p, page, o);
         p.end();

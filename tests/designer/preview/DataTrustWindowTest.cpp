@@ -44,7 +44,7 @@ void Shot(QWidget* w, const QString& name) {
 // The texts the preview drew once its render finished, or its status when nothing rendered.
 QStringList PreviewTexts(TfrxDesignerForm& form, QString* status, const QString& shot) {
     QStringList texts;
-    TModalWatcher watcher([&](QWidget* w) {
+    ModalWatcher watcher([&](QWidget* w) {
         auto* preview = qobject_cast<PreviewDialog*>(w);
         if (!preview) return;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));
@@ -90,7 +90,7 @@ TEST_F(DataTrustWindow, ReadingOutsideTheFolderIsTheUsersChoiceKeptInTheirSettin
 
         bool configured = false;
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<DataConnectionDialog*>(w);
                 ASSERT_NE(d, nullptr);
                 configured = true;
@@ -137,7 +137,7 @@ TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
                                             5433, "ana",        {}};
         for (const bool yes : {false, true}) {
             QString text;
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(box, nullptr);
                 text = box->text();

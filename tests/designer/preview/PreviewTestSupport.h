@@ -71,7 +71,7 @@ inline void Shot(QWidget* w, const QString& name) {
 inline void RunPreview(TfrxDesignerForm& form,
                        const std::function<void(PreviewDialog*, const Shown&)>& body) {
     bool seen = false;
-    TModalWatcher watcher([&](QWidget* w) {
+    ModalWatcher watcher([&](QWidget* w) {
         auto* preview = qobject_cast<PreviewDialog*>(w);
         if (!preview) return;
         seen = true;

@@ -117,7 +117,7 @@ TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         bool configured = false;
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<DataConnectionDialog*>(w);
                 ASSERT_NE(d, nullptr);
                 configured = true;
@@ -167,7 +167,7 @@ TEST_F(PreviewWindow, ASlowRenderIsCancelledWithEscape) {
     WriteFile(dir.filePath("orders.data.json"), R"({"connections": [], "tables": [], "sampleRows": 100000})");
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         bool seen = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* preview = qobject_cast<PreviewDialog*>(w);
             if (!preview) return;
             seen = true;
@@ -324,7 +324,7 @@ TEST_F(PreviewWindow, DialogPagesAskBeforeTheRunAndTheirAnswersReachTheCode) {
         SCOPED_TRACE(c.name);
         RunDesigner({Fixture("dialog.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
             bool asked = false, previewed = false;
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 if (auto* dialog = qobject_cast<DialogPageForm*>(w)) {
                     asked = true;
                     auto* label = dialog->findChild<QLabel*>("Label1");

@@ -56,7 +56,7 @@ QStringList Rows(const QTableWidget& table) {
 // Runs the dialog through the designer's menu command, handing it to Edit.
 void EditConnection(TfrxDesignerForm& form, const std::function<void(DataConnectionDialog&)>& Edit) {
     bool shown = false;
-    TModalWatcher watcher([&](QWidget* w) {
+    ModalWatcher watcher([&](QWidget* w) {
         auto* d = qobject_cast<DataConnectionDialog*>(w);
         if (!d) return;
         shown = true;
@@ -115,7 +115,7 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
         // A name given twice (in any case) is refused and the file is left as it was.
         QString shownError;
         const DefaultErrorHandler previous =
-            SetDefaultErrorHandler([&](QWidget*, const QString& message) { shownError = message; });
+            setDefaultErrorHandler([&](QWidget*, const QString& message) { shownError = message; });
         EditConnection(form, [&](DataConnectionDialog& d) {
             connection::ReportParametersEditor& editor = *d.parameters();
             editor.addRow();
@@ -125,12 +125,12 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
             EXPECT_TRUE(d.isVisible());
             d.reject();
         });
-        SetDefaultErrorHandler(previous);
+        setDefaultErrorHandler(previous);
         EXPECT_TRUE(shownError.contains("title")) << shownError.toStdString();
         EXPECT_EQ(Variables(config), saved);
 
         QStringList texts;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* preview = qobject_cast<PreviewDialog*>(w);
             if (!preview) return;
             EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));

@@ -41,7 +41,7 @@ TEST_F(ExpressionEditorWindow, OffersTheLanguageChecksWhatIsTypedAndSaves) {
         TfrxComponent* memo = form.Report()->FindObject("Napomena");
         const int before = form.UndoStack().UndoCount();
         bool seen = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<MemoEditorDialog*>(w);
             if (!d) return;
             seen = true;
@@ -114,7 +114,7 @@ TEST_F(ExpressionEditorWindow, VariablesAreEditedCheckedSavedAndOffered) {
         const int before = form.UndoStack().UndoCount();
         auto run = [&](const std::function<void(tools::VariablesDialog*)>& body) {
             bool seen = false;
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 if (auto* d = qobject_cast<tools::VariablesDialog*>(w)) {
                     seen = true;
                     body(d);
@@ -142,7 +142,7 @@ TEST_F(ExpressionEditorWindow, VariablesAreEditedCheckedSavedAndOffered) {
         });
         EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
         bool offered = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             if (auto* d = qobject_cast<MemoEditorDialog*>(w)) {
                 offered = Entry(d->fieldTree(), "Variables", "PDV") != nullptr;
                 d->reject();

@@ -68,7 +68,7 @@ TEST(Screenshots, GuideWalkthrough) {
     RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.resize(1366, 730);
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<DataConnectionDialog*>(w);
                 if (!d) return;
                 d->addConnection(QStringLiteral("sqlite"));
@@ -101,7 +101,7 @@ TEST(Screenshots, GuideWalkthrough) {
         TfrxComponent* heading = text(title, 0, 400, QStringLiteral("Orders by region"), 30);
         TfrxComponent* group = nullptr;
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<tools::BandSetupDialog*>(w);
                 if (!d) return;
                 d->source()->setEditText(QStringLiteral("orders.\"region\""));
@@ -146,7 +146,7 @@ TEST(Screenshots, GuideWalkthrough) {
         canvas.setSelectedObjects({master->Objects(1)});
         save(form.findChild<QDockWidget*>(QStringLiteral("ObjectTreeDock")), "guide-object-tree");
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* preview = qobject_cast<PreviewDialog*>(w);
                 if (!preview) return;
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->isRendering(); }, 120000));

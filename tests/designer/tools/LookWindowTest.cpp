@@ -63,7 +63,7 @@ TEST_F(LookWindow, HighlightEditorFromTheInspector) {
         EXPECT_EQ(inspector->value("Text", "Highlight"), QStringLiteral("(none)"));
         const int before = form.UndoStack().UndoCount();
         bool seen = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<HighlightDialog*>(w);
             if (!d) return;
             seen = true;
@@ -117,7 +117,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         const int before = form.UndoStack().UndoCount();
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<tools::StylesDialog*>(w);
                 if (!d) return;
                 d->addStyle();
@@ -154,7 +154,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
 
         // The style changes and is renamed: the object follows.
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<tools::StylesDialog*>(w);
                 if (!d) return;
                 d->styleList()->setCurrentRow(0);

@@ -93,11 +93,11 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
         // A name another object has is refused with the naming rule's message.
         std::vector<QString> errors;
         const auto previous =
-            SetDefaultErrorHandler([&](QWidget*, const QString& Message) { errors.push_back(Message); });
+            setDefaultErrorHandler([&](QWidget*, const QString& Message) { errors.push_back(Message); });
         QTreeWidgetItem* naziv = tree->itemFor(form.Report()->FindObject("Naziv"));
         naziv->setText(0, QStringLiteral("Mjesto"));
         QCoreApplication::processEvents();
-        SetDefaultErrorHandler(previous);
+        setDefaultErrorHandler(previous);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.front(), QStringLiteral("A component named Mjesto already exists"));
         ASSERT_NE(form.Report()->FindObject("Naziv"), nullptr);

@@ -126,7 +126,7 @@ TEST_F(ToolBarWindow, DisplayFormatEditorPreviewsAndWritesTheSelection) {
         form.Canvas()->setSelectedObjects(Objects(form, {"A", "B"}));
         const int before = form.UndoStack().UndoCount();
         bool seen = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<tools::DisplayFormatDialog*>(w);
             if (!d) return;
             seen = true;

@@ -113,7 +113,7 @@ TEST_F(Walkthrough, DataConnectionOnAFreshConfigurationBindsWhatItImports) {
         const int before = form.UndoStack().UndoCount();
         bool seen = false;
         {
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<DataConnectionDialog*>(w);
                 if (!d) return;
                 seen = true;
@@ -150,7 +150,7 @@ TEST_F(Walkthrough, ANewReportIsSavedBeforeItsDataIsConnected) {
     dialogs.fileName = [&](bool Save, const QString&) { return Save ? path : QString(); };
     RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ASSERT_TRUE(form.Report()->FileName().isEmpty());
-        TModalWatcher watcher([](QWidget* w) {
+        ModalWatcher watcher([](QWidget* w) {
             if (auto* d = qobject_cast<DataConnectionDialog*>(w)) d->accept();
         });
         form.FindAction("actDataConnection")->trigger();
@@ -303,7 +303,7 @@ TEST_F(Walkthrough, NewBandsAskForTheirDataSetOrGroupCondition) {
         PageCanvas& canvas = *form.Canvas();
         auto insert = [&](const char* cls, const std::function<void(tools::BandSetupDialog*)>& answer) {
             int asked = 0;
-            TModalWatcher watcher([&](QWidget* w) {
+            ModalWatcher watcher([&](QWidget* w) {
                 if (auto* d = qobject_cast<tools::BandSetupDialog*>(w)) {
                     ++asked;
                     EXPECT_LE(d->frameGeometry().height(), kRoomHeight);
@@ -355,7 +355,7 @@ TEST_F(Walkthrough, NewBandsAskForTheirDataSetOrGroupCondition) {
 TEST_F(Walkthrough, TheWheelTurnsPagesInTheWholePagePreview) {
     RunDesigner({Fixture("pages.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         bool seen = false;
-        TModalWatcher watcher([&](QWidget* w) {
+        ModalWatcher watcher([&](QWidget* w) {
             auto* preview = qobject_cast<PreviewDialog*>(w);
             if (!preview) return;
             seen = true;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// One line of orlinde-scan's output:
+// {"file": "...", "tables": [{"name": "...", "fields": ["...", ...]}, ...], "errors": ["...", ...]}
+struct ScanResultTable {
+    QString Name;
+    QStringList Fields;
+};
+
+} // namespace app
