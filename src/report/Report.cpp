@@ -292,10 +292,10 @@ int TfrxReport::AnsiCodePage() const {
             found = cp;
             most = n;
         }
-    // No font names one: the bytes tell, when the detector is confident.
+    // No font names one: the bytes tell, when one code page reads them clearly best.
     if (counts.empty()) {
         const QByteArray bytes = codePageBytes(*FRoot);
-        if (const int guessed = guessCodePage(bytes))
+        if (const int guessed = guessCodePage(bytes, frxAnsiCodePage()))
             found = guessed;
         else if (!bytes.isEmpty())
             if (const int byLetters = CodePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;

@@ -1,11 +1,14 @@
 #include "CodePageGuess.h"
 
 #include "CodePage.h"
+#include "CodePageReading.h"
 
+#include <QList>
+#include <algorithm>
 #include <memory>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,60 +43,14 @@ int codePageOfCharset(const char* name) {
         int codePage;
     };
     static const Entry entries[] = {
-        {"windows-1250", 1250}, {"ISO-8859-2", 1250}, {"windows-1251", 1251}, {"ISO-8859-5", 1251},
-        {"windows-1252", 1252}, {"ISO-8859-1", 1252}, {"windows-1253", 1253}, {"ISO-8859-7", 1253},
-        {"windows-1254", 1254}, {"ISO-8859-9", 1254}, {"windows-1256", 1256}, {"ISO-8859-6", 1256},
-        {"GB18030", 936},       {"Shift_JIS", 932},   {"Big5", 950},          {"EUC-KR", 949},
+        {"windows-1250", 1250}, {"ISO-8859-2", 1250},   {"windows-1251", 1251}, {"ISO-8859-5", 1251},
+        {"windows-1252", 1252}, {"ISO-8859-1", 1252},   {"windows-1253", 1253}, {"ISO-8859-7", 1253},
+        {"windows-1254", 1254}, {"ISO-8859-9", 1254},   {"windows-1255", 1255}, {"ISO-8859-8", 1255},
+        {"ISO-8859-8-I", 1255}, {"windows-1256", 1256}, {"ISO-8859-6", 1256},   {"GB18030", 936},
+        {"Shift_JIS", 932},     {"Big5", 950},          {"EUC-KR", 949},
     };
     for (const Entry& e : entries)
         if (qstricmp(name, e.name) == 0) return e.codePage;
-    return 0;
-}
-
-// Words of three letters or more that hold letters beyond ASCII: how many there are, and
-// how many of them are mostly such letters. Latin-script words carry an accent here and there;
-// Cyrillic or Greek bytes read in a Latin code page give words of accented letters only.
-struct AccentCount {
-    int words = 0, heavy = 0, inScript = 0;
-};
-
-AccentCount countAccents(const QString& text, QChar::Script script) {
-    AccentCount n;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (!text.at(i).isLetter()) {
-            ++i;
-            continue;
-        }
-        int letters = 0, beyondAscii = 0, ofScript = 0;
-        for (; i < text.size() && text.at(i).isLetter(); ++i) {
-            ++letters;
-            beyondAscii += text.at(i).unicode() >= 0x80;
-            ofScript += text.at(i).script() == script;
-        }
-        if (letters < 3 || beyondAscii == 0) continue;
-        ++n.words;
-        n.heavy += beyondAscii * 2 > letters;
-        n.inScript += ofScript == letters;
-    }
-    return n;
-}
-
-bool isLatinCodePage(int codePage) {
-    return codePage == 1250 || codePage == 1252 || codePage == 1254 || codePage == 1257;
-}
-
-// Short Cyrillic and Greek texts often come out of the detector as a Latin code page: the
-// code page whose reading gives whole words of its own script then, or 0.
-int nonLatinReading(QByteArrayView bytes, int latinCodePage) {
-    const AccentCount latin = countAccents(decodeCodePage(bytes, latinCodePage), QChar::Script_Latin);
-    if (latin.words < 2 || latin.heavy * 2 <= latin.words) return 0;
-    for (auto [codePage, script] :
-         {std::pair{1251, QChar::Script_Cyrillic}, std::pair{1253, QChar::Script_Greek}}) {
-        if (!everyByteIsACharacter(bytes, codePage)) continue;
-        const AccentCount own = countAccents(decodeCodePage(bytes, codePage), script);
-        if (own.words > 0 && own.inScript * 5 >= own.words * 4) return codePage;
-    }
     return 0;
 }
 
@@ -105,39 +62,71 @@ struct ConverterClose {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
-} // namespace
-
-int guessCodePage(QByteArrayView Bytes) {
+// ICU's most confident pick among the given code pages, or 0. Its statistics of letter
+// pairs tell Latin languages apart, which our readings cannot.
+int detectorPick(QByteArrayView bytes, const QList<int>& among) {
     // A few letters say too little: a word of Croatian reads as well in Windows-1252.
     constexpr qsizetype kMinHighBytes = 32;
     qsizetype high = 0;
-    for (const char c : Bytes)
+    for (const char c : bytes)
         high += static_cast<unsigned char>(c) >= 0x80;
     if (high < kMinHighBytes) return 0;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorClose> detector(ucsdet_open(&status));
     if (U_FAILURE(status)) return 0;
-    ucsdet_setText(detector.get(), Bytes.data(), static_cast<int32_t>(Bytes.size()), &status);
+    ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     int32_t count = 0;
     const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
     if (U_FAILURE(status)) return 0;
-    // The best match that is a code page we read and in which every byte is a character; a
-    // confident one only. The detector knows Arabic better than Persian, whose letters
-    // (Windows-1256 81, 8D, 8E, 90, 98) are bytes the Greek and Hebrew code pages lack.
     for (int32_t i = 0; i < count; ++i) {
         UErrorCode s = U_ZERO_ERROR;
         const char* name = ucsdet_getName(matches[i], &s);
         const int confidence = ucsdet_getConfidence(matches[i], &s);
-        if (U_FAILURE(s)) return 0;
-        const int codePage = codePageOfCharset(name);
-        // Whole words of another script say more than the detector's doubt.
-        if (codePage && isLatinCodePage(codePage))
-            if (const int other = nonLatinReading(Bytes, codePage)) return other;
-        if (confidence < kMinConfidence) return 0;
-        if (codePage && (IsDoubleByteCodePage(codePage) || everyByteIsACharacter(Bytes, codePage)))
-            return codePage;
+        if (U_FAILURE(s) || confidence < kMinConfidence) return 0;
+        if (const int codePage = codePageOfCharset(name); among.contains(codePage)) return codePage;
     }
     return 0;
+}
+
+// The start of the sample, cut after a line feed: enough to judge, and bounded in time.
+QByteArrayView guessSample(QByteArrayView bytes) {
+    constexpr qsizetype kEnough = 64 * 1024;
+    if (bytes.size() <= kEnough) return bytes;
+    const qsizetype cut = bytes.first(kEnough).lastIndexOf('\n');
+    return bytes.first(cut > 0 ? cut + 1 : kEnough);
+}
+
+} // namespace
+
+int guessCodePage(QByteArrayView Bytes, int Fallback) {
+    static constexpr int kCandidates[] = {1250, 1251, 1252, 1253, 1254, 1255, 1256,
+                                          1257, 1258, 874,  936,  932,  950,  949};
+    const QByteArrayView sample = guessSample(Bytes);
+    std::vector<CodePageReading> readings;
+    readings.reserve(std::size(kCandidates));
+    const CodePageReading* best = nullptr;
+    for (const int codePage : kCandidates) {
+        readings.emplace_back(sample, codePage);
+        const CodePageReading& r = readings.back();
+        if (r.isPlausible() && (!best || r.score() > best->score())) best = &r;
+    }
+    if (!best) return 0;
+    // Clearly best: no other plausible reading that gives other text comes near it.
+    const int margin = std::max(3, best->highBytes() / 10);
+    QList<int> near{best->codePage()};
+    int sameAsBest = 0;
+    for (const CodePageReading& r : readings) {
+        if (&r == best || !r.isPlausible()) continue;
+        if (r.text() == best->text()) {
+            if (r.codePage() == Fallback) sameAsBest = Fallback;
+        } else if (r.score() > best->score() - margin) {
+            near.append(r.codePage());
+        }
+    }
+    if (near.size() == 1) return sameAsBest ? sameAsBest : best->codePage();
+    // Several readings as good (one Latin language or another): the detector's confident
+    // pick among them, else the setting stands.
+    return detectorPick(sample, near);
 }
 
 int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {

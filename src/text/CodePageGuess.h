@@ -4,13 +4,18 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Text in a code page no font names: guessed from its bytes with ICU's charset detector, and
+#include "CodePage.h"
+
+// Text in a code page no font names: guessed from how its bytes read in each code page, and
 // the double-byte code pages (936 GBK, 932 Shift-JIS, 949 Korean, 950 Big5) read and written
 // through ICU's converters.
 
-// The code page that bytes (text that is not valid UTF-8) are most likely in, or 0 when the
-// detector is not confident enough or names none that we read.
-int guessCodePage(QByteArrayView Bytes);
+// The code page that bytes (text that is not valid UTF-8, a file's values pooled one a line)
+// read best in, among the Windows code pages of Latin, Cyrillic, Greek, Turkish, Hebrew,
+// Arabic, Baltic, Vietnamese and Thai text and the double-byte ones. Fallback, the caller's
+// setting, when it reads the bytes as the best does; 0 when none reads clearly best and ICU's
+// detector picks none of the best.
+int guessCodePage(QByteArrayView Bytes, int Fallback = kDefaultAnsiCodePage);
 
 // When the bytes are too few to tell: the code page of the script that the same file's UTF-8
 // text is written in (Cyrillic, Greek, Arabic), if every byte is a character there; else 0.

@@ -4,6 +4,7 @@
 #include "../support/TestFiles.h"
 #include "report/Report.h"
 #include "report/ReportHooks.h"
+#include "report/View.h"
 #include "text/CodePage.h"
 #include "text/CodePageGuess.h"
 
@@ -127,6 +128,60 @@ TEST(CodePageDetection, AValueThatIsNotWhollyUtf8IsWhollyInTheCodePage) {
     EXPECT_EQ(reportbytes::save(report), file);
 }
 
+// Templates of our own, one per code page: each .fr3 is its UTF-8 twin put through iconv
+// (make-fixtures.sh). The template must read as its twin does, in the code page named.
+TEST(CodePageDetection, EachCodePagesTemplateReadsAsItsUtf8Twin) {
+    struct Case {
+        const char* name;
+        int codePage; // the guess; 0: the setting stands, which reads these bytes the same
+    } cases[] = {
+        {"russian_1251", 1251},
+        // Latin "i" typed among Cyrillic letters, as Ukrainian forms do.
+        {"ukrainian_1251", 1251},
+        {"russian_short_1251", 1251},
+        // "چاپ" alone is 8D C7 81, and C7 81 alone would be UTF-8.
+        {"persian_1256", 1256},
+        {"arabic_1256", 1256},
+        // Every byte pair of Chinese text is a pair of Arabic letters in Windows-1256 too.
+        {"chinese_gbk", 936},
+        {"chinese_short_gbk", 936},
+        {"japanese_sjis", 932},
+        {"chinese_big5", 950},
+        {"korean_uhc", 949},
+        {"greek_1253", 1253},
+        {"hebrew_1255", 1255},
+        {"thai_874", 874},
+        {"vietnamese_1258", 1258},
+        {"turkish_1254", 1254},
+        {"lithuanian_1257", 1257},
+        {"czech_1250", 1250},
+        {"croatian_1250", 0},
+        {"portuguese_1252", 1252},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = testfiles::fixture(QStringLiteral("codepage/") + QLatin1StringView(c.name));
+        const QByteArray file = testfiles::readAll(base + QStringLiteral(".fr3"));
+        TfrxReport report, twin;
+        ASSERT_TRUE(reportbytes::load(report, file));
+        ASSERT_TRUE(reportbytes::load(twin, testfiles::readAll(base + QStringLiteral(".utf8"))));
+        EXPECT_EQ(report.AnsiCodePage(), c.codePage ? c.codePage : frxAnsiCodePage());
+        int memos = 0;
+        twin.Root()->ForEachDescendant([&](const TfrxComponent* o) {
+            if (!dynamic_cast<const TfrxMemoView*>(o)) return true;
+            ++memos;
+            const TfrxComponent* read = report.FindObject(o->Name());
+            EXPECT_TRUE(read &&
+                        read->Prop(u"Text").normalized(QString::NormalizationForm_C) == o->Prop(u"Text"))
+                << o->Name().toStdString() << ": "
+                << (read ? read->Prop(u"Text").toStdString() : std::string("missing"));
+            return true;
+        });
+        EXPECT_GT(memos, 0);
+        EXPECT_EQ(reportbytes::save(report), file);
+    }
+}
+
 // Whether text read from code-page bytes reads as a writer of it would have typed it: its
 // letters beyond ASCII in one script, no unmapped bytes, and in a Latin script only some
 // letters of a word accented (Cyrillic read as Windows-1250 comes out all accents).
@@ -205,9 +260,8 @@ TEST(CodePageDetection, RealTemplatesWithoutACodePageReadAsTheirScript) {
     std::cout << "\n  not right: " << wrong.join(QStringLiteral(", ")).toStdString() << std::endl;
     if (withCodePageText == 0)
         GTEST_SKIP() << "no template of the corpus has code-page text that no font names";
-    // Measured: 10 of 23 right, against 4 read as the default code page alone; most misses
-    // are files the detector is not confident about, which keep the setting.
-    EXPECT_GE(guessedRight * 100, withCodePageText * 40);
+    // Measured: 23 of 23 right, against 4 read as the default code page alone.
+    EXPECT_GE(guessedRight * 100, withCodePageText * 89);
     EXPECT_GE(guessedRight, defaultRight);
 }
 

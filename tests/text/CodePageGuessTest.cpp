@@ -34,7 +34,7 @@ TEST(CodePageGuess, DoubleByteCodePagesReadAndWriteThroughTheirConverters) {
     EXPECT_FALSE(fit);
 }
 
-TEST(CodePageGuess, TheDetectorNamesTheCodePageOfEnoughTextAndNothingForTooLittle) {
+TEST(CodePageGuess, EnoughTextNamesItsCodePageAndOneWordNamesNone) {
     const QString russian = u("Счёт на оплату покупателю за товары и услуги по договору поставки");
     const QString persian = u("فاکتور فروش کالا و خدمات به مشتري گرامي با تشکر از خريد شما چاپ شد");
     const QString chinese = u("销售发票客户名称数量单价金额合计日期备注销售发票客户名称数量单价金额合计");
@@ -74,11 +74,11 @@ TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
     struct Case {
         QString text;
         int codePage;
-        int guessed;
+        int guessed; // 0: any guess, or none, that reads the text right
     } cases[] = {
         {ukrainian, 1251, 1251},
-        {german, 1252, 1252},
-        {croatian, 1250, 1250},
+        {german, 1252, 0},
+        {croatian, 1250, 0},
         {greek, 1253, 1253},
     };
     for (const Case& c : cases) {
@@ -86,13 +86,22 @@ TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
         bool fit = false;
         const QByteArray bytes = encodeCodePage(c.text, c.codePage, &fit);
         ASSERT_TRUE(fit);
-        const int guessed = guessCodePage(bytes);
-        // A Latin text may stay undecided (the setting then holds), never taken for another script.
-        if (c.codePage == 1250 || c.codePage == 1252)
-            EXPECT_TRUE(guessed == c.guessed || guessed == 0) << guessed;
-        else
+        const int guessed = guessCodePage(bytes, kDefaultAnsiCodePage);
+        if (c.guessed)
             EXPECT_EQ(guessed, c.guessed);
+        else // never taken for another script: the guess, or the setting, reads it right
+            EXPECT_EQ(decodeCodePage(bytes, guessed ? guessed : kDefaultAnsiCodePage), c.text) << guessed;
     }
+}
+
+// Readings that tie need a tie-break: the one the setting gives when it is among them.
+TEST(CodePageGuess, ABestReadingThatTheSettingGivesTooKeepsTheSetting) {
+    // Umlauts are the same bytes in Windows-1250 and 1252.
+    const QByteArray bytes = encodeCodePage(u("Größe der Lieferung für Käufer"), 1252);
+    EXPECT_EQ(guessCodePage(bytes, 1250), 1250);
+    EXPECT_EQ(guessCodePage(bytes, 1252), 1252);
+    // Nothing beyond ASCII: nothing to tell.
+    EXPECT_EQ(guessCodePage("plain text", 1250), 0);
 }
 
 } // namespace
