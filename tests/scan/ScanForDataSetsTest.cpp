@@ -3,6 +3,7 @@
 #include "data/DesignerTables.h"
 #include "report/Exception.h"
 #include "report/Report.h"
+#include "text/CodePage.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -229,6 +230,45 @@ TEST_F(Scanner, TemporaryReportLeavesNothingBehind) {
     scan(f.Bytes());
     EXPECT_EQ(frxDataSetList().size(), datasetsBefore + 1);
     EXPECT_EQ(owner.ComponentCount(), 4);
+}
+
+// A data-set list in a code page no font names is read in the one the bytes read best in,
+// the same one the loaded report reads its text in.
+TEST_F(Scanner, ListedNamesInAnUnnamedCodePageReadAsTheReportReadsThem) {
+    struct Case {
+        int codePage;
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {1251, "Начисления", "Итого к оплате по договору поставки"},
+        {1256, "فاکتور", "با تشکر از خريد شما چاپ شد"},
+        {936, "销售明细", "客户名称数量单价金额合计"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        tables.Clear();
+        const QString name = QString::fromUtf8(c.name);
+        const QByteArray listed = encodeCodePage(name, c.codePage);
+        const QByteArray label = encodeCodePage(QString::fromUtf8(c.label), c.codePage);
+        const QByteArray bytes =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.5\">\n  <Datasets>\n"
+            "    <item DataSet=\"" +
+            listed + "\" DataSetName=\"" + listed + "\"/>\n  </Datasets>\n" +
+            "  <TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\"/>\n"
+            "  <TfrxReportPage Name=\"Page1\">\n    <TfrxMemoView Name=\"M1\" Text=\"" +
+            label + "\"/>\n  </TfrxReportPage>\n</TfrxReport>\n";
+        scan(bytes);
+        EXPECT_EQ(names(), QStringList({name}));
+        TfrxReport report;
+        QByteArray copy = bytes;
+        QBuffer stream(&copy);
+        stream.open(QIODevice::ReadOnly);
+        report.LoadFromStream(stream);
+        EXPECT_EQ(report.AnsiCodePage(), c.codePage);
+        ASSERT_EQ(report.DataSets().size(), 1u);
+        EXPECT_EQ(report.DataSets().front().DataSetName(), name);
+        EXPECT_EQ(report.FindObject(QStringLiteral("M1"))->Prop(u"Text"), QString::fromUtf8(c.label));
+    }
 }
 
 } // namespace

@@ -98,9 +98,27 @@ TEST(CodePage, EncodeRoundTripsAndReportsMisfits) {
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<char>(i);
-    for (int cp : {1250, 1251, 1252}) {
+    for (int cp : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874}) {
         EXPECT_EQ(encodeCodePage(decodeCodePage(all, cp), cp, &fit), all) << cp;
         EXPECT_TRUE(fit);
+    }
+}
+
+TEST(CodePage, HebrewVietnameseAndThaiAreReadAndNamedByTheirFontCharsets) {
+    struct Case {
+        int charset, codePage;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {177, 1255, "\xF9\xED", "שם"},
+        {163, 1258, "\xF0\xF5n", "đơn"},
+        {222, 874, "\xA1\xD2\xC3", "การ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_EQ(codePageOfFontCharset(c.charset), c.codePage);
+        EXPECT_TRUE(isSupportedCodePage(c.codePage));
+        EXPECT_EQ(decodeCodePage(c.bytes, c.codePage), u(c.text));
     }
 }
 
