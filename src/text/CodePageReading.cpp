@@ -101,10 +101,11 @@ bool isWordPart(char32_t c) {
     return QChar::isLetter(c) || isMark(c) || c == 0x200C || c == 0x200D;
 }
 
-// Final forms (Hebrew final letters, Greek final sigma) end a word; with a letter after them
-// the bytes were not written in that script.
+// Final forms (Hebrew final letters, Greek final sigma, Arabic teh marbuta) end a word; with
+// a letter after them the bytes were not written in that script.
 bool isFinalForm(char32_t c) {
-    return c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 || c == 0x05E5 || c == 0x03C2;
+    return c == 0x05DA || c == 0x05DD || c == 0x05DF || c == 0x05E3 || c == 0x05E5 || c == 0x03C2 ||
+           c == 0x0629;
 }
 
 // A Thai vowel written before its consonant (U+0E40-0E44) has one after it.
@@ -220,8 +221,9 @@ bool CodePageReading::isRare(const Unit& u) const {
     switch (m_codePage) {
     case 1253: // iota and upsilon with diaeresis and accent, where Cyrillic "а" falls
         return u.ch == 0x0390 || u.ch == 0x03B0;
-    case 874: // old signs
-        return u.ch == 0x0E4E || u.ch == 0x0E4F || u.ch == 0x0E5A || u.ch == 0x0E5B;
+    case 874: // obsolete letters and old signs
+        return u.ch == 0x0E03 || u.ch == 0x0E05 || u.ch == 0x0E45 || u.ch == 0x0E4E || u.ch == 0x0E4F ||
+               u.ch == 0x0E5A || u.ch == 0x0E5B;
     case 936: // the first level of GB 2312: lead B0-D7, trail A1-FE
         if (han) return !(u.lead >= 0xB0 && u.lead <= 0xD7 && u.trail >= 0xA1);
         return familyOf(u.ch) == Family::Cjk;
@@ -269,8 +271,8 @@ void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
     Family family = Family::None;
     // finalInside: a letter that ends a word (or starts one) stands inside it.
     bool mixed = false, caseBroken = false, finalInside = false;
-    int uppers = 0;
-    bool lowerSeen = false;
+    int upperRun = 0, cased = 0;
+    bool startsSmall = false, upperAfterLower = false;
     for (qsizetype i = begin; i < end; ++i) {
         const Unit& u = m_units.at(i);
         if (u.high()) highBytes += u.length;
@@ -290,16 +292,22 @@ void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
         } else {
             ++asciiLetters;
         }
-        // Capitals start a word or fill it; one after a small letter, or a small letter
-        // after several capitals, is not how words are written.
+        // Words are small, capitals, capitalised, or capitalised parts run together
+        // ("СпецОдежда", "ТехНагляд"). A small start before a capital, a small letter after two
+        // capitals, or a lone capital ending the word after small letters is none of these.
         if (QChar::isUpper(u.ch)) {
-            if (lowerSeen) caseBroken = true;
-            ++uppers;
+            if (startsSmall) caseBroken = true;
+            upperAfterLower = upperRun == 0 && cased > 0;
+            ++upperRun;
+            ++cased;
         } else if (QChar::isLower(u.ch)) {
-            if (uppers >= 2) caseBroken = true;
-            lowerSeen = true;
+            if (cased == 0) startsSmall = true;
+            if (upperRun >= 2) caseBroken = true;
+            upperRun = 0;
+            ++cased;
         }
     }
+    if (upperRun == 1 && upperAfterLower) caseBroken = true;
     if (highBytes == 0) return;
     const int letters = highLetters + asciiLetters;
     const bool markFirst = cannotStartWord(m_units.at(begin).ch);
