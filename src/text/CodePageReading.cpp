@@ -3,9 +3,12 @@
 #include "CodePage.h"
 #include "CodePageGuess.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string_view>
 #include <unicode/ucnv.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,29 @@ bool isFinalForm(char32_t c) {
            c == 0x0629;
 }
 
+// Cyrillic signs: no word starts with "ъ", "ь" or "ы", "ь" never follows a vowel, "ъ" stands
+// only before "е", "ё", "ю" or "я", and "й" follows a vowel. Hebrew read as Windows-1251
+// breaks these.
+bool isCyrillicVowel(char32_t c) {
+    return std::u32string_view(U"аеёиоуыэюяіїєАЕЁИОУЫЭЮЯІЇЄ").find(c) != std::u32string_view::npos;
+}
+
+bool breaksCyrillicSigns(char32_t previous, char32_t c, char32_t next, bool first) {
+    const char32_t lower = QChar::toLower(c);
+    const char32_t before = QChar::toLower(previous);
+    if (first && (lower == U'ъ' || lower == U'ь' || lower == U'ы')) return true;
+    if (lower == U'ь' && isCyrillicVowel(previous)) return true;
+    if (lower == U'й' && QChar::script(previous) == QChar::Script_Cyrillic && !isCyrillicVowel(previous) &&
+        before != U'ь' && before != U'ъ')
+        return true;
+    return lower == U'ъ' && std::u32string_view(U"еёюяЕЁЮЯ").find(next) == std::u32string_view::npos;
+}
+
+// Greek capitals carry an accent only where a word starts.
+bool isAccentedGreekCapital(char32_t c) {
+    return c == 0x0386 || (c >= 0x0388 && c <= 0x038A) || c == 0x038C || c == 0x038E || c == 0x038F;
+}
+
 // A Thai vowel written before its consonant (U+0E40-0E44) has one after it.
 bool isThaiLeadingVowel(char32_t c) {
     return c >= 0x0E40 && c <= 0x0E44;
@@ -115,6 +141,32 @@ bool isThaiLeadingVowel(char32_t c) {
 
 bool isThaiConsonant(char32_t c) {
     return c >= 0x0E01 && c <= 0x0E2E;
+}
+
+// Thai vowel signs sit on a consonant; tone marks on a consonant or a vowel sign.
+bool isThaiVowelSign(char32_t c) {
+    return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || c == 0x0E47;
+}
+
+bool breaksThaiOrder(char32_t previous, char32_t c) {
+    if (isThaiVowelSign(c)) return !isThaiConsonant(previous);
+    if (c >= 0x0E48 && c <= 0x0E4D) return !isThaiConsonant(previous) && !isThaiVowelSign(previous);
+    return false;
+}
+
+// Whether C, between PREVIOUS and NEXT of the same word, is spelled as its script never is.
+bool breaksSpelling(char32_t previous, char32_t c, char32_t next, bool first) {
+    if (isMark(c)) return breaksThaiOrder(previous, c);
+    if (!first && isFinalForm(previous)) return true;
+    if (isThaiLeadingVowel(c) && !isThaiConsonant(next)) return true;
+    if (isAccentedGreekCapital(c) && !first) return true;
+    return QChar::script(c) == QChar::Script_Cyrillic && breaksCyrillicSigns(previous, c, next, first);
+}
+
+// Greek words of several syllables carry an accent, except in capitals.
+bool isGreekAccented(char32_t c) {
+    return c == 0x0390 || (c >= 0x03AC && c <= 0x03B0) || c == 0x03CA || c == 0x03CB ||
+           (c >= 0x03CC && c <= 0x03CE);
 }
 
 // Symbols and digits that text does not put against letters: what a wrong code page makes of
@@ -128,37 +180,50 @@ bool isStraySymbol(char32_t c) {
     case QChar::Number_Other:
         return true;
     default:
-        return c >= 0x0E50 && c <= 0x0E59; // Thai digits
+        // Thai digits and old signs
+        return (c >= 0x0E50 && c <= 0x0E59) || c == 0x0E4F || c == 0x0E5A || c == 0x0E5B;
     }
 }
 
-// The accented letters of the languages written in the Latin code pages. Bytes read in the
-// wrong one give letters of several languages at once.
-const QList<std::u32string_view>& latinAlphabets() {
-    static const QList<std::u32string_view> alphabets = {
-        U"ąćęłńóśźż",              // Polish
-        U"áčďéěíňóřšťúůýž",        // Czech
-        U"áäčďéíĺľňóôŕšťúýž",      // Slovak
-        U"áéíóöőúüű",              // Hungarian
-        U"čćđšž",                  // Croatian, Serbian, Bosnian, Slovene
-        U"ăâîşţșț",                // Romanian
-        U"çë",                     // Albanian
-        U"äöüß",                   // German
-        U"àâæçéèêëîïôœùûüÿ",       // French
-        U"áéíñóúü",                // Spanish
-        U"áâãàçéêíóôõúü",          // Portuguese
-        U"àèéìíîòóùú",             // Italian
-        U"àçèéíïòóúü",             // Catalan
-        U"áéèëïóöü",               // Dutch
-        U"åæøé",                   // Danish, Norwegian
-        U"åäöé",                   // Swedish
-        U"äöåšž",                  // Finnish
-        U"áðéíóúýþæö",             // Icelandic
-        U"äöõüšž",                 // Estonian
-        U"çğıöşüâîû",              // Turkish
-        U"ąčęėįšųūž",              // Lithuanian
-        U"āčēģīķļņšūž",            // Latvian
-        U"àáâãèéêìíòóôõùúýăđĩũơư", // Vietnamese (its tones mostly as combining marks)
+// A letter as the alphabets below hold it: small, except the Turkish capital dotted I, whose
+// small form is ASCII.
+char32_t accentedKey(char32_t c) {
+    const char32_t lower = QChar::toLower(c);
+    return lower < 0x80 ? c : lower;
+}
+
+// The accented letters of the languages written in the code pages that have Latin letters
+// beyond ASCII. Bytes read in the wrong one give letters of several languages at once.
+struct LatinAlphabet {
+    std::u32string_view letters;
+    std::array<int, 4> codePages; // 0 for none
+};
+
+const std::vector<LatinAlphabet>& latinAlphabets() {
+    static const std::vector<LatinAlphabet> alphabets = {
+        {U"ąćęłńóśźż", {1250}},                    // Polish
+        {U"áčďéěíňóřšťúůýž", {1250}},              // Czech
+        {U"áäčďéíĺľňóôŕšťúýž", {1250}},            // Slovak
+        {U"áéíóöőúüű", {1250}},                    // Hungarian
+        {U"čćđšž", {1250}},                        // Croatian, Serbian, Bosnian, Slovene
+        {U"ăâîşţ", {1250}},                        // Romanian
+        {U"çë", {1250}},                           // Albanian
+        {U"äöüß", {1250, 1252, 1254, 1257}},       // German
+        {U"àâæçéèêëîïôœùûüÿ", {1252, 1254, 1256}}, // French
+        {U"áéíñóúü", {1252, 1254}},                // Spanish
+        {U"áâãàçéêíóôõúü", {1252, 1254}},          // Portuguese
+        {U"àèéìíîòóùú", {1252, 1254}},             // Italian
+        {U"àçèéíïòóúü", {1252, 1254}},             // Catalan
+        {U"áéèëïóöü", {1252, 1254}},               // Dutch
+        {U"åæøé", {1252, 1254, 1257}},             // Danish, Norwegian
+        {U"åäöé", {1252, 1254, 1257}},             // Swedish
+        {U"äöåšž", {1252, 1257}},                  // Finnish
+        {U"áðéíóúýþæö", {1252}},                   // Icelandic
+        {U"äöõüšž", {1252, 1257}},                 // Estonian
+        {U"çğıöşüâîûİ", {1254}},                   // Turkish
+        {U"ąčęėįšųūž", {1257}},                    // Lithuanian
+        {U"āčēģīķļņšūž", {1257}},                  // Latvian
+        {U"àáâãèéêìíòóôõùúýăđĩũơư", {1258}},       // Vietnamese (tones mostly as marks)
     };
     return alphabets;
 }
@@ -222,8 +287,7 @@ bool CodePageReading::isRare(const Unit& u) const {
     case 1253: // iota and upsilon with diaeresis and accent, where Cyrillic "а" falls
         return u.ch == 0x0390 || u.ch == 0x03B0;
     case 874: // obsolete letters and old signs
-        return u.ch == 0x0E03 || u.ch == 0x0E05 || u.ch == 0x0E45 || u.ch == 0x0E4E || u.ch == 0x0E4F ||
-               u.ch == 0x0E5A || u.ch == 0x0E5B;
+        return u.ch == 0x0E03 || u.ch == 0x0E05 || u.ch == 0x0E26 || u.ch == 0x0E45 || u.ch == 0x0E4E;
     case 936: // the first level of GB 2312: lead B0-D7, trail A1-FE
         if (han) return !(u.lead >= 0xB0 && u.lead <= 0xD7 && u.trail >= 0xA1);
         return familyOf(u.ch) == Family::Cjk;
@@ -269,17 +333,20 @@ void CodePageReading::judge() {
 void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
     int highBytes = 0, highLetters = 0, asciiLetters = 0, accented = 0, rareBytes = 0;
     Family family = Family::None;
-    // finalInside: a letter that ends a word (or starts one) stands inside it.
-    bool mixed = false, caseBroken = false, finalInside = false;
-    int upperRun = 0, cased = 0;
+    bool mixed = false, caseBroken = false, misspelled = false, camel = false, greekAccent = false;
+    int upperRun = 0, cased = 0, greekSmall = 0;
     bool startsSmall = false, upperAfterLower = false;
     for (qsizetype i = begin; i < end; ++i) {
         const Unit& u = m_units.at(i);
         if (u.high()) highBytes += u.length;
+        const char32_t previous = i > begin ? m_units.at(i - 1).ch : 0;
+        const char32_t next = i + 1 < end ? m_units.at(i + 1).ch : 0;
+        // Arabic, Hebrew or Thai signs do not sit on a Latin letter.
+        if (isMark(u.ch) && i > begin && previous < 0x80 && !(u.ch >= 0x0300 && u.ch < 0x0370)) mixed = true;
+        if (breaksSpelling(previous, u.ch, next, i == begin)) misspelled = true;
         if (!QChar::isLetter(u.ch)) continue;
-        if (i > begin && isFinalForm(m_units.at(i - 1).ch)) finalInside = true;
-        if (isThaiLeadingVowel(u.ch) && (i + 1 == end || !isThaiConsonant(m_units.at(i + 1).ch)))
-            finalInside = true;
+        greekAccent = greekAccent || isGreekAccented(u.ch);
+        greekSmall += QChar::script(u.ch) == QChar::Script_Greek && QChar::isLower(u.ch);
         if (u.high()) {
             ++highLetters;
             accented += u.ch < 0xFF00; // not a full-width form of an ASCII letter
@@ -298,6 +365,7 @@ void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
         if (QChar::isUpper(u.ch)) {
             if (startsSmall) caseBroken = true;
             upperAfterLower = upperRun == 0 && cased > 0;
+            camel = camel || upperAfterLower;
             ++upperRun;
             ++cased;
         } else if (QChar::isLower(u.ch)) {
@@ -312,36 +380,52 @@ void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
     const int letters = highLetters + asciiLetters;
     const bool markFirst = cannotStartWord(m_units.at(begin).ch);
     // Latin-script words carry an accent here and there, not on most letters.
-    const bool accentsOnly = family == Family::Latin && letters >= 3 && accented * 2 > letters;
+    // Vietnamese is the exception, and its alphabet tells instead.
+    const bool accentsOnly =
+        family == Family::Latin && m_codePage != 1258 && letters >= 3 && accented * 2 > letters;
     // A rare letter makes a whole word of a single-byte code page suspect; a run of
     // Chinese characters is a sentence, judged a character at a time.
     const bool rareLetter = rareBytes > 0 && !IsDoubleByteCodePage(m_codePage);
-    if (mixed || caseBroken || finalInside || markFirst || accentsOnly || rareLetter) {
+    if (mixed || caseBroken || misspelled || markFirst || accentsOnly || rareLetter) {
         m_badBytes += highBytes;
         return;
     }
     m_badBytes += rareBytes;
-    // A Latin letter typed among Cyrillic ones says little either way; so does a short word
-    // of accented letters only.
-    if ((family != Family::Latin && asciiLetters > 0) || (family == Family::Latin && highLetters == letters))
+    // Words that say little either way: capitalised parts run together, a long small Greek
+    // word without an accent, a Latin letter typed among Cyrillic ones, a short word of
+    // accented letters only.
+    if (camel || (greekSmall >= 4 && !greekAccent)) return;
+    if (family != Family::Latin && asciiLetters > 0) {
+        // ... unless the Latin letters are most of the word.
+        if (asciiLetters > highLetters) m_badBytes += highBytes;
         return;
-    m_goodBytes += highBytes - rareBytes;
-    if (family == Family::Latin)
+    }
+    if (family == Family::Latin) {
         for (qsizetype i = begin; i < end; ++i)
-            if (m_units.at(i).high() && QChar::isLetter(m_units.at(i).ch))
-                ++m_accented[QChar::toLower(m_units.at(i).ch)];
+            if (m_units.at(i).high() && QChar::isLetter(m_units.at(i).ch) && m_units.at(i).ch < 0xFF00)
+                ++m_accented[accentedKey(m_units.at(i).ch)];
+        if (highLetters == letters) return;
+    }
+    m_goodBytes += highBytes - rareBytes;
 }
 
-// The accented letters that the language that writes most of them does not: bad, not good.
+// The accented letters that the language of the code page that writes most of them does not
+// (all of them, in a code page no such language is written in): bad, not good.
 void CodePageReading::judgeAlphabet() {
     if (m_accented.isEmpty()) return;
-    int fewestStrays = -1;
-    for (const std::u32string_view alphabet : latinAlphabets()) {
+    int all = 0;
+    for (const int n : std::as_const(m_accented))
+        all += n;
+    int fewestStrays = all;
+    for (const LatinAlphabet& alphabet : latinAlphabets()) {
+        if (std::find(alphabet.codePages.begin(), alphabet.codePages.end(), m_codePage) ==
+            alphabet.codePages.end())
+            continue; // another code page's language
         int strays = 0;
         for (auto it = m_accented.cbegin(); it != m_accented.cend(); ++it)
-            if (alphabet.find(it.key()) == std::u32string_view::npos) strays += it.value();
-        if (fewestStrays < 0 || strays < fewestStrays) fewestStrays = strays;
+            if (alphabet.letters.find(it.key()) == std::u32string_view::npos) strays += it.value();
+        fewestStrays = std::min(fewestStrays, strays);
     }
-    m_goodBytes -= fewestStrays;
+    m_goodBytes -= std::min(fewestStrays, m_goodBytes);
     m_badBytes += fewestStrays;
 }
