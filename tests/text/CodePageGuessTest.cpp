@@ -94,6 +94,36 @@ TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
     }
 }
 
+// Short texts whose bytes spell plausible letters in another script too: each of these was
+// once taken for the other, or left to the setting although it reads in one script alone.
+TEST(CodePageGuess, ShortTextIsNotTakenForAnotherScriptThatItsBytesAlsoSpell) {
+    struct Case {
+        const char* text;
+        int codePage;
+        int guessed; // 0: too little to tell, the setting stands
+    } cases[] = {
+        {"данные за октябрь", 1251, 1251},                            // not Windows-1250 accents
+        {"Налоговая накладная - СпецОдежда", 1251, 1251},               // capitalised parts run together
+        {"Διεύθυνση\nΑξία", 1253, 1253},                              // not Cyrillic with "Я" inside a word
+        {"לכבוד\nחתימה\nכמות", 1255, 1255},                           // not Cyrillic "млбег", nor Greek
+        {"检验报告\n备注", 936, 936},                                 // not Thai letters under stacked marks
+        {"条码号\n标本类型", 936, 936},                               // not Arabic letters of Windows-1256
+        {"با تشکر از خريد شما چاپ شد", 1256, 1256},                   // not GBK: its pairs do not hold
+        {"Müşteri Adı\nİmza\nÖdeme Şekli\nGenel Toplam", 1254, 1254}, // not Romanian "ţ", "ý"
+        {"Sąskaita faktūra\nPirkėjas\nPardavėjas\nIš viso", 1257, 1257},
+        {"Relatório de compras\nEndereço\nDescrição\nObservações", 1252, 1252},
+        // Hangul syllables are all common Chinese characters in GBK: no telling them apart.
+        {"공급자\n합계", 949, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool fit = false;
+        const QByteArray bytes = encodeCodePage(u(c.text), c.codePage, &fit);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(guessCodePage(bytes, kDefaultAnsiCodePage), c.guessed);
+    }
+}
+
 // Readings that tie need a tie-break: the one the setting gives when it is among them.
 TEST(CodePageGuess, ABestReadingThatTheSettingGivesTooKeepsTheSetting) {
     // Umlauts are the same bytes in Windows-1250 and 1252.
