@@ -111,22 +111,20 @@ bool isFinalForm(char32_t c) {
            c == 0x0629;
 }
 
-// Cyrillic signs: no word starts with "ъ", "ь" or "ы", "ь" never follows a vowel, "ъ" stands
-// only before "е", "ё", "ю" or "я", and "й" follows a vowel. Hebrew read as Windows-1251
-// breaks these.
+// Cyrillic signs: no word starts with "ъ", "ь" or "ы" or ends with "ъ", "ь" never follows a
+// vowel, and "й" follows a vowel. Hebrew read as Windows-1251 breaks these. ("ъ" is a vowel
+// in Bulgarian.)
 bool isCyrillicVowel(char32_t c) {
-    return std::u32string_view(U"аеёиоуыэюяіїєАЕЁИОУЫЭЮЯІЇЄ").find(c) != std::u32string_view::npos;
+    return std::u32string_view(U"аеёиоуыэюяіїєъАЕЁИОУЫЭЮЯІЇЄЪ").find(c) != std::u32string_view::npos;
 }
 
 bool breaksCyrillicSigns(char32_t previous, char32_t c, char32_t next, bool first) {
     const char32_t lower = QChar::toLower(c);
-    const char32_t before = QChar::toLower(previous);
     if (first && (lower == U'ъ' || lower == U'ь' || lower == U'ы')) return true;
+    if (lower == U'ъ' && next == 0) return true;
     if (lower == U'ь' && isCyrillicVowel(previous)) return true;
-    if (lower == U'й' && QChar::script(previous) == QChar::Script_Cyrillic && !isCyrillicVowel(previous) &&
-        before != U'ь' && before != U'ъ')
-        return true;
-    return lower == U'ъ' && std::u32string_view(U"еёюяЕЁЮЯ").find(next) == std::u32string_view::npos;
+    return lower == U'й' && QChar::script(previous) == QChar::Script_Cyrillic && !isCyrillicVowel(previous) &&
+           QChar::toLower(previous) != U'ь';
 }
 
 // Greek capitals carry an accent only where a word starts.
