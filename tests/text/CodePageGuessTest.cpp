@@ -104,6 +104,7 @@ TEST(CodePageGuess, ShortTextIsNotTakenForAnotherScriptThatItsBytesAlsoSpell) {
     } cases[] = {
         {"данные за октябрь", 1251, 1251},                            // not Windows-1250 accents
         {"Налоговая накладная - СпецОдежда", 1251, 1251},               // capitalised parts run together
+        {"Фактура\nСъставил\nСума за плащане", 1251, 1251},           // Bulgarian "ъ" is a vowel
         {"Διεύθυνση\nΑξία", 1253, 1253},                              // not Cyrillic with "Я" inside a word
         {"לכבוד\nחתימה\nכמות", 1255, 1255},                           // not Cyrillic "млбег", nor Greek
         {"检验报告\n备注", 936, 936},                                 // not Thai letters under stacked marks
