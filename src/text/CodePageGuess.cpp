@@ -90,7 +90,7 @@ int detectorPick(QByteArrayView bytes, const QList<int>& among) {
 
 // The start of the sample, cut after a line feed: enough to judge, and bounded in time.
 QByteArrayView guessSample(QByteArrayView bytes) {
-    constexpr qsizetype kEnough = 64 * 1024;
+    constexpr qsizetype kEnough = 16 * 1024;
     if (bytes.size() <= kEnough) return bytes;
     const qsizetype cut = bytes.first(kEnough).lastIndexOf('\n');
     return bytes.first(cut > 0 ? cut + 1 : kEnough);
