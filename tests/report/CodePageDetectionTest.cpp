@@ -64,7 +64,7 @@ TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
 }
 
 // A newer file keeps its memos in UTF-8 and a few other strings (a cross-tab's field names)
-// in the code page of the machine it was saved on: too few bytes for the detector, but the
+// in the code page of the machine it was saved on: too few bytes for the guess, but the
 // memos tell which script the author writes.
 TEST(CodePageDetection, AFewCodePageBytesAreReadInTheScriptOfTheFilesUtf8Text) {
     struct Case {
@@ -209,7 +209,7 @@ bool ReadsAsOneScript(const QString& text) {
     return mostScript != QChar::Script_Latin || other * 10 <= (ascii + other) * 4;
 }
 
-// Over the real templates whose text is in a code page no font names: how many the detector
+// Over the real templates whose text is in a code page no font names: how many the guess
 // reads right, judged by the script of what it reads, against reading them all as the
 // default code page.
 TEST(CodePageDetection, RealTemplatesWithoutACodePageReadAsTheirScript) {

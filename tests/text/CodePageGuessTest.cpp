@@ -62,7 +62,7 @@ TEST(CodePageGuess, EnoughTextNamesItsCodePageAndOneWordNamesNone) {
 
 TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
     // Labels of a Ukrainian form: a few words among field references and tags, which the
-    // detector alone reads as Western European.
+    // ICU's detector alone reads as Western European.
     const QString ukrainian =
         u("Розшифровка [opis]  [frxDBDataset1.\"OSN_SCH\"] \n(<i>[frxDBDataset1.\"OSN_TIT\"]</i>)\nза [dat]\n"
           "Лаб.\"Модел.проц.фін.менедж.\"ДонНУ. Заказ № 40010 від 29.03.2006 (U[id_user] [comp])");
@@ -103,7 +103,7 @@ TEST(CodePageGuess, ShortTextIsNotTakenForAnotherScriptThatItsBytesAlsoSpell) {
         int guessed; // 0: too little to tell, the setting stands
     } cases[] = {
         {"данные за октябрь", 1251, 1251},                            // not Windows-1250 accents
-        {"Налоговая накладная - СпецОдежда", 1251, 1251},               // capitalised parts run together
+        {"Налоговая накладная - СпецОдежда", 1251, 1251},             // capitalised parts run together
         {"Фактура\nСъставил\nСума за плащане", 1251, 1251},           // Bulgarian "ъ" is a vowel
         {"Διεύθυνση\nΑξία", 1253, 1253},                              // not Cyrillic with "Я" inside a word
         {"לכבוד\nחתימה\nכמות", 1255, 1255},                           // not Cyrillic "млбег", nor Greek
