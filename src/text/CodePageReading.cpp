@@ -236,8 +236,10 @@ CodePageReading::CodePageReading(QByteArrayView sample, int codePage) : m_codePa
 }
 
 bool CodePageReading::isPlausible() const {
-    // Real text has its oddities too: abbreviations with capitals inside ("ТехНагляд").
-    return m_possible && m_goodBytes >= 3 && m_badBytes * 5 <= m_goodBytes;
+    // Real text has its oddities too: a misspelled word, a name in rare Chinese characters.
+    // Double-byte readings whose pairs all hold are rare by chance, so they may have more.
+    const int oddities = IsDoubleByteCodePage(m_codePage) ? 3 : 5;
+    return m_possible && m_goodBytes >= 3 && m_badBytes * oddities <= m_goodBytes;
 }
 
 bool CodePageReading::decode(QByteArrayView sample) {

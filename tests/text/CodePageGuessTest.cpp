@@ -102,13 +102,15 @@ TEST(CodePageGuess, ShortTextIsNotTakenForAnotherScriptThatItsBytesAlsoSpell) {
         int codePage;
         int guessed; // 0: too little to tell, the setting stands
     } cases[] = {
-        {"данные за октябрь", 1251, 1251},                            // not Windows-1250 accents
-        {"Налоговая накладная - СпецОдежда", 1251, 1251},             // capitalised parts run together
-        {"Фактура\nСъставил\nСума за плащане", 1251, 1251},           // Bulgarian "ъ" is a vowel
-        {"Διεύθυνση\nΑξία", 1253, 1253},                              // not Cyrillic with "Я" inside a word
-        {"לכבוד\nחתימה\nכמות", 1255, 1255},                           // not Cyrillic "млбег", nor Greek
-        {"检验报告\n备注", 936, 936},                                 // not Thai letters under stacked marks
-        {"条码号\n标本类型", 936, 936},                               // not Arabic letters of Windows-1256
+        {"данные за октябрь", 1251, 1251},                  // not Windows-1250 accents
+        {"Налоговая накладная - СпецОдежда", 1251, 1251},   // capitalised parts run together
+        {"Фактура\nСъставил\nСума за плащане", 1251, 1251}, // Bulgarian "ъ" is a vowel
+        {"Διεύθυνση\nΑξία", 1253, 1253},                    // not Cyrillic with "Я" inside a word
+        {"לכבוד\nחתימה\nכמות", 1255, 1255},                 // not Cyrillic "млбег", nor Greek
+        {"检验报告\n备注", 936, 936},                       // not Thai letters under stacked marks
+        {"条码号\n标本类型", 936, 936},                     // not Arabic letters of Windows-1256
+        {"患者姓名：[Patient.\"Name\"]（男）\n检验科 医师签名：\n床号 备注：※\n鑫淼犇骉 测试", 936,
+         936},                                                        // rare names
         {"با تشکر از خريد شما چاپ شد", 1256, 1256},                   // not GBK: its pairs do not hold
         {"Müşteri Adı\nİmza\nÖdeme Şekli\nGenel Toplam", 1254, 1254}, // not Romanian "ţ", "ý"
         {"Sąskaita faktūra\nPirkėjas\nPardavėjas\nIš viso", 1257, 1257},
