@@ -113,13 +113,6 @@ void ReportEngine::Impl::runPageTemplate(const TemplatePage& page) {
     m_page = &page;
     m_x = 0;
     openPage(true);
-    std::vector<BandInstance::CrossTab> pending = std::move(m_pendingCrossTabs);
-    m_pendingCrossTabs.clear();
-    for (const BandInstance::CrossTab& c : pending) {
-        const double flowY = m_y;
-        printCrossTab(*c.object, c.offset.x(), c.offset.y());
-        m_y = std::max(m_y, flowY);
-    }
     runBody(page);
     if (page.summary) printBand(*page.summary);
 }

@@ -48,7 +48,8 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     if (m_y + inst.height > bottomLimit() + 0.01 && !m_inPageBreak) {
         if (band.allowSplit && bottomLimit() - m_y > 1 && m_keeps.empty()) {
             inst = placeSplitParts(std::move(inst), extraX);
-        } else {
+        } else if (!m_inTitle || m_y > m_columnTop + 0.5) {
+            // A title at the top of its page stays there, cut off, rather than leave the page empty.
             if (!tryMoveKeepBlock()) newColumnOrPage();
             // Page numbers and the like are taken again on the new page.
             inst = layoutBand(band);
@@ -66,10 +67,6 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     std::vector<BandInstance::Subreport> subreports = std::move(inst.subreports);
     std::vector<BandInstance::CrossTab> crossTabs = std::move(inst.crossTabs);
     const double height = inst.height;
-    m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
-    if (advance) m_y += height;
-    m_aggregates.resetShownIn(band);
-    if (m_script) m_script->afterBand(band);
 
     // Subreports and cross-tabs grow: side by side each starts at its own top; one below
     // another starts as far below the end of the one above as the design has it. The band
@@ -83,14 +80,44 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
     for (const BandInstance::Subreport& s : subreports)
         growing.push_back({&s, nullptr, QRectF(s.offset, s.size)});
     for (const BandInstance::CrossTab& c : crossTabs) {
-        // The title prints while its page opens; its cross-tabs may go on to next pages once it is open.
-        if (m_inPageBreak && band.type == BandType::ReportTitle) {
-            m_pendingCrossTabs.push_back(
-                {c.object, QPointF(contentLeft() + extraX + band.left + c.offset.x(), top + c.offset.y())});
+        // One that another names as its next prints beside that one, not in its own place.
+        bool chained = false;
+        for (const BandInstance::CrossTab& other : crossTabs)
+            chained = chained || (other.object != c.object && other.object->crossTab->nextCross.compare(
+                                                                  c.object->name, Qt::CaseInsensitive) == 0);
+        if (!chained) growing.push_back({nullptr, &c, QRectF(c.offset, c.object->rect.size())});
+    }
+    // Objects below a growing one move down with its end, unless they are not to shift.
+    struct Below {
+        const TemplateObject* object;
+        double top; // in the band, where the stretched layout put it
+        std::vector<PreparedItem> items;
+    };
+    std::vector<Below> below;
+    for (const TemplateObject& o : band.objects) {
+        if (!o.visible || !o.shiftsDown || o.type == ObjectType::Subreport || o.type == ObjectType::CrossTab)
+            continue;
+        bool under = false;
+        for (const Growing& g : growing)
+            under = under || (g.design.bottom() <= o.rect.top() + 0.5 && g.design.left() < o.rect.right() &&
+                              o.rect.left() < g.design.right());
+        if (under) below.push_back({&o, o.rect.top(), {}});
+    }
+    for (auto it = inst.items.begin(); !below.empty() && it != inst.items.end();) {
+        auto b = std::find_if(below.begin(), below.end(),
+                              [&](const Below& x) { return x.object->name == it->objectName; });
+        if (b == below.end()) {
+            ++it;
             continue;
         }
-        growing.push_back({nullptr, &c, QRectF(c.offset, c.object->rect.size())});
+        if (b->items.empty()) b->top = it->rect.top();
+        b->items.push_back(std::move(*it));
+        it = inst.items.erase(it);
     }
+    m_builder.place(std::move(inst), QPointF(contentLeft() + extraX, top), limit);
+    if (advance) m_y += height;
+    m_aggregates.resetShownIn(band);
+    if (m_script) m_script->afterBand(band);
     std::stable_sort(growing.begin(), growing.end(),
                      [](const Growing& x, const Growing& y) { return x.design.top() < y.design.top(); });
     struct Printed {
@@ -130,13 +157,31 @@ double ReportEngine::Impl::printOneBand(const TemplateBand& band, double extraX,
             --m_subreportDepth;
             m_x = savedX;
         } else {
-            printCrossTab(*g.crossTab->object, contentLeft() + extraX + band.left + design.left(), start);
+            printCrossTabs(*g.crossTab->object, crossTabs, contentLeft() + extraX + band.left + design.left(),
+                           start);
         }
         printed.push_back({design, m_y, m_pagesMade});
         end = m_pagesMade > endPage ? m_y : std::max(end, m_y);
         endPage = m_pagesMade;
         m_y = end;
     }
+    // As far below the end of what grew above them as the design has them below its box.
+    for (Below& b : below) {
+        const QRectF& r = b.object->rect;
+        double y = m_pagesMade == bandPage ? top + r.top() : end;
+        for (const Printed& p : printed)
+            if (p.page == m_pagesMade && p.design.bottom() <= r.top() + 0.5 && p.design.left() < r.right() &&
+                r.left() < p.design.right())
+                y = std::max(y, p.end + r.top() - p.design.bottom());
+        BandInstance moved;
+        moved.height = r.height();
+        moved.items = std::move(b.items);
+        // No band of its own: the items keep their place in the band, moved by the band's left.
+        m_builder.place(std::move(moved), QPointF(contentLeft() + extraX + band.left, y - b.top), limit);
+        // The band's space under it moves down with it.
+        end = std::max(end, y + std::max(r.height(), height - r.top()));
+    }
+    if (!below.empty()) m_y = end;
     return top;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Aggregates.h"
 #include "BandLayout.h"
+#include "CrossTabGrid.h"
 #include "DataScope.h"
 #include "Expression.h"
 #include "PageBuilder.h"
@@ -129,8 +130,16 @@ private:
     // The band alone, without its child; returns its top.
     double printOneBand(const TemplateBand& band, double extraX, bool advance);
     BandInstance placeSplitParts(BandInstance&& instance, double extraX);
-    // A cross-tab from (x, y) on, over as many pages as its rows and columns need.
-    void printCrossTab(const TemplateObject& object, double x, double y);
+    // A cross-tab from (x, y) on, over as many pages as its rows and columns need, and the
+    // cross-tabs of the band it names as next beside or below it.
+    void printCrossTabs(const TemplateObject& first, const std::vector<BandInstance::CrossTab>& inBand,
+                        double x, double y);
+    // The grid a cross-tab prints now; nothing when it prints nothing here.
+    std::optional<CrossTabGrid> crossTabGrid(const TemplateObject& object);
+    // Returns the width of its widest part.
+    double placeCrossTab(const CrossTabGrid& grid, const TemplateObject& object, double x, double y);
+    // The report title and its children, which may grow onto further pages.
+    void printTitle(const TemplateBand& title);
     void placeFixed(const TemplateBand& band, double y, bool atBack = false);
     void placeBackPicture(const TemplatePage& page);
     void printGroupFooters(DataRun& run, size_t downTo);
@@ -179,6 +188,7 @@ private:
     double m_lastBandTop = 0;
     int m_nextKeepId = 1;
     bool m_inPageBreak = false;
+    bool m_inTitle = false;
     std::vector<KeepMark> m_keeps;
     std::vector<DataRun*> m_runs;
     std::vector<std::vector<QVariant>> m_groupValues; // per run, the group condition values
@@ -188,7 +198,6 @@ private:
     QHash<QString, QVariant> m_variableValues;
     int m_subreportDepth = 0;
     bool m_bodyPrinted = false; // a band other than page furniture and headers is on the page
-    std::vector<BandInstance::CrossTab> m_pendingCrossTabs; // offset: where on the page
     const TemplateBand* m_currentBand = nullptr;
     std::optional<RenderBudget> m_budget;
 };

@@ -29,13 +29,24 @@ void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     const TemplatePage& p = *m_page;
     m_builder.start(m_pageNumber, p.paper, p.printable, p.landscape, p.name);
     m_y = p.printable.top();
+    m_columnTop = m_y;
     m_column = 0;
     if (m_script) m_script->pageStarted(p);
     const bool wasInBreak = m_inPageBreak;
     m_inPageBreak = true;
-    if (firstOfTemplate && p.title && p.titleBeforeHeader) printBand(*p.title);
+    // A title that grows on to further pages has had them opened, headers and all.
+    const int page = m_pagesMade;
+    if (firstOfTemplate && p.title && p.titleBeforeHeader) printTitle(*p.title);
+    if (m_pagesMade != page) {
+        m_inPageBreak = wasInBreak;
+        return;
+    }
     if (p.pageHeader && (!firstOfTemplate || p.pageHeader->printOnFirstPage)) printBand(*p.pageHeader);
-    if (firstOfTemplate && p.title && !p.titleBeforeHeader) printBand(*p.title);
+    if (firstOfTemplate && p.title && !p.titleBeforeHeader) printTitle(*p.title);
+    if (m_pagesMade != page) {
+        m_inPageBreak = wasInBreak;
+        return;
+    }
     if (p.columnHeader) {
         // Over every page column, not the first alone.
         const double headerTop = m_y;
@@ -52,6 +63,20 @@ void ReportEngine::Impl::openPage(bool firstOfTemplate) {
     m_bodyPrinted = false;
     if (!firstOfTemplate) reprintHeaders();
     m_inPageBreak = wasInBreak;
+}
+
+void ReportEngine::Impl::printTitle(const TemplateBand& title) {
+    // Unlike the page's furniture it is part of the flow: what grows in it (a cross-tab, a
+    // subreport) goes on to the next pages and pushes what follows down.
+    m_columnTop = m_y;
+    m_inPageBreak = false;
+    m_inTitle = true;
+    const int page = m_pagesMade;
+    printBand(title);
+    m_inTitle = false;
+    m_inPageBreak = true;
+    if (m_pagesMade != page) m_columnTop = std::max(m_columnTop, m_y);
+    m_bodyPrinted = false;
 }
 
 void ReportEngine::Impl::closePage(bool last) {
