@@ -370,6 +370,31 @@ TEST(CrossTab, InTheReportTitleItGrowsOnToNextPagesAndPushesWhatFollowsDown) {
                     << item.objectName.toStdString();
         EXPECT_TRUE(r.warnings.list().empty()) << warningCauses(r.warnings).join(u' ').toStdString();
     }
+
+    // In a child of the title, under a page header: the rows go on below the header of the
+    // next page, and the child after it follows their end there.
+    QByteArray many = "Region,Year,Amount\n";
+    for (int i = 0; i < 80; ++i)
+        many += QStringLiteral("R%1,2024,1\n").arg(i, 2, 10, QChar(u'0')).toUtf8();
+    const QTemporaryDir dir = csvFolder(many);
+    render::CsvDataProvider data(dir.path());
+    const RenderRun r =
+        run(makeReport(
+                {band("TfrxPageHeader", "Header", 0, 30, {}, {memo("HeaderText", 0, 0, 200, 18, "header")}) +
+                 band("TfrxReportTitle", "Title", 40, 20, "Child=\"Grid\"",
+                      {memo("Heading", 0, 0, 200, 18, "t")}) +
+                 band("TfrxChild", "Grid", 70, 70, "Child=\"After\" Stretched=\"True\"", {salesCross()}) +
+                 band("TfrxChild", "After", 150, 20, {}, {memo("AfterText", 0, 0, 200, 18, "after")})}),
+            data);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.pages.size(), 2u);
+    const render::PreparedPage& second = r.pages.back();
+    EXPECT_GE(boxOf(second, "Cross1").top(), boxOf(second, "HeaderText").bottom());
+    EXPECT_NEAR(boxOf(second, "AfterText").top(), boxOf(second, "Cross1").bottom(), 0.01);
+    for (const auto& page : r.pages)
+        for (const auto& item : page.items)
+            EXPECT_LE(item.rect.bottom(), page.printable.bottom() + 0.01) << item.objectName.toStdString();
+    EXPECT_TRUE(r.warnings.list().empty()) << warningCauses(r.warnings).join(u' ').toStdString();
 }
 
 TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecordsDetails) {
