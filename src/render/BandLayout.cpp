@@ -167,7 +167,7 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
     }
     if (stretch) {
         // An object moves down by what the stretched objects above it (and overlapping it
-        // sideways) grew, and by what moved those.
+        // sideways) grew, and by what moved those; one set not to shift stays.
         std::vector<size_t> order(n);
         for (size_t i = 0; i < n; ++i)
             order[i] = i;
@@ -184,7 +184,8 @@ BandInstance BandLayout::layout(const TemplateBand& band, bool itemsWanted) {
                 if (grew <= 0 && shifts[j] <= 0) continue;
                 const bool below = s.bottom() <= r.top() + 0.01;
                 const bool sideways = s.left() < r.right() && r.left() < s.right();
-                if (below && sideways) shifts[i] = std::max(shifts[i], shifts[j] + std::max(grew, 0.0));
+                if (below && sideways && band.objects[i].shiftsDown)
+                    shifts[i] = std::max(shifts[i], shifts[j] + std::max(grew, 0.0));
             }
         }
         for (size_t i = 0; i < n; ++i)

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 
 namespace render {
 
@@ -90,6 +91,10 @@ std::optional<CrossTabTemplate> CrossTabTemplate::read(const TfrxComponent* view
     t.showRowTotal = view->PropBool(u"ShowRowTotal", true);
     t.showColumnTotal = view->PropBool(u"ShowColumnTotal", true);
     t.plainCells = view->PropBool(u"PlainCells");
+    t.downThenAcross = view->PropBool(u"DownThenAcross");
+    t.nextCross = view->Prop(u"NextCross").trimmed();
+    const double gap = view->PropDouble(u"NextCrossGap", 0);
+    t.nextCrossGap = std::isfinite(gap) ? std::clamp(gap, 0.0, 10000.0) : 0.0;
 
     const QByteArray bytes = memosDocument(view);
     if (bytes.isEmpty()) {

@@ -37,6 +37,12 @@ struct CrossTabTemplate {
     std::vector<CrossTabSort> rowSort, columnSort;
     bool showRowTotal = true, showColumnTotal = true;
     bool plainCells = false; // several cells side by side instead of one above the other
+    // Too big for a page both ways: all rows of the first columns first (down, then across),
+    // else all columns of the first rows (across, then down).
+    bool downThenAcross = false;
+    // The cross-tab that prints beside this one (below it when there is no room), this far away.
+    QString nextCross;
+    double nextCrossGap = 0;
     int rowLevels = 1, columnLevels = 1, cellLevels = 1;
     std::vector<CrossTabMemo> cellMemos, cellHeaderMemos, columnMemos, columnTotalMemos, cornerMemos,
         rowMemos, rowTotalMemos;

@@ -17,11 +17,25 @@ DisplayFormat DisplayFormat::of(const TfrxComponent* memo) {
     return f;
 }
 
-std::optional<QString> DisplayFormat::format(const QVariant& value, const FormatSettings& base,
-                                             QString* error) const {
+FormatSettings DisplayFormat::separatorsFor(const FormatSettings& base) const {
     FormatSettings settings = base;
     if (!decimalSeparator.isNull()) settings.decimalSeparator = decimalSeparator;
     if (!thousandSeparator.isNull()) settings.thousandSeparator = thousandSeparator;
+    if (settings.decimalSeparator != settings.thousandSeparator) return settings;
+    // One sign for both makes "5,929,44": the separator the memo names stays, the other
+    // becomes the one a writer of that notation uses. Both named alike: the decimal one is
+    // what matters, and groups are set apart by a space that does not break the number.
+    const QChar sign = settings.decimalSeparator;
+    if (!thousandSeparator.isNull() && decimalSeparator.isNull())
+        settings.decimalSeparator = sign == u'.' ? QChar(u',') : QChar(u'.');
+    else
+        settings.thousandSeparator = sign == u'.' ? QChar(u',') : QChar(0x00A0);
+    return settings;
+}
+
+std::optional<QString> DisplayFormat::format(const QVariant& value, const FormatSettings& base,
+                                             QString* error) const {
+    const FormatSettings settings = separatorsFor(base);
     if (hideZeros && !isNullValue(value) && value.metaType().id() != QMetaType::QString) {
         if (const auto d = toNumber(value); d && *d == 0 && !isDateTimeValue(value)) return QString();
     }

@@ -22,6 +22,10 @@ struct DisplayFormat {
     QChar thousandSeparator; // null: the settings'
     bool hideZeros = false;  // a value that is zero shows nothing
 
+    // The separators this format prints with: its own where it names them, the settings'
+    // otherwise, never one sign for both.
+    FormatSettings separatorsFor(const FormatSettings& settings) const;
+
     // Read from a memo's DisplayFormat.* and HideZeros attributes.
     static DisplayFormat of(const TfrxComponent* memo);
 

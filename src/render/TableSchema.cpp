@@ -7,7 +7,9 @@
 
 #include "data/DesignerTables.h"
 #include "report/AttributeNames.h"
+#include "report/ObjectKind.h"
 #include "report/Report.h"
+#include "report/RichText.h"
 #include "scan/ScanForDataSets.h"
 
 #include <QBuffer>
@@ -124,8 +126,11 @@ void forEachExpression(const TfrxReport& report,
         for (auto attribute : {report::attr::Condition, report::attr::Expression})
             if (c->HasProp(attribute))
                 visit(Expression::parse(c->Prop(attribute)).root(), DisplayFormat::Kind::Text);
-        QString text =
-            c->HasProp(report::attr::Text) ? c->Prop(report::attr::Text) : c->Prop(report::attr::MemoText);
+        // Rich text keeps its expressions inside the stored document.
+        QString text = report::objectKindOf(c) == report::ObjectKind::RichText
+                           ? report::RichText::toPlainText(report::RichText::rtfOf(c))
+                       : c->HasProp(report::attr::Text) ? c->Prop(report::attr::Text)
+                                                        : c->Prop(report::attr::MemoText);
         if (text.isEmpty() || !text.contains(u'[')) return true;
         const MemoTemplate memo = splitMemoText(text);
         const DisplayFormat format = DisplayFormat::of(c);

@@ -46,6 +46,8 @@ struct TemplateObject {
     QRectF rect; // relative to the band (or the page's printable area for page-level objects)
     bool visible = true;
     StretchMode stretch = StretchMode::None;
+    // Moved down by what grows above it: stretched text, a subreport, a cross-tab (not for "smDontShift").
+    bool shiftsDown = true;
     std::shared_ptr<const TextStyle> textStyle;
     std::shared_ptr<const BoxStyle> boxStyle;
     // Memos and bar codes.

@@ -7,6 +7,7 @@
 #include "report/ToolPasswords.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
@@ -19,8 +20,15 @@ class CheckingSink : public render::PageSink {
 public:
     QStringList problems;
     int pages = 0;
+    QString rawExpression; // the first text that shows an expression as written: [Name], [T."F"]
     bool addPage(render::PreparedPage&& page) override {
         ++pages;
+        static const QRegularExpression raw(QStringLiteral("\\[[<\\w][^\\]\\[]*\\]"));
+        for (const render::PreparedItem& item : page.items)
+            if (const auto* t = std::get_if<render::TextItem>(&item.content))
+                if (const QRegularExpressionMatch m = raw.match(t->text);
+                    m.hasMatch() && rawExpression.isEmpty())
+                    rawExpression = m.captured();
         // Lines have no width or no height: compare the edges, not QRectF::contains.
         auto inside = [](const QRectF& area, const QRectF& r) {
             return r.left() >= area.left() && r.right() <= area.right() && r.top() >= area.top() &&
@@ -46,6 +54,10 @@ struct Tally {
     int files = 0, rendered = 0, clean = 0;
     std::map<QString, int> causes;   // cause -> templates
     std::map<QString, int> messages; // cause: message shape -> templates
+    int fontFallbacks = 0, cutAtPaper = 0;
+    QStringList rawExpressions; // template: the first such text
+    std::set<QString> fallbackFamilies;
+    std::map<QString, int> undrawn; // kind of object or band -> templates
 
     QString summary() const {
         std::vector<std::pair<int, QString>> top;
@@ -58,6 +70,18 @@ struct Tally {
                         .arg(clean);
         for (const auto& [c, n] : causes)
             s += QStringLiteral(" %1 %2;").arg(c).arg(n);
+        s += QStringLiteral(
+                 "\nexpressions printed as written: %1 templates; font fallbacks with a warning: %2 "
+                 "templates (%3 families); objects cut at the paper's edge: %4 templates")
+                 .arg(rawExpressions.size())
+                 .arg(fontFallbacks)
+                 .arg(fallbackFamilies.size())
+                 .arg(cutAtPaper);
+        for (const QString& raw : rawExpressions)
+            s += QStringLiteral("\n  %1").arg(raw);
+        s += QStringLiteral("\nnot drawn, with a warning (templates):");
+        for (const auto& [kind, n] : undrawn)
+            s += QStringLiteral(" %1 %2;").arg(kind).arg(n);
         s += QStringLiteral("\ncommonest messages (templates):");
         for (size_t i = 0; i < top.size() && i < 15; ++i)
             s += QStringLiteral("\n  %1  %2").arg(top[i].first, 3).arg(top[i].second);
@@ -93,8 +117,21 @@ Tally renderAll(const QStringList& files) {
         if (!ok) continue;
         ++tally.rendered;
         if (engine.warnings().isEmpty()) ++tally.clean;
-        std::set<QString> seen, seenMessages;
+        if (!sink.rawExpression.isEmpty())
+            tally.rawExpressions << QFileInfo(path).fileName() + QStringLiteral(": ") + sink.rawExpression;
+        std::set<QString> seen, seenMessages, kinds;
+        bool fallback = false, cut = false;
+        static const QRegularExpression notDrawn(
+            QStringLiteral("^(\\w+) (objects are not drawn|bands are not printed)"));
         for (const render::RenderWarning& w : engine.warnings().list()) {
+            if (w.cause == render::WarningCause::FontSubstituted) {
+                fallback = true;
+                tally.fallbackFamilies.insert(w.text.toLower());
+            }
+            cut = cut || w.message.contains(QStringLiteral("beyond the paper")) ||
+                  w.message.contains(QStringLiteral("outside the paper"));
+            if (const QRegularExpressionMatch m = notDrawn.match(w.message); m.hasMatch())
+                if (kinds.insert(m.captured(1)).second) ++tally.undrawn[m.captured(1)];
             const QString cause = render::RenderWarning::causeName(w.cause);
             if (seen.insert(cause).second) ++tally.causes[cause];
             // The message without the names in it, for a tally of kinds.
@@ -103,6 +140,8 @@ Tally renderAll(const QStringList& files) {
                           "…");
             if (seenMessages.insert(cause + ": " + shape).second) ++tally.messages[cause + ": " + shape];
         }
+        tally.fontFallbacks += fallback;
+        tally.cutAtPaper += cut;
     }
     return tally;
 }

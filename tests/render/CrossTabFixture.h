@@ -27,7 +27,10 @@ struct CrossGrid {
 
 // A cross-tab element as saved: its memos in the PropData's XML document (with the
 // number lists that no XML reader takes).
-inline QString crossView(const QString& cls, const QString& attributes, const CrossGrid& g) {
+inline QString
+crossView(const QString& cls, const QString& attributes, const CrossGrid& g,
+          const QString& name = QStringLiteral("Cross1"),
+          const QString& box = QStringLiteral("Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\"")) {
     auto list = [](const QString& tag, const QStringList& memos) {
         return QStringLiteral("<%1>%2</%1>").arg(tag, memos.join(QString()));
     };
@@ -45,9 +48,8 @@ inline QString crossView(const QString& cls, const QString& attributes, const Cr
     char length[4];
     qToLittleEndian<quint32>(static_cast<quint32>(doc.size()), length);
     stream += QByteArray(length, 4) + doc;
-    return QStringLiteral(
-               "<%1 Name=\"Cross1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\" %2 PropData=\"%3\"/>")
-        .arg(cls, attributes, QString::fromLatin1(TfrxPropData::ToHex(stream)));
+    return QStringLiteral("<%1 Name=\"%2\" %3 %4 PropData=\"%5\"/>")
+        .arg(cls, name, box, attributes, QString::fromLatin1(TfrxPropData::ToHex(stream)));
 }
 
 } // namespace rendertest

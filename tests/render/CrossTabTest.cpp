@@ -225,6 +225,178 @@ TEST(CrossTab, RowsGoOnToNextPagesUnderRepeatedHeadersAndColumnsPastThePageFollo
     EXPECT_EQ(gridLines(w.pages.back())[3].back(), "60.00");
 }
 
+// Where the items of one object lie on a page (empty when it has none there).
+QRectF boxOf(const render::PreparedPage& page, const QString& object) {
+    QRectF box;
+    for (const auto& item : page.items)
+        if (item.objectName == object) box = box.isNull() ? item.rect : box.united(item.rect);
+    return box;
+}
+
+QString salesCrossNamed(const QString& name, const QString& box, const QString& more = {}) {
+    return crossView("TfrxDBCrossView",
+                     "DataSetName=\"Sales\" RowFields.Text=\"Region\" ColumnFields.Text=\"Year\" "
+                     "CellFields.Text=\"Amount\" " +
+                         more,
+                     salesGrid(), name, box);
+}
+
+TEST(CrossTab, TooBigBothWaysItContinuesDownThenAcrossOrAcrossThenDownAsStored) {
+    // 80 regions by 20 years: two stretches of rows, three parts of columns on A4.
+    QByteArray big = "Region,Year,Amount\n";
+    for (int i = 0; i < 80; ++i)
+        for (int y = 0; y < 20; ++y)
+            big += QStringLiteral("R%1,%2,1\n").arg(i, 2, 10, QChar(u'0')).arg(2000 + y).toUtf8();
+    const QTemporaryDir dir = csvFolder(big);
+    struct Case {
+        const char* attribute;
+        QStringList firstYears; // of each page, in page order
+    } cases[] = {
+        {"DownThenAcross=\"True\"", {"2000", "2000", "2010", "2010", "Total", "Total"}},
+        {"DownThenAcross=\"False\"", {"2000", "2010", "Total", "2000", "2010", "Total"}},
+        {"", {"2000", "2010", "Total", "2000", "2010", "Total"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        render::CsvDataProvider data(dir.path());
+        const RenderRun r =
+            run(titleReport(salesCrossNamed("Cross1", "Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\"",
+                                            c.attribute)),
+                data);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QStringList firstYears;
+        std::map<QString, int> seen; // region|year -> times printed
+        std::vector<QStringList> rowsOfPage;
+        for (const auto& page : r.pages) {
+            const std::vector<QStringList> lines = gridLines(page);
+            ASSERT_GE(lines.size(), 2u);
+            firstYears << lines.front().value(1);
+            QStringList rows;
+            for (size_t i = 1; i < lines.size(); ++i) {
+                rows << lines[i].front();
+                for (qsizetype k = 1; k < lines[i].size(); ++k)
+                    ++seen[lines[i].front() + u'|' + lines.front().value(k)];
+            }
+            rowsOfPage.push_back(rows);
+            for (const auto& item : page.items) {
+                EXPECT_LE(item.rect.bottom(), page.printable.bottom() + 0.01);
+                EXPECT_LE(item.rect.right(), page.printable.right() + 0.01);
+            }
+        }
+        EXPECT_EQ(firstYears, c.firstYears);
+        // Every cell once: 81 rows (the total too) by 21 columns.
+        EXPECT_EQ(seen.size(), 81u * 21u);
+        for (const auto& [cell, times] : seen)
+            EXPECT_EQ(times, 1) << cell.toStdString();
+        // The sheets of one part of the columns hold the same rows side by side.
+        ASSERT_EQ(rowsOfPage.size(), 6u);
+        const bool down = QByteArray(c.attribute).contains("True");
+        for (size_t p = 0; p < 6; ++p)
+            EXPECT_EQ(rowsOfPage[p], rowsOfPage[down ? p % 2 : (p / 3) * 3]) << p;
+    }
+}
+
+TEST(CrossTab, TheNextCrossTabPrintsBesideAtItsGapOrBelowWhenThereIsNoRoom) {
+    MemoryData d;
+    d.add("Sales", {"Region", "Year", "Amount"}, {{"North", 2023, 10}, {"South", 2024, 2}});
+    const QString box = "Left=\"0\" Top=\"0\" Width=\"300\" Height=\"60\"";
+    // Designed far below: it prints next to the first, not there.
+    const QString second = salesCrossNamed("Cross2", "Left=\"0\" Top=\"400\" Width=\"300\" Height=\"60\"");
+    const RenderRun beside =
+        run(makeReport(
+                {band("TfrxMasterData", "Once", 0, 480, "RowCount=\"1\"",
+                      {salesCrossNamed("Cross1", box, "NextCross=\"Cross2\" NextCrossGap=\"20\""), second})}),
+            d);
+    ASSERT_TRUE(beside.ok) << beside.error.toStdString();
+    ASSERT_EQ(beside.pages.size(), 1u);
+    const QRectF first = boxOf(beside.pages.front(), "Cross1"), next = boxOf(beside.pages.front(), "Cross2");
+    EXPECT_NEAR(first.width(), 250, 0.01); // row headers and three columns
+    EXPECT_NEAR(next.left(), first.right() + 20, 0.01);
+    EXPECT_NEAR(next.top(), first.top(), 0.01);
+
+    // Ten years leave no room beside: below, the gap apart, at the first one's left.
+    MemoryData wide;
+    std::vector<QVariantList> rows;
+    for (int y = 0; y < 9; ++y)
+        rows.push_back(QVariantList{"North", 2000 + y, 1});
+    wide.add("Sales", {"Region", "Year", "Amount"}, rows);
+    const RenderRun under =
+        run(makeReport(
+                {band("TfrxMasterData", "Once", 0, 480, "RowCount=\"1\"",
+                      {salesCrossNamed("Cross1", box, "NextCross=\"Cross2\" NextCrossGap=\"20\""), second})}),
+            wide);
+    ASSERT_TRUE(under.ok);
+    const QRectF top = boxOf(under.pages.front(), "Cross1"), below = boxOf(under.pages.front(), "Cross2");
+    EXPECT_NEAR(below.top(), top.bottom() + 20, 0.01);
+    EXPECT_NEAR(below.left(), top.left(), 0.01);
+    EXPECT_EQ(under.pages.size(), 1u);
+}
+
+TEST(CrossTab, InTheReportTitleItGrowsOnToNextPagesAndPushesWhatFollowsDown) {
+    // The title holds the cross-tab, a note 10 below its box and one that is not to shift; its
+    // child and the body follow.
+    const QString title =
+        band("TfrxReportTitle", "Title", 0, 100, "Child=\"TitleChild\"",
+             {salesCross(), memo("Below", 0, 70, 200, 18, "below"),
+              memo("Pinned", 320, 70, 100, 18, "pinned", "ShiftMode=\"smDontShift\"")}) +
+        band("TfrxChild", "TitleChild", 120, 20, {}, {memo("InChild", 0, 0, 200, 18, "child")}) +
+        band("TfrxMasterData", "Body", 160, 20, "RowCount=\"1\"", {memo("BodyText", 0, 0, 200, 18, "body")});
+    struct Case {
+        const char* name;
+        int regions;
+        size_t pages;
+    } cases[] = {{"fits on the page", 2, 1}, {"two pages of rows", 80, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray sales = "Region,Year,Amount\n";
+        for (int i = 0; i < c.regions; ++i)
+            sales += QStringLiteral("R%1,2024,1\n").arg(i, 2, 10, QChar(u'0')).toUtf8();
+        const QTemporaryDir dir = csvFolder(sales);
+        render::CsvDataProvider data(dir.path());
+        const RenderRun r = run(makeReport({title}), data);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.pages.size(), c.pages);
+        const render::PreparedPage& first = r.pages.front();
+        const render::PreparedPage& last = r.pages.back();
+        EXPECT_NEAR(boxOf(first, "Pinned").top(), first.printable.top() + 70, 0.01);
+        const QRectF cross = boxOf(last, "Cross1");
+        EXPECT_NEAR(boxOf(last, "Below").top(), cross.bottom() + 10, 0.01);
+        // The title's 12 under the note stay under it.
+        EXPECT_NEAR(boxOf(last, "InChild").top(), boxOf(last, "Below").bottom() + 12, 0.01);
+        EXPECT_NEAR(boxOf(last, "BodyText").top(), boxOf(last, "InChild").top() + 20, 0.01);
+        for (const auto& page : r.pages)
+            for (const auto& item : page.items)
+                EXPECT_LE(item.rect.bottom(), page.printable.bottom() + 0.01)
+                    << item.objectName.toStdString();
+        EXPECT_TRUE(r.warnings.list().empty()) << warningCauses(r.warnings).join(u' ').toStdString();
+    }
+
+    // In a child of the title, under a page header: the rows go on below the header of the
+    // next page, and the child after it follows their end there.
+    QByteArray many = "Region,Year,Amount\n";
+    for (int i = 0; i < 80; ++i)
+        many += QStringLiteral("R%1,2024,1\n").arg(i, 2, 10, QChar(u'0')).toUtf8();
+    const QTemporaryDir dir = csvFolder(many);
+    render::CsvDataProvider data(dir.path());
+    const RenderRun r =
+        run(makeReport(
+                {band("TfrxPageHeader", "Header", 0, 30, {}, {memo("HeaderText", 0, 0, 200, 18, "header")}) +
+                 band("TfrxReportTitle", "Title", 40, 20, "Child=\"Grid\"",
+                      {memo("Heading", 0, 0, 200, 18, "t")}) +
+                 band("TfrxChild", "Grid", 70, 70, "Child=\"After\" Stretched=\"True\"", {salesCross()}) +
+                 band("TfrxChild", "After", 150, 20, {}, {memo("AfterText", 0, 0, 200, 18, "after")})}),
+            data);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(r.pages.size(), 2u);
+    const render::PreparedPage& second = r.pages.back();
+    EXPECT_GE(boxOf(second, "Cross1").top(), boxOf(second, "HeaderText").bottom());
+    EXPECT_NEAR(boxOf(second, "AfterText").top(), boxOf(second, "Cross1").bottom(), 0.01);
+    for (const auto& page : r.pages)
+        for (const auto& item : page.items)
+            EXPECT_LE(item.rect.bottom(), page.printable.bottom() + 0.01) << item.objectName.toStdString();
+    EXPECT_TRUE(r.warnings.list().empty()) << warningCauses(r.warnings).join(u' ').toStdString();
+}
+
 TEST(CrossTab, InABandOverItsOwnTableItPrintsOnceAndInAMasterBandItSumsThatRecordsDetails) {
     MemoryData d;
     d.add("Sales", {"Region", "Year", "Amount"},

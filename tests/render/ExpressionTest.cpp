@@ -261,6 +261,48 @@ TEST(DisplayFormat, Cases) {
     }
 }
 
+// A memo that names one separator while the run's settings use the same sign for the other
+// would print "5,929,44"; whatever the settings, a number reads one way.
+TEST(DisplayFormat, NamedSeparatorsNeverCollide) {
+    const QString nbsp(QChar(0x00A0));
+    struct Case {
+        const char* format;
+        char decimal;    // named by the memo; 0: none
+        char thousand;   // named by the memo; 0: none
+        char setDecimal; // the run's settings
+        char setThousand;
+        QString expected;
+    } cases[] = {
+        {"%2.2n", ',', 0, '.', ',', "5" + nbsp + "929,44"},
+        {"#,##0.00", ',', 0, '.', ',', "5" + nbsp + "929,44"},
+        {"%2.2n", 0, '.', '.', ',', "5.929,44"},
+        {"%2.2n", '.', 0, ',', '.', "5,929.44"},
+        {"%2.2n", 0, ',', ',', ' ', "5,929.44"},
+        {"%2.2n", ',', ',', '.', ',', "5" + nbsp + "929,44"},
+        {"%2.2n", '.', '.', '.', ',', "5,929.44"},
+        // No collision: what is named wins, the rest stays the settings'.
+        {"%2.2n", ',', 0, '.', ' ', "5 929,44"},
+        {"%2.2n", ',', '.', '.', ',', "5.929,44"},
+        {"%2.2n", 0, 0, ',', '.', "5.929,44"},
+        {"%2.2f", ',', 0, '.', ',', "5929,44"},
+    };
+    for (const Case& c : cases) {
+        DisplayFormat f;
+        f.kind = DisplayFormat::Kind::Numeric;
+        f.formatStr = QString::fromUtf8(c.format);
+        if (c.decimal) f.decimalSeparator = QChar(c.decimal);
+        if (c.thousand) f.thousandSeparator = QChar(c.thousand);
+        FormatSettings settings;
+        settings.decimalSeparator = QChar(c.setDecimal);
+        settings.thousandSeparator = QChar(c.setThousand);
+        QString error;
+        const std::optional<QString> out = f.format(5929.44, settings, &error);
+        ASSERT_TRUE(out.has_value()) << c.format << ": " << error.toStdString();
+        EXPECT_EQ(*out, c.expected) << c.format << " decimal '" << c.decimal << "' thousand '" << c.thousand
+                                    << "' settings '" << c.setDecimal << "' '" << c.setThousand << "'";
+    }
+}
+
 // Field references in any letters, and tables whose names have spaces: the parsed table
 // and field, or how the expression reads instead.
 TEST(Expression, FieldReferencesInAnyScriptAndTableNamesWithSpaces) {

@@ -228,7 +228,8 @@ TEST(ReportEngine, StretchedTextGrowsItsBandAndMovesWhatIsBelow) {
         run(makeReport({band("TfrxMasterData", "MasterData1", 0, 30, "DataSetName=\"T\" Stretched=\"True\"",
                              {memo("Txt", 0, 0, 200, 20, "[T.\"TXT\"]", "StretchMode=\"smActualHeight\""),
                               memo("Below", 0, 22, 200, 6, "below"), memo("Side", 300, 22, 100, 6, "side"),
-                              memo("Full", 420, 0, 50, 30, "", "StretchMode=\"smMaxHeight\"")})}),
+                              memo("Full", 420, 0, 50, 30, "", "StretchMode=\"smMaxHeight\""),
+                              memo("Pinned", 150, 22, 40, 6, "pinned", "ShiftMode=\"smDontShift\"")})}),
             d);
     ASSERT_TRUE(r.ok);
     const auto& bands = r.pages.front().bands;
@@ -243,6 +244,8 @@ TEST(ReportEngine, StretchedTextGrowsItsBandAndMovesWhatIsBelow) {
     EXPECT_GT(rects["Txt"][1].height(), 100);
     EXPECT_NEAR(rects["Below"][1].top(), rects["Txt"][1].bottom() + 2, 0.01);
     EXPECT_NEAR(rects["Side"][1].top() - bands[1].rect.top(), 22, 0.01);
+    // One set not to shift stays where it is, under the text.
+    EXPECT_NEAR(rects["Pinned"][1].top() - bands[1].rect.top(), 22, 0.01);
     EXPECT_NEAR(rects["Full"][1].bottom(), bands[1].rect.bottom(), 0.01);
 }
 

@@ -5,6 +5,7 @@
 #include "render/ReportParameters.h"
 #include "render/SampleDataProvider.h"
 #include "render/TableSchema.h"
+#include "report/PropData.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -135,14 +136,28 @@ TEST(DataConfig, VariablesAreReadTypedAndWrittenBack) {
 }
 
 // Table and field names in any letters, table names with spaces: sample rows reach them.
+// A rich text object: its RTF document inside PropData, as the property "RichEdit".
+QString richText(const QString& name, const QByteArray& text) {
+    const QByteArray rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\fs20 )" + text + R"(\par})";
+    QByteArray propData = QByteArray("\x08RichEdit\x0A", 10);
+    for (int shift = 0; shift < 32; shift += 8)
+        propData += static_cast<char>((rtf.size() >> shift) & 0xFF);
+    propData += rtf + '\0';
+    return QStringLiteral("<TfrxRichView Name=\"%1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" "
+                          "PropData=\"%2\"/>")
+        .arg(name, QString::fromLatin1(TfrxPropData::ToHex(propData)));
+}
+
 TEST(ExpressionFields, SampleDataFillsFieldsInAnyScript) {
     const QString persianTable = QString::fromUtf8("فروش کالا");
-    const QString page = band("TfrxMasterData", "MasterData1", 0, 60, "DataSetName=\"" + persianTable + "\"",
-                              {memo("Fa", 0, 0, 300, 18,
-                                    "[" + persianTable + QString::fromUtf8(".\"مبلغ\"] [<") + persianTable +
-                                        QString::fromUtf8(".\"شرح کالا\">]")),
-                               memo("Ru", 0, 20, 300, 18, QString::fromUtf8("[Журнал.\"Период\"]")),
-                               memo("Zh", 0, 40, 300, 18, QString::fromUtf8("[订单.\"客户名称\"]"))});
+    const QString page =
+        band("TfrxMasterData", "MasterData1", 0, 60, "DataSetName=\"" + persianTable + "\"",
+             {memo("Fa", 0, 0, 300, 18,
+                   "[" + persianTable + QString::fromUtf8(".\"مبلغ\"] [<") + persianTable +
+                       QString::fromUtf8(".\"شرح کالا\">]")),
+              memo("Ru", 0, 20, 300, 18, QString::fromUtf8("[Журнал.\"Период\"]")),
+              memo("Zh", 0, 40, 300, 18, QString::fromUtf8("[订单.\"客户名称\"]"))}) +
+        band("TfrxReportTitle", "Title", 0, 40, {}, {richText("Rich", "[Invoice.\"INV_TEXT\"]")});
     const auto r = load(makeReport({page}));
     const QList<render::TableSchema> tables = render::reportTables(*r);
     auto fieldsOf = [&](const QString& table) {
@@ -154,12 +169,15 @@ TEST(ExpressionFields, SampleDataFillsFieldsInAnyScript) {
               (QStringList{QString::fromUtf8("مبلغ"), QString::fromUtf8("شرح کالا")}));
     EXPECT_EQ(fieldsOf(QString::fromUtf8("Журнал")), QStringList{QString::fromUtf8("Период")});
     EXPECT_EQ(fieldsOf(QString::fromUtf8("订单")), QStringList{QString::fromUtf8("客户名称")});
+    EXPECT_EQ(fieldsOf("Invoice"), QStringList{"INV_TEXT"}); // inside the rich text's document
 
     render::SampleDataProvider data(tables, 3);
     render::ReportEngine engine(*r, data);
     render::CollectingSink sink;
     ASSERT_TRUE(engine.run(sink)) << engine.errorString().toStdString();
     EXPECT_TRUE(engine.warnings().isEmpty()) << engine.warnings().list().value(0).toString().toStdString();
+    ASSERT_EQ(textsOf(sink.pages, "Rich").size(), 1);
+    EXPECT_FALSE(textsOf(sink.pages, "Rich").front().contains(u'['));
     for (const char* object : {"Fa", "Ru", "Zh"}) {
         const QStringList texts = textsOf(sink.pages, object);
         ASSERT_EQ(texts.size(), 3) << object;
