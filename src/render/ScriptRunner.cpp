@@ -18,6 +18,7 @@ namespace {
 // Ids of the objects every script sees besides the template's.
 constexpr qint64 kEngine = -1;
 constexpr qint64 kReport = -2;
+constexpr int kModalOk = 1;
 const std::vector<TemplateObject> kNoObjects;
 
 QString fold(const QString& s) {
@@ -83,8 +84,9 @@ int vAlignOf(Qt::Alignment a) {
 
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
                            ScriptServices& services, RenderWarnings& warnings, const QVariantMap& given,
-                           bool dialogsAnswered)
-    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered) {
+                           bool dialogsAnswered, const QVariantMap& dialogGlobals)
+    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered),
+      m_dialogGlobals(dialogGlobals) {
     const QString source = root->Prop(report::attr::ScriptTextText);
     const QString language = root->Prop(report::attr::ScriptLanguage);
     for (auto it = given.cbegin(); it != given.cend(); ++it)
@@ -180,6 +182,7 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             if (const script::Routine* r =
                     m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
                 d.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
+        const size_t dialogId = m_entries.size();
         addEntry(std::move(d));
         page->ForEachDescendant([&](TfrxComponent* c) {
             Entry e;
@@ -188,6 +191,11 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             e.source = c;
             e.name = c->Name();
             e.className = QString::fromLatin1(c->RawElementName());
+            if (const script::Routine* r = m_program->routinesByKey.value(fold(c->Prop(u"OnClick")))) {
+                e.handlers.emplace_back("onclick", r);
+                if (m_entries[dialogId].okButton < 0 && c->PropInt(u"ModalResult") == kModalOk)
+                    m_entries[dialogId].okButton = static_cast<qint64>(m_entries.size());
+            }
             addEntry(std::move(e));
             return true;
         });
@@ -195,12 +203,19 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
 }
 
 void ScriptRunner::runDialogs() {
-    // Shown to the user before the run: their handlers ran there.
-    if (m_dialogsAnswered) return;
+    // Shown to the user before the run: their handlers ran there, and what they left in the
+    // script's variables comes with the answers.
+    if (m_dialogsAnswered) {
+        for (auto it = m_dialogGlobals.cbegin(); it != m_dialogGlobals.cend(); ++it)
+            m_interpreter->setGlobal(fold(it.key()), it.value());
+        return;
+    }
     for (const Entry& e : m_entries)
         if (e.kind == Entry::Kind::Dialog) {
             fire(e, "onshow");
             fire(e, "onactivate");
+            // Confirmed as by its OK button: that button's OnClick runs too.
+            if (e.okButton >= 0) fire(m_entries[static_cast<size_t>(e.okButton)], "onclick");
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
@@ -542,6 +557,14 @@ std::optional<QVariant> ScriptRunner::name(const QString& key) {
     }
 }
 
+std::optional<QVariant> ScriptRunner::constantName(const QString& key) {
+    // The report's objects: report variables and fields change, so they are asked each time.
+    if (key == u"engine") return ref(kEngine);
+    if (key == u"report") return ref(kReport);
+    if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
+    return std::nullopt;
+}
+
 QString ScriptRunner::text(const QVariant& value) {
     if (script::isObjectRef(value)) {
         const qint64 id = script::toObjectRef(value).id;
@@ -554,12 +577,22 @@ QString ScriptRunner::text(const QVariant& value) {
 QVariant ScriptRunner::field(const QString& text) {
     auto it = m_fieldExpressions.find(text);
     if (it == m_fieldExpressions.end()) it = m_fieldExpressions.insert(text, Expression::parse(text));
-    if (!it->isValid())
-        throw script::HostError{QStringLiteral("<%1> cannot be read: %2").arg(text, it->errorString())};
+    return fieldValue(*it);
+}
+
+QVariant ScriptRunner::fieldAt(const script::Expr& at) {
+    auto site = m_fieldSites.constFind(&at);
+    if (site == m_fieldSites.cend()) site = m_fieldSites.insert(&at, Expression::parse(at.text));
+    return fieldValue(*site);
+}
+
+QVariant ScriptRunner::fieldValue(const Expression& e) {
+    if (!e.isValid())
+        throw script::HostError{QStringLiteral("<%1> cannot be read: %2").arg(e.source(), e.errorString())};
     try {
-        return evaluate(*it->root(), m_services.evalContext());
-    } catch (const EvalError& e) {
-        throw script::HostError{e.message};
+        return evaluate(*e.root(), m_services.evalContext());
+    } catch (const EvalError& err) {
+        throw script::HostError{err.message};
     }
 }
 

@@ -25,7 +25,8 @@ class ScriptRunner final : public script::Host {
 public:
     // root: the report's root component, for its events and its dialog pages' controls.
     ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
-                 RenderWarnings& warnings, const QVariantMap& given = {}, bool dialogsAnswered = false);
+                 RenderWarnings& warnings, const QVariantMap& given = {}, bool dialogsAnswered = false,
+                 const QVariantMap& dialogGlobals = {});
     ~ScriptRunner() override;
 
     // Whether there is code to run (it parsed and does something).
@@ -56,6 +57,8 @@ public:
 
     // script::Host.
     std::optional<QVariant> name(const QString& key) override;
+    std::optional<QVariant> constantName(const QString& key) override;
+    QVariant fieldAt(const script::Expr& at) override;
     std::optional<QVariant> call(const QString& key, QVariantList& args) override;
     QVariant field(const QString& text) override;
     std::optional<QVariant> property(const script::ObjectRef& object, const QString& key) override;
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<const BoxStyle> patchedBoxStyle(const std::shared_ptr<const BoxStyle>& base,
                                                     const ObjectState& s);
     QVariant variableValue(const QVariant& stored);
+    QVariant fieldValue(const Expression& e);
 
     ScriptServices& m_services;
     RenderWarnings& m_warnings;
@@ -100,6 +104,7 @@ private:
     QHash<QString, QVariant> m_variables;      // set by code (Set, Report.Variables)
     QHash<QString, QVariant> m_givenVariables; // given for the run (--set, the preview's dialogs)
     QHash<QString, Expression> m_fieldExpressions;
+    QHash<const script::Expr*, Expression> m_fieldSites; // <...> in code, per place
     struct Patched {
         int generation = -1;
         std::shared_ptr<TemplateBand> band;
@@ -115,6 +120,7 @@ private:
     const TemplateBand* m_firingBand = nullptr;
     const TfrxComponent* m_root = nullptr;
     bool m_dialogsAnswered = false;
+    QVariantMap m_dialogGlobals;              // globals the dialogs' handlers set before the run
     QHash<QString, QVariant> m_controlValues; // "control.property" (folded) -> set by code
 };
 

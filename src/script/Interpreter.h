@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Constants.h"
 #include "Host.h"
 #include "NameResolver.h"
 #include "ScriptAst.h"
@@ -36,6 +37,11 @@ public:
     QVariant call(const Routine& routine, QVariantList args);
     // A global variable or constant of the script.
     std::optional<QVariant> global(const QString& key) const;
+    // The global variables (constants not) by folded name, arrays copied: a snapshot that the
+    // run's later changes do not reach.
+    QVariantMap globalVariables() const;
+    // Sets a global variable, coerced to its type; false when there is no variable of the name.
+    bool setGlobal(const QString& key, const QVariant& value);
     qint64 stepsUsed() const { return m_steps; }
     bool stopped() const { return m_stopped; }
 
@@ -79,7 +85,8 @@ private:
     QVariant evalBinary(const Expr& e);
     QVariant callRoutine(const Routine& r, const std::vector<std::unique_ptr<Expr>>& args, const Expr& at);
     QVariant invoke(const Routine& r, QVariantList values, std::vector<QVariant*> refs);
-    std::optional<QVariant> builtin(const QString& key, const Expr& call);
+    std::optional<QVariant> builtin(InterpreterRoutine which, const Expr& call);
+    std::optional<QVariant> siteConstant(const Expr& e);
     QVariant objectOf(const QVariant& v, const Expr& at);
     QString textOf(const QVariant& v);
 
@@ -90,6 +97,10 @@ private:
     std::vector<QVariant> m_globals;
     std::vector<Frame> m_frames;
     std::vector<QVariant> m_withs;
+    // Per Expr::site: the value of a name that stays the same for the run, once known.
+    enum class Site : char { Unknown, Constant, Varying };
+    std::vector<Site> m_siteKinds;
+    std::vector<QVariant> m_siteValues;
     qint64 m_steps = 0;
     int m_depth = 0;
     bool m_stopped = false;

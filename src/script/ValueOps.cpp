@@ -98,6 +98,30 @@ ArrayPtr toArray(const QVariant& v) {
     return isArray(v) ? v.value<ArrayPtr>() : nullptr;
 }
 
+QVariant copied(const QVariant& v) {
+    const ArrayPtr a = toArray(v);
+    if (!a) return v;
+    auto copy = std::make_shared<ScriptArray>();
+    copy->low = a->low;
+    copy->items.reserve(a->items.size());
+    for (const QVariant& item : a->items)
+        copy->items << copied(item);
+    return QVariant::fromValue(copy);
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const ArrayPtr x = toArray(a), y = toArray(b);
+    if (x || y) {
+        if (!x || !y || x->low != y->low || x->items.size() != y->items.size()) return false;
+        for (qsizetype i = 0; i < x->items.size(); ++i)
+            if (!sameValue(x->items.at(i), y->items.at(i))) return false;
+        return true;
+    }
+    if (isObjectRef(a) || isObjectRef(b))
+        return isObjectRef(a) && isObjectRef(b) && toObjectRef(a) == toObjectRef(b);
+    return a.typeId() == b.typeId() && a == b;
+}
+
 double dateToSerial(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QDate:
@@ -241,6 +265,68 @@ QVariant unaryOp(Expr::Op op, const QVariant& v) {
         if (const auto d = toDouble(v)) return real(*d);
         fail(QStringLiteral("'+' needs a number"));
     }
+}
+
+namespace {
+
+bool isPlainInteger(int type) {
+    return type == QMetaType::LongLong || type == QMetaType::Int;
+}
+
+template <typename T> QVariant ordered(Expr::Op op, T x, T y) {
+    using Op = Expr::Op;
+    switch (op) {
+    case Op::Equal:
+        return x == y;
+    case Op::NotEqual:
+        return x != y;
+    case Op::Less:
+        return x < y;
+    case Op::LessEqual:
+        return x <= y;
+    case Op::Greater:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant& b) {
+    using Op = Expr::Op;
+    const int ta = a.typeId(), tb = b.typeId();
+    const bool comparison = op >= Op::Equal && op <= Op::GreaterEqual;
+    if (isPlainInteger(ta) && isPlainInteger(tb)) {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        if (comparison) return ordered(op, x, y);
+        qint64 r = 0;
+        switch (op) {
+        case Op::Add:
+            if (__builtin_add_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::Subtract:
+            if (__builtin_sub_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::Multiply:
+            if (__builtin_mul_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::IntDivide:
+        case Op::Modulo:
+            if (y == 0 || (x == std::numeric_limits<qint64>::min() && y == -1)) return std::nullopt;
+            return qlonglong(op == Op::IntDivide ? x / y : x % y);
+        default:
+            return std::nullopt;
+        }
+    }
+    const bool na = isPlainInteger(ta) || ta == QMetaType::Double;
+    const bool nb = isPlainInteger(tb) || tb == QMetaType::Double;
+    if (comparison && na && nb) {
+        const double x = a.toDouble(), y = b.toDouble();
+        if (std::isnan(x) || std::isnan(y)) return std::nullopt;
+        return ordered(op, x, y);
+    }
+    return std::nullopt;
 }
 
 QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,

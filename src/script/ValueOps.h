@@ -30,6 +30,10 @@ bool isText(const QVariant& v);
 bool isDate(const QVariant& v);
 bool isArray(const QVariant& v);
 ArrayPtr toArray(const QVariant& v);
+// The value with its arrays copied, so that it shares no elements with v.
+QVariant copied(const QVariant& v);
+// Whether two values are the same value of the same type, arrays compared element by element.
+bool sameValue(const QVariant& a, const QVariant& b);
 
 std::optional<double> toDouble(const QVariant& v);
 std::optional<qint64> toInt(const QVariant& v);
@@ -50,6 +54,9 @@ QVariant coerce(TypeKind kind, const QVariant& v);
 QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
                   const std::function<QString(const QVariant&)>& textOf);
 QVariant unaryOp(Expr::Op op, const QVariant& v);
+// The common case of binaryOp done quickly: two plain numbers (integers, or reals compared),
+// where the result is certain; nullopt otherwise (binaryOp then decides, or reports).
+std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant& b);
 // -1, 0, 1; throws ValueError for values that cannot be compared.
 int compare(const QVariant& a, const QVariant& b);
 bool equal(const QVariant& a, const QVariant& b);
