@@ -108,7 +108,10 @@ private:
     struct Patched {
         int generation = -1;
         std::shared_ptr<TemplateBand> band;
+        qint64 checked = -1; // m_stateChanges when the band was last looked at
+        const TemplateBand* result = nullptr;
     };
+    qint64 m_stateChanges = 0; // counts every change to m_states
     QHash<const TemplateBand*, Patched> m_patched;
     QHash<QString, std::shared_ptr<const TextStyle>> m_textStyles;
     QHash<QString, std::shared_ptr<const BoxStyle>> m_boxStyles;

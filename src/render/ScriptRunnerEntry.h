@@ -21,6 +21,7 @@ struct ScriptRunner::Entry {
     QString className;
     qint64 id = -1;
     bool objectHandlers = false; // a band: whether any of its objects has a handler
+    QVariantList senderArgs;     // {Sender} for its handlers, made once
     qint64 okButton = -1;        // a dialog: its first button that answers OK and has an OnClick
     // Folded event name -> routine; a few at most, so a list without hashing.
     std::vector<std::pair<std::string, const script::Routine*>> handlers;

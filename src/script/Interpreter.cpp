@@ -13,6 +13,8 @@ namespace {
 // Calls, statements and expressions nested together deeper than this stop the run: each
 // level is a frame of the program's own stack.
 constexpr int kMaxNesting = 1500;
+// Frames' storage kept for reuse.
+constexpr size_t kSpareFrames = 16;
 
 QString nameOf(const Expr& e) {
     switch (e.kind) {
@@ -163,8 +165,7 @@ void Interpreter::setLocal(int slot, const QVariant& value) {
 
 QVariant Interpreter::call(const Routine& r, QVariantList args) {
     // May come while another handler runs (a band shown from code fires its own events).
-    std::vector<QVariant*> refs(args.size(), nullptr);
-    return invoke(r, std::move(args), std::move(refs));
+    return invoke(r, std::move(args), {});
 }
 
 // ---- statements ----------------------------------------------------------------------------
@@ -737,6 +738,11 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
     Frame f;
     f.routine = &r;
     f.layout = &*layout;
+    if (!m_spareValues.empty()) {
+        // A handler runs on every record: its frame reuses the storage of an earlier call.
+        f.values = std::move(m_spareValues.back());
+        m_spareValues.pop_back();
+    }
     f.values.resize(static_cast<size_t>(layout->size));
     for (size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
@@ -758,6 +764,9 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
         Interpreter& in;
         std::vector<QVariant>& withs;
         ~Pop() {
+            std::vector<QVariant>& values = in.m_frames.back().values;
+            values.clear();
+            if (in.m_spareValues.size() < kSpareFrames) in.m_spareValues.push_back(std::move(values));
             in.m_frames.pop_back();
             in.m_withs.swap(withs);
         }

@@ -96,6 +96,7 @@ private:
     ProgramLayout m_layout;
     std::vector<QVariant> m_globals;
     std::vector<Frame> m_frames;
+    std::vector<std::vector<QVariant>> m_spareValues;
     std::vector<QVariant> m_withs;
     // Per Expr::site: the value of a name that stays the same for the run, once known.
     enum class Site : char { Unknown, Constant, Varying };

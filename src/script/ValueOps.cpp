@@ -273,6 +273,17 @@ bool isPlainInteger(int type) {
     return type == QMetaType::LongLong || type == QMetaType::Int;
 }
 
+// Read straight from the variant: its own conversions go through the type registry.
+qint64 plainInteger(const QVariant& v) {
+    return v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData())
+                                             : *static_cast<const int*>(v.constData());
+}
+
+double plainReal(const QVariant& v) {
+    return v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
+                                           : static_cast<double>(plainInteger(v));
+}
+
 template <typename T> QVariant ordered(Expr::Op op, T x, T y) {
     using Op = Expr::Op;
     switch (op) {
@@ -298,7 +309,7 @@ std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant
     const int ta = a.typeId(), tb = b.typeId();
     const bool comparison = op >= Op::Equal && op <= Op::GreaterEqual;
     if (isPlainInteger(ta) && isPlainInteger(tb)) {
-        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        const qint64 x = plainInteger(a), y = plainInteger(b);
         if (comparison) return ordered(op, x, y);
         qint64 r = 0;
         switch (op) {
@@ -322,7 +333,7 @@ std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant
     const bool na = isPlainInteger(ta) || ta == QMetaType::Double;
     const bool nb = isPlainInteger(tb) || tb == QMetaType::Double;
     if (comparison && na && nb) {
-        const double x = a.toDouble(), y = b.toDouble();
+        const double x = plainReal(a), y = plainReal(b);
         if (std::isnan(x) || std::isnan(y)) return std::nullopt;
         return ordered(op, x, y);
     }
