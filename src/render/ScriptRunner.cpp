@@ -114,12 +114,13 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
 
     auto handlersOf = [&](Entry& e) {
         if (!e.source) return;
-        for (const char* ev : {"OnBeforePrint", "OnAfterPrint", "OnAfterData", "OnAfterCalcHeight"}) {
-            const QString routine = e.source->Prop(QString::fromLatin1(ev));
+        for (const QLatin1StringView ev :
+             {"OnBeforePrint"_L1, "OnAfterPrint"_L1, "OnAfterData"_L1, "OnAfterCalcHeight"_L1}) {
+            const QString routine = e.source->Prop(ev);
             if (routine.isEmpty()) continue;
             // A handler the code does not define does nothing.
             if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
-                e.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
+                e.handlers.emplace_back(ev, r);
         }
     };
     for (const auto& page : report.pages) {
@@ -179,10 +180,9 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
         d.source = page;
         d.name = page->Name();
         d.className = QStringLiteral("TfrxDialogPage");
-        for (const char* ev : {"OnShow", "OnActivate"})
-            if (const script::Routine* r =
-                    m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
-                d.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
+        for (const QLatin1StringView ev : {"OnShow"_L1, "OnActivate"_L1})
+            if (const script::Routine* r = m_program->routinesByKey.value(fold(page->Prop(ev))))
+                d.handlers.emplace_back(ev, r);
         const size_t dialogId = m_entries.size();
         addEntry(std::move(d));
         page->ForEachDescendant([&](TfrxComponent* c) {
@@ -193,7 +193,7 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             e.name = c->Name();
             e.className = QString::fromLatin1(c->RawElementName());
             if (const script::Routine* r = m_program->routinesByKey.value(fold(c->Prop(u"OnClick")))) {
-                e.handlers.emplace_back("onclick", r);
+                e.handlers.emplace_back("OnClick"_L1, r);
                 if (m_entries[dialogId].okButton < 0 && c->PropInt(u"ModalResult") == kModalOk)
                     m_entries[dialogId].okButton = static_cast<qint64>(m_entries.size());
             }
@@ -213,10 +213,10 @@ void ScriptRunner::runDialogs() {
     }
     for (const Entry& e : m_entries)
         if (e.kind == Entry::Kind::Dialog) {
-            fire(e, "onshow");
-            fire(e, "onactivate");
+            fire(e, "OnShow"_L1);
+            fire(e, "OnActivate"_L1);
             // Confirmed as by its OK button: that button's OnClick runs too.
-            if (e.okButton >= 0) fire(m_entries[static_cast<size_t>(e.okButton)], "onclick");
+            if (e.okButton >= 0) fire(m_entries[static_cast<size_t>(e.okButton)], "OnClick"_L1);
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
@@ -300,7 +300,7 @@ void ScriptRunner::runHandler(const script::Routine& routine, QLatin1String even
     m_handler = saved;
 }
 
-void ScriptRunner::fire(const Entry& entry, const char* event) {
+void ScriptRunner::fire(const Entry& entry, QLatin1StringView event) {
     if (entry.handlers.empty() || !isActive()) return;
     const script::Routine* r = entry.handler(event);
     if (!r) return;
@@ -308,7 +308,7 @@ void ScriptRunner::fire(const Entry& entry, const char* event) {
     const TemplateBand* saved = m_firingBand;
     m_firingBand =
         entry.kind == Entry::Kind::Band || entry.kind == Entry::Kind::Object ? entry.band : nullptr;
-    runHandler(*r, QLatin1String(event), args);
+    runHandler(*r, event, args);
     m_firingBand = saved;
 }
 
@@ -342,28 +342,28 @@ void ScriptRunner::finishPass() {
 
 void ScriptRunner::pageStarted(const TemplatePage& page) {
     const qint64 id = m_byPointer.value(&page, -1);
-    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "OnBeforePrint"_L1);
 }
 
 void ScriptRunner::pageFinished(const TemplatePage& page) {
     const qint64 id = m_byPointer.value(&page, -1);
-    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "OnAfterPrint"_L1);
 }
 
 void ScriptRunner::beforeBand(const TemplateBand& band) {
     if (!isActive()) return;
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
-    fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+    fire(m_entries[static_cast<size_t>(id)], "OnBeforePrint"_L1);
     for (const TemplateObject& o :
          m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid < 0) continue;
         const Entry& e = m_entries[static_cast<size_t>(oid)];
-        fire(e, "onbeforeprint");
-        fire(e, "onafterdata");
+        fire(e, "OnBeforePrint"_L1);
+        fire(e, "OnAfterData"_L1);
     }
-    fire(m_entries[static_cast<size_t>(id)], "onaftercalcheight");
+    fire(m_entries[static_cast<size_t>(id)], "OnAfterCalcHeight"_L1);
 }
 
 void ScriptRunner::afterBand(const TemplateBand& band) {
@@ -373,9 +373,9 @@ void ScriptRunner::afterBand(const TemplateBand& band) {
     for (const TemplateObject& o :
          m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
-        if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "onafterprint");
+        if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "OnAfterPrint"_L1);
     }
-    fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+    fire(m_entries[static_cast<size_t>(id)], "OnAfterPrint"_L1);
 }
 
 // ---- state ------------------------------------------------------------------------------------

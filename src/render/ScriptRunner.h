@@ -78,7 +78,7 @@ private:
     void bindAggregates();
     void runDialogs();
     std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
-    void fire(const Entry& entry, const char* event);
+    void fire(const Entry& entry, QLatin1StringView event);
     void runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
     QVariant ref(qint64 id, const QString& path = {}) const;

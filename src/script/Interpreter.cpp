@@ -732,12 +732,18 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
             r.line, r.column, true);
     }
     if (!r.hasBody) fail(QStringLiteral("%1 is declared but has no body").arg(r.name), r.line, r.column);
-    const auto layout = m_layout.frames.constFind(&r);
-    if (layout == m_layout.frames.cend())
-        fail(QStringLiteral("%1 is not part of this program").arg(r.name), r.line, r.column, true);
+    // The same handler runs on every record: its layout is remembered.
+    if (m_lastRoutine != &r) {
+        const auto found = m_layout.frames.constFind(&r);
+        if (found == m_layout.frames.cend())
+            fail(QStringLiteral("%1 is not part of this program").arg(r.name), r.line, r.column, true);
+        m_lastRoutine = &r;
+        m_lastLayout = &*found;
+    }
+    const FrameLayout* layout = m_lastLayout;
     Frame f;
     f.routine = &r;
-    f.layout = &*layout;
+    f.layout = layout;
     if (!m_spareValues.empty()) {
         // A handler runs on every record: its frame reuses the storage of an earlier call.
         f.values = std::move(m_spareValues.back());

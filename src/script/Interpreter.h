@@ -97,6 +97,8 @@ private:
     std::vector<QVariant> m_globals;
     std::vector<Frame> m_frames;
     std::vector<std::vector<QVariant>> m_spareValues;
+    const Routine* m_lastRoutine = nullptr; // and its layout, found last
+    const FrameLayout* m_lastLayout = nullptr;
     std::vector<QVariant> m_withs;
     // Per Expr::site: the value of a name that stays the same for the run, once known.
     enum class Site : char { Unknown, Constant, Varying };
