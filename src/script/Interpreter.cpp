@@ -463,7 +463,7 @@ QVariant Interpreter::eval(const Expr& e) {
     case Expr::Kind::Unary: {
         const QVariant v = eval(*e.args[0]);
         try {
-            return unaryOp(e.op, v);
+            return unaryOp(e.op, v, m_values);
         } catch (const ValueError& err) {
             fail(err.message, e.line, e.column);
         }
@@ -687,7 +687,7 @@ QVariant Interpreter::evalBinary(const Expr& e) {
     }
     if (std::optional<QVariant> r = integerOp(e.op, a, b)) return *r;
     try {
-        return binaryOp(e.op, a, b, [this](const QVariant& v) { return textOf(v); });
+        return binaryOp(e.op, a, b, m_values);
     } catch (const ValueError& err) {
         fail(err.message, e.line, e.column);
     }
@@ -809,7 +809,7 @@ std::optional<QVariant> Interpreter::builtin(InterpreterRoutine which, const Exp
             if (std::optional<QVariant> r = integerOp(op, *s, by))
                 *s = std::move(*r);
             else
-                *s = binaryOp(op, *s, by, [this](const QVariant& v) { return textOf(v); });
+                *s = binaryOp(op, *s, by, m_values);
         } catch (const ValueError& err) {
             fail(err.message, call.line, call.column);
         }

@@ -5,6 +5,7 @@
 #include "NameResolver.h"
 #include "ScriptAst.h"
 #include "ScriptError.h"
+#include "ValueOps.h"
 
 #include <QHash>
 #include <QVariant>
@@ -90,6 +91,13 @@ private:
     QVariant objectOf(const QVariant& v, const Expr& at);
     QString textOf(const QVariant& v);
 
+    // The value rules as code sees them: values joined to text as the host shows them.
+    struct CodeValues final : ValueContext {
+        explicit CodeValues(Interpreter& in) : interpreter(in) {}
+        QString text(const QVariant& v) override { return interpreter.textOf(v); }
+        Interpreter& interpreter;
+    };
+
     const Program& m_program;
     Host& m_host;
     Limits m_limits;
@@ -107,6 +115,7 @@ private:
     qint64 m_steps = 0;
     int m_depth = 0;
     bool m_stopped = false;
+    CodeValues m_values{*this};
 };
 
 } // namespace script
