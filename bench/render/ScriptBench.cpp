@@ -22,7 +22,7 @@ std::unique_ptr<TfrxReport> load(const QByteArray& bytes) {
     return report;
 }
 
-double runSeconds(const TfrxReport& report, int records, int* warnings) {
+double runSeconds(const TfrxReport& report, int records, int* warnings, int* pages) {
     // Processor time of this thread: other work on the machine does not count.
     timespec start{}, end{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
@@ -32,6 +32,7 @@ double runSeconds(const TfrxReport& report, int records, int* warnings) {
     engine.run(sink);
     benchmark::DoNotOptimize(sink.pages.size());
     *warnings = static_cast<int>(engine.warnings().size());
+    *pages = static_cast<int>(sink.pages.size());
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
     return static_cast<double>(end.tv_sec - start.tv_sec) +
            static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
@@ -42,18 +43,21 @@ void BM_ListReportWithCodeOnEveryRecord(benchmark::State& state) {
     const auto plain = load(renderbench::listReport());
     const auto scripted = load(renderbench::listReportWithCode());
     double plainTotal = 0, codeTotal = 0;
-    int warnings = 0;
+    int warnings = 0, plainPages = 0, codePages = 0;
     for (auto _ : state) {
         int w = 0;
-        plainTotal += runSeconds(*plain, records, &w);
-        const double code = runSeconds(*scripted, records, &warnings);
+        plainTotal += runSeconds(*plain, records, &w, &plainPages);
+        const double code = runSeconds(*scripted, records, &warnings, &codePages);
         state.SetIterationTime(code);
         codeTotal += code;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["plain_ms"] = plainTotal / n * 1000;
     state.counters["code_ms"] = codeTotal / n * 1000;
-    state.counters["warnings"] = warnings;                 // 0: the code ran without a fault
+    state.counters["warnings"] = warnings; // 0: the code ran without a fault
+    state.counters["pages"] = codePages;   // as many as without code: all records ran
+    if (plainPages == 0 || codePages != plainPages)
+        state.SkipWithError("the two reports made different pages");
     state.counters["time_ratio"] = codeTotal / plainTotal; // target: within 1.3
 }
 BENCHMARK(BM_ListReportWithCodeOnEveryRecord)

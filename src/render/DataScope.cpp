@@ -105,8 +105,12 @@ bool DataScope::knows(const QString& table) {
 }
 
 OpenTable* DataScope::find(const QString& table) {
-    for (auto it = m_active.rbegin(); it != m_active.rend(); ++it)
-        if ((*it)->name().compare(table, Qt::CaseInsensitive) == 0) return *it;
+    for (auto it = m_active.rbegin(); it != m_active.rend(); ++it) {
+        const QString& name = (*it)->name();
+        // Mostly written as the band names it: the exact match is checked first, cheaply.
+        if (name.size() == table.size() && (name == table || name.compare(table, Qt::CaseInsensitive) == 0))
+            return *it;
+    }
     const QString key = table.toCaseFolded();
     if (auto it = m_static.find(key); it != m_static.end()) return it->second.get();
     if (!knows(table)) return nullptr;

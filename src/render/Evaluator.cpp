@@ -16,128 +16,69 @@ namespace {
     throw EvalError{cause, message};
 }
 
-QString opName(ExprNode::Op op) {
-    static const char* const names[] = {"+", "-",  "*",   "/",  "div", "mod", "=", "<>", "<", "<=",
-                                        ">", ">=", "and", "or", "xor", "not", "-", "+",  "in"};
-    return QLatin1String(names[op]);
-}
-
-double numberArg(const QVariant& v, const QString& what) {
-    if (isNullValue(v)) return 0;
-    if (const auto d = toNumber(v)) return *d;
-    failEval(QStringLiteral("'%1' is not a number (%2)").arg(toText(v, {}), what));
-}
-
-QVariant fromDouble(double d) {
-    if (!std::isfinite(d)) failEval(QStringLiteral("the result is not a finite number"));
-    return d;
-}
-
-// Integers stay integers while they fit; otherwise the operation is done in floating point.
-QVariant arithmetic(ExprNode::Op op, const QVariant& a, const QVariant& b) {
-    const bool ints = (isIntegerValue(a) || isNullValue(a)) && (isIntegerValue(b) || isNullValue(b));
-    if (ints && op != ExprNode::Divide) {
-        const qint64 x = isNullValue(a) ? 0 : a.toLongLong();
-        const qint64 y = isNullValue(b) ? 0 : b.toLongLong();
-        qint64 r = 0;
-        bool overflow = false;
-        switch (op) {
-        case ExprNode::Add:
-            overflow = __builtin_add_overflow(x, y, &r);
-            break;
-        case ExprNode::Subtract:
-            overflow = __builtin_sub_overflow(x, y, &r);
-            break;
-        case ExprNode::Multiply:
-            overflow = __builtin_mul_overflow(x, y, &r);
-            break;
-        case ExprNode::IntDivide:
-        case ExprNode::Modulo:
-            if (y == 0) failEval(QStringLiteral("division by zero"));
-            if (x == std::numeric_limits<qint64>::min() && y == -1) {
-                overflow = true;
-                break;
-            }
-            r = op == ExprNode::IntDivide ? x / y : x % y;
-            break;
-        default:
-            break;
-        }
-        if (!overflow) return static_cast<qlonglong>(r);
+// Texts share the operators' rules with code; they take any value as a boolean, and a date
+// moved out of the calendar is told as a warning.
+class TextValues final : public script::ValueContext {
+public:
+    explicit TextValues(EvalContext& context) : m_context(context) {}
+    QString text(const QVariant& v) override { return toText(v, m_context.formatSettings()); }
+    bool truth(const QVariant& v) override { return toBool(v); }
+    void dateClamped(double serial) override {
+        m_context.warn(WarningCause::ExpressionError,
+                       QStringLiteral("the date %1 is outside the years 1 to 9999; the nearest date is used")
+                           .arg(serial, 0, 'g', 6));
     }
-    const double x = numberArg(a, opName(op)), y = numberArg(b, opName(op));
+
+private:
+    EvalContext& m_context;
+};
+
+script::Expr::Op scriptOp(ExprNode::Op op) {
+    using S = script::Expr::Op;
     switch (op) {
     case ExprNode::Add:
-        return fromDouble(x + y);
+        return S::Add;
     case ExprNode::Subtract:
-        return fromDouble(x - y);
+        return S::Subtract;
     case ExprNode::Multiply:
-        return fromDouble(x * y);
+        return S::Multiply;
     case ExprNode::Divide:
-        if (y == 0) failEval(QStringLiteral("division by zero"));
-        return fromDouble(x / y);
+        return S::Divide;
     case ExprNode::IntDivide:
-    case ExprNode::Modulo: {
-        const double tx = std::trunc(x), ty = std::trunc(y);
-        if (ty == 0) failEval(QStringLiteral("division by zero"));
-        if (std::abs(tx) >= 9.2e18 || std::abs(ty) >= 9.2e18) failEval(QStringLiteral("number too large"));
-        return op == ExprNode::IntDivide ? fromDouble(std::trunc(tx / ty)) : fromDouble(std::fmod(tx, ty));
-    }
+        return S::IntDivide;
+    case ExprNode::Modulo:
+        return S::Modulo;
+    case ExprNode::And:
+        return S::And;
+    case ExprNode::Or:
+        return S::Or;
+    case ExprNode::Xor:
+        return S::Xor;
+    case ExprNode::Not:
+        return S::Not;
+    case ExprNode::Negate:
+        return S::Negate;
     default:
-        return {};
+        return S::Plus;
     }
 }
 
-bool isText(const QVariant& v) {
-    return v.metaType().id() == QMetaType::QString;
-}
-
-// Checked before the text is built: a doubling chain of variables would exhaust memory.
-void checkTextSize(qint64 size) {
-    if (size > kMaxEvalText)
-        failEval(
-            QStringLiteral("the text would be %1 characters long, more than %2").arg(size).arg(kMaxEvalText));
-}
-
-// A date number moved into the calendar's range, with a warning when it had to be.
-QVariant dateResult(double serial, EvalContext& context) {
-    bool clamped = false;
-    const double inRange = clampDateSerial(serial, &clamped);
-    if (clamped)
-        context.warn(WarningCause::ExpressionError,
-                     QStringLiteral("the date %1 is outside the years 1 to 9999; the nearest date is used")
-                         .arg(serial, 0, 'g', 6));
-    const QDateTime dt = serialToDateTime(inRange);
-    if (!dt.isValid()) failEval(QStringLiteral("the result is not a date"));
-    return dt;
-}
-
-QVariant add(const QVariant& a, const QVariant& b, EvalContext& context) {
-    const FormatSettings& fs = context.formatSettings();
-    if (isText(a) || isText(b)) {
-        // Text joins text; text that holds a number adds to a number.
-        const QVariant& other = isText(a) ? b : a;
-        const QVariant& text = isText(a) ? a : b;
-        if (!isText(other) && !isNullValue(other) && (isNumberValue(other)) && toNumber(text))
-            return arithmetic(ExprNode::Add, toNumber(a).value_or(0), toNumber(b).value_or(0));
-        const QString x = toText(a, fs), y = toText(b, fs);
-        checkTextSize(qint64(x.size()) + y.size());
-        return x + y;
+QVariant applyOp(ExprNode::Op op, const QVariant& a, const QVariant& b, EvalContext& context) {
+    TextValues values(context);
+    try {
+        return script::binaryOp(scriptOp(op), a, b, values);
+    } catch (const script::ValueError& e) {
+        failEval(e.message);
     }
-    if (isDateTimeValue(a) && !isDateTimeValue(b)) {
-        const auto dt = toDateTime(a);
-        return dateResult(dateTimeToSerial(*dt) + numberArg(b, QStringLiteral("+")), context);
-    }
-    return arithmetic(ExprNode::Add, a, b);
 }
 
-QVariant logical(ExprNode::Op op, const QVariant& a, const QVariant& b) {
-    if (isIntegerValue(a) && isIntegerValue(b)) {
-        const qint64 x = a.toLongLong(), y = b.toLongLong();
-        return static_cast<qlonglong>(op == ExprNode::And ? (x & y) : op == ExprNode::Or ? (x | y) : (x ^ y));
+QVariant applyOp(ExprNode::Op op, const QVariant& v, EvalContext& context) {
+    TextValues values(context);
+    try {
+        return script::unaryOp(scriptOp(op), v, values);
+    } catch (const script::ValueError& e) {
+        failEval(e.message);
     }
-    const bool x = toBool(a), y = toBool(b);
-    return op == ExprNode::And ? (x && y) : op == ExprNode::Or ? (x || y) : (x != y);
 }
 
 QVariant callFunction(const ExprNode& n, EvalContext& context) {
@@ -257,21 +198,8 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
     }
     case ExprNode::Kind::Call:
         return callFunction(n, context);
-    case ExprNode::Kind::Unary: {
-        const QVariant v = evaluate(*n.args[0], context);
-        switch (n.op) {
-        case ExprNode::Not:
-            if (isIntegerValue(v)) return static_cast<qlonglong>(~v.toLongLong());
-            return !toBool(v);
-        case ExprNode::Negate:
-            if (isIntegerValue(v) && v.toLongLong() != std::numeric_limits<qint64>::min())
-                return static_cast<qlonglong>(-v.toLongLong());
-            return fromDouble(-numberArg(v, QStringLiteral("-")));
-        default:
-            if (isNumberValue(v)) return v;
-            return fromDouble(numberArg(v, QStringLiteral("+")));
-        }
-    }
+    case ExprNode::Kind::Unary:
+        return applyOp(n.op, evaluate(*n.args[0], context), context);
     case ExprNode::Kind::Binary:
         break;
     }
@@ -286,25 +214,19 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
             const QVariant b = evaluate(*n.args[1], context);
             return isIntegerValue(b) ? QVariant(toBool(b)) : QVariant(toBool(b));
         }
-        return logical(n.op, a, evaluate(*n.args[1], context));
+        return applyOp(n.op, a, evaluate(*n.args[1], context), context);
     }
     const QVariant a = evaluate(*n.args[0], context);
     const QVariant b = evaluate(*n.args[1], context);
     switch (n.op) {
     case ExprNode::Add:
-        return add(a, b, context);
     case ExprNode::Subtract:
-        if (isDateTimeValue(a)) {
-            const double x = dateTimeToSerial(*toDateTime(a));
-            if (isDateTimeValue(b)) return fromDouble(x - dateTimeToSerial(*toDateTime(b)));
-            return dateResult(x - numberArg(b, QStringLiteral("-")), context);
-        }
-        return arithmetic(n.op, a, b);
     case ExprNode::Multiply:
     case ExprNode::Divide:
     case ExprNode::IntDivide:
     case ExprNode::Modulo:
-        return arithmetic(n.op, a, b);
+    case ExprNode::Xor:
+        return applyOp(n.op, a, b, context);
     case ExprNode::Equal:
         return compareValues(a, b) == 0;
     case ExprNode::NotEqual:
@@ -317,8 +239,6 @@ QVariant evaluate(const ExprNode& n, EvalContext& context) {
         return compareValues(a, b) > 0;
     case ExprNode::GreaterEqual:
         return compareValues(a, b) >= 0;
-    case ExprNode::Xor:
-        return logical(n.op, a, b);
     case ExprNode::In: {
         // <T."F"> in ['a', 'b']: one of the list; against a single value, equal to it.
         if (b.metaType().id() != QMetaType::QVariantList) return compareValues(a, b) == 0;

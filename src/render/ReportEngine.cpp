@@ -47,7 +47,8 @@ bool ReportEngine::Impl::run(PageSink& sink) {
     const QString code = m_report.Root()->Prop(report::attr::ScriptTextText);
     if (scriptHasStatements(code))
         m_script = std::make_unique<ScriptRunner>(*m_template, m_report.Root(), *this, m_warnings,
-                                                  m_options.parameters, m_options.dialogsAnswered);
+                                                  m_options.parameters, m_options.dialogsAnswered,
+                                                  m_options.scriptGlobals);
     m_sink = &sink;
     m_budget.emplace(m_options.cancel, m_options.timeLimitMs, m_options.memoryLimitBytes);
 

@@ -30,6 +30,9 @@ struct RenderOptions {
     // The template's dialogs were shown and answered before the run (the preview): their
     // handlers ran there, and the answers in parameters stand.
     bool dialogsAnswered = false;
+    // The report code's global variables as those handlers left them (folded names): they
+    // replace what the main block set, in every pass.
+    QVariantMap scriptGlobals;
     // A report that would make more pages than this stops with an error instead of running
     // on (a band that can never fit, a huge RowCount).
     int maxPages = 100000;

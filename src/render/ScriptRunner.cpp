@@ -11,6 +11,7 @@
 
 namespace render {
 
+using namespace Qt::StringLiterals;
 using script::ObjectRef;
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // Ids of the objects every script sees besides the template's.
 constexpr qint64 kEngine = -1;
 constexpr qint64 kReport = -2;
+constexpr int kModalOk = 1;
 const std::vector<TemplateObject> kNoObjects;
 
 QString fold(const QString& s) {
@@ -83,8 +85,9 @@ int vAlignOf(Qt::Alignment a) {
 
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
                            ScriptServices& services, RenderWarnings& warnings, const QVariantMap& given,
-                           bool dialogsAnswered)
-    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered) {
+                           bool dialogsAnswered, const QVariantMap& dialogGlobals)
+    : m_services(services), m_warnings(warnings), m_root(root), m_dialogsAnswered(dialogsAnswered),
+      m_dialogGlobals(dialogGlobals) {
     const QString source = root->Prop(report::attr::ScriptTextText);
     const QString language = root->Prop(report::attr::ScriptLanguage);
     for (auto it = given.cbegin(); it != given.cend(); ++it)
@@ -111,12 +114,13 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
 
     auto handlersOf = [&](Entry& e) {
         if (!e.source) return;
-        for (const char* ev : {"OnBeforePrint", "OnAfterPrint", "OnAfterData", "OnAfterCalcHeight"}) {
-            const QString routine = e.source->Prop(QString::fromLatin1(ev));
+        for (const QLatin1StringView ev :
+             {"OnBeforePrint"_L1, "OnAfterPrint"_L1, "OnAfterData"_L1, "OnAfterCalcHeight"_L1}) {
+            const QString routine = e.source->Prop(ev);
             if (routine.isEmpty()) continue;
             // A handler the code does not define does nothing.
             if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
-                e.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
+                e.handlers.emplace_back(ev, r);
         }
     };
     for (const auto& page : report.pages) {
@@ -176,10 +180,10 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
         d.source = page;
         d.name = page->Name();
         d.className = QStringLiteral("TfrxDialogPage");
-        for (const char* ev : {"OnShow", "OnActivate"})
-            if (const script::Routine* r =
-                    m_program->routinesByKey.value(fold(page->Prop(QString::fromLatin1(ev)))))
-                d.handlers.emplace_back(fold(QString::fromLatin1(ev)).toStdString(), r);
+        for (const QLatin1StringView ev : {"OnShow"_L1, "OnActivate"_L1})
+            if (const script::Routine* r = m_program->routinesByKey.value(fold(page->Prop(ev))))
+                d.handlers.emplace_back(ev, r);
+        const size_t dialogId = m_entries.size();
         addEntry(std::move(d));
         page->ForEachDescendant([&](TfrxComponent* c) {
             Entry e;
@@ -188,6 +192,11 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             e.source = c;
             e.name = c->Name();
             e.className = QString::fromLatin1(c->RawElementName());
+            if (const script::Routine* r = m_program->routinesByKey.value(fold(c->Prop(u"OnClick")))) {
+                e.handlers.emplace_back("OnClick"_L1, r);
+                if (m_entries[dialogId].okButton < 0 && c->PropInt(u"ModalResult") == kModalOk)
+                    m_entries[dialogId].okButton = static_cast<qint64>(m_entries.size());
+            }
             addEntry(std::move(e));
             return true;
         });
@@ -195,12 +204,19 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
 }
 
 void ScriptRunner::runDialogs() {
-    // Shown to the user before the run: their handlers ran there.
-    if (m_dialogsAnswered) return;
+    // Shown to the user before the run: their handlers ran there, and what they left in the
+    // script's variables comes with the answers.
+    if (m_dialogsAnswered) {
+        for (auto it = m_dialogGlobals.cbegin(); it != m_dialogGlobals.cend(); ++it)
+            m_interpreter->setGlobal(fold(it.key()), it.value());
+        return;
+    }
     for (const Entry& e : m_entries)
         if (e.kind == Entry::Kind::Dialog) {
-            fire(e, "onshow");
-            fire(e, "onactivate");
+            fire(e, "OnShow"_L1);
+            fire(e, "OnActivate"_L1);
+            // Confirmed as by its OK button: that button's OnClick runs too.
+            if (e.okButton >= 0) fire(m_entries[static_cast<size_t>(e.okButton)], "OnClick"_L1);
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
@@ -215,29 +231,29 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
         return *it;
     const auto given = m_givenVariables.constFind(fold(e.name));
     const bool hasGiven = given != m_givenVariables.cend();
-    if (key == u"text" || key == u"caption") {
-        if (hasGiven && key == u"text") return given->toString();
-        return e.source->Prop(key == u"text" ? report::attr::Text : report::attr::Caption);
+    if (key == "text"_L1 || key == "caption"_L1) {
+        if (hasGiven && key == "text"_L1) return given->toString();
+        return e.source->Prop(key == "text"_L1 ? report::attr::Text : report::attr::Caption);
     }
-    if (key == u"checked") {
+    if (key == "checked"_L1) {
         if (hasGiven) {
             const QString v = given->toString().trimmed().toLower();
-            return v == u"1" || v == u"true" || v == u"yes";
+            return v == "1"_L1 || v == "true"_L1 || v == "yes"_L1;
         }
         return e.source->PropBool(report::attr::Checked);
     }
-    if (key == u"date" || key == u"time") {
+    if (key == "date"_L1 || key == "time"_L1) {
         const QVariant stored =
-            hasGiven ? QVariant(*given) : QVariant(e.source->Prop(key == u"date" ? u"Date" : u"Time"));
+            hasGiven ? QVariant(*given) : QVariant(e.source->Prop(key == "date"_L1 ? u"Date" : u"Time"));
         if (const std::optional<double> serial = toNumber(stored)) return serialToDateTime(*serial);
         if (std::optional<QDateTime> d = toDateTime(stored)) return *d;
         return m_services.evalContext().now();
     }
-    if (key == u"itemindex")
+    if (key == "itemindex"_L1)
         return hasGiven ? given->toString().toInt() : e.source->Prop(report::attr::ItemIndex).toInt();
-    if (key == u"modalresult") return qlonglong(1);
-    if (key == u"visible" || key == u"enabled")
-        return e.source->PropBool(key == u"visible" ? report::attr::Visible : report::attr::Enabled, true);
+    if (key == "modalresult"_L1) return qlonglong(1);
+    if (key == "visible"_L1 || key == "enabled"_L1)
+        return e.source->PropBool(key == "visible"_L1 ? report::attr::Visible : report::attr::Enabled, true);
     return std::nullopt;
 }
 
@@ -247,6 +263,7 @@ void ScriptRunner::addEntry(Entry entry) {
     if (!entry.name.isEmpty() && !m_byName.contains(fold(entry.name))) m_byName.insert(fold(entry.name), id);
     m_byPointer.insert(entry.key, id);
     m_refs.push_back(QVariant::fromValue(ObjectRef{id, {}, entry.className}));
+    entry.senderArgs = {m_refs.back()};
     m_entries.push_back(std::move(entry));
 }
 
@@ -283,16 +300,15 @@ void ScriptRunner::runHandler(const script::Routine& routine, QLatin1String even
     m_handler = saved;
 }
 
-void ScriptRunner::fire(const Entry& entry, const char* event) {
+void ScriptRunner::fire(const Entry& entry, QLatin1StringView event) {
     if (entry.handlers.empty() || !isActive()) return;
     const script::Routine* r = entry.handler(event);
     if (!r) return;
-    QVariantList args;
-    if (!r->params.empty()) args << ref(entry.id);
+    const QVariantList args = r->params.empty() ? QVariantList() : entry.senderArgs;
     const TemplateBand* saved = m_firingBand;
     m_firingBand =
         entry.kind == Entry::Kind::Band || entry.kind == Entry::Kind::Object ? entry.band : nullptr;
-    runHandler(*r, QLatin1String(event), args);
+    runHandler(*r, event, args);
     m_firingBand = saved;
 }
 
@@ -326,28 +342,28 @@ void ScriptRunner::finishPass() {
 
 void ScriptRunner::pageStarted(const TemplatePage& page) {
     const qint64 id = m_byPointer.value(&page, -1);
-    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "OnBeforePrint"_L1);
 }
 
 void ScriptRunner::pageFinished(const TemplatePage& page) {
     const qint64 id = m_byPointer.value(&page, -1);
-    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+    if (id >= 0) fire(m_entries[static_cast<size_t>(id)], "OnAfterPrint"_L1);
 }
 
 void ScriptRunner::beforeBand(const TemplateBand& band) {
     if (!isActive()) return;
     const qint64 id = m_byPointer.value(&band, -1);
     if (id < 0) return;
-    fire(m_entries[static_cast<size_t>(id)], "onbeforeprint");
+    fire(m_entries[static_cast<size_t>(id)], "OnBeforePrint"_L1);
     for (const TemplateObject& o :
          m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
         if (oid < 0) continue;
         const Entry& e = m_entries[static_cast<size_t>(oid)];
-        fire(e, "onbeforeprint");
-        fire(e, "onafterdata");
+        fire(e, "OnBeforePrint"_L1);
+        fire(e, "OnAfterData"_L1);
     }
-    fire(m_entries[static_cast<size_t>(id)], "onaftercalcheight");
+    fire(m_entries[static_cast<size_t>(id)], "OnAfterCalcHeight"_L1);
 }
 
 void ScriptRunner::afterBand(const TemplateBand& band) {
@@ -357,9 +373,9 @@ void ScriptRunner::afterBand(const TemplateBand& band) {
     for (const TemplateObject& o :
          m_entries[static_cast<size_t>(id)].objectHandlers ? band.objects : kNoObjects) {
         const qint64 oid = m_byPointer.value(&o, -1);
-        if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "onafterprint");
+        if (oid >= 0) fire(m_entries[static_cast<size_t>(oid)], "OnAfterPrint"_L1);
     }
-    fire(m_entries[static_cast<size_t>(id)], "onafterprint");
+    fire(m_entries[static_cast<size_t>(id)], "OnAfterPrint"_L1);
 }
 
 // ---- state ------------------------------------------------------------------------------------
@@ -370,7 +386,12 @@ const ObjectState* ScriptRunner::stateIf(const void* key) const {
 }
 
 ObjectState& ScriptRunner::stateOf(const Entry& entry) {
-    return m_states[entry.key];
+    auto it = m_states.find(entry.key);
+    if (it == m_states.end()) {
+        ++m_stateChanges;
+        it = m_states.insert(entry.key, ObjectState());
+    }
+    return *it;
 }
 
 bool ScriptRunner::pageVisible(const TemplatePage& page) const {
@@ -439,6 +460,11 @@ std::shared_ptr<const BoxStyle> ScriptRunner::patchedBoxStyle(const std::shared_
 
 const TemplateBand& ScriptRunner::effective(const TemplateBand& band) {
     if (m_states.isEmpty()) return band;
+    Patched& p = m_patched[&band];
+    // Nothing changed since the last record: the same band as then.
+    if (p.checked == m_stateChanges && p.result) return *p.result;
+    p.checked = m_stateChanges;
+    p.result = &band;
     const ObjectState* bandState = stateIf(&band);
     int generation = bandState ? bandState->generation : 0;
     bool touched = bandState != nullptr;
@@ -448,7 +474,7 @@ const TemplateBand& ScriptRunner::effective(const TemplateBand& band) {
             touched = true;
         }
     if (!touched) return band;
-    Patched& p = m_patched[&band];
+    p.result = p.band.get();
     if (p.band && p.generation == generation) return *p.band;
     auto copy = std::make_shared<TemplateBand>(band);
     if (bandState && bandState->height) copy->height = std::max(0.0, *bandState->height);
@@ -473,6 +499,7 @@ const TemplateBand& ScriptRunner::effective(const TemplateBand& band) {
     }
     p.band = std::move(copy);
     p.generation = generation;
+    p.result = p.band.get();
     return *p.band;
 }
 
@@ -531,8 +558,8 @@ std::optional<QVariant> ScriptRunner::member(const QString& object, const QStrin
 // ---- script::Host -------------------------------------------------------------------------------
 
 std::optional<QVariant> ScriptRunner::name(const QString& key) {
-    if (key == u"engine") return ref(kEngine);
-    if (key == u"report") return ref(kReport);
+    if (key == "engine"_L1) return ref(kEngine);
+    if (key == "report"_L1) return ref(kReport);
     if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
     // Report variables (also those the host program fills in), fields, Page# and the like.
     try {
@@ -540,6 +567,14 @@ std::optional<QVariant> ScriptRunner::name(const QString& key) {
     } catch (const EvalError&) {
         return std::nullopt;
     }
+}
+
+std::optional<QVariant> ScriptRunner::constantName(const QString& key) {
+    // The report's objects: report variables and fields change, so they are asked each time.
+    if (key == "engine"_L1) return ref(kEngine);
+    if (key == "report"_L1) return ref(kReport);
+    if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
+    return std::nullopt;
 }
 
 QString ScriptRunner::text(const QVariant& value) {
@@ -554,31 +589,45 @@ QString ScriptRunner::text(const QVariant& value) {
 QVariant ScriptRunner::field(const QString& text) {
     auto it = m_fieldExpressions.find(text);
     if (it == m_fieldExpressions.end()) it = m_fieldExpressions.insert(text, Expression::parse(text));
-    if (!it->isValid())
-        throw script::HostError{QStringLiteral("<%1> cannot be read: %2").arg(text, it->errorString())};
+    return fieldValue(*it);
+}
+
+QVariant ScriptRunner::fieldAt(const script::Expr& at) {
+    auto site = m_fieldSites.constFind(&at);
+    if (site == m_fieldSites.cend()) site = m_fieldSites.insert(&at, Expression::parse(at.text));
+    return fieldValue(*site);
+}
+
+QVariant ScriptRunner::fieldValue(const Expression& e) {
+    if (!e.isValid())
+        throw script::HostError{QStringLiteral("<%1> cannot be read: %2").arg(e.source(), e.errorString())};
     try {
-        return evaluate(*it->root(), m_services.evalContext());
-    } catch (const EvalError& e) {
-        throw script::HostError{e.message};
+        // <T."F"> alone, the common case, is read straight from the table.
+        const ExprNode& root = *e.root();
+        if (root.kind == ExprNode::Kind::Field)
+            return m_services.evalContext().field(root.table, root.name, root.value.isValid());
+        return evaluate(root, m_services.evalContext());
+    } catch (const EvalError& err) {
+        throw script::HostError{err.message};
     }
 }
 
 std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& args) {
     EvalContext& context = m_services.evalContext();
-    if (key == u"set" && args.size() == 2) {
+    if (key == "set"_L1 && args.size() == 2) {
         m_variables.insert(fold(text(args[0])), args[1]);
         return QVariant();
     }
-    if (key == u"get" && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
-    if (key == u"str" && args.size() == 1) return text(args[0]);
-    if (key == u"iif" && args.size() == 3) {
+    if (key == "get"_L1 && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
+    if (key == "str"_L1 && args.size() == 1) return text(args[0]);
+    if (key == "iif"_L1 && args.size() == 3) {
         try {
             return script::truthOf(args[0]) ? args[1] : args[2];
         } catch (const script::ValueError& e) {
             throw script::HostError{e.message};
         }
     }
-    if (key == u"showmessage" && args.size() == 1) {
+    if (key == "showmessage"_L1 && args.size() == 1) {
         // Headless there is nobody to show it to: it becomes a warning (the preview shows a box).
         m_warnings.add({WarningCause::Script, QStringLiteral("ShowMessage"), text(args[0]), text(args[0])});
         return QVariant();
@@ -594,84 +643,84 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
 
 std::optional<QVariant> ScriptRunner::property(const ObjectRef& object, const QString& key) {
     if (object.id == kEngine) {
-        if (key == u"cury") return m_services.currentY();
-        if (key == u"freespace") return m_services.freeSpace();
-        if (key == u"pageheight") return m_services.pageHeight();
-        if (key == u"pagewidth") return m_services.pageWidth();
-        if (key == u"finalpass") return m_services.isFinalPass();
+        if (key == "cury"_L1) return m_services.currentY();
+        if (key == "freespace"_L1) return m_services.freeSpace();
+        if (key == "pageheight"_L1) return m_services.pageHeight();
+        if (key == "pagewidth"_L1) return m_services.pageWidth();
+        if (key == "finalpass"_L1) return m_services.isFinalPass();
         return std::nullopt;
     }
     if (object.id == kReport) {
-        if (key == u"variables") return ref(kReport, QStringLiteral("variables"));
-        if (key == u"engine") return ref(kEngine);
+        if (key == "variables"_L1) return ref(kReport, QStringLiteral("variables"));
+        if (key == "engine"_L1) return ref(kEngine);
         return std::nullopt;
     }
     if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return std::nullopt;
     const Entry& e = m_entries[static_cast<size_t>(object.id)];
     const ObjectState* s = stateIf(e.key);
-    if (key == u"name") return e.name;
+    if (key == "name"_L1) return e.name;
     if (e.kind == Entry::Kind::Page) {
-        if (key == u"visible") return pageVisible(*e.page);
+        if (key == "visible"_L1) return pageVisible(*e.page);
         return std::nullopt;
     }
     if (e.kind == Entry::Kind::Dialog || e.kind == Entry::Kind::Control) return controlProperty(e, key);
     if (e.kind == Entry::Kind::Band) {
         const TemplateBand& b = *e.band;
-        if (key == u"visible") return bandVisible(b);
-        if (key == u"height") return bandHeight(b);
-        if (key == u"startnewpage") return bandStartsNewPage(b);
-        if (key == u"top") return b.designTop;
-        if (key == u"left") return b.left;
-        if (key == u"width") return b.width;
+        if (key == "visible"_L1) return bandVisible(b);
+        if (key == "height"_L1) return bandHeight(b);
+        if (key == "startnewpage"_L1) return bandStartsNewPage(b);
+        if (key == "top"_L1) return b.designTop;
+        if (key == "left"_L1) return b.left;
+        if (key == "width"_L1) return b.width;
         return std::nullopt;
     }
     const TemplateObject& o = *e.object;
-    if (object.path == u"font") {
+    if (object.path == "font"_L1) {
         const QFont font = o.textStyle ? o.textStyle->font : QFont();
-        if (key == u"style") return s && s->fontStyle ? *s->fontStyle : fontStyleBits(font);
-        if (key == u"color")
+        if (key == "style"_L1) return s && s->fontStyle ? *s->fontStyle : fontStyleBits(font);
+        if (key == "color"_L1)
             return colorValue(s && s->fontColor ? *s->fontColor
                               : o.textStyle     ? o.textStyle->color
                                                 : QColor(Qt::black));
-        if (key == u"size")
+        if (key == "size"_L1)
             return s && s->fontSize
                        ? *s->fontSize
                        : qRound(font.pixelSize() > 0 ? font.pixelSize() * 72.0 / 96.0 : font.pointSizeF());
-        if (key == u"name") return s && s->fontName ? *s->fontName : font.family();
+        if (key == "name"_L1) return s && s->fontName ? *s->fontName : font.family();
         return std::nullopt;
     }
-    if (object.path == u"memo") {
-        if (key == u"text") return s && s->text ? *s->text : o.text;
-        if (key == u"count") {
+    if (object.path == "memo"_L1) {
+        if (key == "text"_L1) return s && s->text ? *s->text : o.text;
+        if (key == "count"_L1) {
             const QString t = s && s->text ? *s->text : o.text;
             return qlonglong(t.isEmpty() ? 0 : t.count(u'\n') + 1);
         }
         return std::nullopt;
     }
     if (!object.path.isEmpty()) return std::nullopt;
-    if (key == u"visible") return s && s->visible ? *s->visible : o.visible;
-    if (key == u"printable") return s && s->printable ? *s->printable : true;
-    if (key == u"text") return s && s->text ? *s->text : o.text;
-    if (key == u"memo" || key == u"lines") return ref(object.id, QStringLiteral("memo"));
-    if (key == u"font") return ref(object.id, QStringLiteral("font"));
-    if (key == u"left") return s && s->left ? *s->left : o.rect.left();
-    if (key == u"top") return s && s->top ? *s->top : o.rect.top();
-    if (key == u"width") return s && s->width ? *s->width : o.rect.width();
-    if (key == u"height") return s && s->height ? *s->height : o.rect.height();
-    if (key == u"color")
+    if (key == "visible"_L1) return s && s->visible ? *s->visible : o.visible;
+    if (key == "printable"_L1) return s && s->printable ? *s->printable : true;
+    if (key == "text"_L1) return s && s->text ? *s->text : o.text;
+    if (key == "memo"_L1 || key == "lines"_L1) return ref(object.id, QStringLiteral("memo"));
+    if (key == "font"_L1) return ref(object.id, QStringLiteral("font"));
+    if (key == "left"_L1) return s && s->left ? *s->left : o.rect.left();
+    if (key == "top"_L1) return s && s->top ? *s->top : o.rect.top();
+    if (key == "width"_L1) return s && s->width ? *s->width : o.rect.width();
+    if (key == "height"_L1) return s && s->height ? *s->height : o.rect.height();
+    if (key == "color"_L1)
         return colorValue(s && s->fill ? *s->fill : o.boxStyle ? o.boxStyle->fill : QColor());
-    if (key == u"halign")
+    if (key == "halign"_L1)
         return s && s->hAlign ? *s->hAlign
                : o.textStyle  ? hAlignOf(o.textStyle->alignment, o.textStyle->justify)
                               : 0;
-    if (key == u"valign")
+    if (key == "valign"_L1)
         return s && s->vAlign ? *s->vAlign : o.textStyle ? vAlignOf(o.textStyle->alignment) : 0;
     return std::nullopt;
 }
 
 bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, const QVariant& value) {
     if (object.id == kEngine) {
-        if (key == u"cury") {
+        if (key == "cury"_L1) {
             m_services.setCurrentY(numberOf(value, QStringLiteral("Engine.CurY")));
             return true;
         }
@@ -689,6 +738,7 @@ bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, cons
         if (field && *field == v) return true;
         field = v;
         ++s.generation;
+        ++m_stateChanges;
         return true;
     };
     auto flag = [&](const QVariant& v) {
@@ -699,39 +749,39 @@ bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, cons
         }
     };
     if (e.kind == Entry::Kind::Page) {
-        if (key == u"visible") return changed(s.visible, flag(value));
+        if (key == "visible"_L1) return changed(s.visible, flag(value));
         return false;
     }
     if (e.kind == Entry::Kind::Band) {
-        if (key == u"visible") return changed(s.visible, flag(value));
-        if (key == u"height") return changed(s.height, numberOf(value, QStringLiteral("Height")));
-        if (key == u"startnewpage") return changed(s.startNewPage, flag(value));
+        if (key == "visible"_L1) return changed(s.visible, flag(value));
+        if (key == "height"_L1) return changed(s.height, numberOf(value, QStringLiteral("Height")));
+        if (key == "startnewpage"_L1) return changed(s.startNewPage, flag(value));
         return false;
     }
-    if (object.path == u"font") {
-        if (key == u"style") return changed(s.fontStyle, setBits(value));
-        if (key == u"color") return changed(s.fontColor, colorOf(value));
-        if (key == u"size") return changed(s.fontSize, numberOf(value, QStringLiteral("Font.Size")));
-        if (key == u"name") return changed(s.fontName, text(value));
+    if (object.path == "font"_L1) {
+        if (key == "style"_L1) return changed(s.fontStyle, setBits(value));
+        if (key == "color"_L1) return changed(s.fontColor, colorOf(value));
+        if (key == "size"_L1) return changed(s.fontSize, numberOf(value, QStringLiteral("Font.Size")));
+        if (key == "name"_L1) return changed(s.fontName, text(value));
         return false;
     }
-    if (object.path == u"memo") {
-        if (key == u"text") return changed(s.text, text(value));
+    if (object.path == "memo"_L1) {
+        if (key == "text"_L1) return changed(s.text, text(value));
         return false;
     }
     if (!object.path.isEmpty()) return false;
-    if (key == u"visible") return changed(s.visible, flag(value));
-    if (key == u"printable") return changed(s.printable, flag(value));
+    if (key == "visible"_L1) return changed(s.visible, flag(value));
+    if (key == "printable"_L1) return changed(s.printable, flag(value));
     // Memo1.Memo := 'x' sets the lines as one text.
-    if (key == u"text" || key == u"memo" || key == u"lines") return changed(s.text, text(value));
-    if (key == u"left") return changed(s.left, numberOf(value, QStringLiteral("Left")));
-    if (key == u"top") return changed(s.top, numberOf(value, QStringLiteral("Top")));
-    if (key == u"width") return changed(s.width, numberOf(value, QStringLiteral("Width")));
-    if (key == u"height") return changed(s.height, numberOf(value, QStringLiteral("Height")));
-    if (key == u"color") return changed(s.fill, colorOf(value));
-    if (key == u"halign")
+    if (key == "text"_L1 || key == "memo"_L1 || key == "lines"_L1) return changed(s.text, text(value));
+    if (key == "left"_L1) return changed(s.left, numberOf(value, QStringLiteral("Left")));
+    if (key == "top"_L1) return changed(s.top, numberOf(value, QStringLiteral("Top")));
+    if (key == "width"_L1) return changed(s.width, numberOf(value, QStringLiteral("Width")));
+    if (key == "height"_L1) return changed(s.height, numberOf(value, QStringLiteral("Height")));
+    if (key == "color"_L1) return changed(s.fill, colorOf(value));
+    if (key == "halign"_L1)
         return changed(s.hAlign, static_cast<int>(numberOf(value, QStringLiteral("HAlign"))));
-    if (key == u"valign")
+    if (key == "valign"_L1)
         return changed(s.vAlign, static_cast<int>(numberOf(value, QStringLiteral("VAlign"))));
     return false;
 }
@@ -739,15 +789,15 @@ bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, cons
 std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QString& key,
                                              const QVariantList& args) {
     if (object.id == kEngine) {
-        if (key == u"newpage" && args.isEmpty()) {
+        if (key == "newpage"_L1 && args.isEmpty()) {
             m_services.breakPage();
             return QVariant();
         }
-        if (key == u"newcolumn" && args.isEmpty()) {
+        if (key == "newcolumn"_L1 && args.isEmpty()) {
             m_services.breakColumn();
             return QVariant();
         }
-        if (key == u"showband" && args.size() == 1 && script::isObjectRef(args[0])) {
+        if (key == "showband"_L1 && args.size() == 1 && script::isObjectRef(args[0])) {
             const qint64 id = script::toObjectRef(args[0]).id;
             if (id >= 0 && static_cast<size_t>(id) < m_entries.size() &&
                 m_entries[static_cast<size_t>(id)].kind == Entry::Kind::Band) {
@@ -759,17 +809,17 @@ std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QStr
         return std::nullopt;
     }
     if (object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size() &&
-        m_entries[static_cast<size_t>(object.id)].kind == Entry::Kind::Dialog && key == u"showmodal")
+        m_entries[static_cast<size_t>(object.id)].kind == Entry::Kind::Dialog && key == "showmodal"_L1)
         return qlonglong(1); // confirmed: nobody is there to answer
-    if (object.path == u"memo" && object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size()) {
+    if (object.path == "memo"_L1 && object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size()) {
         const Entry& e = m_entries[static_cast<size_t>(object.id)];
         if (e.kind != Entry::Kind::Object) return std::nullopt;
         const QString current = property(object, QStringLiteral("text")).value_or(QString()).toString();
-        if (key == u"clear" && args.isEmpty()) {
+        if (key == "clear"_L1 && args.isEmpty()) {
             setProperty(object, QStringLiteral("text"), QString());
             return QVariant();
         }
-        if (key == u"add" && args.size() == 1) {
+        if (key == "add"_L1 && args.size() == 1) {
             setProperty(object, QStringLiteral("text"),
                         current.isEmpty() ? text(args[0]) : current + QStringLiteral("\r\n") + text(args[0]));
             return QVariant();
@@ -779,7 +829,7 @@ std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QStr
 }
 
 std::optional<QVariant> ScriptRunner::indexed(const ObjectRef& object, const QVariantList& index) {
-    if (object.id == kReport && object.path == u"variables" && index.size() == 1) {
+    if (object.id == kReport && object.path == "variables"_L1 && index.size() == 1) {
         const QString name = text(index[0]);
         if (std::optional<QVariant> v = variable(name)) return v;
         try {
@@ -792,7 +842,7 @@ std::optional<QVariant> ScriptRunner::indexed(const ObjectRef& object, const QVa
 }
 
 bool ScriptRunner::setIndexed(const ObjectRef& object, const QVariantList& index, const QVariant& value) {
-    if (object.id == kReport && object.path == u"variables" && index.size() == 1) {
+    if (object.id == kReport && object.path == "variables"_L1 && index.size() == 1) {
         m_variables.insert(fold(text(index[0])), value);
         return true;
     }

@@ -25,7 +25,8 @@ class ScriptRunner final : public script::Host {
 public:
     // root: the report's root component, for its events and its dialog pages' controls.
     ScriptRunner(const ReportTemplate& report, const TfrxComponent* root, ScriptServices& services,
-                 RenderWarnings& warnings, const QVariantMap& given = {}, bool dialogsAnswered = false);
+                 RenderWarnings& warnings, const QVariantMap& given = {}, bool dialogsAnswered = false,
+                 const QVariantMap& dialogGlobals = {});
     ~ScriptRunner() override;
 
     // Whether there is code to run (it parsed and does something).
@@ -56,6 +57,8 @@ public:
 
     // script::Host.
     std::optional<QVariant> name(const QString& key) override;
+    std::optional<QVariant> constantName(const QString& key) override;
+    QVariant fieldAt(const script::Expr& at) override;
     std::optional<QVariant> call(const QString& key, QVariantList& args) override;
     QVariant field(const QString& text) override;
     std::optional<QVariant> property(const script::ObjectRef& object, const QString& key) override;
@@ -75,7 +78,7 @@ private:
     void bindAggregates();
     void runDialogs();
     std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
-    void fire(const Entry& entry, const char* event);
+    void fire(const Entry& entry, QLatin1StringView event);
     void runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
     QVariant ref(qint64 id, const QString& path = {}) const;
@@ -86,6 +89,7 @@ private:
     std::shared_ptr<const BoxStyle> patchedBoxStyle(const std::shared_ptr<const BoxStyle>& base,
                                                     const ObjectState& s);
     QVariant variableValue(const QVariant& stored);
+    QVariant fieldValue(const Expression& e);
 
     ScriptServices& m_services;
     RenderWarnings& m_warnings;
@@ -100,10 +104,14 @@ private:
     QHash<QString, QVariant> m_variables;      // set by code (Set, Report.Variables)
     QHash<QString, QVariant> m_givenVariables; // given for the run (--set, the preview's dialogs)
     QHash<QString, Expression> m_fieldExpressions;
+    QHash<const script::Expr*, Expression> m_fieldSites; // <...> in code, per place
     struct Patched {
         int generation = -1;
         std::shared_ptr<TemplateBand> band;
+        qint64 checked = -1; // m_stateChanges when the band was last looked at
+        const TemplateBand* result = nullptr;
     };
+    qint64 m_stateChanges = 0; // counts every change to m_states
     QHash<const TemplateBand*, Patched> m_patched;
     QHash<QString, std::shared_ptr<const TextStyle>> m_textStyles;
     QHash<QString, std::shared_ptr<const BoxStyle>> m_boxStyles;
@@ -115,6 +123,7 @@ private:
     const TemplateBand* m_firingBand = nullptr;
     const TfrxComponent* m_root = nullptr;
     bool m_dialogsAnswered = false;
+    QVariantMap m_dialogGlobals;              // globals the dialogs' handlers set before the run
     QHash<QString, QVariant> m_controlValues; // "control.property" (folded) -> set by code
 };
 

@@ -2,7 +2,6 @@
 
 #include "ScriptRunner.h"
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,9 +20,11 @@ struct ScriptRunner::Entry {
     QString className;
     qint64 id = -1;
     bool objectHandlers = false; // a band: whether any of its objects has a handler
-    // Folded event name -> routine; a few at most, so a list without hashing.
-    std::vector<std::pair<std::string, const script::Routine*>> handlers;
-    const script::Routine* handler(const char* event) const {
+    QVariantList senderArgs;     // {Sender} for its handlers, made once
+    qint64 okButton = -1;        // a dialog: its first button that answers OK and has an OnClick
+    // Event name (as the template writes it) -> routine; a few at most, so a list without hashing.
+    std::vector<std::pair<QLatin1StringView, const script::Routine*>> handlers;
+    const script::Routine* handler(QLatin1StringView event) const {
         for (const auto& h : handlers)
             if (h.first == event) return h.second;
         return nullptr;

@@ -1,7 +1,6 @@
 #include "Constants.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace script {
 
@@ -45,12 +44,21 @@ std::optional<QVariant> builtinConstant(const QString& key) {
     return *it;
 }
 
-bool isInterpreterRoutine(const QString& key) {
-    static const QSet<QString> names{
-        QStringLiteral("inc"),      QStringLiteral("dec"),  QStringLiteral("setlength"),
-        QStringLiteral("length"),   QStringLiteral("high"), QStringLiteral("low"),
-        QStringLiteral("assigned"), QStringLiteral("ord"),  QStringLiteral("str")};
-    return names.contains(key);
+InterpreterRoutine interpreterRoutine(const QString& key) {
+    using R = InterpreterRoutine;
+    static const QHash<QString, R> names{
+        {QStringLiteral("inc"), R::Inc},
+        {QStringLiteral("dec"), R::Dec},
+        {QStringLiteral("setlength"), R::SetLength},
+        {QStringLiteral("length"), R::Length},
+        {QStringLiteral("high"), R::High},
+        {QStringLiteral("low"), R::Low},
+        {QStringLiteral("assigned"), R::Assigned},
+        {QStringLiteral("ord"), R::Ord},
+        {QStringLiteral("str"), R::Str},
+        {QStringLiteral("iif"), R::Iif},
+    };
+    return names.value(key, R::None);
 }
 
 } // namespace script

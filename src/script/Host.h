@@ -23,11 +23,20 @@ public:
     virtual ~Host() = default;
     // A name the script does not declare: an object, a constant of the host. nullopt: unknown.
     virtual std::optional<QVariant> name(const QString& key) = 0;
+    // The same for a name whose value stays the same for the whole run (an object of the
+    // report), asked once per place in the code; nullopt: ask name() each time.
+    virtual std::optional<QVariant> constantName(const QString& key) {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
     // A function the script does not declare. nullopt: unknown. args may be changed for
     // functions with var parameters (Inc, Dec).
     virtual std::optional<QVariant> call(const QString& key, QVariantList& args) = 0;
     // <Table."Field">, <Variable>, <Page#> written in code.
     virtual QVariant field(const QString& text) = 0;
+    // The same asked from its place in the code (a Field node), so that the host can keep
+    // what it made of the text per place.
+    virtual QVariant fieldAt(const Expr& at);
     // A property of an object, or nullopt when it has none of that name.
     virtual std::optional<QVariant> property(const ObjectRef& object, const QString& key) = 0;
     // Sets a property; false when the object has none of that name.

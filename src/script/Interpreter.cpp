@@ -13,6 +13,8 @@ namespace {
 // Calls, statements and expressions nested together deeper than this stop the run: each
 // level is a frame of the program's own stack.
 constexpr int kMaxNesting = 1500;
+// Frames' storage kept for reuse.
+constexpr size_t kSpareFrames = 16;
 
 QString nameOf(const Expr& e) {
     switch (e.kind) {
@@ -97,6 +99,8 @@ void Interpreter::reset() {
     m_depth = 0;
     m_stopped = false;
     m_globals.assign(m_layout.globalTypes.size(), QVariant());
+    m_siteKinds.assign(static_cast<size_t>(m_layout.nameSites), Site::Unknown);
+    m_siteValues.assign(static_cast<size_t>(m_layout.nameSites), QVariant());
     for (const auto& d : m_program.globals)
         m_globals[static_cast<size_t>(m_layout.globals.value(d->key))] = declare(*d);
 }
@@ -118,6 +122,33 @@ std::optional<QVariant> Interpreter::global(const QString& key) const {
     return m_globals[static_cast<size_t>(*it)];
 }
 
+QVariant Host::fieldAt(const Expr& at) {
+    return field(at.text);
+}
+
+QVariantMap Interpreter::globalVariables() const {
+    QVariantMap vars;
+    for (const auto& d : m_program.globals) {
+        const auto it = m_layout.globals.constFind(d->key);
+        if (d->isConst || it == m_layout.globals.cend() || static_cast<size_t>(*it) >= m_globals.size())
+            continue;
+        vars.insert(d->key, copied(m_globals[static_cast<size_t>(*it)]));
+    }
+    return vars;
+}
+
+bool Interpreter::setGlobal(const QString& key, const QVariant& value) {
+    for (const auto& d : m_program.globals) {
+        if (d->key != key || d->isConst) continue;
+        const auto it = m_layout.globals.constFind(key);
+        if (it == m_layout.globals.cend() || static_cast<size_t>(*it) >= m_globals.size()) return false;
+        m_globals[static_cast<size_t>(*it)] =
+            copied(coerce(m_layout.globalTypes[static_cast<size_t>(*it)], value));
+        return true;
+    }
+    return false;
+}
+
 int Interpreter::frameSlot(const QString& key) const {
     if (m_frames.empty() || !m_frames.back().layout) return -1;
     return m_frames.back().layout->byName.value(key, -1);
@@ -134,8 +165,7 @@ void Interpreter::setLocal(int slot, const QVariant& value) {
 
 QVariant Interpreter::call(const Routine& r, QVariantList args) {
     // May come while another handler runs (a band shown from code fires its own events).
-    std::vector<QVariant*> refs(args.size(), nullptr);
-    return invoke(r, std::move(args), std::move(refs));
+    return invoke(r, std::move(args), {});
 }
 
 // ---- statements ----------------------------------------------------------------------------
@@ -420,7 +450,7 @@ QVariant Interpreter::eval(const Expr& e) {
         return evalName(e);
     case Expr::Kind::Field:
         try {
-            return m_host.field(e.text);
+            return m_host.fieldAt(e);
         } catch (const HostError& err) {
             fail(err.message, e.line, e.column);
         }
@@ -433,7 +463,7 @@ QVariant Interpreter::eval(const Expr& e) {
     case Expr::Kind::Unary: {
         const QVariant v = eval(*e.args[0]);
         try {
-            return unaryOp(e.op, v);
+            return unaryOp(e.op, v, m_values);
         } catch (const ValueError& err) {
             fail(err.message, e.line, e.column);
         }
@@ -462,6 +492,8 @@ QVariant Interpreter::eval(const Expr& e) {
 QVariant Interpreter::evalName(const Expr& e) {
     if (e.scope == Expr::Scope::Local) return *m_frames.back().at(e.slot);
     if (e.scope == Expr::Scope::Global) return m_globals[static_cast<size_t>(e.slot)];
+    if (e.site >= 0 && m_withs.empty())
+        if (std::optional<QVariant> c = siteConstant(e)) return *c;
     if (const int local = frameSlot(e.key); local >= 0) return *m_frames.back().at(local);
     for (auto w = m_withs.rbegin(); w != m_withs.rend(); ++w) {
         try {
@@ -482,6 +514,30 @@ QVariant Interpreter::evalName(const Expr& e) {
         fail(err.message, e.line, e.column);
     }
     fail(QStringLiteral("unknown name %1").arg(e.name), e.line, e.column);
+}
+
+// A name the code does not declare that names a constant or an object of the report is
+// looked up once per place: handlers run on every record.
+std::optional<QVariant> Interpreter::siteConstant(const Expr& e) {
+    const auto i = static_cast<size_t>(e.site);
+    if (i >= m_siteKinds.size()) return std::nullopt;
+    switch (m_siteKinds[i]) {
+    case Site::Constant:
+        return m_siteValues[i];
+    case Site::Varying:
+        return std::nullopt;
+    case Site::Unknown:
+        break;
+    }
+    std::optional<QVariant> c = builtinConstant(e.key);
+    try {
+        if (!c) c = m_host.constantName(e.key);
+    } catch (const HostError& err) {
+        fail(err.message, e.line, e.column);
+    }
+    m_siteKinds[i] = c ? Site::Constant : Site::Varying;
+    if (c) m_siteValues[i] = *c;
+    return c;
 }
 
 QVariant Interpreter::evalMember(const Expr& e) {
@@ -562,8 +618,10 @@ QVariant Interpreter::evalCall(const Expr& e) {
     if (callee.kind != Expr::Kind::Name) fail(QStringLiteral("this cannot be called"), e.line, e.column);
     if (const Routine* r = callee.resolved ? callee.routine : routine(callee.key))
         return callRoutine(*r, e.args, e);
-    if (!callee.resolved || callee.builtin)
-        if (std::optional<QVariant> v = builtin(callee.key, e)) return *v;
+    if (const auto which = callee.resolved ? static_cast<InterpreterRoutine>(callee.builtinId)
+                                           : interpreterRoutine(callee.key);
+        which != InterpreterRoutine::None)
+        if (std::optional<QVariant> v = builtin(which, e)) return *v;
     try {
         if (std::optional<QVariant> v = m_host.callAt(e)) return *v;
     } catch (const HostError& err) {
@@ -627,8 +685,9 @@ QVariant Interpreter::evalBinary(const Expr& e) {
         if (x && y) return (*x & *y) != 0;
         fail(QStringLiteral("'in' needs a set"), e.line, e.column);
     }
+    if (std::optional<QVariant> r = integerOp(e.op, a, b)) return *r;
     try {
-        return binaryOp(e.op, a, b, [this](const QVariant& v) { return textOf(v); });
+        return binaryOp(e.op, a, b, m_values);
     } catch (const ValueError& err) {
         fail(err.message, e.line, e.column);
     }
@@ -673,12 +732,23 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
             r.line, r.column, true);
     }
     if (!r.hasBody) fail(QStringLiteral("%1 is declared but has no body").arg(r.name), r.line, r.column);
-    const auto layout = m_layout.frames.constFind(&r);
-    if (layout == m_layout.frames.cend())
-        fail(QStringLiteral("%1 is not part of this program").arg(r.name), r.line, r.column, true);
+    // The same handler runs on every record: its layout is remembered.
+    if (m_lastRoutine != &r) {
+        const auto found = m_layout.frames.constFind(&r);
+        if (found == m_layout.frames.cend())
+            fail(QStringLiteral("%1 is not part of this program").arg(r.name), r.line, r.column, true);
+        m_lastRoutine = &r;
+        m_lastLayout = &*found;
+    }
+    const FrameLayout* layout = m_lastLayout;
     Frame f;
     f.routine = &r;
-    f.layout = &*layout;
+    f.layout = layout;
+    if (!m_spareValues.empty()) {
+        // A handler runs on every record: its frame reuses the storage of an earlier call.
+        f.values = std::move(m_spareValues.back());
+        m_spareValues.pop_back();
+    }
     f.values.resize(static_cast<size_t>(layout->size));
     for (size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
@@ -700,6 +770,9 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
         Interpreter& in;
         std::vector<QVariant>& withs;
         ~Pop() {
+            std::vector<QVariant>& values = in.m_frames.back().values;
+            values.clear();
+            if (in.m_spareValues.size() < kSpareFrames) in.m_spareValues.push_back(std::move(values));
             in.m_frames.pop_back();
             in.m_withs.swap(withs);
         }
@@ -712,23 +785,37 @@ QVariant Interpreter::invoke(const Routine& r, QVariantList values, std::vector<
     return r.isFunction ? *m_frames.back().at(layout->resultSlot) : QVariant();
 }
 
-std::optional<QVariant> Interpreter::builtin(const QString& key, const Expr& call) {
+std::optional<QVariant> Interpreter::builtin(InterpreterRoutine which, const Expr& call) {
+    using R = InterpreterRoutine;
     const auto& args = call.args;
-    if (key == u"inc" || key == u"dec") {
+    if (which == R::Iif && args.size() == 3) {
+        // Only the chosen value is evaluated, as in texts.
+        bool chosen = false;
+        try {
+            chosen = truthOf(eval(*args[0]));
+        } catch (const ValueError& err) {
+            fail(err.message, call.line, call.column);
+        }
+        return eval(*args[chosen ? 1 : 2]);
+    }
+    if (which == R::Inc || which == R::Dec) {
         if (args.empty() || args.size() > 2)
             fail(QStringLiteral("%1 takes 1 or 2 parameters").arg(call.base->name), call.line, call.column);
         QVariant* s = slot(*args[0]);
         if (!s) fail(QStringLiteral("%1 needs a variable").arg(call.base->name), call.line, call.column);
         const QVariant by = args.size() > 1 ? eval(*args[1]) : QVariant(qlonglong(1));
         try {
-            *s = binaryOp(key == u"inc" ? Expr::Op::Add : Expr::Op::Subtract, *s, by,
-                          [this](const QVariant& v) { return textOf(v); });
+            const Expr::Op op = which == R::Inc ? Expr::Op::Add : Expr::Op::Subtract;
+            if (std::optional<QVariant> r = integerOp(op, *s, by))
+                *s = std::move(*r);
+            else
+                *s = binaryOp(op, *s, by, m_values);
         } catch (const ValueError& err) {
             fail(err.message, call.line, call.column);
         }
         return QVariant();
     }
-    if (key == u"setlength" && args.size() == 2) {
+    if (which == R::SetLength && args.size() == 2) {
         QVariant* s = slot(*args[0]);
         const auto n = toInt(eval(*args[1]));
         if (!s || !n || *n < 0 || *n > 1'000'000)
@@ -746,25 +833,25 @@ std::optional<QVariant> Interpreter::builtin(const QString& key, const Expr& cal
         }
         return QVariant();
     }
-    if ((key == u"length" || key == u"high" || key == u"low") && args.size() == 1) {
+    if ((which == R::Length || which == R::High || which == R::Low) && args.size() == 1) {
         const QVariant v = eval(*args[0]);
         if (const ArrayPtr a = toArray(v)) {
-            if (key == u"low") return qlonglong(a->low);
-            if (key == u"high") return qlonglong(a->low + a->items.size() - 1);
+            if (which == R::Low) return qlonglong(a->low);
+            if (which == R::High) return qlonglong(a->low + a->items.size() - 1);
             return qlonglong(a->items.size());
         }
-        if (key == u"length") return qlonglong(textOf(v).size());
-        if (key == u"high") return qlonglong(textOf(v).size());
+        if (which == R::Length) return qlonglong(textOf(v).size());
+        if (which == R::High) return qlonglong(textOf(v).size());
         return qlonglong(1);
     }
-    if (key == u"assigned" && args.size() == 1) return !isNull(eval(*args[0]));
-    if (key == u"ord" && args.size() == 1) {
+    if (which == R::Assigned && args.size() == 1) return !isNull(eval(*args[0]));
+    if (which == R::Ord && args.size() == 1) {
         const QVariant v = eval(*args[0]);
         if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? 1 : 0);
         if (isInteger(v)) return v.toLongLong();
         return std::nullopt; // characters: the host's Ord
     }
-    if (key == u"str" && args.size() == 2) {
+    if (which == R::Str && args.size() == 2) {
         assign(*args[1], textOf(eval(*args[0])));
         return QVariant();
     }

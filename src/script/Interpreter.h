@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Constants.h"
 #include "Host.h"
 #include "NameResolver.h"
 #include "ScriptAst.h"
 #include "ScriptError.h"
+#include "ValueOps.h"
 
 #include <QHash>
 #include <QVariant>
@@ -36,6 +38,11 @@ public:
     QVariant call(const Routine& routine, QVariantList args);
     // A global variable or constant of the script.
     std::optional<QVariant> global(const QString& key) const;
+    // The global variables (constants not) by folded name, arrays copied: a snapshot that the
+    // run's later changes do not reach.
+    QVariantMap globalVariables() const;
+    // Sets a global variable, coerced to its type; false when there is no variable of the name.
+    bool setGlobal(const QString& key, const QVariant& value);
     qint64 stepsUsed() const { return m_steps; }
     bool stopped() const { return m_stopped; }
 
@@ -79,9 +86,17 @@ private:
     QVariant evalBinary(const Expr& e);
     QVariant callRoutine(const Routine& r, const std::vector<std::unique_ptr<Expr>>& args, const Expr& at);
     QVariant invoke(const Routine& r, QVariantList values, std::vector<QVariant*> refs);
-    std::optional<QVariant> builtin(const QString& key, const Expr& call);
+    std::optional<QVariant> builtin(InterpreterRoutine which, const Expr& call);
+    std::optional<QVariant> siteConstant(const Expr& e);
     QVariant objectOf(const QVariant& v, const Expr& at);
     QString textOf(const QVariant& v);
+
+    // The value rules as code sees them: values joined to text as the host shows them.
+    struct CodeValues final : ValueContext {
+        explicit CodeValues(Interpreter& in) : interpreter(in) {}
+        QString text(const QVariant& v) override { return interpreter.textOf(v); }
+        Interpreter& interpreter;
+    };
 
     const Program& m_program;
     Host& m_host;
@@ -89,10 +104,18 @@ private:
     ProgramLayout m_layout;
     std::vector<QVariant> m_globals;
     std::vector<Frame> m_frames;
+    std::vector<std::vector<QVariant>> m_spareValues;
+    const Routine* m_lastRoutine = nullptr; // and its layout, found last
+    const FrameLayout* m_lastLayout = nullptr;
     std::vector<QVariant> m_withs;
+    // Per Expr::site: the value of a name that stays the same for the run, once known.
+    enum class Site : char { Unknown, Constant, Varying };
+    std::vector<Site> m_siteKinds;
+    std::vector<QVariant> m_siteValues;
     qint64 m_steps = 0;
     int m_depth = 0;
     bool m_stopped = false;
+    CodeValues m_values{*this};
 };
 
 } // namespace script

@@ -40,6 +40,7 @@ ProgramLayout NameResolver::resolve(const Program& program) {
     }
     resolver.m_frame = nullptr;
     resolver.visit(program.main);
+    layout.nameSites = resolver.m_sites;
     return layout;
 }
 
@@ -74,9 +75,12 @@ void NameResolver::visit(const Expr* e) {
     if (e->kind == Expr::Kind::Name) {
         e->routine = m_program.routinesByKey.value(e->key);
         e->resolved = true;
-        e->builtin = isInterpreterRoutine(e->key);
+        const InterpreterRoutine builtin = interpreterRoutine(e->key);
+        e->builtin = builtin != InterpreterRoutine::None;
+        e->builtinId = static_cast<signed char>(builtin);
         e->scope = Expr::Scope::Dynamic;
         e->slot = -1;
+        e->site = -1;
         // Locals come before with-objects; globals after them.
         if (m_frame) {
             if (const auto it = m_frame->byName.constFind(e->key); it != m_frame->byName.cend()) {
@@ -89,7 +93,9 @@ void NameResolver::visit(const Expr* e) {
             if (const auto it = m_layout.globals.constFind(e->key); it != m_layout.globals.cend()) {
                 e->scope = Expr::Scope::Global;
                 e->slot = *it;
+                return;
             }
+            if (!e->routine) e->site = m_sites++;
         }
         return;
     }

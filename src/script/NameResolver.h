@@ -21,6 +21,7 @@ struct ProgramLayout {
     std::vector<TypeKind> globalTypes;
     QHash<QString, int> globals;
     QHash<const Routine*, FrameLayout> frames;
+    int nameSites = 0; // names the code does not declare (Expr::site)
 };
 
 // Binds every name of a program's code to where it lives, once, so that a run reads and
@@ -40,6 +41,7 @@ private:
     const ProgramLayout& m_layout;
     const FrameLayout* m_frame = nullptr;
     int m_withDepth = 0;
+    int m_sites = 0;
 };
 
 } // namespace script

@@ -69,7 +69,11 @@ struct Expr {
     mutable int slot = -1;
     mutable const Routine* routine = nullptr; // the script's routine of that name
     mutable bool resolved = false;
-    mutable bool builtin = false; // a routine the interpreter itself knows (Inc, Length)
+    mutable bool builtin = false;      // a routine the interpreter itself knows (Inc, Length)
+    mutable signed char builtinId = 0; // which one (InterpreterRoutine)
+    // A name the code does not declare, outside with-blocks: its place in the interpreter's
+    // cache of names whose value never changes in a run (the report's objects, constants).
+    mutable int site = -1;
 };
 
 struct Stmt;

@@ -1,5 +1,7 @@
 #include "ValueOps.h"
 
+#include "Conversions.h"
+#include "FunctionTable.h"
 #include "ObjectRef.h"
 
 #include <QDateTime>
@@ -96,6 +98,30 @@ bool isArray(const QVariant& v) {
 
 ArrayPtr toArray(const QVariant& v) {
     return isArray(v) ? v.value<ArrayPtr>() : nullptr;
+}
+
+QVariant copied(const QVariant& v) {
+    const ArrayPtr a = toArray(v);
+    if (!a) return v;
+    auto copy = std::make_shared<ScriptArray>();
+    copy->low = a->low;
+    copy->items.reserve(a->items.size());
+    for (const QVariant& item : a->items)
+        copy->items << copied(item);
+    return QVariant::fromValue(copy);
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    const ArrayPtr x = toArray(a), y = toArray(b);
+    if (x || y) {
+        if (!x || !y || x->low != y->low || x->items.size() != y->items.size()) return false;
+        for (qsizetype i = 0; i < x->items.size(); ++i)
+            if (!sameValue(x->items.at(i), y->items.at(i))) return false;
+        return true;
+    }
+    if (isObjectRef(a) || isObjectRef(b))
+        return isObjectRef(a) && isObjectRef(b) && toObjectRef(a) == toObjectRef(b);
+    return a.typeId() == b.typeId() && a == b;
 }
 
 double dateToSerial(const QVariant& v) {
@@ -226,25 +252,129 @@ bool equal(const QVariant& a, const QVariant& b) {
     return compare(a, b) == 0;
 }
 
-QVariant unaryOp(Expr::Op op, const QVariant& v) {
+QVariant unaryOp(Expr::Op op, const QVariant& v, ValueContext& context) {
     switch (op) {
     case Expr::Op::Not:
         if (isInteger(v)) return qlonglong(~v.toLongLong());
-        return !truthOf(v);
+        return !context.truth(v);
     case Expr::Op::Negate:
         if (isInteger(v) && v.toLongLong() != std::numeric_limits<qint64>::min())
             return qlonglong(-v.toLongLong());
         if (const auto d = toDouble(v)) return real(-*d);
-        fail(QStringLiteral("'-' needs a number"));
+        fail(QStringLiteral("'%1' is not a number (-)").arg(context.text(v)));
     default:
         if (isNumber(v)) return v;
         if (const auto d = toDouble(v)) return real(*d);
-        fail(QStringLiteral("'+' needs a number"));
+        fail(QStringLiteral("'%1' is not a number (+)").arg(context.text(v)));
     }
 }
 
-QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
-                  const std::function<QString(const QVariant&)>& textOf) {
+namespace {
+
+bool isPlainInteger(int type) {
+    return type == QMetaType::LongLong || type == QMetaType::Int;
+}
+
+// Read straight from the variant: its own conversions go through the type registry.
+qint64 plainInteger(const QVariant& v) {
+    return v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData())
+                                             : *static_cast<const int*>(v.constData());
+}
+
+double plainReal(const QVariant& v) {
+    return v.typeId() == QMetaType::Double ? *static_cast<const double*>(v.constData())
+                                           : static_cast<double>(plainInteger(v));
+}
+
+template <typename T> QVariant ordered(Expr::Op op, T x, T y) {
+    using Op = Expr::Op;
+    switch (op) {
+    case Op::Equal:
+        return x == y;
+    case Op::NotEqual:
+        return x != y;
+    case Op::Less:
+        return x < y;
+    case Op::LessEqual:
+        return x <= y;
+    case Op::Greater:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant& b) {
+    using Op = Expr::Op;
+    const int ta = a.typeId(), tb = b.typeId();
+    const bool comparison = op >= Op::Equal && op <= Op::GreaterEqual;
+    if (isPlainInteger(ta) && isPlainInteger(tb)) {
+        const qint64 x = plainInteger(a), y = plainInteger(b);
+        if (comparison) return ordered(op, x, y);
+        qint64 r = 0;
+        switch (op) {
+        case Op::Add:
+            if (__builtin_add_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::Subtract:
+            if (__builtin_sub_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::Multiply:
+            if (__builtin_mul_overflow(x, y, &r)) return std::nullopt;
+            return qlonglong(r);
+        case Op::IntDivide:
+        case Op::Modulo:
+            if (y == 0 || (x == std::numeric_limits<qint64>::min() && y == -1)) return std::nullopt;
+            return qlonglong(op == Op::IntDivide ? x / y : x % y);
+        default:
+            return std::nullopt;
+        }
+    }
+    const bool na = isPlainInteger(ta) || ta == QMetaType::Double;
+    const bool nb = isPlainInteger(tb) || tb == QMetaType::Double;
+    if (comparison && na && nb) {
+        const double x = plainReal(a), y = plainReal(b);
+        if (std::isnan(x) || std::isnan(y)) return std::nullopt;
+        return ordered(op, x, y);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString opSymbol(Expr::Op op) {
+    switch (op) {
+    case Expr::Op::Add:
+        return QStringLiteral("+");
+    case Expr::Op::Subtract:
+        return QStringLiteral("-");
+    case Expr::Op::Multiply:
+        return QStringLiteral("*");
+    case Expr::Op::Divide:
+        return QStringLiteral("/");
+    case Expr::Op::IntDivide:
+        return QStringLiteral("div");
+    case Expr::Op::Modulo:
+        return QStringLiteral("mod");
+    default:
+        return QStringLiteral("the operator");
+    }
+}
+
+QVariant dateOf(double serial, ValueContext& context) {
+    bool clamped = false;
+    const double inRange = clampDateSerial(serial, &clamped);
+    if (clamped) context.dateClamped(serial);
+    const QDateTime dt = serialToDateTime(inRange);
+    if (!dt.isValid()) fail(QStringLiteral("the result is not a date"));
+    return dt;
+}
+
+} // namespace
+
+QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b, ValueContext& context) {
     using Op = Expr::Op;
     switch (op) {
     case Op::Equal:
@@ -266,7 +396,7 @@ QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return qlonglong(op == Op::And ? (x & y) : op == Op::Or ? (x | y) : (x ^ y));
         } else {
-            const bool x = truthOf(a), y = truthOf(b);
+            const bool x = context.truth(a), y = context.truth(b);
             return op == Op::And ? (x && y) : op == Op::Or ? (x || y) : (x != y);
         }
     default:
@@ -276,10 +406,25 @@ QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
         const QVariant& other = isText(a) ? b : a;
         const QVariant& text = isText(a) ? a : b;
         // Text next to a number adds when it holds one, as variants do; otherwise it joins.
-        if (!(isNumber(other) && toDouble(text) && !isText(other))) return textOf(a) + textOf(b);
+        if (!(isNumber(other) && toDouble(text) && !isText(other))) {
+            const QString x = context.text(a), y = context.text(b);
+            // Checked before the text is built: a doubling chain would exhaust memory.
+            if (qint64(x.size()) + y.size() > kMaxTextLength)
+                fail(QStringLiteral("the text would be %1 characters long, more than %2")
+                         .arg(qint64(x.size()) + y.size())
+                         .arg(kMaxTextLength));
+            return x + y;
+        }
     }
-    if (op == Op::Add && (isDate(a) || isDate(b)) && !(isDate(a) && isDate(b))) {
-        return real(toDouble(a).value_or(0) + toDouble(b).value_or(0));
+    // A date moved by a number of days stays a date; two dates give the days between.
+    if ((op == Op::Add || op == Op::Subtract) && isDate(a)) {
+        if (isDate(b)) {
+            if (op == Op::Subtract) return real(dateToSerial(a) - dateToSerial(b));
+        } else {
+            const auto days = toDouble(b);
+            if (!days) fail(QStringLiteral("'%1' is not a number (%2)").arg(context.text(b), opSymbol(op)));
+            return dateOf(dateToSerial(a) + (op == Op::Add ? *days : -*days), context);
+        }
     }
     const bool ints = (isInteger(a) || isNull(a) || a.typeId() == QMetaType::Bool) &&
                       (isInteger(b) || isNull(b) || b.typeId() == QMetaType::Bool);
@@ -300,8 +445,9 @@ QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
         case Op::IntDivide:
         case Op::Modulo:
             if (y == 0) fail(QStringLiteral("division by zero"));
-            if (x == std::numeric_limits<qint64>::min() && y == -1) fail(QStringLiteral("integer overflow"));
-            r = op == Op::IntDivide ? x / y : x % y;
+            // The one quotient that does not fit is done in floating point below.
+            overflow = x == std::numeric_limits<qint64>::min() && y == -1;
+            if (!overflow) r = op == Op::IntDivide ? x / y : x % y;
             break;
         case Op::Shl:
             r = (y < 0 || y > 63) ? 0 : static_cast<qint64>(static_cast<quint64>(x) << y);
@@ -315,7 +461,8 @@ QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
         if (!overflow) return qlonglong(r);
     }
     const auto x = toDouble(a), y = toDouble(b);
-    if (!x || !y) fail(QStringLiteral("'%1' is not a number").arg(textOf(!x ? a : b)));
+    if (!x || !y)
+        fail(QStringLiteral("'%1' is not a number (%2)").arg(context.text(!x ? a : b), opSymbol(op)));
     switch (op) {
     case Op::Add:
         return real(*x + *y);
@@ -328,11 +475,11 @@ QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
         return real(*x / *y);
     case Op::IntDivide:
     case Op::Modulo: {
-        const auto xi = toInt(real(std::trunc(*x))), yi = toInt(real(std::trunc(*y)));
-        if (!xi || !yi) fail(QStringLiteral("number too large"));
-        if (*yi == 0) fail(QStringLiteral("division by zero"));
-        if (*xi == std::numeric_limits<qint64>::min() && *yi == -1) fail(QStringLiteral("integer overflow"));
-        return qlonglong(op == Op::IntDivide ? *xi / *yi : *xi % *yi);
+        const double tx = std::trunc(*x), ty = std::trunc(*y);
+        if (ty == 0) fail(QStringLiteral("division by zero"));
+        if (std::abs(tx) >= 9.2e18 || std::abs(ty) >= 9.2e18) fail(QStringLiteral("number too large"));
+        const auto xi = static_cast<qint64>(tx), yi = static_cast<qint64>(ty);
+        return qlonglong(op == Op::IntDivide ? xi / yi : xi % yi);
     }
     default:
         fail(QStringLiteral("the operator does not apply to these values"));

@@ -30,6 +30,10 @@ bool isText(const QVariant& v);
 bool isDate(const QVariant& v);
 bool isArray(const QVariant& v);
 ArrayPtr toArray(const QVariant& v);
+// The value with its arrays copied, so that it shares no elements with v.
+QVariant copied(const QVariant& v);
+// Whether two values are the same value of the same type, arrays compared element by element.
+bool sameValue(const QVariant& a, const QVariant& b);
 
 std::optional<double> toDouble(const QVariant& v);
 std::optional<qint64> toInt(const QVariant& v);
@@ -45,11 +49,27 @@ enum class TypeKind { Variant, Integer, Real, Text, Boolean, Other };
 TypeKind typeKindOf(const QString& typeName);
 QVariant coerce(TypeKind kind, const QVariant& v);
 
-// Binary operators other than in/is/as/range; throws ValueError. textOf gives the text of a
-// value when text is joined to something else.
-QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b,
-                  const std::function<QString(const QVariant&)>& textOf);
-QVariant unaryOp(Expr::Op op, const QVariant& v);
+// Where the operators run: code and texts share their rules and differ only in what this
+// gives them.
+class ValueContext {
+public:
+    virtual ~ValueContext() = default;
+    // The text of a value where text is joined to something else.
+    virtual QString text(const QVariant& v) = 0;
+    // A value taken as a boolean by and/or/xor/not; code refuses what is none.
+    virtual bool truth(const QVariant& v) { return truthOf(v); }
+    // A date result that had to be moved into the years 1 to 9999 (serial: where it fell).
+    virtual void dateClamped(double serial) { Q_UNUSED(serial); }
+};
+
+// Binary operators other than in/is/as/range; throws ValueError. Integers stay integers while
+// they fit; text joins text (text holding a number adds to a number); a date plus or minus a
+// number of days is a date, a date minus a date the days between; div and mod truncate.
+QVariant binaryOp(Expr::Op op, const QVariant& a, const QVariant& b, ValueContext& context);
+QVariant unaryOp(Expr::Op op, const QVariant& v, ValueContext& context);
+// The common case of binaryOp done quickly: two plain numbers (integers, or reals compared),
+// where the result is certain; nullopt otherwise (binaryOp then decides, or reports).
+std::optional<QVariant> integerOp(Expr::Op op, const QVariant& a, const QVariant& b);
 // -1, 0, 1; throws ValueError for values that cannot be compared.
 int compare(const QVariant& a, const QVariant& b);
 bool equal(const QVariant& a, const QVariant& b);

@@ -253,6 +253,59 @@ TEST_F(OrlindeRender, ParametersFromSetAndTheDataConfiguration) {
     }
 }
 
+TEST_F(OrlindeRender, DialogHandlersSetGlobalsThatTheRunSees) {
+    // Nobody answers the dialog: its controls hold their stored values or --set, it counts as
+    // confirmed by its OK button, whose handler sets a global the texts and the code read.
+    const QString code =
+        "var Period: String;&#13;&#10;"
+        "procedure OkOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+        "  Period := Edit1.Text + ' ' + IIF(CheckBox1.Checked, 'final', 'draft');&#13;&#10;"
+        "end;&#13;&#10;"
+        "procedure CancelOnClick(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+        "  Period := 'cancelled';&#13;&#10;end;&#13;&#10;"
+        "procedure ReportTitle1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+        "  Code.Text := 'code ' + Period;&#13;&#10;end;&#13;&#10;"
+        "begin&#13;&#10;  Period := 'not asked';&#13;&#10;end.";
+    QByteArray bytes = makeReport(
+        {band("TfrxReportTitle", "ReportTitle1", 0, 24, "OnBeforePrint=\"ReportTitle1OnBeforePrint\"",
+              {memo("Title", 0, 0, 300, 20, "<[Period]>"), memo("Code", 300, 0, 300, 20, "x")})},
+        "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"" + code + "\"");
+    bytes.replace("</TfrxReport>",
+                  "<TfrxDialogPage Name=\"DialogPage1\" Width=\"300\" Height=\"200\">"
+                  "<TfrxEditControl Name=\"Edit1\" Left=\"8\" Top=\"8\" Width=\"100\" Height=\"21\" "
+                  "Text=\"May\"/>"
+                  "<TfrxCheckBoxControl Name=\"CheckBox1\" Left=\"8\" Top=\"40\" Width=\"100\" "
+                  "Height=\"17\" Checked=\"True\"/>"
+                  "<TfrxButtonControl Name=\"Cancel\" Left=\"8\" Top=\"100\" Width=\"80\" Height=\"25\" "
+                  "ModalResult=\"2\" OnClick=\"CancelOnClick\"/>"
+                  "<TfrxButtonControl Name=\"Ok\" Left=\"100\" Top=\"100\" Width=\"80\" Height=\"25\" "
+                  "ModalResult=\"1\" OnClick=\"OkOnClick\"/>"
+                  "</TfrxDialogPage></TfrxReport>");
+    writeFile(reportPath, bytes);
+    const QString pdf = dir.filePath("out.pdf");
+    struct Case {
+        QStringList options;
+        const char* text; // the title's two texts
+    } cases[] = {
+        {{}, "<May final>code May final"},
+        {{"--set", "Edit1=June", "--set", "CheckBox1=false"}, "<June draft>code June draft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        QFile::remove(pdf);
+        const ToolRun r = runTool(c.options + QStringList{"-o", pdf, reportPath});
+        // The one warning says that the dialog was not shown; the code ran without one.
+        EXPECT_EQ(r.status, kRenderExitWarnings) << r.err.toStdString();
+        EXPECT_EQ(r.err.count("warning:"), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("DialogPage1")) << r.err.toStdString();
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        if (!pages) GTEST_SKIP() << "pdftotext is not installed";
+        QString shown = pages->join("");
+        shown.remove(QRegularExpression("\\s"));
+        EXPECT_EQ(shown, QString::fromUtf8(c.text).remove(u' ')) << pages->join("").toStdString();
+    }
+}
+
 TEST_F(OrlindeRender, NumbersAndDatesFollowTheLocale) {
     writeFile(reportPath,
               makeReport({band("TfrxReportTitle", "ReportTitle1", 0, 24, {},

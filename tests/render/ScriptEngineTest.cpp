@@ -361,3 +361,42 @@ TEST(ScriptEngine, AggregatesInADataBandHandlerRunOnLikeTheirText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptEngine, OperatorsGiveTheSameValueInCodeAndInTexts) {
+    // The same expression set by code and printed by a text: one set of value rules.
+    const char* const cases[] = {
+        "EncodeDate(2024, 2, 28) + 1",                     // a date moved by days stays a date
+        "EncodeDate(2024, 3, 1) - 1",                      //
+        "EncodeDate(2024, 3, 1) - EncodeDate(2024, 2, 1)", // days between
+        "7.5 div 2",                                       //
+        "-7.5 mod 2",                                      //
+        "'5' + 1",                                         // text holding a number adds
+        "'a' + 1",                                         // other text joins
+        "True + 1",                                        //
+        "5 xor 3",                                         //
+        "6 and 3",                                         //
+        "10 / 4",                                          //
+        "-(2 * 3.5)",                                      //
+        "9223372036854775807 + 1",                         // past the integers: a real
+    };
+    for (const char* expression : cases) {
+        SCOPED_TRACE(expression);
+        const QString code = QStringLiteral("procedure MasterData1OnBeforePrint(Sender: TfrxComponent);\n"
+                                            "begin\n  Target.Text := %1;\nend;\nbegin\nend.")
+                                 .arg(QLatin1String(expression));
+        MemoryData data = rows(1);
+        const RenderRun r = run(listReport(code, "OnBeforePrint=\"MasterData1OnBeforePrint\"", {}, {},
+                                           QStringLiteral("[%1]").arg(QLatin1String(expression))),
+                                data);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.warnings.list().empty()) << scriptWarnings(r.warnings).toStdString();
+        const QStringList text = textsOf(r.pages, "Total");
+        ASSERT_EQ(text.size(), 1);
+        EXPECT_FALSE(text.front().isEmpty());
+        EXPECT_EQ(textsOf(r.pages, "Target"), text);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace script;
 
@@ -240,6 +241,94 @@ TEST(ScriptLanguage, DeeplyNestedSourceIsRefusedNotOverflowed) {
         ScriptError error;
         EXPECT_EQ(Parser::parseProgram(code, &error), nullptr);
         EXPECT_TRUE(error.message.contains("nested too deeply")) << error.toString().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct PlainTexts final : ValueContext {
+    QString text(const QVariant& v) override { return v.toString(); }
+};
+
+TEST(ScriptLanguage, QuickNumberRulesAgreeWithTheGeneralOnes) {
+    // Handlers on every record take a quick path for plain numbers; where it answers, it must
+    // answer what the general rules do, overflow and division by zero left to them.
+    const QVariant values[] = {qlonglong(3),
+                               -7,
+                               2.5,
+                               0,
+                               qlonglong(std::numeric_limits<qint64>::max()),
+                               qlonglong(std::numeric_limits<qint64>::min()),
+                               -1,
+                               QVariant(),
+                               QStringLiteral("4"),
+                               true};
+    using Op = Expr::Op;
+    const Op ops[] = {Op::Add,      Op::Subtract, Op::Multiply,  Op::IntDivide, Op::Modulo,       Op::Equal,
+                      Op::NotEqual, Op::Less,     Op::LessEqual, Op::Greater,   Op::GreaterEqual, Op::Divide};
+    PlainTexts texts;
+    int quick = 0;
+    for (const QVariant& a : values)
+        for (const QVariant& b : values)
+            for (const Op op : ops) {
+                const std::optional<QVariant> fast = integerOp(op, a, b);
+                if (!fast) continue;
+                ++quick;
+                const QVariant general = binaryOp(op, a, b, texts);
+                EXPECT_EQ(fast->typeId(), general.typeId())
+                    << a.toString().toStdString() << " " << int(op) << " " << b.toString().toStdString();
+                EXPECT_EQ(*fast, general)
+                    << a.toString().toStdString() << " " << int(op) << " " << b.toString().toStdString();
+            }
+    EXPECT_GT(quick, 100);
+}
+
+} // namespace
+
+namespace {
+
+// Says that Box never changes; counts how often it is asked.
+class ObjectsStayHost final : public TestHost {
+public:
+    int constantAsked = 0, nameAsked = 0;
+    std::optional<QVariant> constantName(const QString& key) override {
+        ++constantAsked;
+        return key == u"box" ? TestHost::name(key) : std::nullopt;
+    }
+    std::optional<QVariant> name(const QString& key) override {
+        ++nameAsked;
+        return TestHost::name(key);
+    }
+};
+
+TEST(ScriptLanguage, AnObjectIsLookedUpOncePerPlaceWithBlocksAndVariablesStillWin) {
+    struct Case {
+        const char* name;
+        QString source;
+        QVariant r;
+        int constantAsked; // once per place that names an object the code does not declare
+    };
+    const Case cases[] = {
+        {"object in a loop",
+         "var R, I: Integer;\nbegin\n  for I := 1 to 50 do\n    Box.Width := Box.Width + 1;\n  R := "
+         "Box.Width;\nend.",
+         qlonglong(150), 3},
+        {"a constant is no object of the host",
+         "var R, I: Integer;\nbegin\n  for I := 1 to 5 do R := R + clRed;\nend.", qlonglong(5 * 0xFF), 0},
+        {"with-block: its property first",
+         "var R: Integer; Width: Integer;\nbegin\n  Width := 1;\n  with Box do R := Width;\nend.", 100, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectsStayHost host;
+        const ScriptRun run = runScript(c.source, host);
+        ASSERT_TRUE(run.program) << run.error.toString().toStdString();
+        EXPECT_TRUE(run.runError.isEmpty()) << run.runError.toStdString();
+        EXPECT_EQ(run.r.toLongLong(), c.r.toLongLong());
+        EXPECT_EQ(host.constantAsked, c.constantAsked);
+        EXPECT_EQ(host.nameAsked, 0);
     }
 }
 

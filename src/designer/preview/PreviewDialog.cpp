@@ -89,7 +89,7 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     ReportDialogs dialogs(m_report, parent);
     if (dialogs.hasDialogs()) {
         m_dialogsCancelled = !dialogs.run();
-        m_job->setDialogAnswers(dialogs.answers());
+        m_job->setDialogAnswers(dialogs.answers(), dialogs.changedGlobals());
         m_dialogWarnings = dialogs.errors();
     }
     m_job->setFormatSettings(m_data.formatSettings());

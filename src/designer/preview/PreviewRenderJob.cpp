@@ -81,6 +81,7 @@ struct PreviewRenderJob::State {
     // Set before the render starts.
     QVariantMap parameters;
     bool dialogsAnswered = false;
+    QVariantMap scriptGlobals;
     bool sortByGroups = false;
     render::FormatSettings format;
     render::PictureFiles pictureFiles;
@@ -104,9 +105,10 @@ void PreviewRenderJob::setPictureFiles(const render::PictureFiles& files) {
     m_state->pictureFiles = files;
 }
 
-void PreviewRenderJob::setDialogAnswers(const QVariantMap& answers) {
+void PreviewRenderJob::setDialogAnswers(const QVariantMap& answers, const QVariantMap& globals) {
     for (auto it = answers.cbegin(); it != answers.cend(); ++it)
         m_state->parameters.insert(it.key(), it.value());
+    m_state->scriptGlobals = globals;
     m_state->dialogsAnswered = true;
 }
 
@@ -238,6 +240,7 @@ void PreviewRenderJob::run(const std::shared_ptr<State>& state) {
     render::RenderOptions options;
     options.parameters = state->parameters;
     options.dialogsAnswered = state->dialogsAnswered;
+    options.scriptGlobals = state->scriptGlobals;
     options.sortByGroups = state->sortByGroups;
     options.format = state->format;
     options.pictureFiles = state->pictureFiles;

@@ -38,7 +38,8 @@ public:
     // Values of report parameters and variables; before start().
     void setParameters(const QVariantMap& parameters);
     // What the user answered in the template's dialogs, by control name; after setParameters.
-    void setDialogAnswers(const QVariantMap& answers);
+    // globals: the script's variables the dialogs' handlers set, carried into the run's code.
+    void setDialogAnswers(const QVariantMap& answers, const QVariantMap& globals = {});
     // Rows sorted by the report's group conditions (the data configuration's choice); before start().
     void setSortByGroups(bool on);
     void setFormatSettings(const render::FormatSettings& format);

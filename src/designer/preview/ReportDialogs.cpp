@@ -78,6 +78,7 @@ ReportDialogs::ReportDialogs(const TfrxReport& report, QWidget* parent)
     m_interpreter = std::make_unique<script::Interpreter>(*m_program, *this);
     try {
         m_interpreter->reset();
+        m_initialGlobals = m_interpreter->globalVariables();
     } catch (const script::ScriptException& e) {
         recordError(e.error, QStringLiteral("main block"));
         m_interpreter.reset();
@@ -103,7 +104,20 @@ bool ReportDialogs::run() {
         for (auto it = a.cbegin(); it != a.cend(); ++it)
             m_answers.insert(it.key(), it.value());
     }
+    // Set('Period', ...) in a handler gives the run a report variable.
+    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
+        m_answers.insert(it.key(), it.value());
     return true;
+}
+
+QVariantMap ReportDialogs::changedGlobals() const {
+    QVariantMap changed;
+    if (!m_interpreter) return changed;
+    const QVariantMap now = m_interpreter->globalVariables();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!script::sameValue(it.value(), m_initialGlobals.value(it.key())))
+            changed.insert(it.key(), it.value());
+    return changed;
 }
 
 int ReportDialogs::showPage(int index) {

@@ -33,6 +33,9 @@ public:
     bool run();
     // Each control's values, for the run's given values (Edit1, Edit1.Text, CheckBox1.Checked).
     const QVariantMap& answers() const { return m_answers; }
+    // The script's global variables as the dialogs' handlers left them, those they changed
+    // (Period := Edit1.Text), for the run's code and texts.
+    QVariantMap changedGlobals() const;
     // Script errors of the dialogs' handlers, as the run's own are told.
     const QList<render::RenderWarning>& errors() const { return m_errors; }
     // The dialog being shown (for tests and handlers), or null.
@@ -72,6 +75,7 @@ private:
     QHash<QString, QVariant> m_variables; // Set/Get from the dialogs' code
     DialogPageForm* m_current = nullptr;
     QVariantMap m_answers;
+    QVariantMap m_initialGlobals; // before any handler ran
     QList<render::RenderWarning> m_errors;
     class Context;
     std::unique_ptr<Context> m_context; // what functions called from the dialogs' code see

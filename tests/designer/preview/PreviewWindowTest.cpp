@@ -315,10 +315,13 @@ TEST_F(PreviewWindow, DialogPagesAskBeforeTheRunAndTheirAnswersReachTheCode) {
         const char* name;
         bool cancel;
         QString expected; // the title's text, set by code from the answers
+        // A global the OK button's handler sets, over the main block's value: as a text and
+        // as the report's code reads it.
+        QString periodText, periodCode;
     };
     const Case cases[] = {
-        {"answered", false, "from code | no | West | 2024-02-29"},
-        {"cancelled", true, {}},
+        {"answered", false, "from code | no | West | 2024-02-29", "text: West 2024", "code: West 2024"},
+        {"cancelled", true, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +352,9 @@ TEST_F(PreviewWindow, DialogPagesAskBeforeTheRunAndTheirAnswersReachTheCode) {
                 previewed = true;
                 const Shown shown = WaitAndRead(preview);
                 EXPECT_EQ(shown.texts("Answer"), QStringList({c.expected}));
+                EXPECT_EQ(shown.texts("PeriodText"), QStringList({c.periodText}));
+                EXPECT_EQ(shown.texts("PeriodCode"), QStringList({c.periodCode}));
+                Shot(preview, "preview-dialog-answers");
                 EXPECT_TRUE(shown.warnings.isEmpty()) << shown.warnings.join(u'\n').toStdString();
             });
             form.FindAction("actPreview")->trigger();
