@@ -403,10 +403,12 @@ void TfrxDesignerForm::ConnectCanvas() {
     connect(FCanvas, &PageCanvas::selectionChanged, this, [this] { UpdateActions(); });
     connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
     FCanvas->setFieldProvider([this] { return FDataTree->tables(); });
+    FCanvas->setSampleSource([this] { return ExpressionSamples(); });
     // The canvas keeps the inspector on the selection (or the page) and redraws after its
     // changes; the window records them.
     FCanvas->connectInspector(FInspector);
     FInspector->setFieldProvider([this] { return FDataTree->tables(); });
+    FInspector->setSampleSource([this] { return ExpressionSamples(); });
     connect(FInspector, &ObjectInspector::modelChanged, this,
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
 }

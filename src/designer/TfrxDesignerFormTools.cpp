@@ -65,6 +65,11 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FCanvas->setBandSetup([this](TfrxComponent* Band) {
         if (!tools::BandSetupDialog::asksFor(Band)) return true;
         tools::BandSetupDialog dialog(Band, FDataTree->tables(), this);
+        dialog.editExpression = [this, &dialog, Band](QString& Condition) {
+            return MemoEditorDialog::editExpression(
+                &dialog, Condition, Band->Name(), Band, [this] { return FDataTree->tables(); },
+                [this] { return ExpressionSamples(); });
+        };
         if (dialog.exec() != QDialog::Accepted) return false;
         dialog.apply();
         return true;
@@ -108,6 +113,11 @@ void TfrxDesignerForm::CreateAuthoringTools() {
 
     QAction* variables = AddAction(QStringLiteral("actReportVariables"), tr("&Variables..."), {}, [this] {
         tools::VariablesDialog dialog(FReport, this);
+        dialog.editExpression = [this, &dialog](const QString& Name, QString& Expression) {
+            return MemoEditorDialog::editExpression(
+                &dialog, Expression, Name, FReport->Root(), [this] { return FDataTree->tables(); },
+                [this] { return ExpressionSamples(); });
+        };
         if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
     });
     QAction* styles = AddAction(QStringLiteral("actReportStyles"), tr("&Styles..."), {}, [this] {
