@@ -42,7 +42,7 @@ namespace {
 
 const char* const kZoomSteps[] = {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%"};
 // Raised when the toolbars or docks are rearranged, so that layouts saved before are dropped.
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 QString PageTitle(const TfrxPage* Page, int Index) {
     const QString name = Page->Name();
@@ -433,6 +433,12 @@ void TfrxDesignerForm::ShowModal() {
     show();
     if (!FShownOnce) {
         FShownOnce = true;
+        if (FDefaultDockSplit) {
+            // Laid out now: most of the side's height for the properties, the rest for the data
+            // and object trees.
+            const int height = FDataDock->height() + FInspectorDock->height();
+            resizeDocks({FDataDock, FInspectorDock}, {height * 2 / 5, height - height * 2 / 5}, Qt::Vertical);
+        }
         if (OnShow) RunGuarded(this, [this] { OnShow(this); });
     }
     if (FClosed) return;
@@ -478,7 +484,7 @@ void TfrxDesignerForm::RestoreLayout() {
     const QByteArray geometry = FSettings->WindowGeometry();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     const QByteArray state = FSettings->WindowState();
-    if (!state.isEmpty()) restoreState(state, kLayoutVersion);
+    FDefaultDockSplit = state.isEmpty() || !restoreState(state, kLayoutVersion);
     UpdateRecentMenu();
 }
 

@@ -198,6 +198,8 @@ private:
     designer::PasswordPrompt* FPasswordPrompt;
     int FCurrentPage = -1;
     bool FShownOnce = false;
+    // No saved layout was restored: the side docks get the default split when first shown.
+    bool FDefaultDockSplit = true;
     bool FClosed = false;
     bool FRestoringDesign = false;
 

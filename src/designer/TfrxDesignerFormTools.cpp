@@ -40,8 +40,8 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FObjectTreeDock->setWidget(FObjectTree);
     addDockWidget(Qt::RightDockWidgetArea, FObjectTreeDock);
     tabifyDockWidget(FDataDock, FObjectTreeDock);
-    // The tree and the properties share the height, so that each shows a good many rows.
-    resizeDocks({FDataDock, FInspectorDock}, {320, 360}, Qt::Vertical);
+    // The properties get most of the height (again once the window is shown and laid out).
+    resizeDocks({FDataDock, FInspectorDock}, {280, 420}, Qt::Vertical);
     FDataDock->raise();
     connect(FObjectTree, &tools::ObjectTreeWidget::objectChosen, this,
             [this](int PageIndex, TfrxComponent* Object) {
