@@ -75,8 +75,9 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
         auto* label = new QLabel(tr("&Group by:"), this);
         label->setBuddy(m_source);
         form->addRow(label, row);
-        auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks "
-                                   "at every change (a query with ORDER BY sorts them)."),
+        auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks at "
+                                   "every change. Data Connection's \"Sort rows by the report's groups\" "
+                                   "sorts them when the condition is a field of the band's table."),
                                 this);
         hint->setWordWrap(true);
         form->addRow(hint);
