@@ -1,6 +1,7 @@
 #include "../DesignerTestSupport.h"
 #include "../canvas/CanvasTestSupport.h"
 #include "DesignerDM.h"
+#include "designer/DesignerSettings.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/tools/UserGuideWindow.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDockWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
@@ -84,6 +86,22 @@ TEST(DialogFit, EveryDialogFitsASmallScreen) {
         EXPECT_LE(FramedHeight(guide), kRoomHeight);
         EXPECT_LE(guide->frameGeometry().width(), kRoomWidth);
         guide->close();
+    });
+}
+
+// A first start (no saved layout): the properties get most of the side's height, the data
+// and object trees the rest.
+TEST(DialogFit, PropertiesGetMostOfTheSide) {
+    QStandardPaths::setTestModeEnabled(true);
+    // The layout an earlier window left (the fixture's settings key) is forgotten.
+    designer::DesignerSettings(QStringLiteral("\\Software\\Reports")).SetWindowLayout({}, {});
+    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+        auto* data = form.findChild<QDockWidget*>(QStringLiteral("DataDock"));
+        auto* properties = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"));
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(properties, nullptr);
+        EXPECT_GT(properties->height(), data->height() * 5 / 4)
+            << properties->height() << " against " << data->height();
     });
 }
 
