@@ -70,7 +70,8 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     auto* left = new QWidget(this);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
-    ll->addWidget(new QLabel(tr("Text (data fields as [Table.\"Field\"], expressions in brackets)"), left));
+    m_heading = new QLabel(tr("Text (data fields as [Table.\"Field\"], expressions in brackets)"), left);
+    ll->addWidget(m_heading);
     ll->addWidget(m_editor, 1);
     ll->addWidget(m_check);
     ll->addWidget(m_value);
@@ -258,6 +259,7 @@ bool MemoEditorDialog::editExpression(QWidget* parent, QString& expression, cons
                                       const SampleSource& samples) {
     MemoEditorDialog editor(parent);
     editor.setWindowTitle(tr("Expression Editor – %1").arg(targetName));
+    editor.m_heading->setText(tr("Expression, in brackets (data fields as [Table.\"Field\"])"));
     editor.setFieldProvider(fields);
     editor.setReportObject(object);
     editor.setText(expression.trimmed().isEmpty() ? QString() : u'[' + expression.trimmed() + u']');

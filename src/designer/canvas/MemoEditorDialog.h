@@ -79,6 +79,7 @@ private:
     QTreeWidget* m_tree;
     QLineEdit* m_filter;
     QLabel* m_description;
+    QLabel* m_heading;
     QLabel* m_check;
     QLabel* m_value;
     FieldProvider m_provider;

@@ -2,6 +2,7 @@
 // builds the guide's report step by step and writes one PNG per step.
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
+#include "designer/DesignerSettings.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/EditOperations.h"
 #include "designer/canvas/MemoEditorDialog.h"
@@ -57,6 +58,8 @@ TEST(Screenshots, GuideWalkthrough) {
     const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QStandardPaths::setTestModeEnabled(true);
+    // The pictures show the window as it first opens, not a layout an earlier run left.
+    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde")).SetWindowLayout({}, {});
     QDir().mkpath(shots);
     auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
         QCoreApplication::processEvents();
