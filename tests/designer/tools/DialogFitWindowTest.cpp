@@ -93,9 +93,20 @@ TEST(DialogFit, EveryDialogFitsASmallScreen) {
 // and object trees the rest.
 TEST(DialogFit, PropertiesGetMostOfTheSide) {
     QStandardPaths::setTestModeEnabled(true);
-    // The layout an earlier window left (the fixture's settings key) is forgotten.
-    designer::DesignerSettings(QStringLiteral("\\Software\\Reports")).SetWindowLayout({}, {});
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+    // A settings key of its own, its layout forgotten: a first start.
+    QTemporaryDir dir;
+    const QString report = dir.filePath("docks.fr3");
+    {
+        QFile in(Fixture("kupci.fr3"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(report);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QByteArray bytes = in.readAll();
+        ASSERT_TRUE(bytes.contains("IniFile=\"\\Software\\Reports\""));
+        out.write(bytes.replace("IniFile=\"\\Software\\Reports\"", "IniFile=\"\\Software\\Orlinde Docks\""));
+    }
+    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde Docks")).SetWindowLayout({}, {});
+    RunDesigner({report}, [](TfrxDesignerForm& form, TDesignerDM&) {
         auto* data = form.findChild<QDockWidget*>(QStringLiteral("DataDock"));
         auto* properties = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"));
         ASSERT_NE(data, nullptr);
