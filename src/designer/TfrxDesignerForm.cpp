@@ -42,7 +42,7 @@ namespace {
 
 const char* const kZoomSteps[] = {"25%", "50%", "75%", "100%", "125%", "150%", "200%", "300%", "400%"};
 // Raised when the toolbars or docks are rearranged, so that layouts saved before are dropped.
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 
 QString PageTitle(const TfrxPage* Page, int Index) {
     const QString name = Page->Name();
@@ -403,10 +403,12 @@ void TfrxDesignerForm::ConnectCanvas() {
     connect(FCanvas, &PageCanvas::selectionChanged, this, [this] { UpdateActions(); });
     connect(FCanvas, &PageCanvas::zoomChanged, this, [this](double) { UpdateStatus(); });
     FCanvas->setFieldProvider([this] { return FDataTree->tables(); });
+    FCanvas->setSampleSource([this] { return ExpressionSamples(); });
     // The canvas keeps the inspector on the selection (or the page) and redraws after its
     // changes; the window records them.
     FCanvas->connectInspector(FInspector);
     FInspector->setFieldProvider([this] { return FDataTree->tables(); });
+    FInspector->setSampleSource([this] { return ExpressionSamples(); });
     connect(FInspector, &ObjectInspector::modelChanged, this,
             [this](const QString& Text) { RunGuarded(this, [this, Text] { ReportChanged(Text); }); });
 }
@@ -431,6 +433,12 @@ void TfrxDesignerForm::ShowModal() {
     show();
     if (!FShownOnce) {
         FShownOnce = true;
+        if (FDefaultDockSplit) {
+            // Laid out now: most of the side's height for the properties, the rest for the data
+            // and object trees.
+            const int height = FDataDock->height() + FInspectorDock->height();
+            resizeDocks({FDataDock, FInspectorDock}, {height * 2 / 5, height - height * 2 / 5}, Qt::Vertical);
+        }
         if (OnShow) RunGuarded(this, [this] { OnShow(this); });
     }
     if (FClosed) return;
@@ -476,7 +484,7 @@ void TfrxDesignerForm::RestoreLayout() {
     const QByteArray geometry = FSettings->WindowGeometry();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     const QByteArray state = FSettings->WindowState();
-    if (!state.isEmpty()) restoreState(state, kLayoutVersion);
+    FDefaultDockSplit = state.isEmpty() || !restoreState(state, kLayoutVersion);
     UpdateRecentMenu();
 }
 

@@ -3,6 +3,7 @@
 #include "designer/DesignerDefaults.h"
 #include "designer/DesignerUndoStack.h"
 #include "designer/PreviewOutcome.h"
+#include "designer/canvas/MemoEditorDialog.h"
 #include "report/Font.h"
 #include "report/Report.h"
 
@@ -13,6 +14,8 @@
 namespace designer {
 class ObjectPalette;
 } // namespace designer
+
+class PreviewData;
 
 class QAction;
 class QActionGroup;
@@ -172,6 +175,10 @@ private:
     void ShowPage(int Index);
     int CodeTabIndex() const;
     designer::PreviewOutcome RunPreview();
+    // The data the preview runs on: the configuration beside the report, else sample rows.
+    PreviewData PreviewSource() const;
+    // The expression editors' value over the first record, from the preview's data.
+    MemoEditorDialog::SampleData ExpressionSamples() const;
     void AfterPreview(const designer::PreviewOutcome& Outcome);
     void UpdateTitle();
     void UpdateActions();
@@ -191,6 +198,8 @@ private:
     designer::PasswordPrompt* FPasswordPrompt;
     int FCurrentPage = -1;
     bool FShownOnce = false;
+    // No saved layout was restored: the side docks get the default split when first shown.
+    bool FDefaultDockSplit = true;
     bool FClosed = false;
     bool FRestoringDesign = false;
 

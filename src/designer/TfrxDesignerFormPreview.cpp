@@ -7,9 +7,12 @@
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
 #include "designer/connection/DataConnectionDialog.h"
+#include "designer/preview/PreviewData.h"
 #include "designer/preview/PreviewDialog.h"
+#include "render/SampleEvaluator.h"
 #include "render/TableSchema.h"
 
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -19,7 +22,7 @@ void TfrxDesignerForm::SetDesignerTables(TDesignerTables* Tables, TComponent* Ow
     FTablesOwner = Owner;
 }
 
-designer::PreviewOutcome TfrxDesignerForm::RunPreview() {
+PreviewData TfrxDesignerForm::PreviewSource() const {
     // Sample rows for every table of the registry; without one, for the tables the report uses.
     QList<render::TableSchema> tables;
     if (FDesignerTables)
@@ -34,7 +37,27 @@ designer::PreviewOutcome TfrxDesignerForm::RunPreview() {
     source.setFormatSettings(
         render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
             .value_or(render::FormatSettings()));
-    PreviewDialog preview(*FReport, std::move(source), this);
+    return source;
+}
+
+MemoEditorDialog::SampleData TfrxDesignerForm::ExpressionSamples() const {
+    MemoEditorDialog::SampleData out;
+    const PreviewData source = PreviewSource();
+    out.source = source.isSample() ? tr("the sample rows") : QFileInfo(source.configPath()).fileName();
+    QString error;
+    std::unique_ptr<render::DataProvider> provider = source.createProvider(&error);
+    if (!provider) {
+        out.error = error;
+        return out;
+    }
+    out.evaluator = std::make_unique<render::SampleEvaluator>(
+        *FReport, std::move(provider), source.config() ? source.config()->parameterValues() : QVariantMap(),
+        source.formatSettings());
+    return out;
+}
+
+designer::PreviewOutcome TfrxDesignerForm::RunPreview() {
+    PreviewDialog preview(*FReport, PreviewSource(), this);
     if (preview.dialogsCancelled()) return {};
     preview.exec();
     return {static_cast<int>(preview.request()), preview.requestedObject(), preview.requestedLine()};

@@ -40,8 +40,8 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FObjectTreeDock->setWidget(FObjectTree);
     addDockWidget(Qt::RightDockWidgetArea, FObjectTreeDock);
     tabifyDockWidget(FDataDock, FObjectTreeDock);
-    // The tree and the properties share the height, so that each shows a good many rows.
-    resizeDocks({FDataDock, FInspectorDock}, {320, 360}, Qt::Vertical);
+    // The properties get most of the height (again once the window is shown and laid out).
+    resizeDocks({FDataDock, FInspectorDock}, {280, 420}, Qt::Vertical);
     FDataDock->raise();
     connect(FObjectTree, &tools::ObjectTreeWidget::objectChosen, this,
             [this](int PageIndex, TfrxComponent* Object) {
@@ -65,6 +65,11 @@ void TfrxDesignerForm::CreateAuthoringTools() {
     FCanvas->setBandSetup([this](TfrxComponent* Band) {
         if (!tools::BandSetupDialog::asksFor(Band)) return true;
         tools::BandSetupDialog dialog(Band, FDataTree->tables(), this);
+        dialog.editExpression = [this, &dialog, Band](QString& Condition) {
+            return MemoEditorDialog::editExpression(
+                &dialog, Condition, Band->Name(), Band, [this] { return FDataTree->tables(); },
+                [this] { return ExpressionSamples(); });
+        };
         if (dialog.exec() != QDialog::Accepted) return false;
         dialog.apply();
         return true;
@@ -108,6 +113,11 @@ void TfrxDesignerForm::CreateAuthoringTools() {
 
     QAction* variables = AddAction(QStringLiteral("actReportVariables"), tr("&Variables..."), {}, [this] {
         tools::VariablesDialog dialog(FReport, this);
+        dialog.editExpression = [this, &dialog](const QString& Name, QString& Expression) {
+            return MemoEditorDialog::editExpression(
+                &dialog, Expression, Name, FReport->Root(), [this] { return FDataTree->tables(); },
+                [this] { return ExpressionSamples(); });
+        };
         if (dialog.exec() == QDialog::Accepted && dialog.apply()) ReportChanged(tr("Variables"));
     });
     QAction* styles = AddAction(QStringLiteral("actReportStyles"), tr("&Styles..."), {}, [this] {

@@ -109,9 +109,26 @@ public:
 
     std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
                                      QString* error) override {
+        return openTable(table, master, nullptr, error);
+    }
+
+    std::unique_ptr<DataCursor> openOrdered(const QString& table, const MasterRecord* master,
+                                            const QStringList& fields) override {
+        QString ignored; // the plain opening that follows tells
+        return openTable(table, master, &fields, &ignored);
+    }
+
+private:
+    // order: the fields to have the connection order the rows by; null for the plain reading.
+    std::unique_ptr<DataCursor> openTable(const QString& table, const MasterRecord* master,
+                                          const QStringList* order, QString* error) {
+        auto openFrom = [&](DataProvider& provider) {
+            return order ? provider.openOrdered(table, master, *order) : provider.open(table, master, error);
+        };
         for (size_t i = 0; i < tables.size(); ++i) {
             if (tables[i].name.compare(table, Qt::CaseInsensitive) != 0) continue;
-            std::unique_ptr<DataCursor> cursor = tableConnection[i]->open(table, master, error);
+            // Keeping a master's rows keeps their order.
+            std::unique_ptr<DataCursor> cursor = openFrom(*tableConnection[i]);
             if (!cursor || !master || tables[i].relation.isEmpty()) return cursor;
             QList<QPair<int, QVariant>> wanted;
             for (const DataRelation& r : tables[i].relation) {
@@ -126,8 +143,8 @@ public:
             return std::make_unique<RelationCursor>(std::move(cursor), wanted);
         }
         for (const auto& c : connections)
-            if (c->hasTable(table)) return c->open(table, master, error);
-        if (sample && sample->hasTable(table)) return sample->open(table, master, error);
+            if (c->hasTable(table)) return openFrom(*c);
+        if (sample && sample->hasTable(table)) return openFrom(*sample);
         *error = QStringLiteral("no data source serves the table %1").arg(table);
         return nullptr;
     }

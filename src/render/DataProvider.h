@@ -63,6 +63,17 @@ public:
     // when the table cannot be read.
     virtual std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
                                              QString* error) = 0;
+
+    // Opens a table with its rows ordered by the fields, outermost first (rows equal in all of
+    // them in the table's own order), when the source orders them itself, as a database does.
+    // Null when it does not or cannot: the caller then opens the table and sorts the rows.
+    virtual std::unique_ptr<DataCursor> openOrdered(const QString& table, const MasterRecord* master,
+                                                    const QStringList& fields) {
+        Q_UNUSED(table);
+        Q_UNUSED(master);
+        Q_UNUSED(fields);
+        return nullptr;
+    }
 };
 
 // A cursor over rows held in memory.

@@ -85,8 +85,14 @@ std::unique_ptr<OpenTable> DataScope::open(const QString& table, const QString& 
         return nullptr;
     }
     QString error;
-    std::unique_ptr<DataCursor> cursor = m_provider.open(table, master, &error);
-    if (cursor && !sortFields.isEmpty()) cursor = GroupSort::sorted(std::move(cursor), sortFields, &error);
+    // Sorted by the database where it can, else here after reading.
+    std::unique_ptr<DataCursor> cursor =
+        sortFields.isEmpty() ? nullptr : m_provider.openOrdered(table, master, sortFields);
+    if (!cursor) {
+        cursor = m_provider.open(table, master, &error);
+        if (cursor && !sortFields.isEmpty())
+            cursor = GroupSort::sorted(std::move(cursor), sortFields, &error);
+    }
     if (!cursor) {
         m_warnings.add({WarningCause::DataError, bandName, table,
                         QStringLiteral("the table %1 cannot be read: %2").arg(table, error)});

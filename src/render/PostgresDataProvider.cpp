@@ -1,6 +1,7 @@
 #include "PostgresDataProvider.h"
 
 #include "SqlDataProvider.h"
+#include "SqlOrder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,10 +118,11 @@ qsizetype skipBlanks(const QString& q, qsizetype i) {
 
 class PostgresDataProvider::Cursor : public DataCursor {
 public:
-    Cursor(PostgresDataProvider* owner, Pooled* connection, QSqlQuery query)
+    // hidden: columns at the end that are the reading's own, not the table's.
+    Cursor(PostgresDataProvider* owner, Pooled* connection, QSqlQuery query, int hidden)
         : m_owner(owner), m_connection(connection), m_query(std::move(query)) {
         const QSqlRecord rec = m_query.record();
-        for (int i = 0; i < rec.count(); ++i)
+        for (int i = 0; i < rec.count() - hidden; ++i)
             m_fields << rec.fieldName(i);
     }
     ~Cursor() override {
@@ -311,6 +313,18 @@ QStringList PostgresDataProvider::tableNames() const {
 
 std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, const MasterRecord* master,
                                                        QString* error) {
+    return openTable(table, master, nullptr, error);
+}
+
+std::unique_ptr<DataCursor> PostgresDataProvider::openOrdered(const QString& table,
+                                                              const MasterRecord* master,
+                                                              const QStringList& fields) {
+    QString ignored; // the plain opening that follows tells
+    return openTable(table, master, &fields, &ignored);
+}
+
+std::unique_ptr<DataCursor> PostgresDataProvider::openTable(const QString& table, const MasterRecord* master,
+                                                            const QStringList* order, QString* error) {
     const DataTableConfig* config = configFor(table);
     if (config && !config->query.trimmed().isEmpty()) {
         if (const QString problem = queryProblem(config->query); !problem.isEmpty()) {
@@ -374,20 +388,43 @@ std::unique_ptr<DataCursor> PostgresDataProvider::open(const QString& table, con
         }
     }
 
+    auto run = [&](QSqlQuery& query, const QString& statement) {
+        query.setForwardOnly(true);
+        bool ok = query.prepare(statement);
+        for (const auto& [name, value] : values)
+            query.bindValue(name, value);
+        return ok && query.exec();
+    };
+    int hidden = 0;
+    if (order) {
+        // Ordered by the server, in the same transaction: the statement's columns first, as only
+        // they may be named in the order.
+        QStringList columns;
+        QSqlQuery probe(db);
+        if (run(probe, SqlOrder::columnsProbe(text))) {
+            const QSqlRecord rec = probe.record();
+            for (int i = 0; i < rec.count(); ++i)
+                columns << rec.fieldName(i);
+        }
+        probe = QSqlQuery();
+        const QString ordered =
+            columns.isEmpty() ? QString() : SqlOrder::ordered(text, *order, columns, *db.driver());
+        if (ordered.isEmpty()) {
+            release();
+            return nullptr;
+        }
+        text = ordered;
+        hidden = 1;
+    }
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(text);
-    for (const auto& [name, value] : values)
-        query.bindValue(name, value);
-    ok = ok && query.exec();
-    if (!ok) {
+    if (!run(query, text)) {
         if (error) *error = serverMessage(query.lastError());
         // The transaction first: a failed one takes no more statements, not even freeing this one.
         release();
         query = QSqlQuery();
         return nullptr;
     }
-    return std::make_unique<Cursor>(this, connection, std::move(query));
+    return std::make_unique<Cursor>(this, connection, std::move(query), hidden);
 }
 
 PostgresPasswordPrompt& postgresPasswordPrompt() {

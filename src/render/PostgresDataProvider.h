@@ -51,6 +51,9 @@ public:
     QStringList tableNames() const override;
     std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
                                      QString* error) override;
+    // Ordered by the server: the reading statement as a subquery, never changed (SqlOrder).
+    std::unique_ptr<DataCursor> openOrdered(const QString& table, const MasterRecord* master,
+                                            const QStringList& fields) override;
 
     // Open connections (those of open cursors and idle ones).
     int connectionCount() const { return static_cast<int>(m_pool.size()); }
@@ -69,6 +72,10 @@ private:
     // Closes a connection whose query still streams, and forgets it.
     void dropConnection(Pooled* connection);
     const DataTableConfig* configFor(const QString& table) const;
+    // order: the fields to have the server order the rows by (null when not wanted); then null
+    // when it cannot.
+    std::unique_ptr<DataCursor> openTable(const QString& table, const MasterRecord* master,
+                                          const QStringList* order, QString* error);
 
     DataConnectionConfig m_connection;
     QList<DataTableConfig> m_tables;

@@ -1,5 +1,6 @@
 #include "SqlDataProvider.h"
 #include "RegularFile.h"
+#include "SqlOrder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,9 +21,10 @@ namespace {
 
 class SqlCursor : public DataCursor {
 public:
-    explicit SqlCursor(QSqlQuery query) : m_query(std::move(query)) {
+    // hidden: columns at the end that are the reading's own, not the table's.
+    explicit SqlCursor(QSqlQuery query, int hidden = 0) : m_query(std::move(query)) {
         const QSqlRecord rec = m_query.record();
-        for (int i = 0; i < rec.count(); ++i)
+        for (int i = 0; i < rec.count() - hidden; ++i)
             m_fields << rec.fieldName(i);
     }
     QStringList fieldNames() const override { return m_fields; }
@@ -294,36 +296,57 @@ QStringList SqlDataProvider::queryParameters(const QString& q) {
     return names;
 }
 
-std::unique_ptr<DataCursor> SqlDataProvider::open(const QString& table, const MasterRecord* master,
-                                                  QString* error) {
+QString SqlDataProvider::statementFor(const QString& table) const {
     const DataTableConfig* config = nullptr;
     for (const DataTableConfig& t : m_tables)
         if (t.name.compare(table, Qt::CaseInsensitive) == 0) config = &t;
-    QString text;
-    if (config && !config->query.trimmed().isEmpty()) {
-        text = config->query;
-    } else {
-        QString source = config && !config->source.isEmpty() ? config->source : table;
-        for (const QString& t : m_dbTables)
-            if (t.compare(source, Qt::CaseInsensitive) == 0) source = t;
-        text = QStringLiteral("SELECT * FROM %1")
-                   .arg(m_db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
-    }
-    QSqlQuery query(m_db);
+    if (config && !config->query.trimmed().isEmpty()) return config->query;
+    QString source = config && !config->source.isEmpty() ? config->source : table;
+    for (const QString& t : m_dbTables)
+        if (t.compare(source, Qt::CaseInsensitive) == 0) source = t;
+    return QStringLiteral("SELECT * FROM %1")
+        .arg(m_db.driver()->escapeIdentifier(source, QSqlDriver::TableName));
+}
+
+bool SqlDataProvider::run(QSqlQuery& query, const QString& text, const QString& parametersOf,
+                          const MasterRecord* master) {
     query.setForwardOnly(true);
-    if (!query.prepare(text)) {
-        if (error) *error = query.lastError().text();
-        return nullptr;
-    }
-    for (const QString& name : queryParameters(text)) {
+    if (!query.prepare(text)) return false;
+    for (const QString& name : queryParameters(parametersOf)) {
         const std::optional<QVariant> v = master ? master->value(name) : std::nullopt;
         query.bindValue(u':' + name, v ? *v : QVariant());
     }
-    if (!query.exec()) {
+    return query.exec();
+}
+
+std::unique_ptr<DataCursor> SqlDataProvider::open(const QString& table, const MasterRecord* master,
+                                                  QString* error) {
+    const QString text = statementFor(table);
+    QSqlQuery query(m_db);
+    if (!run(query, text, text, master)) {
         if (error) *error = query.lastError().text();
         return nullptr;
     }
     return std::make_unique<SqlCursor>(std::move(query));
+}
+
+std::unique_ptr<DataCursor> SqlDataProvider::openOrdered(const QString& table, const MasterRecord* master,
+                                                         const QStringList& fields) {
+    // The statement's columns first: only they may be named in the order.
+    const QString text = statementFor(table);
+    QStringList columns;
+    {
+        QSqlQuery probe(m_db);
+        if (!run(probe, SqlOrder::columnsProbe(text), text, master)) return nullptr;
+        const QSqlRecord rec = probe.record();
+        for (int i = 0; i < rec.count(); ++i)
+            columns << rec.fieldName(i);
+    }
+    const QString ordered = SqlOrder::ordered(text, fields, columns, *m_db.driver());
+    if (ordered.isEmpty()) return nullptr;
+    QSqlQuery query(m_db);
+    if (!run(query, ordered, text, master)) return nullptr;
+    return std::make_unique<SqlCursor>(std::move(query), 1);
 }
 
 } // namespace render

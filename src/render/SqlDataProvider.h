@@ -4,6 +4,7 @@
 #include "DataProvider.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -31,11 +32,20 @@ public:
     QStringList tableNames() const override;
     std::unique_ptr<DataCursor> open(const QString& table, const MasterRecord* master,
                                      QString* error) override;
+    // Ordered by the database: the reading statement as a subquery, never changed (SqlOrder).
+    std::unique_ptr<DataCursor> openOrdered(const QString& table, const MasterRecord* master,
+                                            const QStringList& fields) override;
 
     // The named parameters of a query (":ID" -> "ID"), outside strings, comments and "::" casts.
     static QStringList queryParameters(const QString& query);
 
 private:
+    // What reads the table: its configured query, else all of its database table.
+    QString statementFor(const QString& table) const;
+    // Prepares and runs text with the master's values bound to the parameters of parametersOf.
+    static bool run(QSqlQuery& query, const QString& text, const QString& parametersOf,
+                    const MasterRecord* master);
+
     QSqlDatabase m_db;
     QString m_connectionName;
     QList<DataTableConfig> m_tables;

@@ -1,5 +1,10 @@
+#include "OrderedTables.h"
 #include "RenderFixture.h"
 #include "render/DataConfig.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +98,43 @@ TEST(GroupSort, ConfigurationKeepsTheChoice) {
     std::optional<render::DataConfig> back = render::DataConfig::fromJson(old->toJson(), {}, &error);
     ASSERT_TRUE(back) << error.toStdString();
     EXPECT_TRUE(back->sortByGroups);
+}
+
+// SQLite orders a table by the group fields itself, through the data configuration, and a
+// report grouped over it gets one group per region.
+TEST(GroupSort, SqliteOrdersInTheDatabase) {
+    QTemporaryDir dir;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "orders-fill");
+        db.setDatabaseName(dir.filePath("orders.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& statement : QString::fromUtf8(orderedtables::createSql()).split(u';'))
+            if (!statement.trimmed().isEmpty()) {
+                ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+            }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("orders-fill");
+    render::DataConfig config;
+    config.baseDir = dir.path();
+    config.connections = {{"db", "sqlite", "orders.sqlite", {}, {}, 0, {}, {}}};
+    config.tables = orderedtables::tables();
+    QString error;
+    std::unique_ptr<render::DataProvider> data = render::createDataProvider(config, {}, &error);
+    ASSERT_NE(data, nullptr) << error.toStdString();
+    orderedtables::check(*data, true);
+
+    QByteArray report = grouped("ByAmount.\"Region\"");
+    report.replace("DataSetName=\"T\"", "DataSetName=\"ByAmount\"").replace("T.&#34;", "ByAmount.&#34;");
+    report.replace("ByAmount.&#34;AMOUNT&#34;", "ByAmount.&#34;amount&#34;");
+    render::RenderOptions options;
+    options.sortByGroups = true;
+    const RenderRun r = run(report, *data, options);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.warnings.isEmpty()) << warningCauses(r.warnings).join(", ").toStdString();
+    EXPECT_EQ(textsOf(r.pages, "GH"), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(textsOf(r.pages, "Row"), QStringList({"50", "20", "30", "10", "40"}));
+    EXPECT_EQ(textsOf(r.pages, "GF"), QStringList({"70", "40", "40"}));
 }

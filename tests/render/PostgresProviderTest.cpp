@@ -1,3 +1,4 @@
+#include "OrderedTables.h"
 #include "PostgresTestServer.h"
 #include "RenderFixture.h"
 #include "ShopData.h"
@@ -269,3 +270,16 @@ TEST(PostgresProvider, PasswordIsAskedOnceASessionAndNeverStored) {
 }
 
 } // namespace
+
+// The server orders a table by a report's group fields itself, in the query's read-only
+// transaction; names that are not exactly one column of the result leave it to the engine.
+TEST(PostgresProvider, OrdersRowsForGroupsInTheDatabase) {
+    START_POSTGRES(server);
+    ASSERT_TRUE(server.execute(orderedtables::createSql(), nullptr));
+    QString error;
+    auto provider = render::PostgresDataProvider::connect(postgrestest::connectionTo(server),
+                                                          orderedtables::tables(), {}, &error);
+    ASSERT_TRUE(provider) << error.toStdString();
+    orderedtables::check(*provider, false);
+    EXPECT_EQ(provider->connectionCount(), 1);
+}

@@ -177,21 +177,11 @@ void HighlightDialog::updateCheck() {
 }
 
 bool HighlightDialog::edit(TfrxComponent* object, QWidget* parent,
-                           const MemoEditorDialog::FieldProvider& fields) {
+                           const MemoEditorDialog::FieldProvider& fields,
+                           const MemoEditorDialog::SampleSource& samples) {
     HighlightDialog dialog(object, parent);
-    dialog.editCondition = [&dialog, object, &fields](QString& condition) {
-        MemoEditorDialog editor(&dialog);
-        editor.setTargetName(object->Name());
-        editor.setFieldProvider(fields);
-        editor.setReportObject(object);
-        editor.setText(u'[' + condition + u']');
-        if (editor.exec() != QDialog::Accepted) return false;
-        QString text = editor.text().trimmed();
-        // One bracketed expression is the condition; anything else is taken as typed.
-        if (text.startsWith(u'[') && text.endsWith(u']') && text.count(u'[') == 1)
-            text = text.mid(1, text.size() - 2);
-        condition = text;
-        return true;
+    dialog.editCondition = [&dialog, object, &fields, &samples](QString& condition) {
+        return MemoEditorDialog::editExpression(&dialog, condition, object->Name(), object, fields, samples);
     };
     return dialog.exec() == QDialog::Accepted && dialog.apply();
 }

@@ -27,7 +27,8 @@ public:
     bool apply();
     // Shows the dialog for the object, conditions edited with the text editor's lists and
     // check; true when the object changed.
-    static bool edit(TfrxComponent* object, QWidget* parent, const MemoEditorDialog::FieldProvider& fields);
+    static bool edit(TfrxComponent* object, QWidget* parent, const MemoEditorDialog::FieldProvider& fields,
+                     const MemoEditorDialog::SampleSource& samples = {});
 
     // The condition's text editor (set by the owner): the expression in, the edited one out.
     std::function<bool(QString&)> editCondition;

@@ -2,6 +2,9 @@
 
 #include "EditOperations.h"
 #include "ExpressionCatalog.h"
+#include "render/DisplayFormat.h"
+#include "render/SampleEvaluator.h"
+#include "report/ReportComponent.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -49,6 +52,11 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     m_check->setObjectName(QStringLiteral("ExpressionCheck"));
     m_check->setWordWrap(true);
     m_check->setTextFormat(Qt::PlainText);
+    m_value = new QLabel(this);
+    m_value->setObjectName(QStringLiteral("ExpressionValue"));
+    m_value->setWordWrap(true);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* right = new QWidget(this);
     auto* rl = new QVBoxLayout(right);
@@ -62,9 +70,11 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     auto* left = new QWidget(this);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
-    ll->addWidget(new QLabel(tr("Text (data fields as [Table.\"Field\"], expressions in brackets)"), left));
+    m_heading = new QLabel(tr("Text (data fields as [Table.\"Field\"], expressions in brackets)"), left);
+    ll->addWidget(m_heading);
     ll->addWidget(m_editor, 1);
     ll->addWidget(m_check);
+    ll->addWidget(m_value);
 
     auto* split = new QSplitter(this);
     split->addWidget(left);
@@ -89,6 +99,8 @@ MemoEditorDialog::MemoEditorDialog(QWidget* parent) : QDialog(parent) {
     m_editor->setFocus();
 }
 
+MemoEditorDialog::~MemoEditorDialog() = default;
+
 void MemoEditorDialog::setText(const QString& text) {
     m_editor->setPlainText(text);
     check();
@@ -110,6 +122,17 @@ void MemoEditorDialog::setTargetName(const QString& name) {
 void MemoEditorDialog::setFieldProvider(const FieldProvider& provider) {
     m_provider = provider;
     fillTree();
+}
+
+void MemoEditorDialog::setSampleSource(const SampleSource& source) {
+    m_sampleSource = source;
+    m_samples.reset();
+    check();
+}
+
+void MemoEditorDialog::setValueFormat(const render::DisplayFormat& format) {
+    m_valueFormat = std::make_unique<render::DisplayFormat>(format);
+    check();
 }
 
 void MemoEditorDialog::fillTree() {
@@ -181,6 +204,7 @@ void MemoEditorDialog::check() {
     pal.setColor(QPalette::WindowText,
                  problems.isEmpty() ? palette().color(QPalette::WindowText) : QColor(0xb0, 0x10, 0x10));
     m_check->setPalette(pal);
+    showValue(problems.isEmpty());
     if (problems.isEmpty()) {
         m_check->setText(tr("Every expression reads."));
         return;
@@ -188,6 +212,65 @@ void MemoEditorDialog::check() {
     const canvas::ExpressionProblem& first = problems.first();
     const QString source = m_editor->toPlainText().mid(first.start, first.length);
     m_check->setText(tr("[%1]: %2").arg(source, first.message));
+}
+
+void MemoEditorDialog::showValue(bool readable) {
+    if (!m_sampleSource) {
+        m_value->hide();
+        return;
+    }
+    m_value->show();
+    if (!readable) {
+        m_value->setText(tr("Value over the first record: none while an expression does not read."));
+        return;
+    }
+    if (!m_samples) {
+        m_samples = std::make_unique<SampleData>(m_sampleSource());
+        if (m_samples->evaluator) {
+            // A field written without its table is one of the band's.
+            for (const TfrxComponent* c = m_object; c; c = c->Parent())
+                if (!c->DataSetName().isEmpty()) {
+                    m_samples->evaluator->setCurrentTable(c->DataSetName());
+                    break;
+                }
+        }
+    }
+    if (!m_samples->evaluator) {
+        m_value->setText(tr("No value over the first record: %1").arg(m_samples->error));
+        return;
+    }
+    const render::SampleEvaluator::Outcome out =
+        m_samples->evaluator->evaluateText(m_editor->toPlainText(), m_valueFormat.get());
+    if (!out.ok) {
+        m_value->setText(tr("No value over the first record of %1: %2").arg(m_samples->source, out.error));
+        return;
+    }
+    // A long text is shown by its first lines.
+    QStringList lines = out.text.split(u'\n');
+    if (lines.size() > 3) {
+        lines = lines.mid(0, 3);
+        lines.last() += QStringLiteral(" …");
+    }
+    m_value->setText(tr("Value over the first record of %1: %2").arg(m_samples->source, lines.join(u'\n')));
+}
+
+bool MemoEditorDialog::editExpression(QWidget* parent, QString& expression, const QString& targetName,
+                                      const TfrxComponent* object, const FieldProvider& fields,
+                                      const SampleSource& samples) {
+    MemoEditorDialog editor(parent);
+    editor.setWindowTitle(tr("Expression Editor – %1").arg(targetName));
+    editor.m_heading->setText(tr("Expression, in brackets (data fields as [Table.\"Field\"])"));
+    editor.setFieldProvider(fields);
+    editor.setReportObject(object);
+    editor.setText(expression.trimmed().isEmpty() ? QString() : u'[' + expression.trimmed() + u']');
+    editor.setSampleSource(samples);
+    if (editor.exec() != QDialog::Accepted) return false;
+    QString text = editor.text().trimmed();
+    // One bracketed expression is the expression; anything else is taken as typed.
+    if (text.startsWith(u'[') && text.endsWith(u']') && text.count(u'[') == 1)
+        text = text.mid(1, text.size() - 2).trimmed();
+    expression = text;
+    return true;
 }
 
 QString MemoEditorDialog::checkText() const {

@@ -54,6 +54,7 @@ ObjectInspector::ObjectInspector(QWidget* parent) : QWidget(parent) {
     m_delegate->editLongText = [this](const QModelIndex& index) { editLongText(index); };
     m_delegate->loadPicture = [this](const QModelIndex&) { loadPicture(); };
     m_delegate->editHighlights = [this](const QModelIndex&) { editHighlights(); };
+    m_delegate->editExpression = [this](const QModelIndex& index) { editExpression(index); };
     m_view->setItemDelegate(m_delegate);
     m_view->setRootIsDecorated(true);
     m_view->setIndentation(12);
@@ -215,10 +216,22 @@ bool ObjectInspector::loadPicture() {
 
 bool ObjectInspector::editHighlights() {
     if (m_model->objects().size() != 1) return false;
-    if (!HighlightDialog::edit(m_model->objects().first(), this, m_fieldProvider)) return false;
+    if (!HighlightDialog::edit(m_model->objects().first(), this, m_fieldProvider, m_sampleSource))
+        return false;
     refresh();
     emit modelChanged(tr("Highlight"));
     return true;
+}
+
+void ObjectInspector::editExpression(const QModelIndex& index) {
+    const QPersistentModelIndex at(index);
+    const TfrxComponent* object = m_model->objects().size() == 1 ? m_model->objects().first() : nullptr;
+    QString expression = at.data(Qt::EditRole).toString();
+    const QString caption = index.siblingAtColumn(PropertyModel::CaptionColumn).data().toString();
+    const QString target = object ? QStringLiteral("%1.%2").arg(object->Name(), caption) : caption;
+    if (MemoEditorDialog::editExpression(this, expression, target, object, m_fieldProvider, m_sampleSource) &&
+        at.isValid())
+        m_model->setText(at, expression);
 }
 
 void ObjectInspector::editLongText(const QModelIndex& index) {

@@ -28,6 +28,7 @@ public:
     // Re-reads the values (after the objects were changed elsewhere).
     void refresh();
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+    void setSampleSource(const MemoEditorDialog::SampleSource& source) { m_sampleSource = source; }
     // Lengths are shown (and typed) in this unit.
     void setUnit(canvas::MeasureUnit unit);
 
@@ -58,6 +59,7 @@ signals:
 private:
     void updateTitle();
     void editLongText(const QModelIndex& index);
+    void editExpression(const QModelIndex& index);
     void showMessage(const QString& text);
 
     QLabel* m_title;
@@ -66,4 +68,5 @@ private:
     PropertyModel* m_model;
     PropertyDelegate* m_delegate;
     MemoEditorDialog::FieldProvider m_fieldProvider;
+    MemoEditorDialog::SampleSource m_sampleSource;
 };

@@ -10,6 +10,7 @@
 #include "PageView.h"
 #include "PictureLoader.h"
 #include "Ruler.h"
+#include "render/DisplayFormat.h"
 #include "report/AttributeNames.h"
 #include "report/Report.h"
 
@@ -404,6 +405,8 @@ bool PageCanvas::editText(TfrxComponent* object) {
     dialog.setText(edit::memoText(object));
     dialog.setReportObject(object);
     dialog.setFieldProvider(m_fieldProvider);
+    dialog.setValueFormat(render::DisplayFormat::of(object));
+    dialog.setSampleSource(m_sampleSource);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!edit::setMemoText(object, dialog.text())) return false;
     afterEdit(tr("Edit Text"));
@@ -411,7 +414,7 @@ bool PageCanvas::editText(TfrxComponent* object) {
 }
 
 bool PageCanvas::editHighlights(TfrxComponent* object) {
-    if (!object || !HighlightDialog::edit(object, this, m_fieldProvider)) return false;
+    if (!object || !HighlightDialog::edit(object, this, m_fieldProvider, m_sampleSource)) return false;
     afterEdit(tr("Highlight"));
     return true;
 }

@@ -90,6 +90,7 @@ public:
     // Opens the text editor for a text object; true when the text changed.
     bool editText(TfrxComponent* object);
     void setFieldProvider(const MemoEditorDialog::FieldProvider& provider) { m_fieldProvider = provider; }
+    void setSampleSource(const MemoEditorDialog::SampleSource& source) { m_sampleSource = source; }
     // Opens the highlight editor for a text object, as one edit; true when it changed.
     bool editHighlights(TfrxComponent* object);
     // Asks for an image file and loads it into a picture object, as one edit; true when
@@ -141,6 +142,7 @@ private:
     canvas::Ruler* m_hRuler;
     canvas::Ruler* m_vRuler;
     MemoEditorDialog::FieldProvider m_fieldProvider;
+    MemoEditorDialog::SampleSource m_sampleSource;
     BandSetup m_bandSetup;
     report::Font m_defaultFont = report::Font::defaults();
     QPointer<ObjectInspector> m_inspector;

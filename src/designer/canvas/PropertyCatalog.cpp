@@ -182,7 +182,7 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
                 << row("Band", "KeepHeader", "Keep with header", PropertyType::Bool, "False")
                 << row("Band", "KeepFooter", "Keep with footer", PropertyType::Bool, "False");
         if (o->RawElementName() == "TfrxGroupHeader")
-            out << row("Data", "Condition", "Condition", PropertyType::Text)
+            out << row("Data", "Condition", "Condition", PropertyType::Expression)
                 << row("Band", "KeepTogether", "Keep together", PropertyType::Bool, "False");
         if (o->RawElementName() == "TfrxGroupHeader" || o->RawElementName() == "TfrxHeader")
             out << row("Band", "ReprintOnNewPage", "Reprint on new page", PropertyType::Bool, "False");
@@ -256,7 +256,7 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
             << row("Check box", "CheckStyle", "Style", PropertyType::Enum, "csCross",
                    {"csCross", "csCheck", "csLineCross", "csPlus", "csTick"})
             << row("Check box", "CheckColor", "Check colour", PropertyType::Color, "0")
-            << row("Data", "Expression", "Expression", PropertyType::Text)
+            << row("Data", "Expression", "Expression", PropertyType::Expression)
             << row("Data", "DataSetName", "Data set", PropertyType::DataSet)
             << row("Data", "DataField", "Data field", PropertyType::Text);
         addFill(out, o);
@@ -265,7 +265,7 @@ QList<PropertyInfo> knownProperties(const TfrxComponent* o) {
     case ObjectKind::Barcode:
         out << row("Barcode", "BarType", "Type", PropertyType::Text)
             << row("Barcode", "Text", "Text", PropertyType::Text)
-            << row("Barcode", "Expression", "Expression", PropertyType::Text)
+            << row("Barcode", "Expression", "Expression", PropertyType::Expression)
             << row("Barcode", "Rotation", "Rotation", PropertyType::Integer, "0")
             << row("Barcode", "ShowText", "Show text", PropertyType::Bool, "True")
             << row("Data", "DataSetName", "Data set", PropertyType::DataSet)

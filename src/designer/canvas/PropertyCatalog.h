@@ -26,9 +26,10 @@ enum class PropertyType {
     FrameSide,
     DataSet,
     PaperSize,
-    Picture,   // loaded from a file, shown in words
-    StyleName, // an entry of the report's style sheet
-    Highlight, // conditional looks, edited in their own dialog
+    Picture,    // loaded from a file, shown in words
+    StyleName,  // an entry of the report's style sheet
+    Highlight,  // conditional looks, edited in their own dialog
+    Expression, // typed, or edited in the expression editor
     ReadOnly
 };
 

@@ -83,6 +83,10 @@ QWidget* PropertyDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         editor = createLineWithButton(parent, index, tr("Edit the highlight conditions"),
                                       &PropertyDelegate::editHighlights);
         break;
+    case PropertyType::Expression:
+        editor =
+            createLineWithButton(parent, index, tr("Edit the expression"), &PropertyDelegate::editExpression);
+        break;
     case PropertyType::ReadOnly:
     case PropertyType::Bool:
     case PropertyType::FontStyleBit:

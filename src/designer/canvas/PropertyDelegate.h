@@ -19,6 +19,8 @@ public:
     // Loads a picture from a file for a picture cell; set by the inspector.
     std::function<void(const QModelIndex&)> loadPicture;
     std::function<void(const QModelIndex&)> editHighlights;
+    // Opens the expression editor for an expression cell; set by the inspector.
+    std::function<void(const QModelIndex&)> editExpression;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -177,7 +177,8 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     // What this computer's user lets the configuration do: never stored in the configuration,
     // which travels with the report.
     auto* trustBox = new QGroupBox(tr("On this computer"), this);
-    auto* trustRows = new QVBoxLayout(trustBox);
+    // One line, so that the test's rows and the parameters keep the height.
+    auto* trustRows = new QHBoxLayout(trustBox);
     m_readAnywhere = new QCheckBox(
         tr("Let this report's data configuration read files outside the report's folder"), this);
     m_readAnywhere->setObjectName(QStringLiteral("ReadAnywhere"));
@@ -185,6 +186,7 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
         tr("A configuration that came with a report reads only files in the report's folder. Tick this "
            "for a report you trust; the choice is kept in your settings, not in the report."));
     trustRows->addWidget(m_readAnywhere);
+    trustRows->addSpacing(24);
     auto* timeoutRow = new QHBoxLayout;
     timeoutRow->addWidget(new QLabel(tr("Time limit of one database query:"), this));
     m_statementTimeout = new QSpinBox(this);
@@ -278,8 +280,9 @@ DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* 
     m_tables->setCurrentRow(m_config.tables.isEmpty() ? -1 : 0);
     loadConnection(m_connections->currentRow());
     loadTable(m_tables->currentRow());
-    // Fits a 1366 x 768 screen with its frame; the test rows take what room there is.
-    resize(1200, std::min(680, std::max(minimumSizeHint().height(), 560)));
+    // As tall as a 1366 x 768 screen allows with its frame: the test's rows and the report's
+    // parameters take what room there is.
+    resize(1200, std::max(minimumSizeHint().height(), 680));
 }
 
 QWidget* DataConnectionDialog::buildConnectionForm() {

@@ -32,6 +32,10 @@ ReportParametersEditor::ReportParametersEditor(QWidget* parent)
     m_table->setColumnWidth(0, 150);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // Room for a good few parameters before the list scrolls.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              4 * m_table->verticalHeader()->defaultSectionSize() +
+                              2 * m_table->frameWidth());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setToolTip(tr("Values the report's parameters take in the preview and in orlinde-render, which "
                            "--set overrides. Numbers and dates (2024-01-31) are taken as such."));

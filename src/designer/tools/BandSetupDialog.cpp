@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <span>
 
@@ -59,9 +61,23 @@ BandSetupDialog::BandSetupDialog(TfrxComponent* band, const Tables& tables, QWid
             for (const QString& field : fields)
                 m_source->addItem(QStringLiteral("%1.\"%2\"").arg(table, field));
         m_source->setEditText(BandOptions::of(band).condition);
-        form->addRow(tr("&Group by:"), m_source);
-        auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks "
-                                   "at every change (a query with ORDER BY sorts them)."),
+        m_expressionButton = new QToolButton(this);
+        m_expressionButton->setObjectName(QStringLiteral("EditCondition"));
+        m_expressionButton->setText(QStringLiteral("…"));
+        m_expressionButton->setToolTip(tr("Edit the condition in the expression editor"));
+        connect(m_expressionButton, &QToolButton::clicked, this, [this] {
+            QString condition = m_source->currentText();
+            if (editExpression && editExpression(condition)) m_source->setEditText(condition);
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_source, 1);
+        row->addWidget(m_expressionButton);
+        auto* label = new QLabel(tr("&Group by:"), this);
+        label->setBuddy(m_source);
+        form->addRow(label, row);
+        auto* hint = new QLabel(tr("The rows must come sorted by this condition, or a group breaks at "
+                                   "every change. Data Connection's \"Sort rows by the report's groups\" "
+                                   "sorts them when the condition is a field of the band's table."),
                                 this);
         hint->setWordWrap(true);
         form->addRow(hint);

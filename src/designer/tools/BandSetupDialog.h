@@ -6,9 +6,11 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QToolButton;
 class TfrxComponent;
 
 namespace tools {
@@ -26,7 +28,13 @@ public:
 
     BandSetupDialog(TfrxComponent* band, const Tables& tables, QWidget* parent = nullptr);
 
+    // The group condition's expression editor (set by the owner): the expression in, the
+    // edited one out; false when cancelled.
+    std::function<bool(QString&)> editExpression;
+
     QComboBox* source() const { return m_source; }
+    // "…" beside a group's condition: opens the expression editor.
+    QToolButton* expressionButton() const { return m_expressionButton; }
     QCheckBox* flag(const QString& attribute) const;
     void apply();
 
@@ -34,6 +42,7 @@ private:
     TfrxComponent* m_band;
     bool m_group;
     QComboBox* m_source;
+    QToolButton* m_expressionButton = nullptr;
     QList<QPair<report::BandOptions::Flag, QCheckBox*>> m_flags;
 };
 

@@ -48,10 +48,14 @@ VariablesDialog::VariablesDialog(TfrxReport* report, QWidget* parent) : QDialog(
     auto* addCat = new QPushButton(tr("Add &Category"), this);
     auto* addVar = new QPushButton(tr("Add &Variable"), this);
     auto* remove = new QPushButton(tr("&Delete"), this);
+    m_editExpression = new QPushButton(tr("&Expression..."), this);
+    m_editExpression->setObjectName(QStringLiteral("EditVariableExpression"));
+    m_editExpression->setToolTip(tr("Edit the variable's expression in the expression editor"));
     auto* side = new QVBoxLayout;
     side->addWidget(addCat);
     side->addWidget(addVar);
     side->addWidget(remove);
+    side->addWidget(m_editExpression);
     side->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addWidget(m_tree, 1);
@@ -73,6 +77,10 @@ VariablesDialog::VariablesDialog(TfrxReport* report, QWidget* parent) : QDialog(
     connect(addVar, &QPushButton::clicked, this,
             [this] { m_tree->editItem(addVariable(tr("Variable"), {}), 1); });
     connect(remove, &QPushButton::clicked, this, [this] { removeCurrent(); });
+    connect(m_editExpression, &QPushButton::clicked, this, [this] { editCurrentExpression(); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        m_editExpression->setEnabled(!m_readOnly && item && !item->data(0, kCategoryRole).toBool());
+    });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this] {
         if (!m_filling) check();
     });
@@ -108,7 +116,7 @@ VariablesDialog::VariablesDialog(TfrxReport* report, QWidget* parent) : QDialog(
     check();
     if (m_readOnly) {
         m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        for (QPushButton* b : {addCat, addVar, remove})
+        for (QPushButton* b : {addCat, addVar, remove, m_editExpression})
             b->setEnabled(false);
         m_status->setText(tr("This report keeps its variables in an older form: they are shown here "
                              "but not edited."));
@@ -140,6 +148,15 @@ QTreeWidgetItem* VariablesDialog::addVariable(const QString& name, const QString
     m_tree->setCurrentItem(item);
     if (!m_filling) check();
     return item;
+}
+
+bool VariablesDialog::editCurrentExpression() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (m_readOnly || !item || item->data(0, kCategoryRole).toBool() || !editExpression) return false;
+    QString expression = item->text(1);
+    if (!editExpression(item->text(0).trimmed(), expression) || expression == item->text(1)) return false;
+    item->setText(1, expression);
+    return true;
 }
 
 void VariablesDialog::removeCurrent() {

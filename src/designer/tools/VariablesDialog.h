@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfrxReport;
@@ -18,7 +20,14 @@ class VariablesDialog : public QDialog {
 public:
     explicit VariablesDialog(TfrxReport* report, QWidget* parent = nullptr);
 
+    // The expression editor (set by the owner): the expression in, the edited one out; false
+    // when cancelled.
+    std::function<bool(const QString& name, QString& expression)> editExpression;
+
     QTreeWidget* tree() const { return m_tree; }
+    // Opens the expression editor for the current variable, as its button does; true when
+    // the expression changed.
+    bool editCurrentExpression();
     // Adds a category, or a variable in the current category; returns its item.
     QTreeWidgetItem* addCategory(const QString& name);
     QTreeWidgetItem* addVariable(const QString& name, const QString& expression);
@@ -43,6 +52,7 @@ private:
     QList<Entry> m_original;
     bool m_filling = false;
     bool m_readOnly = false;
+    QPushButton* m_editExpression = nullptr;
 };
 
 } // namespace tools

@@ -3,18 +3,26 @@
 #include "DesignerDM.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/MemoEditorDialog.h"
+#include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/canvas/PageLayout.h"
+#include "designer/tools/BandSetupDialog.h"
 #include "designer/tools/VariablesDialog.h"
 #include "report/Report.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace {
 
@@ -22,6 +30,34 @@ class ExpressionEditorWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 };
+
+QByteArray ReadAll(const QString& Path) {
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// kupci.fr3 in Dir with its data: an SQLite file whose first customer is Alfa of Zagreb.
+QString ReportWithData(const QTemporaryDir& Dir) {
+    const QString report = Dir.filePath("kupci.fr3");
+    QFile::copy(Fixture("kupci.fr3"), report);
+    QFile::setPermissions(report, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kupci-data"));
+        db.setDatabaseName(Dir.filePath("kupci.sqlite"));
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("CREATE TABLE kupci (Naziv TEXT, Grad TEXT, Popust REAL)"));
+        EXPECT_TRUE(q.exec("INSERT INTO kupci VALUES ('Alfa', 'Zagreb', 0.1), ('Beta', 'Split', 0.2)"));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kupci-data"));
+    QFile json(Dir.filePath("kupci.data.json"));
+    EXPECT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"connections": [{"name": "db", "driver": "sqlite", "database": "kupci.sqlite"}],
+                  "tables": [{"name": "Kupci", "connection": "db", "source": "kupci"}]})");
+    return report;
+}
 
 QTreeWidgetItem* Entry(QTreeWidget* Tree, const QString& Category, const QString& Name) {
     for (int i = 0; i < Tree->topLevelItemCount(); ++i) {
@@ -162,6 +198,145 @@ TEST_F(ExpressionEditorWindow, VariablesAreEditedCheckedSavedAndOffered) {
     EXPECT_TRUE(bytes.contains("<item Name=\" Porezi\"/>"));
     EXPECT_TRUE(bytes.contains("<item Name=\"PDV\" Value=\"0.25\"/>"));
     EXPECT_LT(bytes.indexOf("<Variables>"), bytes.indexOf("<TfrxDataPage"));
+}
+
+// The text editor shows what the text prints over the first record, as it is typed: from the
+// data configuration beside the report, else from the sample rows.
+TEST_F(ExpressionEditorWindow, ShowsTheFirstRecordsValueAsTyped) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* typed;
+        const char* shown; // what the value line ends with
+    };
+    const Case withData[] = {
+        {"Stranica [Page#]", "of kupci.data.json: Stranica 1"},
+        {"[Kupci.\"Naziv\"], [Kupci.\"Grad\"]", "of kupci.data.json: Alfa, Zagreb"},
+        {"[<Kupci.\"Popust\"> * 100 #n%2.0n]%", "of kupci.data.json: 10%"},
+        {"[UpperCase(Grad)]", "of kupci.data.json: ZAGREB"}, // the band's table
+        {"[Kupci.\"Nema\"]", "[Kupci.\"Nema\"]: the table Kupci has no field Nema"},
+        {"[1 +]", "none while an expression does not read."},
+    };
+    auto look = [](const QString& Report, std::span<const Case> Cases) {
+        RunDesigner({Report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+            bool seen = false;
+            ModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<MemoEditorDialog*>(w);
+                if (!d) return;
+                seen = true;
+                for (const Case& c : Cases) {
+                    SCOPED_TRACE(c.typed);
+                    d->editor()->selectAll();
+                    d->editor()->insertPlainText(QString::fromUtf8(c.typed));
+                    EXPECT_TRUE(d->valueLabel()->text().endsWith(QString::fromUtf8(c.shown)))
+                        << d->valueLabel()->text().toStdString();
+                }
+                d->reject();
+            });
+            form.Canvas()->editText(form.Report()->FindObject("Grad"));
+            EXPECT_TRUE(seen);
+        });
+    };
+    look(ReportWithData(dir), withData);
+    const Case sample[] = {{"Stranica [Page#] of [TotalPages#]", "of the sample rows: Stranica 1 of 1"}};
+    look(Fixture("kupci.fr3"), sample);
+}
+
+// A group's condition (in the new band's setup and in the inspector) and a report variable
+// open the same editor with its first-record value; what is chosen there is what the saved
+// template holds, each change one history step.
+TEST_F(ExpressionEditorWindow, GroupConditionsAndVariablesOpenTheExpressionEditor) {
+    QTemporaryDir dir;
+    const QString report = ReportWithData(dir);
+    const QString saved = dir.filePath("saved.fr3");
+    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+        // Each editor opened: the value it shows for what it starts with, then the new text.
+        struct Step {
+            const char* starts;
+            const char* shows;
+            const char* typed;
+        };
+        std::vector<Step> steps;
+        size_t opened = 0;
+        auto answer = [&](MemoEditorDialog* d) {
+            ASSERT_LT(opened, steps.size());
+            const Step& s = steps[opened++];
+            EXPECT_EQ(d->text(), QString::fromUtf8(s.starts));
+            EXPECT_TRUE(d->valueLabel()->text().endsWith(QString::fromUtf8(s.shows)))
+                << d->valueLabel()->text().toStdString();
+            d->editor()->selectAll();
+            d->editor()->insertPlainText(QString::fromUtf8(s.typed));
+            d->accept();
+        };
+        const int before = form.UndoStack().UndoCount();
+
+        // A new group header: "…" beside the condition.
+        steps = {{"[Kupci.\"Naziv\"]", ": Alfa", "[Kupci.\"Grad\"]"}};
+        {
+            ModalWatcher watcher([&](QWidget* w) {
+                if (auto* d = qobject_cast<tools::BandSetupDialog*>(w)) {
+                    d->source()->setEditText(QStringLiteral("Kupci.\"Naziv\""));
+                    ASSERT_NE(d->expressionButton(), nullptr);
+                    // A watcher of its own: a timer does not fire again inside its own handler.
+                    ModalWatcher inner([&](QWidget* e) {
+                        if (auto* m = qobject_cast<MemoEditorDialog*>(e)) answer(m);
+                    });
+                    d->expressionButton()->click();
+                    EXPECT_EQ(d->source()->currentText(), QStringLiteral("Kupci.\"Grad\""));
+                    d->accept();
+                }
+            });
+            form.Canvas()->beginInsert(QStringLiteral("TfrxGroupHeader"));
+            canvastest::click(*form.Canvas(), QPointF(200, 400));
+        }
+        EXPECT_EQ(opened, 1u);
+        TfrxComponent* group = form.Report()->FindObject("GroupHeader1");
+        ASSERT_NE(group, nullptr);
+
+        // The inspector's Condition row.
+        steps.push_back({"[Kupci.\"Grad\"]", ": Zagreb", "[UpperCase(<Kupci.\"Grad\">)]"});
+        form.Canvas()->setSelectedObjects({group});
+        ObjectInspector& inspector = *form.findChild<ObjectInspector*>();
+        QWidget* editor = inspector.edit("Data", "Condition");
+        ASSERT_NE(editor, nullptr);
+        auto* more = editor->findChild<QToolButton*>();
+        ASSERT_NE(more, nullptr);
+        {
+            ModalWatcher watcher([&](QWidget* w) {
+                if (auto* d = qobject_cast<MemoEditorDialog*>(w)) answer(d);
+            });
+            more->click();
+        }
+        EXPECT_EQ(opened, 2u);
+        EXPECT_EQ(inspector.value("Data", "Condition"), QStringLiteral("UpperCase(<Kupci.\"Grad\">)"));
+
+        // A report variable: its Expression... button.
+        steps.push_back({"[25]", ": 25", "[<Kupci.\"Popust\"> * 2]"});
+        {
+            ModalWatcher watcher([&](QWidget* w) {
+                if (auto* d = qobject_cast<tools::VariablesDialog*>(w)) {
+                    d->addVariable(QStringLiteral("Porez"), QStringLiteral("25"));
+                    auto* button = d->findChild<QPushButton*>(QStringLiteral("EditVariableExpression"));
+                    ASSERT_NE(button, nullptr);
+                    ASSERT_TRUE(button->isEnabled());
+                    ModalWatcher inner([&](QWidget* e) {
+                        if (auto* m = qobject_cast<MemoEditorDialog*>(e)) answer(m);
+                    });
+                    button->click();
+                    EXPECT_TRUE(d->problems().isEmpty()) << d->problems().toStdString();
+                    d->accept();
+                }
+            });
+            form.FindAction(QStringLiteral("actReportVariables"))->trigger();
+        }
+        EXPECT_EQ(opened, 3u);
+        EXPECT_EQ(form.UndoStack().UndoCount(), before + 3);
+        form.SaveAs(saved);
+    });
+    const QByteArray file = ReadAll(saved);
+    EXPECT_TRUE(file.contains("Condition=\"UpperCase(&#60;Kupci.&#34;Grad&#34;&#62;)\""))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains("<item Name=\"Porez\" Value=\"&#60;Kupci.&#34;Popust&#34;&#62; * 2\"/>"))
+        << file.toStdString();
 }
 
 } // namespace

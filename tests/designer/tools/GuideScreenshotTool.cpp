@@ -2,8 +2,10 @@
 // builds the guide's report step by step and writes one PNG per step.
 #include "../DesignerTestSupport.h"
 #include "DesignerDM.h"
+#include "designer/DesignerSettings.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/EditOperations.h"
+#include "designer/canvas/MemoEditorDialog.h"
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/canvas/PageLayout.h"
@@ -12,6 +14,7 @@
 #include "designer/tools/BandSetupDialog.h"
 #include "designer/tools/FormatToolBar.h"
 #include "designer/tools/UserGuideWindow.h"
+#include "designer/tools/VariablesDialog.h"
 #include "report/Report.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +58,8 @@ TEST(Screenshots, GuideWalkthrough) {
     const QString shots = qEnvironmentVariable("ORLINDE_SCREENSHOT_DIR");
     if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QStandardPaths::setTestModeEnabled(true);
+    // The pictures show the window as it first opens, not a layout an earlier run left.
+    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde")).SetWindowLayout({}, {});
     QDir().mkpath(shots);
     auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
         QCoreApplication::processEvents();
@@ -107,6 +113,14 @@ TEST(Screenshots, GuideWalkthrough) {
                 d->source()->setEditText(QStringLiteral("orders.\"region\""));
                 d->flag(QStringLiteral("KeepTogether"))->setChecked(true);
                 save(d, "guide-group");
+                // "…" opens the expression editor on the condition, with its first value.
+                ModalWatcher editor([&](QWidget* e) {
+                    if (auto* m = qobject_cast<MemoEditorDialog*>(e)) {
+                        save(m, "guide-group-condition");
+                        m->reject();
+                    }
+                });
+                d->expressionButton()->click();
                 d->accept();
             });
             group = band("TfrxGroupHeader");
@@ -127,6 +141,30 @@ TEST(Screenshots, GuideWalkthrough) {
         text(summary, 300, 300, QStringLiteral("Total: [SUM(<orders.\"amount\">, MasterData1)]"));
         TfrxComponent* pageFooter = band("TfrxPageFooter");
         text(pageFooter, 0, 300, QStringLiteral("Page [Page#] of [TotalPages#]"));
+        {
+            // The text editor with what the text prints over the first record.
+            ModalWatcher watcher([&](QWidget* w) {
+                if (auto* d = qobject_cast<MemoEditorDialog*>(w)) {
+                    d->editor()->moveCursor(QTextCursor::End);
+                    d->editor()->insertPlainText(QStringLiteral(" for [orders.\"customer\"]"));
+                    save(d, "guide-text-editor");
+                    d->reject();
+                }
+            });
+            canvas.editText(master->Objects(2));
+        }
+        {
+            ModalWatcher watcher([&](QWidget* w) {
+                auto* d = qobject_cast<tools::VariablesDialog*>(w);
+                if (!d) return;
+                d->addCategory(QStringLiteral("Taxes"));
+                d->addVariable(QStringLiteral("VAT"), QStringLiteral("0.25"));
+                d->addVariable(QStringLiteral("Gross"), QStringLiteral("<orders.\"amount\"> * (1 + VAT)"));
+                save(d, "guide-variables");
+                d->accept();
+            });
+            form.FindAction(QStringLiteral("actReportVariables"))->trigger();
+        }
 
         canvas.setSelectedObjects({heading});
         form.findChild<tools::FormatToolBar*>()->fontSize()->setEditText(QStringLiteral("16"));
