@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/Font.h"
 #include "report/Report.h"
 
 #include <QString>
