@@ -1,7 +1,7 @@
 #include "../DesignerTestSupport.h"
+#include "designer/DesktopDialogService.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/connection/DataConnectionDialog.h"
-#include "designer/connection/DatabasePasswordPrompt.h"
 #include "designer/preview/PreviewDialog.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "render/DataTrust.h"
@@ -131,8 +131,7 @@ TEST_F(DataTrustWindow, ReadingOutsideTheFolderIsTheUsersChoiceKeptInTheirSettin
 // asks, naming the server; the default answer keeps it.
 TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm&, TDesignerDM&) {
-        installDatabasePasswordPrompt();
-        ASSERT_TRUE(render::postgresHostApproval());
+        designer::DesktopDialogService desktop; // what the program hands its windows
         render::DataConnectionConfig server{"db", "postgresql", "shop", {}, "db.example.net",
                                             5433, "ana",        {}};
         for (const bool yes : {false, true}) {
@@ -145,7 +144,7 @@ TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
                 if (yes) Shot(box, "approve-database-server");
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             });
-            EXPECT_EQ(render::postgresHostApproval()(server), yes);
+            EXPECT_EQ(desktop.approveDatabaseServer(server), yes);
             EXPECT_TRUE(text.contains("db.example.net:5433")) << text.toStdString();
         }
     });
