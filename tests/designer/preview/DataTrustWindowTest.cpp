@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -147,6 +148,20 @@ TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
             EXPECT_EQ(desktop.approveDatabaseServer(server), yes);
             EXPECT_TRUE(text.contains("db.example.net:5433")) << text.toStdString();
         }
+        // A server that refused asks for the password, naming user, server and database, with
+        // the server's words; cancelling gives none.
+        QString asked;
+        ModalWatcher watcher([&](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(input, nullptr);
+            asked = input->labelText();
+            EXPECT_EQ(input->textEchoMode(), QLineEdit::Password);
+            Shot(input, "database-password");
+            input->reject();
+        });
+        EXPECT_EQ(desktop.databasePassword(server, "password authentication failed"), std::nullopt);
+        EXPECT_TRUE(asked.contains("ana@db.example.net/shop")) << asked.toStdString();
+        EXPECT_TRUE(asked.contains("password authentication failed")) << asked.toStdString();
     });
 }
 
