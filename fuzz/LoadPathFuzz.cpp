@@ -59,9 +59,7 @@ void checkTextPasses(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static app::HeadlessDesignerPlatform platform;
     static TDesignerDM* dm = [] {
-        // No password prompt: encrypted input stops at "Invalid password" without deriving keys.
-        frxPasswordPrompt() = nullptr;
-        frxLoadErrorReporter() = nullptr;
+        // No prompts: encrypted input stops at "No password given" without deriving keys.
         auto* module = new TDesignerDM(&platform, {});
         module->DataModuleCreate();
         return module;

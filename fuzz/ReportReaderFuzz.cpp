@@ -11,12 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static const bool setUp = [] {
-        // No password prompt: encrypted input stops at "Invalid password" without deriving keys.
-        frxPasswordPrompt() = nullptr;
-        return true;
-    }();
-    (void)setUp;
+    // The report has no prompts: encrypted input stops at "No password given" without deriving keys.
     QByteArray bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);

@@ -34,6 +34,11 @@ struct BenchDialogs : designer::DialogService {
     QString reportFileName(QWidget*, bool, const QString&, const QString&) override { return {}; }
     int askToSaveChanges(QWidget*, const QString&) override { return int(QMessageBox::Discard); }
     std::optional<QString> reportPassword(QWidget*) override { return QStringLiteral("tajna"); }
+    void showLoadErrors(QWidget*, const QStringList&) override {}
+    std::optional<QString> databasePassword(const render::DataConnectionConfig&, const QString&) override {
+        return std::nullopt;
+    }
+    bool approveDatabaseServer(const render::DataConnectionConfig&) override { return false; }
 };
 
 struct BenchDesigner {

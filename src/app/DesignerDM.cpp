@@ -65,6 +65,7 @@ TDesignerDM::~TDesignerDM() {
 
 void TDesignerDM::DataModuleCreate() {
     tables = new TDesignerTables();
+    Report->SetPrompts(FPlatform->ReportPrompts());
     frxFR2Events().OnLoad = [this](TfrxReport* Sender, QIODevice& Stream) {
         return ReportLoadHook(Sender, Stream);
     };
@@ -86,13 +87,14 @@ void TDesignerDM::DataModuleDestroy() {
 // A reload of an earlier state of the design (undo, redo, the return from a preview) keeps
 // the registry and only adds to it: tables and fields the user entered by hand or by Scan
 // that no object uses yet would otherwise be lost at every undo.
-bool TDesignerDM::ReportLoadHook(TfrxReport*, QIODevice& Stream) {
+bool TDesignerDM::ReportLoadHook(TfrxReport* Sender, QIODevice& Stream) {
     if (FScanningReport) return false;
     FScanningReport = true;
     const auto clearFlag = qScopeGuard([this] { FScanningReport = false; });
     IReportDesigner* designer = Report->Designer();
     if (!designer || !designer->RestoringDesign()) tables->Clear();
-    ScanForDataSets(Stream, *tables, this);
+    // The scanner's copy asks whoever the loading report asks.
+    ScanForDataSets(Stream, *tables, this, Sender ? Sender->Prompts() : nullptr);
     if (designer) designer->UpdateDataTree();
     Stream.seek(0);
     return false;
@@ -118,7 +120,7 @@ void TDesignerDM::aiSkeniranjeExecute() {
         return n;
     };
     const int tablesBefore = tables->Count(), fieldsBefore = fieldCount();
-    ScanForDataSets(stream, *tables, this);
+    ScanForDataSets(stream, *tables, this, Report->Prompts());
     if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
     // The author sees what the scan found.
     const int newTables = tables->Count() - tablesBefore, newFields = fieldCount() - fieldsBefore;

@@ -6,6 +6,9 @@ class TfrxReport;
 class TDesignerTables;
 class TComponent;
 class Exception;
+namespace report {
+class LoadPrompts;
+} // namespace report
 
 namespace app {
 
@@ -32,6 +35,8 @@ public:
     virtual void ShowStatus(const QString& Text) { static_cast<void>(Text); }
     // Shows the table editor modally on the registry; the editor is owned by Owner.
     virtual void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
+    // What the data module's report asks when it loads (its password, its errors); null: nothing.
+    virtual report::LoadPrompts* ReportPrompts() const = 0;
 };
 
 } // namespace app

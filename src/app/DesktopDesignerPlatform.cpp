@@ -1,7 +1,7 @@
 #include "DesktopDesignerPlatform.h"
 
 #include "DesignerDM.h"
-#include "designer/PasswordPrompt.h"
+#include "designer/DesignerLoadPrompts.h"
 #include "designer/TfrxDesignerForm.h"
 #include "ui/DataEditorUnit.h"
 #include "ui/DefaultErrorDisplay.h"
@@ -10,13 +10,17 @@
 #include <QMessageBox>
 
 app::DesktopDesignerPlatform::DesktopDesignerPlatform(designer::DialogService& Dialogs)
-    : FDialogs(Dialogs), FPasswordPrompt(std::make_unique<designer::PasswordPrompt>(Dialogs)) {}
+    : FDialogs(Dialogs), FLoadPrompts(std::make_unique<designer::DesignerLoadPrompts>(Dialogs)) {}
 
 app::DesktopDesignerPlatform::~DesktopDesignerPlatform() {
     while (FOverrides > 0) {
         QApplication::restoreOverrideCursor();
         --FOverrides;
     }
+}
+
+report::LoadPrompts* app::DesktopDesignerPlatform::ReportPrompts() const {
+    return FLoadPrompts.get();
 }
 
 TfrxDesignerForm* app::DesktopDesignerPlatform::Form() const {
@@ -39,7 +43,7 @@ void app::DesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
         defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
         defaults.TemplatesExt = FDesigner->TemplatesExt;
     }
-    TfrxDesignerForm form(Report, FDialogs, defaults, nullptr, FPasswordPrompt.get());
+    TfrxDesignerForm form(Report, FDialogs, defaults, nullptr, FLoadPrompts.get());
     FForm = &form;
     if (FDesigner && FDesigner->OnShow) {
         TfrxDesigner* designer = FDesigner;

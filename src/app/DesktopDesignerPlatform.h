@@ -8,7 +8,7 @@
 class TfrxDesigner;
 class TfrxDesignerForm;
 namespace designer {
-class PasswordPrompt;
+class DesignerLoadPrompts;
 class DialogService;
 } // namespace designer
 
@@ -18,9 +18,10 @@ namespace app {
 // busy cursor, the table editor.
 class DesktopDesignerPlatform : public app::DesignerPlatform {
 public:
-    // Installs the password prompt, so that a protected report opened before the designer
-    // window exists (the one named on the command line) asks as File > Open does. Dialogs
-    // asks the user, here and in the designer window; it must outlive the platform.
+    // Dialogs asks the user, here and in the designer window; it must outlive the platform.
+    // The report's loads ask through it from the start, so that a protected report opened
+    // before the designer window exists (the one named on the command line) asks as File >
+    // Open does.
     explicit DesktopDesignerPlatform(designer::DialogService& Dialogs);
     ~DesktopDesignerPlatform() override;
 
@@ -38,6 +39,7 @@ public:
     void ShowMessage(const QString& Text) override;
     void ShowStatus(const QString& Text) override;
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
+    report::LoadPrompts* ReportPrompts() const override;
 
     // The designer window while it is open.
     TfrxDesignerForm* Form() const;
@@ -45,8 +47,8 @@ public:
 private:
     designer::DialogService& FDialogs;
     TfrxDesigner* FDesigner = nullptr;
-    // The window takes it over, with the password given at start-up.
-    std::unique_ptr<designer::PasswordPrompt> FPasswordPrompt;
+    // The window takes them over, with the password given at start-up.
+    std::unique_ptr<designer::DesignerLoadPrompts> FLoadPrompts;
     QPointer<TfrxDesignerForm> FForm;
     int FCursor = crDefault;
     int FOverrides = 0;

@@ -6,9 +6,11 @@ namespace app {
 
 // No desktop: the designer never opens, nothing is shown, the cursor stays the default.
 // For the command-line tool, tests, benchmarks and fuzzing, which report through their own
-// channels.
+// channels. Prompts: what the report's loads ask (a tool's password file and terminal); may
+// be null, and must outlive the platform.
 class HeadlessDesignerPlatform : public app::DesignerPlatform {
 public:
+    explicit HeadlessDesignerPlatform(report::LoadPrompts* Prompts = nullptr) : FPrompts(Prompts) {}
     void DesignReport(TfrxReport* Report) override;
     void Terminate() override;
     int ScreenCursor() const override;
@@ -16,6 +18,10 @@ public:
     void ShowException(const QString& Message) override;
     void ShowMessage(const QString& Text) override;
     void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
+    report::LoadPrompts* ReportPrompts() const override { return FPrompts; }
+
+private:
+    report::LoadPrompts* FPrompts;
 };
 
 } // namespace app

@@ -5,7 +5,6 @@
 #include "HiddenMainFormUnit.h"
 #include "MainDesignerShow.h"
 #include "designer/DesktopDialogService.h"
-#include "designer/LoadErrorBox.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -17,11 +16,9 @@ int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Plat
     QApplication::setApplicationName(QStringLiteral("Orlinde"));
     // The program ends when the designer run ends, not when some window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    installLoadErrorBox();
 
     THiddenMainForm hiddenMainForm; // the main form; never shown
 
-    // Only one desktop may exist at a time: it installs the password prompt.
     designer::DesktopDialogService desktopDialogs;
     std::optional<app::DesktopDesignerPlatform> ownPlatform;
     if (!Platform) ownPlatform.emplace(desktopDialogs);

@@ -4,6 +4,7 @@
 #include "HeadlessDesignerPlatform.h"
 #include "OrlindeScanJson.h"
 #include "report/Exception.h"
+#include "report/ToolLoadPrompts.h"
 #include "report/ToolPasswords.h"
 
 #include <QFile>
@@ -115,27 +116,17 @@ int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
         if (!filePassword) return usage(error);
     }
 
-    QStringList errors;
-    QString currentFile;
-    std::optional<std::optional<QString>> askedPassword; // asked once per file
-    report::ReportHookScope hooks(
-        [&errors](TfrxReport&, const QStringList& loadErrors) { errors << loadErrors; },
-        [&](TfrxReport&) -> std::optional<QString> {
-            if (filePassword) return filePassword;
-            if (!askedPassword) askedPassword = Io.AskPassword ? Io.AskPassword(currentFile) : std::nullopt;
-            return *askedPassword;
-        });
+    report::ToolLoadPrompts prompts(filePassword, Io.AskPassword);
 
     // No designer, no boxes: the tool reports through its output instead.
-    app::HeadlessDesignerPlatform platform;
+    app::HeadlessDesignerPlatform platform(&prompts);
     TDesignerDM dm(&platform, {});
     dm.DataModuleCreate();
 
     int status = kScanExitClean;
     for (const QString& file : options.Files) {
-        currentFile = file;
-        askedPassword.reset();
-        errors.clear();
+        prompts.startReport(file);
+        QStringList& errors = prompts.errors();
         // A file that cannot be read never reaches the hook; it must not show the last one's tables.
         dm.tables->Clear();
         try {

@@ -11,6 +11,12 @@ public:
                            const QString& extension) override;
     int askToSaveChanges(QWidget* parent, const QString& text) override;
     std::optional<QString> reportPassword(QWidget* parent) override;
+    // The box captioned "Error" (see LoadErrorBox).
+    void showLoadErrors(QWidget* parent, const QStringList& errors) override;
+    // Over the window the user works in.
+    std::optional<QString> databasePassword(const render::DataConnectionConfig& connection,
+                                            const QString& serverMessage) override;
+    bool approveDatabaseServer(const render::DataConnectionConfig& connection) override;
 };
 
 } // namespace designer

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "render/DatabasePrompts.h"
+
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -8,11 +11,10 @@ class QWidget;
 namespace designer {
 
 // The questions the designer's windows put to the user. The program hands one to its
-// windows; tests hand a scripted one to the same entry point.
-class DialogService {
+// windows; tests hand a scripted one to the same entry point. The databases the preview and
+// Data Connection open ask through it too.
+class DialogService : public render::DatabasePrompts {
 public:
-    virtual ~DialogService() = default;
-
     // A report file to open (save false) or to save to; empty when the user cancels.
     // extension: the templates' extension, without the dot.
     virtual QString reportFileName(QWidget* parent, bool save, const QString& current,
@@ -21,6 +23,8 @@ public:
     virtual int askToSaveChanges(QWidget* parent, const QString& text) = 0;
     // The password of a protected report; nothing when the user cancels.
     virtual std::optional<QString> reportPassword(QWidget* parent) = 0;
+    // Tells that a report load ended with these errors.
+    virtual void showLoadErrors(QWidget* parent, const QStringList& errors) = 0;
 };
 
 } // namespace designer

@@ -2,7 +2,6 @@
 
 #include "report/ReportHooks.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 QString LoadErrorText(const QStringList& Errors) {
@@ -17,12 +16,4 @@ QMessageBox* CreateLoadErrorBox(QWidget* Parent, const QStringList& Errors) {
     // Error texts quote file content; never read them as markup.
     box->setTextFormat(Qt::PlainText);
     return box;
-}
-
-void installLoadErrorBox() {
-    frxLoadErrorReporter() = [](TfrxReport&, const QStringList& Errors) {
-        QMessageBox* box = CreateLoadErrorBox(QApplication::activeWindow(), Errors);
-        box->exec();
-        delete box;
-    };
 }

@@ -9,6 +9,3 @@ class QWidget;
 // "The following error(s) have occured:" and then the errors, one a line.
 QString LoadErrorText(const QStringList& Errors);
 QMessageBox* CreateLoadErrorBox(QWidget* Parent, const QStringList& Errors);
-
-// Makes every report load of the process report its errors in that box.
-void installLoadErrorBox();

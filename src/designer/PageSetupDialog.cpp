@@ -250,9 +250,10 @@ void PageSetupDialog::updatePreview() {
 
 bool PageSetupDialog::apply() {
     bool any = false;
-    auto setLength = [&](const char* attribute, const QDoubleSpinBox* box) {
+    using Length = report::PageFormat::Length;
+    auto setLength = [&](Length which, const QDoubleSpinBox* box) {
         if (!changed(box, box->value())) return;
-        m_page->SetPropDouble(QString::fromLatin1(attribute), toMm(box));
+        report::PageFormat::setLength(m_page, which, toMm(box));
         any = true;
     };
     const int code = m_paper->currentData().toInt();
@@ -260,21 +261,21 @@ bool PageSetupDialog::apply() {
         m_page->SetProp(report::attr::PaperSize.toString(), QString::number(code));
         any = true;
     }
-    setLength("PaperWidth", m_width);
-    setLength("PaperHeight", m_height);
+    setLength(Length::PaperWidth, m_width);
+    setLength(Length::PaperHeight, m_height);
     if (landscape() != m_orientation->property(kInitial).toBool()) {
         report::PageFormat::setOrientation(m_page, landscape() ? report::Orientation::Landscape
                                                                : report::Orientation::Portrait);
         any = true;
     }
-    setLength("LeftMargin", m_left);
-    setLength("RightMargin", m_right);
-    setLength("TopMargin", m_top);
-    setLength("BottomMargin", m_bottom);
+    setLength(Length::LeftMargin, m_left);
+    setLength(Length::RightMargin, m_right);
+    setLength(Length::TopMargin, m_top);
+    setLength(Length::BottomMargin, m_bottom);
     if (m_columns->value() != m_columns->property(kInitial).toInt()) {
         m_page->SetProp(report::attr::Columns.toString(), QString::number(m_columns->value()));
         any = true;
     }
-    setLength("ColumnWidth", m_columnWidth);
+    setLength(Length::ColumnWidth, m_columnWidth);
     return any;
 }

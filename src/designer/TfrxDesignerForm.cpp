@@ -1,11 +1,11 @@
 #include "designer/TfrxDesignerForm.h"
 
 #include "designer/DataTreeWidget.h"
+#include "designer/DesignerLoadPrompts.h"
 #include "designer/DesignerSettings.h"
 #include "designer/ObjectPalette.h"
 #include "designer/PageSetupDialog.h"
 #include "designer/PaletteIcons.h"
-#include "designer/PasswordPrompt.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/ReportOptionsDialog.h"
 #include "designer/canvas/ObjectInspector.h"
@@ -57,12 +57,13 @@ bool IsDataPage(const TfrxPage* Page) {
 
 TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs,
                                    designer::DesignerDefaults Defaults, QWidget* Parent,
-                                   designer::PasswordPrompt* PasswordPrompt)
+                                   designer::DesignerLoadPrompts* LoadPrompts)
     : QMainWindow(Parent), FReport(Report), FDialogs(Dialogs), FDefaults(std::move(Defaults)),
       FSettings(std::make_unique<designer::DesignerSettings>(
           Report->Root()->Prop(report::attr::IniFile, QStringLiteral("\\Software\\Orlinde")))),
-      FOwnPasswordPrompt(PasswordPrompt ? nullptr : std::make_unique<designer::PasswordPrompt>(Dialogs)),
-      FPasswordPrompt(PasswordPrompt ? PasswordPrompt : FOwnPasswordPrompt.get()) {
+      FOwnLoadPrompts(LoadPrompts ? nullptr : std::make_unique<designer::DesignerLoadPrompts>(Dialogs)),
+      FLoadPrompts(LoadPrompts ? LoadPrompts : FOwnLoadPrompts.get()) {
+    FReport->SetPrompts(FLoadPrompts);
     setObjectName(QStringLiteral("TfrxDesignerForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
@@ -154,6 +155,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& 
 
 TfrxDesignerForm::~TfrxDesignerForm() {
     if (FReport->Designer() == this) FReport->SetDesigner(nullptr);
+    if (FOwnLoadPrompts && FReport->Prompts() == FOwnLoadPrompts.get()) FReport->SetPrompts(nullptr);
     // Children torn down after this point (an editable zoom box losing the focus, say) must
     // not call back into a window that is no longer one.
     for (QObject* child : findChildren<QObject*>())
@@ -593,7 +595,7 @@ void TfrxDesignerForm::EditReportOptions() {
     designer::ReportOptionsDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (dialog.Apply()) {
-        if (!dialog.NewPassword().isEmpty()) FPasswordPrompt->Remember(dialog.NewPassword());
+        if (!dialog.NewPassword().isEmpty()) FLoadPrompts->remember(dialog.NewPassword());
         ReportChanged(tr("Report options"));
     }
 }

@@ -33,7 +33,7 @@ class DataTreeWidget;
 namespace designer {
 class DialogService;
 class DesignerSettings;
-class PasswordPrompt;
+class DesignerLoadPrompts;
 } // namespace designer
 class PageCanvas;
 class ScriptPage;
@@ -51,12 +51,12 @@ class TfrxDesignerForm : public QMainWindow, public IReportDesigner {
     Q_OBJECT
 public:
     // Dialogs asks the user (files, unsaved changes, passwords); it outlives the window.
-    // PasswordPrompt, when given, is the one the report was opened with before the window
-    // existed (it outlives the window and remembers the password given); else the window
-    // installs its own.
+    // LoadPrompts, when given, are the ones the report was opened with before the window
+    // existed (they outlive the window and remember the password given); else the window
+    // gives the report its own while it is open.
     TfrxDesignerForm(TfrxReport* Report, designer::DialogService& Dialogs,
                      designer::DesignerDefaults Defaults = {}, QWidget* Parent = nullptr,
-                     designer::PasswordPrompt* PasswordPrompt = nullptr);
+                     designer::DesignerLoadPrompts* LoadPrompts = nullptr);
     ~TfrxDesignerForm() override;
 
     // Shows the window, raises OnShow once and returns when the user has closed it.
@@ -194,8 +194,8 @@ private:
     designer::DesignerDefaults FDefaults;
     designer::DesignerUndoStack FUndo;
     std::unique_ptr<designer::DesignerSettings> FSettings;
-    std::unique_ptr<designer::PasswordPrompt> FOwnPasswordPrompt;
-    designer::PasswordPrompt* FPasswordPrompt;
+    std::unique_ptr<designer::DesignerLoadPrompts> FOwnLoadPrompts;
+    designer::DesignerLoadPrompts* FLoadPrompts;
     int FCurrentPage = -1;
     bool FShownOnce = false;
     // No saved layout was restored: the side docks get the default split when first shown.

@@ -1,9 +1,9 @@
 // File commands of the designer window: new, open, save, save as and the recent-files menu.
 #include "designer/TfrxDesignerForm.h"
 
+#include "designer/DesignerLoadPrompts.h"
 #include "designer/DesignerSettings.h"
 #include "designer/DialogService.h"
-#include "designer/PasswordPrompt.h"
 #include "designer/ReportFiles.h"
 #include "designer/ReportStamp.h"
 #include "designer/code/ScriptPage.h"
@@ -35,7 +35,7 @@ bool TfrxDesignerForm::NewReport() {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     blank.SaveToStream(buffer);
-    FPasswordPrompt->Forget();
+    FLoadPrompts->forget();
     LoadBytes(buffer.data());
     FReport->SetFileName(QString());
     ResetHistory();
@@ -64,11 +64,11 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
     // back to when the new one does not load: the window must never end up naming a file
     // that did not load, nor a save go to one.
     const QByteArray previous = SaveToMemory();
-    const std::optional<QString> previousPassword = FPasswordPrompt->Known();
-    FPasswordPrompt->Forget();
+    const std::optional<QString> previousPassword = FLoadPrompts->known();
+    FLoadPrompts->forget();
     if (!LoadBytes(file.bytes)) {
         // The load-error box has said why.
-        FPasswordPrompt->Restore(previousPassword);
+        FLoadPrompts->restore(previousPassword);
         ReloadState(previous);
         return false;
     }

@@ -5,7 +5,7 @@
 // (with its password key derivation) belong to saving a file, not to every edit.
 #include "designer/TfrxDesignerForm.h"
 
-#include "designer/PasswordPrompt.h"
+#include "designer/DesignerLoadPrompts.h"
 
 #include "designer/canvas/ObjectInspector.h"
 #include "designer/canvas/PageCanvas.h"
@@ -49,11 +49,11 @@ void TfrxDesignerForm::ReloadState(const QByteArray& State) {
     const int page = FCurrentPage;
     // The same design comes back: the password given for it is used again, and what the
     // user entered in the registry stays (see RestoringDesign).
-    FPasswordPrompt->SetSilent(true);
+    FLoadPrompts->setSilent(true);
     FRestoringDesign = true;
     const auto restore = qScopeGuard([&] {
         FRestoringDesign = false;
-        FPasswordPrompt->SetSilent(false);
+        FLoadPrompts->setSilent(false);
         FReport->SetFileName(fileName);
         AfterLoad(page);
     });

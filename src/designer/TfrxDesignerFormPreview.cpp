@@ -4,6 +4,7 @@
 #include "data/DesignerTables.h"
 #include "designer/DataTreeWidget.h"
 #include "designer/DesignerSettings.h"
+#include "designer/DialogService.h"
 #include "designer/canvas/PageCanvas.h"
 #include "designer/code/ScriptPage.h"
 #include "designer/connection/DataConnectionDialog.h"
@@ -32,7 +33,7 @@ PreviewData TfrxDesignerForm::PreviewSource() const {
             tables.append({table, fields, {}, {}});
     render::addExpressionFields(tables, *FReport);
     render::addFieldHints(tables, *FReport);
-    PreviewData source = PreviewData::forReport(FReport->FileName(), tables);
+    PreviewData source = PreviewData::forReport(FReport->FileName(), tables, &FDialogs);
     const QString locale = FSettings->PreviewLocale();
     source.setFormatSettings(
         render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
@@ -128,7 +129,7 @@ bool TfrxDesignerForm::RevealObject(const QString& Name) {
 bool TfrxDesignerForm::EditDataConnection() {
     // The configuration lives beside the report: a new report gets its file first.
     if (FReport->FileName().isEmpty() && !SaveAsWithDialog()) return false;
-    DataConnectionDialog dialog(FReport, FDesignerTables, FTablesOwner, this);
+    DataConnectionDialog dialog(FReport, FDesignerTables, FTablesOwner, &FDialogs, this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // Tables taken from the connection become the report's data sets, as ticking them in
     // Report > Data would.

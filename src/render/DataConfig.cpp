@@ -55,7 +55,7 @@ std::map<QString, ConnectionFactory>& drivers() {
         m[QStringLiteral("postgresql")] = [](const DataConnectionConfig& c,
                                              const QList<DataTableConfig>& tables, const DataConfig& config,
                                              QString* error) -> std::unique_ptr<DataProvider> {
-            return openPostgresConnection(c, tables, config.trust, error);
+            return openPostgresConnection(c, tables, config.trust, config.prompts, error);
         };
         return m;
     }();

@@ -2,6 +2,7 @@
 
 #include "DataProvider.h"
 #include "DataTrust.h"
+#include "DatabasePrompts.h"
 #include "TableSchema.h"
 
 #include <QByteArray>
@@ -81,6 +82,9 @@ struct DataConfig {
     QString baseDir; // where relative paths start
     // What the user allows beyond the configuration's own folder; never read from the file.
     DataTrust trust;
+    // Who a database asks for a password or an approval (null: nobody); never read from the
+    // file, and must outlive the providers made from this configuration.
+    DatabasePrompts* prompts = nullptr;
 
     static std::optional<DataConfig> fromJson(const QByteArray& json, const QString& baseDir, QString* error);
     static std::optional<DataConfig> readFile(const QString& path, QString* error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/AttributeNames.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
@@ -27,7 +29,7 @@ DecodedPicture decodePicturePropData(const QByteArray& hex, QSizeF pixels = {});
 // The picture of an object, decoded once and kept while the attribute's bytes live.
 // Large images are kept at a size that still looks sharp at high zoom.
 // displaySize (page pixels) is the box it is drawn in; the object's own size by default.
-DecodedPicture pictureOf(const TfrxComponent* object, QAnyStringView attribute = u"Picture.PropData",
-                         QSizeF displaySize = {});
+DecodedPicture pictureOf(const TfrxComponent* object,
+                         QAnyStringView attribute = report::attr::PicturePropData, QSizeF displaySize = {});
 
 } // namespace render

@@ -427,24 +427,15 @@ std::unique_ptr<DataCursor> PostgresDataProvider::openTable(const QString& table
     return std::make_unique<Cursor>(this, connection, std::move(query), hidden);
 }
 
-PostgresPasswordPrompt& postgresPasswordPrompt() {
-    static PostgresPasswordPrompt prompt;
-    return prompt;
-}
-
 void forgetPostgresPasswords() {
     const QMutexLocker lock(&passwordMutex());
     sessionPasswords().clear();
 }
 
-PostgresHostApproval& postgresHostApproval() {
-    static PostgresHostApproval approval;
-    return approval;
-}
-
 std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
                                                      const QList<DataTableConfig>& tables,
-                                                     const DataTrust& trust, QString* error) {
+                                                     const DataTrust& trust, DatabasePrompts* prompts,
+                                                     QString* error) {
     const QString key = passwordKey(connection);
     QString password;
     {
@@ -458,15 +449,15 @@ std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig&
     std::unique_ptr<PostgresDataProvider> p =
         PostgresDataProvider::connect(connection, tables, password, error, &refused, session);
     // Asking needs the user, who is on the application's own thread.
-    const bool canAsk =
-        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool canAsk = prompts && QCoreApplication::instance() &&
+                        QThread::currentThread() == QCoreApplication::instance()->thread();
     if (!p && refused && !session.clientCredentials && password.isEmpty()) {
         // The user's own passwords exist, but only the configuration names this server.
         const QString passfile = qEnvironmentVariableIsSet("PGPASSFILE")
                                      ? qEnvironmentVariable("PGPASSFILE")
                                      : QDir::home().filePath(QStringLiteral(".pgpass"));
         const bool saved = qEnvironmentVariableIsSet("PGPASSWORD") || QFile::exists(passfile);
-        if (saved && canAsk && postgresHostApproval() && postgresHostApproval()(connection)) {
+        if (saved && canAsk && prompts->approveDatabaseServer(connection)) {
             DataTrust::approveHost(connection.host, connection.port);
             session.clientCredentials = true;
             p = PostgresDataProvider::connect(connection, tables, password, error, &refused, session);
@@ -477,9 +468,9 @@ std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig&
                     .arg(connection.host);
         }
     }
-    while (!p && refused && canAsk && postgresPasswordPrompt()) {
+    while (!p && refused && canAsk) {
         const std::optional<QString> answer =
-            postgresPasswordPrompt()(connection, error ? *error : QString());
+            prompts->databasePassword(connection, error ? *error : QString());
         if (!answer) break;
         p = PostgresDataProvider::connect(connection, tables, *answer, error, &refused, session);
         if (p) {

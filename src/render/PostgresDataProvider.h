@@ -86,21 +86,15 @@ private:
 };
 
 // The driver behind "driver": "postgresql" in a data configuration. The client's own passwords
-// go only to a server trust allows; for another, the approval prompt (when set) may approve it
-// for good. Asks the password prompt (when set, and only on the thread that owns the
-// application) for a password the client's own settings do not give; a password given once is
-// kept for the rest of the session, in memory.
+// go only to a server trust allows; for another, prompts (when given) may approve it for good.
+// Asks prompts (when given, and only on the thread that owns the application) for a password
+// the client's own settings do not give; a password given once is kept for the rest of the
+// session, in memory.
 std::unique_ptr<DataProvider> openPostgresConnection(const DataConnectionConfig& connection,
                                                      const QList<DataTableConfig>& tables,
-                                                     const DataTrust& trust, QString* error);
+                                                     const DataTrust& trust, DatabasePrompts* prompts,
+                                                     QString* error);
 
-using PostgresPasswordPrompt = std::function<std::optional<QString>(const DataConnectionConfig& connection,
-                                                                    const QString& serverMessage)>;
-PostgresPasswordPrompt& postgresPasswordPrompt();
-// Asked whether the client's own password may go to a server the user has not approved; true
-// approves it (the caller keeps the approval).
-using PostgresHostApproval = std::function<bool(const DataConnectionConfig& connection)>;
-PostgresHostApproval& postgresHostApproval();
 // Forgets the passwords given in this session.
 void forgetPostgresPasswords();
 

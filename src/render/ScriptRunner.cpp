@@ -220,7 +220,7 @@ void ScriptRunner::runDialogs() {
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
-        runHandler(*r, QLatin1String("OnRunDialogs"), {true});
+        runHandler(*r, report::attr::OnRunDialogs, {true});
 }
 
 std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
@@ -288,10 +288,11 @@ void ScriptRunner::report(const script::ScriptError& error, const QString& handl
     if (error.fatal) m_stopped = true;
 }
 
-void ScriptRunner::runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args) {
+void ScriptRunner::runHandler(const script::Routine& routine, QAnyStringView event,
+                              const QVariantList& args) {
     if (!isActive()) return;
     const QString saved = m_handler;
-    m_handler = routine.name.isEmpty() ? QString(event) : routine.name;
+    m_handler = routine.name.isEmpty() ? event.toString() : routine.name;
     try {
         m_interpreter->call(routine, args);
     } catch (const script::ScriptException& e) {
@@ -328,7 +329,7 @@ void ScriptRunner::startPass() {
     runDialogs();
     const QString start = m_root->Prop(report::attr::OnStartReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
-        runHandler(*r, QLatin1String("OnStartReport"),
+        runHandler(*r, report::attr::OnStartReport,
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 
@@ -336,7 +337,7 @@ void ScriptRunner::finishPass() {
     if (!isActive()) return;
     const QString stop = m_root->Prop(report::attr::OnStopReport);
     if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
-        runHandler(*r, QLatin1String("OnStopReport"),
+        runHandler(*r, report::attr::OnStopReport,
                    r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
 }
 

@@ -79,7 +79,7 @@ private:
     void runDialogs();
     std::optional<QVariant> controlProperty(const Entry& e, const QString& key) const;
     void fire(const Entry& entry, QLatin1StringView event);
-    void runHandler(const script::Routine& routine, QLatin1String event, const QVariantList& args);
+    void runHandler(const script::Routine& routine, QAnyStringView event, const QVariantList& args);
     void report(const script::ScriptError& error, const QString& handler);
     QVariant ref(qint64 id, const QString& path = {}) const;
     ObjectState& stateOf(const Entry& entry);

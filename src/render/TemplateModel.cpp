@@ -224,7 +224,7 @@ private:
         for (const double mm : format.columnPositions)
             page->columnPositions.push_back(report::millimetresToPixels(mm));
         if (c->HasProp(report::attr::BackPicturePropData)) {
-            const DecodedPicture back = pictureOf(c, u"BackPicture.PropData", page->paper);
+            const DecodedPicture back = pictureOf(c, report::attr::BackPicturePropData, page->paper);
             page->backPicture = back.image;
             if (back.image.isNull())
                 warn(WarningCause::Unsupported, page->name, {},

@@ -31,6 +31,12 @@ void PageFormat::setOrientation(TfrxComponent* page, Orientation orientation) {
     }
 }
 
+void PageFormat::setLength(TfrxComponent* page, Length which, double millimetres) {
+    static constexpr const char* kNames[] = {"PaperWidth", "PaperHeight",  "LeftMargin", "RightMargin",
+                                             "TopMargin",  "BottomMargin", "ColumnWidth"};
+    page->SetPropDouble(QString::fromLatin1(kNames[static_cast<int>(which)]), millimetres);
+}
+
 PageFormat PageFormat::of(const TfrxComponent* page) {
     PageFormat f;
     f.paperCode = page->PropInt(u"PaperSize", 9);

@@ -34,6 +34,19 @@ struct PageFormat {
     static Orientation orientationFrom(const QString& value);
     // Writes the orientation in the page's own spelling: an ordinal where it has one.
     static void setOrientation(TfrxComponent* page, Orientation orientation);
+
+    // The lengths of a page that Page Setup edits.
+    enum class Length {
+        PaperWidth,
+        PaperHeight,
+        LeftMargin,
+        RightMargin,
+        TopMargin,
+        BottomMargin,
+        ColumnWidth
+    };
+    // Writes one of them, in millimetres, in the file's number format.
+    static void setLength(TfrxComponent* page, Length which, double millimetres);
 };
 
 } // namespace report

@@ -483,7 +483,7 @@ void TfrxReport::SetCompressed(bool Value) {
 // Loading --------------------------------------------------------------------------------
 
 void TfrxReport::ReportLoadErrors() {
-    if (!FErrors.isEmpty() && frxLoadErrorReporter()) frxLoadErrorReporter()(*this, FErrors);
+    if (!FErrors.isEmpty() && FPrompts) FPrompts->showLoadErrors(*this, FErrors);
 }
 
 void TfrxReport::ReadPlain(const QByteArray& Bytes) {
@@ -535,7 +535,7 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
         if (const auto header = TfrxReportStorage::CheckHeader(bytes);
             header != TfrxReportStorage::TUnlockResult::Ok)
             return failed(TfrxReportStorage::UnlockMessage(header, true));
-        const auto prompt = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
+        const auto prompt = FPrompts ? FPrompts->reportPassword(*this) : std::nullopt;
         if (!prompt) return failed(QStringLiteral("No password given"));
         QByteArray plain;
         const auto result = TfrxReportStorage::Decrypt(bytes, *prompt, plain);
@@ -593,7 +593,7 @@ bool TfrxReport::LoadFromStream(QIODevice& Stream) {
                                             : TfrxReportStorage::CheckPassword(stored, password);
         QString error;
         if (result == TResult::InvalidPassword) {
-            const auto candidate = frxPasswordPrompt() ? frxPasswordPrompt()(*this) : std::nullopt;
+            const auto candidate = FPrompts ? FPrompts->reportPassword(*this) : std::nullopt;
             if (!candidate) {
                 error = QStringLiteral("No password given");
             } else if (password.isEmpty() || *candidate != password) {

@@ -3,6 +3,7 @@
 #include "Band.h"
 #include "Component.h"
 #include "DataSet.h"
+#include "LoadPrompts.h"
 #include "Page.h"
 #include "ReportComponent.h"
 #include "ReportHooks.h"
@@ -52,7 +53,7 @@ public:
     // Reads from the stream's current position. Compressed and encrypted content is
     // unpacked first and UTF-16 text made UTF-8, then the load event is raised with the
     // plain bytes. Input that is not a report by its first bytes is refused before the rest
-    // is read. Errors go to Errors() and to the load-error reporter; returns true for a load
+    // is read. Errors go to Errors() and to the report's prompts; returns true for a load
     // without errors.
     bool LoadFromStream(QIODevice& Stream);
     // Clears the report first. A missing file throws when ExceptionIfNotFound, else leaves
@@ -100,6 +101,11 @@ public:
 
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
+
+    // Who loads ask for a password and tell about errors; set by whoever opens the report,
+    // which keeps it alive as long as the report loads. Null: nobody (see LoadPrompts).
+    report::LoadPrompts* Prompts() const { return FPrompts; }
+    void SetPrompts(report::LoadPrompts* Value) { FPrompts = Value; }
 
     IReportDesigner* Designer() const { return FDesigner; }
     void SetDesigner(IReportDesigner* D) { FDesigner = D; }
@@ -151,6 +157,7 @@ private:
     QStringList FErrors;
     QString FFileName;
     IReportDesigner* FDesigner = nullptr;
+    report::LoadPrompts* FPrompts = nullptr;
     QString FPassword;
     bool FAnsiStrings = false;
     bool FAnsiMemos = false;

@@ -14,16 +14,6 @@ TfrxFR2Events& frxFR2Events() {
     return events;
 }
 
-TfrxLoadErrorReporter& frxLoadErrorReporter() {
-    static TfrxLoadErrorReporter reporter;
-    return reporter;
-}
-
-TfrxPasswordPrompt& frxPasswordPrompt() {
-    static TfrxPasswordPrompt prompt;
-    return prompt;
-}
-
 int frxAnsiCodePage() {
     return ansiCodePage();
 }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 class TfrxReport;
 
@@ -20,17 +19,8 @@ public:
 };
 TfrxFR2Events& frxFR2Events();
 
-// Told after a load that ended with errors. The designer shows them in a box captioned
-// "Error"; headless use collects them. Unset: the errors stay in the report's list only.
-using TfrxLoadErrorReporter = std::function<void(TfrxReport& Report, const QStringList& Errors)>;
-TfrxLoadErrorReporter& frxLoadErrorReporter();
 // The text the designer's error box starts with.
 inline constexpr char16_t kLoadErrorsHeading[] = u"The following error(s) have occured:";
-
-// Asks for a report's password, for encrypted files and for reports protected by one.
-// Returns nothing when the user cancels. Unset: such reports cannot be opened.
-using TfrxPasswordPrompt = std::function<std::optional<QString>(TfrxReport& Report)>;
-TfrxPasswordPrompt& frxPasswordPrompt();
 
 // The ANSI code page that bytes which are not UTF-8 are read in, and that changed
 // non-memo strings of ANSI-style files are written in. Default 1250.

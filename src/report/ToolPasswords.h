@@ -1,14 +1,10 @@
 #pragma once
 
-#include "ReportHookScope.h"
-#include "ReportHooks.h"
-
 #include <QString>
 #include <optional>
-#include <utility>
 
 // What the command-line tools share for protected reports: passwords from a file or the
-// terminal (never from the command line), and the process-wide report hooks set for a run.
+// terminal (never from the command line).
 
 // The first line of the file, without its line end; nothing with *Error set when unreadable.
 std::optional<QString> readPasswordFile(const QString& Path, QString* Error);

@@ -15,10 +15,27 @@ QString fromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The copy's questions go to the user; its errors are the same bytes' errors, which the
+// user's own load reports once.
+class CopyLoadPrompts : public report::LoadPrompts {
+public:
+    explicit CopyLoadPrompts(report::LoadPrompts* user) : m_user(user) {}
+    std::optional<QString> reportPassword(TfrxReport& report) override {
+        return m_user ? m_user->reportPassword(report) : std::nullopt;
+    }
+    void showLoadErrors(TfrxReport&, const QStringList&) override {}
+
+private:
+    report::LoadPrompts* m_user;
+};
+
 // The report's data-set list and its definition memo, read from a temporary copy.
-void scanReportObject(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOwner) {
+void scanReportObject(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOwner,
+                      report::LoadPrompts* Prompts) {
     Stream.seek(0);
     auto report = std::make_unique<TfrxReport>(nullptr);
+    CopyLoadPrompts prompts(Prompts);
+    report->SetPrompts(&prompts);
     report->LoadFromStream(Stream);
     // Names first, so that the report reacting to new datasets cannot disturb the walk.
     QStringList listed;
@@ -42,8 +59,9 @@ QByteArray allBytes(QIODevice& Stream) {
 
 } // namespace
 
-void ScanForDataSets(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOwner) {
-    scanReportObject(Stream, Tables, AOwner);
+void ScanForDataSets(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOwner,
+                     report::LoadPrompts* Prompts) {
+    scanReportObject(Stream, Tables, AOwner, Prompts);
 
     // Released on the way out, also on failure.
     const QByteArray bytes = allBytes(Stream);

@@ -9,7 +9,19 @@
 
 namespace {
 
+// The user the report's loads ask: cancels every password question, notes the errors shown.
+struct FakePrompts : report::LoadPrompts {
+    int passwordAsks = 0;
+    QStringList shownErrors;
+    std::optional<QString> reportPassword(TfrxReport&) override {
+        ++passwordAsks;
+        return std::nullopt;
+    }
+    void showLoadErrors(TfrxReport&, const QStringList& errors) override { shownErrors << errors; }
+};
+
 struct FakePlatform : app::DesignerPlatform {
+    mutable FakePrompts prompts;
     int cursor = crDefault;
     std::vector<int> cursorChanges;
     QStringList exceptions;
@@ -29,6 +41,7 @@ struct FakePlatform : app::DesignerPlatform {
     void ShowException(const QString& m) override { exceptions << m; }
     void ShowMessage(const QString&) override {}
     void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
+    report::LoadPrompts* ReportPrompts() const override { return &prompts; }
 };
 
 struct FakeDesigner : IReportDesigner {
@@ -57,18 +70,10 @@ struct LoadPath : ::testing::Test {
     QTemporaryDir dir;
     FakePlatform platform;
     FakeDesigner designer;
-    QStringList loadErrors;
-    TfrxLoadErrorReporter savedReporter;
+    QStringList& loadErrors = platform.prompts.shownErrors;
     std::unique_ptr<TDesignerDM> dm;
 
-    LoadPath() {
-        savedReporter = std::exchange(frxLoadErrorReporter(),
-                                      [this](TfrxReport&, const QStringList& e) { loadErrors << e; });
-    }
-    ~LoadPath() override {
-        dm.reset();
-        frxLoadErrorReporter() = savedReporter;
-    }
+    ~LoadPath() override { dm.reset(); }
     QString write(const QString& name, const QByteArray& bytes) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -208,12 +213,13 @@ TEST_F(LoadPath, ScanSeesTheReferencesOfCompressedAndProtectedReports) {
             dm->Report->SetPassword("secret");
         memo("Memo1")->SetMemo({"[Orders.\"Total\"]"});
         loadErrors.clear();
+        platform.prompts.passwordAsks = 0;
         dm->aiSkeniranje->Execute();
         EXPECT_TRUE(platform.exceptions.isEmpty());
         EXPECT_EQ(fieldsOf("Orders"), QStringList({"Total"})) << protectedBy;
-        // The password check of the temporary copy has nobody to ask here.
-        EXPECT_EQ(loadErrors, protectedBy ? QStringList({"No password given"}) : QStringList())
-            << protectedBy;
+        // The temporary copy asks the report's user; its refusal is no error of the report.
+        EXPECT_EQ(platform.prompts.passwordAsks, protectedBy) << protectedBy;
+        EXPECT_TRUE(loadErrors.isEmpty()) << protectedBy;
     }
 }
 

@@ -127,7 +127,8 @@ TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
     const ToolRun notReport = runScan({write("junk.bin", junk)});
     ASSERT_EQ(notReport.lines.size(), 1);
     EXPECT_EQ(tablesOf(notReport.lines[0]), R"([{"fields":["Ime"],"name":"Kupci"}])");
-    EXPECT_FALSE(notReport.lines[0].value("errors").toArray().isEmpty());
+    // Said once: the scanner's copy of the same bytes fails alike, and is not the load the user asked for.
+    EXPECT_EQ(notReport.lines[0].value("errors").toArray().size(), 1);
     for (const QJsonValue& e : notReport.lines[0].value("errors").toArray())
         EXPECT_TRUE(e.toString().startsWith("Invalid report file: not an XML report"))
             << e.toString().toStdString();

@@ -62,18 +62,16 @@ QMap<QString, int> NamedObjectsPerPage(const QByteArray& Bytes) {
 int openEachInTheWindow(const QStringList& files) {
     QStandardPaths::setTestModeEnabled(true);
     QStringList unreadable, refused;
-    {
-        // Quietly: the window's own load is the one that must show the errors.
-        const TfrxLoadErrorReporter reporter = std::exchange(frxLoadErrorReporter(), {});
-        for (const QString& path : files) {
-            TfrxReport report;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file)) unreadable << path;
-        }
-        frxLoadErrorReporter() = reporter;
+    // Quietly (a report of its own asks nobody): the window's own load is the one that must
+    // show the errors.
+    for (const QString& path : files) {
+        TfrxReport report;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !report.LoadFromStream(file)) unreadable << path;
     }
     int checkedPages = 0;
-    RunDesigner({}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         ASSERT_NE(form.Canvas(), nullptr);
         for (const QString& path : files) {
             SCOPED_TRACE(path.toStdString());
@@ -81,8 +79,9 @@ int openEachInTheWindow(const QStringList& files) {
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QMap<QString, int> expected = NamedObjectsPerPage(file.readAll());
             ModalWatcher watcher;
+            dialogs.loadErrors.clear();
             form.OpenReport(path);
-            if (!watcher.Seen().empty()) {
+            if (!watcher.Seen().empty() || !dialogs.loadErrors.empty()) {
                 refused << path;
                 continue;
             }

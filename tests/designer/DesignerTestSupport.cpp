@@ -33,6 +33,19 @@ std::optional<QString> ScriptedDialogs::reportPassword(QWidget*) {
     return password ? password() : std::nullopt;
 }
 
+void ScriptedDialogs::showLoadErrors(QWidget*, const QStringList& errors) {
+    loadErrors.push_back(errors);
+}
+
+std::optional<QString> ScriptedDialogs::databasePassword(const render::DataConnectionConfig& connection,
+                                                         const QString&) {
+    return databasePasswordFor ? databasePasswordFor(connection) : std::nullopt;
+}
+
+bool ScriptedDialogs::approveDatabaseServer(const render::DataConnectionConfig& connection) {
+    return approveServer && approveServer(connection);
+}
+
 void RunDesigner(const QStringList& Arguments,
                  const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
     ScriptedDialogs dialogs;

@@ -25,11 +25,20 @@ public:
     // QMessageBox::Save, Discard or Cancel for unsaved changes.
     std::function<int(const QString& text)> saveChanges;
     std::function<std::optional<QString>()> password;
+    // Every load's errors, as the error box would show them.
+    std::vector<QStringList> loadErrors;
+    // A database's password question and the approval of a server; unset: cancel, refuse.
+    std::function<std::optional<QString>(const render::DataConnectionConfig& connection)> databasePasswordFor;
+    std::function<bool(const render::DataConnectionConfig& connection)> approveServer;
 
     QString reportFileName(QWidget* parent, bool save, const QString& current,
                            const QString& extension) override;
     int askToSaveChanges(QWidget* parent, const QString& text) override;
     std::optional<QString> reportPassword(QWidget* parent) override;
+    void showLoadErrors(QWidget* parent, const QStringList& errors) override;
+    std::optional<QString> databasePassword(const render::DataConnectionConfig& connection,
+                                            const QString& serverMessage) override;
+    bool approveDatabaseServer(const render::DataConnectionConfig& connection) override;
 };
 
 // Runs the program on the arguments, through the function main calls, with Dialogs as its

@@ -1,7 +1,7 @@
 #include "DesignerDM.h"
 #include "DesignerTestSupport.h"
 #include "designer/DataTreeWidget.h"
-#include "designer/PasswordPrompt.h"
+#include "designer/DesktopDialogService.h"
 #include "designer/ReportDataDialog.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/canvas/PageCanvas.h"
@@ -246,20 +246,27 @@ TEST_F(DesignerWindow, UnsavedChangesAreAskedAboutBeforeTheyAreReplaced) {
     });
 }
 
+// The errors of a load are told once (the scanner's copy of the same bytes fails alike and
+// tells nothing), in the program's own box: captioned "Error", the heading, then the errors.
 TEST_F(DesignerWindow, BrokenFileIsReportedInTheLoadErrorBox) {
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
-        ModalWatcher watcher;
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.OpenReport(Fixture("broken.fr3"));
-        ASSERT_FALSE(watcher.Seen().empty());
-        for (const SeenModal& box : watcher.Seen()) {
-            EXPECT_EQ(box.Title, QStringLiteral("Error"));
-            const QStringList lines = box.Text.split(u'\n');
-            ASSERT_GE(lines.size(), 2) << box.Text.toStdString();
-            EXPECT_EQ(lines.first(), QStringLiteral("The following error(s) have occured:"));
-            EXPECT_FALSE(lines.at(1).isEmpty());
-        }
+        ASSERT_EQ(dialogs.loadErrors.size(), 1u);
+        const QStringList errors = dialogs.loadErrors.front();
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_FALSE(errors.first().isEmpty());
         // The designer still shows a designable report.
         EXPECT_GE(form.PageTabs()->count(), 3);
+
+        designer::DesktopDialogService desktop; // what the program hands its windows
+        ModalWatcher watcher;
+        desktop.showLoadErrors(&form, errors);
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        const SeenModal& box = watcher.Seen().front();
+        EXPECT_EQ(box.Title, QStringLiteral("Error"));
+        EXPECT_EQ(box.Text.split(u'\n'),
+                  QStringList{QStringLiteral("The following error(s) have occured:")} + errors);
     });
 }
 
@@ -499,7 +506,6 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
             if (!answer) return std::nullopt;
             return QStringLiteral("tajna");
         };
-        ModalWatcher watcher; // a load error would show here
         RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
             EXPECT_EQ(asked, 1);
             if (!answer) {
@@ -508,7 +514,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
                 EXPECT_EQ(form.Report()->FindObject("Naziv"), nullptr);
                 return;
             }
-            EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().Text.toStdString();
+            EXPECT_TRUE(dialogs.loadErrors.empty()) << dialogs.loadErrors.front().join('|').toStdString();
             EXPECT_EQ(MemoText(form, "Naziv"), QStringLiteral("[Kupci.\"Naziv\"]"));
             EXPECT_TRUE(RegistryHas(dm, "Kupci"));
             const int afterOpen = asked;
@@ -520,9 +526,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportNamedAtStartAsksAndOpens) {
             form.Save();
         });
         if (!answer) {
-            ASSERT_FALSE(watcher.Seen().empty());
-            EXPECT_TRUE(watcher.Seen().front().Text.contains("No password given"))
-                << watcher.Seen().front().Text.toStdString();
+            EXPECT_EQ(dialogs.loadErrors, std::vector<QStringList>{{"No password given"}});
         }
     }
     EXPECT_FALSE(ReadAll(path).contains("Kupci")); // still encrypted after the save

@@ -105,6 +105,7 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             // File > Open as the user runs it: the load-error box, or the error display for a
             // file refused before it is read, says why.
             ModalWatcher watcher;
+            dialogs.loadErrors.clear();
             QStringList shown;
             const auto previousDisplay =
                 setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
@@ -115,7 +116,8 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             }
             dialogs.fileName = nullptr;
             setDefaultErrorHandler(previousDisplay);
-            EXPECT_GE(watcher.Seen().size() + shown.size(), 1u);
+            EXPECT_GE(dialogs.loadErrors.size() + shown.size(), 1u);
+            EXPECT_TRUE(watcher.Seen().empty());
 
             EXPECT_EQ(form.Report()->FileName(), current);
             EXPECT_EQ(form.windowTitle(), title);

@@ -4,7 +4,6 @@
 #include "render/SampleDataProvider.h"
 #include "render/TableSchema.h"
 #include "report/Report.h"
-#include "report/ToolPasswords.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,8 +91,6 @@ struct Tally {
 // Each template runs over generated sample rows: no crash, no endless run, nothing outside
 // its page. A template that does not load is passed over (the report layer's tests cover it).
 Tally renderAll(const QStringList& files) {
-    report::ReportHookScope hooks([](TfrxReport&, const QStringList&) {},
-                                  [](TfrxReport&) { return std::nullopt; });
     Tally tally;
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());

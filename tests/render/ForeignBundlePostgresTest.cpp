@@ -114,8 +114,6 @@ TEST_F(ForeignBundlePostgres, SavedPasswordsGoOnlyToApprovedServers) {
     QString error;
     ASSERT_TRUE(server.requirePassword("s3cret", &error)) << error.toStdString();
     render::forgetPostgresPasswords();
-    render::postgresPasswordPrompt() = nullptr;
-    render::postgresHostApproval() = nullptr;
 
     writeFile(
         path("bundle/r.fr3"),
@@ -140,20 +138,27 @@ TEST_F(ForeignBundlePostgres, SavedPasswordsGoOnlyToApprovedServers) {
         EXPECT_EQ(approved.status, kRenderExitClean) << approved.err.toStdString();
 
         // The designer asks once per server and keeps the answer in the user's settings.
-        int asked = 0;
-        render::postgresHostApproval() = [&](const render::DataConnectionConfig& c) {
-            ++asked;
-            return c.host == server.socketDir();
-        };
+        struct User : render::DatabasePrompts {
+            QString approves;
+            int asked = 0;
+            std::optional<QString> databasePassword(const render::DataConnectionConfig&,
+                                                    const QString&) override {
+                return std::nullopt;
+            }
+            bool approveDatabaseServer(const render::DataConnectionConfig& c) override {
+                ++asked;
+                return c.host == approves;
+            }
+        } user;
+        user.approves = server.socketDir();
         const render::DataConnectionConfig c = connectionTo(server);
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(
-                render::openPostgresConnection(c, {}, render::DataTrust::fromUserSettings({}), &error))
+                render::openPostgresConnection(c, {}, render::DataTrust::fromUserSettings({}), &user, &error))
                 << error.toStdString();
         }
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(user.asked, 1);
         EXPECT_TRUE(render::DataTrust::approvedHosts().contains(render::DataTrust::hostKey(c.host, 0)));
-        render::postgresHostApproval() = nullptr;
         QSettings(QSettings::IniFormat, QSettings::UserScope, "Orlinde", "data-trust").clear();
         qunsetenv(variable);
     }

@@ -231,22 +231,29 @@ TEST(PostgresProvider, PasswordIsAskedOnceASessionAndNeverStored) {
     ASSERT_TRUE(config);
     render::forgetPostgresPasswords();
 
-    // Without a prompt (headless) the server's own message comes back.
-    render::postgresPasswordPrompt() = nullptr;
+    // Without prompts (headless) the server's own message comes back.
     EXPECT_FALSE(render::createDataProvider(*config, {}, &error));
     EXPECT_TRUE(error.contains("password")) << error.toStdString();
 
     // A wrong answer is asked again with the server's message; the right one is kept.
-    QStringList asked;
-    QStringList answers{"wrong", "s3cret'x"};
-    render::postgresPasswordPrompt() = [&](const render::DataConnectionConfig& c, const QString& message) {
-        asked << c.user + ": " + message;
-        return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.takeFirst());
-    };
-    EXPECT_TRUE(render::createDataProvider(*config, {}, &error)) << error.toStdString();
+    struct User : render::DatabasePrompts {
+        QStringList asked;
+        QStringList answers{"wrong", "s3cret'x"};
+        std::optional<QString> databasePassword(const render::DataConnectionConfig& c,
+                                                const QString& message) override {
+            asked << c.user + ": " + message;
+            return answers.isEmpty() ? std::nullopt : std::optional<QString>(answers.takeFirst());
+        }
+        bool approveDatabaseServer(const render::DataConnectionConfig&) override { return false; }
+    } user;
+    QStringList& asked = user.asked;
+    QStringList& answers = user.answers;
+    render::DataConfig asking = *config;
+    asking.prompts = &user;
+    EXPECT_TRUE(render::createDataProvider(asking, {}, &error)) << error.toStdString();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked.at(1).contains("password authentication failed")) << asked.at(1).toStdString();
-    EXPECT_TRUE(render::createDataProvider(*config, {}, &error));
+    EXPECT_TRUE(render::createDataProvider(asking, {}, &error));
     EXPECT_EQ(asked.size(), 2); // not asked again in this session
     EXPECT_FALSE(config->toJson().contains("s3cret"));
 
@@ -255,12 +262,11 @@ TEST(PostgresProvider, PasswordIsAskedOnceASessionAndNeverStored) {
     render::forgetPostgresPasswords();
     answers.clear();
     qputenv("PGPASSWORD", "s3cret'x");
-    render::DataConfig approved = *config;
+    render::DataConfig approved = asking;
     approved.trust.allowedHosts << server.socketDir();
     EXPECT_TRUE(render::createDataProvider(approved, {}, &error)) << error.toStdString();
     qunsetenv("PGPASSWORD");
     EXPECT_EQ(asked.size(), 2);
-    render::postgresPasswordPrompt() = nullptr;
 
     // A password smuggled into the options is refused.
     render::DataConnectionConfig c = config->connections.front();

@@ -6,7 +6,6 @@
 #include "render/TemplateModel.h"
 #include "report/Report.h"
 #include "report/ReportComponent.h"
-#include "report/ToolPasswords.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ namespace {
 // its step budget. Prints how many run their whole code and what stops the others.
 TEST(ScriptCorpus, RealTemplatesRunTheirCode) {
     ORLINDE_REQUIRE_CORPUS();
-    report::ReportHookScope hooks([](TfrxReport&, const QStringList&) {},
-                                  [](TfrxReport&) { return std::nullopt; });
     int scripted = 0, whole = 0;
     std::map<QString, int> causes; // message shape -> templates
     QStringList failing;

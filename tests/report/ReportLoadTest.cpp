@@ -31,26 +31,24 @@ const QByteArray kTemplate =
 using reportbytes::load;
 using reportbytes::save;
 
-// Installs process-wide hooks for one test and takes them out again.
-struct Hooks {
+// What the tests' loads ask and tell: errors recorded, the password answered as set. The load
+// event is process-wide and is taken out again.
+struct Hooks : report::LoadPrompts {
     std::vector<QStringList> reported;
     std::vector<QByteArray> seenByEvent;
     int prompts = 0;
-    Hooks() {
-        frxLoadErrorReporter() = [this](TfrxReport&, const QStringList& errors) {
-            reported.push_back(errors);
-        };
+    std::optional<QString> password;
+    ~Hooks() override { frxFR2Events().OnLoad = nullptr; }
+    void answer(std::optional<QString> given) { password = std::move(given); }
+    std::optional<QString> reportPassword(TfrxReport&) override {
+        ++prompts;
+        return password;
     }
-    ~Hooks() {
-        frxFR2Events().OnLoad = nullptr;
-        frxLoadErrorReporter() = nullptr;
-        frxPasswordPrompt() = nullptr;
-    }
-    void answer(std::optional<QString> password) {
-        frxPasswordPrompt() = [this, password](TfrxReport&) {
-            ++prompts;
-            return password;
-        };
+    void showLoadErrors(TfrxReport&, const QStringList& errors) override { reported.push_back(errors); }
+    // Loads with these prompts.
+    bool load(TfrxReport& report, const QByteArray& bytes) {
+        report.SetPrompts(this);
+        return reportbytes::load(report, bytes);
     }
 };
 
@@ -60,7 +58,7 @@ TEST(ReportLoad, TheLoadEventSeesPlainBytesOnceAndFalseReadsFromWhereTheHandlerL
     Hooks hooks;
     const QByteArray packed = [&] {
         TfrxReport source;
-        EXPECT_TRUE(load(source, kTemplate));
+        EXPECT_TRUE(hooks.load(source, kTemplate));
         source.SetCompressed(true);
         return save(source);
     }();
@@ -74,7 +72,7 @@ TEST(ReportLoad, TheLoadEventSeesPlainBytesOnceAndFalseReadsFromWhereTheHandlerL
     ASSERT_TRUE(TfrxReportStorage::IsCompressed(packed));
 
     // Not rewound: the report reads from the end of the stream, finds nothing and says so.
-    EXPECT_FALSE(load(report, packed));
+    EXPECT_FALSE(hooks.load(report, packed));
     ASSERT_EQ(hooks.seenByEvent.size(), 1u);
     EXPECT_TRUE(hooks.seenByEvent[0].startsWith("<?xml"));
     EXPECT_EQ(report.Errors(),
@@ -83,7 +81,7 @@ TEST(ReportLoad, TheLoadEventSeesPlainBytesOnceAndFalseReadsFromWhereTheHandlerL
     EXPECT_EQ(hooks.reported[0], report.Errors());
 
     rewind = true;
-    EXPECT_TRUE(load(report, packed)) << report.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(hooks.load(report, packed)) << report.Errors().join(u'\n').toStdString();
     EXPECT_EQ(hooks.seenByEvent.size(), 2u);
     EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
     EXPECT_TRUE(report.Compressed());
@@ -93,11 +91,11 @@ TEST(ReportLoad, TheLoadEventSeesPlainBytesOnceAndFalseReadsFromWhereTheHandlerL
 TEST(ReportLoad, AnExceptionFromTheHandlerIsReportedAndTheReportIsNotRead) {
     Hooks hooks;
     TfrxReport report;
-    ASSERT_TRUE(load(report, kTemplate));
+    ASSERT_TRUE(hooks.load(report, kTemplate));
     frxFR2Events().OnLoad = [](TfrxReport*, QIODevice&) -> bool {
         throw Exception(QStringLiteral("A component named Report already exists"));
     };
-    EXPECT_FALSE(load(report, QByteArray(kTemplate).replace("Memo1", "Other")));
+    EXPECT_FALSE(hooks.load(report, QByteArray(kTemplate).replace("Memo1", "Other")));
     EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("A component named Report already exists")});
     ASSERT_EQ(hooks.reported.size(), 1u);
     // Not read: what was there stays.
@@ -106,12 +104,12 @@ TEST(ReportLoad, AnExceptionFromTheHandlerIsReportedAndTheReportIsNotRead) {
 
     // Memory running out in the handler is said as such, not in the library's words.
     frxFR2Events().OnLoad = [](TfrxReport*, QIODevice&) -> bool { throw std::bad_alloc(); };
-    EXPECT_FALSE(load(report, kTemplate));
+    EXPECT_FALSE(hooks.load(report, kTemplate));
     EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Not enough memory to load the report")});
 
     // A handler that loads the report itself leaves it alone.
     frxFR2Events().OnLoad = [](TfrxReport*, QIODevice&) { return true; };
-    EXPECT_TRUE(load(report, "garbage"));
+    EXPECT_TRUE(hooks.load(report, "garbage"));
     EXPECT_TRUE(report.Errors().isEmpty());
     EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
 }
@@ -119,7 +117,7 @@ TEST(ReportLoad, AnExceptionFromTheHandlerIsReportedAndTheReportIsNotRead) {
 TEST(ReportLoad, LoadFromFileOfAMissingFile) {
     Hooks hooks;
     TfrxReport report;
-    ASSERT_TRUE(load(report, kTemplate));
+    ASSERT_TRUE(hooks.load(report, kTemplate));
     EXPECT_FALSE(report.LoadFromFile(QStringLiteral("/nonexistent/report.fr3"), false));
     EXPECT_EQ(report.PagesCount(), 1);
     EXPECT_FALSE(report.FindObject(QStringLiteral("Memo1")));
@@ -131,7 +129,7 @@ TEST(ReportLoad, LoadFromFileOfAMissingFile) {
 TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
     Hooks hooks;
     TfrxReport source;
-    ASSERT_TRUE(load(source, kTemplate));
+    ASSERT_TRUE(hooks.load(source, kTemplate));
     source.SetPassword(QStringLiteral("tajna lozinka"));
     source.SetCompressed(true);
     const QByteArray sealed = save(source);
@@ -140,7 +138,7 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
 
     hooks.answer(QStringLiteral("tajna lozinka"));
     TfrxReport report;
-    ASSERT_TRUE(load(report, sealed)) << report.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(hooks.load(report, sealed)) << report.Errors().join(u'\n').toStdString();
     EXPECT_EQ(hooks.prompts, 1); // the decrypting password also passes the report's own check
     EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
     EXPECT_TRUE(report.HasPassword());
@@ -153,7 +151,7 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
     EXPECT_TRUE(plain.data().contains("ReportOptions.Password=\"$argon2id$"));
     // Saved again, it is encrypted again with the same password.
     TfrxReport again;
-    ASSERT_TRUE(load(again, save(report)));
+    ASSERT_TRUE(hooks.load(again, save(report)));
 
     struct Case {
         const char* name;
@@ -175,7 +173,7 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
         SCOPED_TRACE(c.name);
         hooks.answer(c.password);
         TfrxReport r;
-        EXPECT_FALSE(load(r, c.bytes));
+        EXPECT_FALSE(hooks.load(r, c.bytes));
         EXPECT_EQ(r.Errors(), QStringList{QString::fromLatin1(c.error)});
     }
 }
@@ -186,7 +184,7 @@ TEST(ReportLoad, EncryptedRoundTripWrongPasswordAndTampering) {
 TEST(ReportLoad, ACopyReadByTheLoadEventDoesNotAskForThePasswordAgain) {
     Hooks hooks;
     TfrxReport source;
-    ASSERT_TRUE(load(source, kTemplate));
+    ASSERT_TRUE(hooks.load(source, kTemplate));
     source.SetPassword(QStringLiteral("tajna"));
     const QByteArray sealed = save(source);
     QBuffer plainOut;
@@ -198,10 +196,11 @@ TEST(ReportLoad, ACopyReadByTheLoadEventDoesNotAskForThePasswordAgain) {
 
     bool inCopy = false;
     std::optional<bool> copyLoaded;
-    frxFR2Events().OnLoad = [&](TfrxReport*, QIODevice& stream) {
+    frxFR2Events().OnLoad = [&](TfrxReport* sender, QIODevice& stream) {
         if (inCopy) return false; // the copy's own load
         inCopy = true;
         TfrxReport copy;
+        copy.SetPrompts(sender->Prompts());
         copyLoaded = copy.LoadFromStream(stream);
         inCopy = false;
         stream.seek(0);
@@ -213,7 +212,7 @@ TEST(ReportLoad, ACopyReadByTheLoadEventDoesNotAskForThePasswordAgain) {
         copyLoaded.reset();
         hooks.answer(QStringLiteral("tajna"));
         TfrxReport report;
-        ASSERT_TRUE(load(report, bytes)) << report.Errors().join(u'\n').toStdString();
+        ASSERT_TRUE(hooks.load(report, bytes)) << report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(copyLoaded, std::optional<bool>(true));
         EXPECT_EQ(hooks.prompts, 1);
         EXPECT_TRUE(report.FindObject(QStringLiteral("Memo1")));
@@ -222,7 +221,7 @@ TEST(ReportLoad, ACopyReadByTheLoadEventDoesNotAskForThePasswordAgain) {
         copyLoaded.reset();
         hooks.answer(QStringLiteral("wrong"));
         TfrxReport refused;
-        EXPECT_FALSE(load(refused, bytes));
+        EXPECT_FALSE(hooks.load(refused, bytes));
         EXPECT_EQ(refused.Errors(), QStringList{QStringLiteral("Invalid password")});
         EXPECT_FALSE(refused.FindObject(QStringLiteral("Memo1")));
         EXPECT_NE(copyLoaded, std::optional<bool>(true));
@@ -235,19 +234,19 @@ TEST(ReportLoad, AClearPasswordOfAnOlderFileIsCheckedAndThenStoredHashed) {
         "Version=\"4.15.6\"", "Version=\"4.15.6\" ReportOptions.Password=\"abc\"");
     hooks.answer(QStringLiteral("abd"));
     TfrxReport report;
-    EXPECT_FALSE(load(report, file));
+    EXPECT_FALSE(hooks.load(report, file));
     EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Invalid password")});
     EXPECT_FALSE(report.FindObject(QStringLiteral("Memo1")));
 
     hooks.answer(QStringLiteral("abc"));
-    ASSERT_TRUE(load(report, file));
+    ASSERT_TRUE(hooks.load(report, file));
     QBuffer plain;
     plain.open(QIODevice::WriteOnly);
     report.SavePlainToStream(plain);
     EXPECT_FALSE(plain.data().contains("Password=\"abc\""));
     TfrxReport again;
     hooks.answer(QStringLiteral("abc"));
-    ASSERT_TRUE(load(again, save(report))) << again.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(hooks.load(again, save(report))) << again.Errors().join(u'\n').toStdString();
     EXPECT_TRUE(again.CheckPassword(QStringLiteral("abc")));
     EXPECT_FALSE(again.CheckPassword(QStringLiteral("abd")));
 }
@@ -286,7 +285,7 @@ TEST(ReportLoad, BadInputEndsInOneErrorAndAnEmptyReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxReport report;
-        EXPECT_FALSE(load(report, c.bytes));
+        EXPECT_FALSE(hooks.load(report, c.bytes));
         ASSERT_EQ(report.Errors().size(), 1);
         EXPECT_TRUE(report.Errors()[0].startsWith(QString::fromLatin1(c.error)))
             << report.Errors()[0].toStdString();

@@ -33,18 +33,21 @@ const QByteArray kTemplate =
 
 constexpr char kPassword[] = "tajna lozinka";
 
-struct Hooks {
+// What the tests' loads ask: the password answered as set, the asks counted. The load event
+// is process-wide and is taken out again.
+struct Hooks : report::LoadPrompts {
     int prompts = 0;
     std::optional<QString> answer;
-    Hooks() {
-        frxPasswordPrompt() = [this](TfrxReport&) {
-            ++prompts;
-            return answer;
-        };
+    ~Hooks() override { frxFR2Events().OnLoad = nullptr; }
+    std::optional<QString> reportPassword(TfrxReport&) override {
+        ++prompts;
+        return answer;
     }
-    ~Hooks() {
-        frxPasswordPrompt() = nullptr;
-        frxFR2Events().OnLoad = nullptr;
+    void showLoadErrors(TfrxReport&, const QStringList&) override {}
+    // Loads with these prompts.
+    bool load(TfrxReport& report, const QByteArray& bytes) {
+        report.SetPrompts(this);
+        return reportbytes::load(report, bytes);
     }
 };
 
@@ -52,7 +55,7 @@ QString loadError(const QByteArray& bytes, std::optional<QString> password) {
     Hooks hooks;
     hooks.answer = std::move(password);
     TfrxReport report;
-    if (load(report, bytes)) return {};
+    if (hooks.load(report, bytes)) return {};
     return report.Errors().join(u'\n');
 }
 
@@ -165,7 +168,7 @@ TEST(ReportStorage, AnEncryptedReportIsSavedEncryptedWithThePasswordItWasOpenedW
         Hooks hooks;
         hooks.answer = QString::fromUtf8(kPassword);
         TfrxReport report;
-        ASSERT_TRUE(load(report, c.sealed)) << report.Errors().join(u'\n').toStdString();
+        ASSERT_TRUE(hooks.load(report, c.sealed)) << report.Errors().join(u'\n').toStdString();
         EXPECT_TRUE(report.HasPassword());
         const QByteArray saved = save(report);
         ASSERT_TRUE(TfrxReportStorage::IsEncrypted(saved));
@@ -255,7 +258,7 @@ TEST(ReportStorage, GzipMembersUtf16AndPackingTwice) {
             return false;
         };
         TfrxReport report;
-        const bool loaded = load(report, c.bytes);
+        const bool loaded = hooks.load(report, c.bytes);
         EXPECT_EQ(report.Errors().join(u'\n'), c.error);
         if (!c.error.isEmpty()) {
             // Refused before the load event: the scanner's copy never sees what the load refused.

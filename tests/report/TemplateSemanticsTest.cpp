@@ -82,6 +82,37 @@ TEST(PageFormat, TurningKeepsTheFilesSpelling) {
     }
 }
 
+// Each length Page Setup writes is the one the page format reads back, in the file's number
+// format, and nothing else changes.
+TEST(PageFormat, EachLengthIsWrittenWhereItIsRead) {
+    using L = report::PageFormat::Length;
+    const struct {
+        L length;
+        double report::PageFormat::*field;
+    } cases[] = {
+        {L::PaperWidth, &report::PageFormat::paperWidth},
+        {L::PaperHeight, &report::PageFormat::paperHeight},
+        {L::LeftMargin, &report::PageFormat::leftMargin},
+        {L::RightMargin, &report::PageFormat::rightMargin},
+        {L::TopMargin, &report::PageFormat::topMargin},
+        {L::BottomMargin, &report::PageFormat::bottomMargin},
+        {L::ColumnWidth, &report::PageFormat::columnWidth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.length));
+        TfrxReport report;
+        ASSERT_TRUE(load(report, pageReport("PaperWidth=\"210\" ", "\n<TfrxMemoView Name=\"M\"/>\n")));
+        TfrxComponent* page = report.Pages(1);
+        const report::PageFormat before = report::PageFormat::of(page);
+        report::PageFormat::setLength(page, c.length, 12.5);
+        report::PageFormat expected = before;
+        expected.*c.field = 12.5;
+        const report::PageFormat after = report::PageFormat::of(page);
+        for (const auto& other : cases)
+            EXPECT_EQ(after.*other.field, expected.*other.field) << static_cast<int>(other.length);
+    }
+}
+
 TEST(PageFormat, GeometryInPixelsHeldToTheSheet) {
     const struct {
         const char* attributes;

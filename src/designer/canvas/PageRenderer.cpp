@@ -41,7 +41,7 @@ void PageRenderer::paintSheet(QPainter& p, const TfrxComponent* page, bool desig
         p.fillRect(sheet, Qt::white);
         // A page may carry a form to print on (a scanned blank, a letterhead).
         if (page->HasProp(report::attr::BackPicturePropData)) {
-            const DecodedPicture back = pictureOf(page, u"BackPicture.PropData", g.paper);
+            const DecodedPicture back = pictureOf(page, report::attr::BackPicturePropData, g.paper);
             if (!back.image.isNull()) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(sheet, back.image);

@@ -2,6 +2,7 @@
 
 #include "PictureDecoder.h"
 #include "render/PictureEncoder.h"
+#include "report/AttributeNames.h"
 #include "report/ReportComponent.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr char16_t kAttribute[] = u"Picture.PropData";
 // Larger files are refused before they are read: the report holds them as hex text.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
@@ -53,8 +53,8 @@ bool PictureLoader::load(const QList<TfrxComponent*>& pictures, const QString& f
     bool changed = false;
     for (TfrxComponent* o : pictures) {
         // The file's own spelling of the attribute is kept.
-        QString name = o->AttributeName(kAttribute);
-        if (name.isEmpty()) name = QString::fromUtf16(kAttribute);
+        QString name = o->AttributeName(report::attr::PicturePropData);
+        if (name.isEmpty()) name = report::attr::PicturePropData.toString();
         if (o->HasProp(name) && o->Prop(name) == value) continue;
         o->SetProp(name, value);
         changed = true;
@@ -64,7 +64,7 @@ bool PictureLoader::load(const QList<TfrxComponent*>& pictures, const QString& f
 
 QString PictureLoader::describe(const TfrxComponent* picture) {
     auto tr = [](const char* text) { return QCoreApplication::translate("PictureLoader", text); };
-    if (!picture->HasProp(kAttribute)) return tr("(none)");
+    if (!picture->HasProp(report::attr::PicturePropData)) return tr("(none)");
     const render::DecodedPicture p = canvas::pictureOf(picture);
     const QString cls = p.className;
     QString kind = cls;

@@ -51,6 +51,21 @@ struct PropertyInfo {
     Measure measure = Measure::None;
 };
 
+// Rows other tools (the formatting toolbar, the display-format dialog) set through the catalogue, by the
+// attribute they show.
+namespace rows {
+inline constexpr QStringView FontName = u"Font.Name";
+inline constexpr QStringView FontHeight = u"Font.Height";
+inline constexpr QStringView FontStyle = u"Font.Style"; // a row per bit
+inline constexpr QStringView FontColor = u"Font.Color";
+inline constexpr QStringView FrameSides = u"Frame.Typ"; // a row per bit
+inline constexpr QStringView FrameWidth = u"Frame.Width";
+inline constexpr QStringView HAlign = u"HAlign";
+inline constexpr QStringView VAlign = u"VAlign";
+inline constexpr QStringView DisplayFormatKind = u"DisplayFormat.Kind";
+inline constexpr QStringView DisplayFormatString = u"DisplayFormat.FormatStr";
+} // namespace rows
+
 // The rows for an object, in display order: the known properties of its kind, then every
 // other attribute it has (kept and editable as text).
 QList<PropertyInfo> propertiesOf(const TfrxComponent* object);

@@ -57,6 +57,7 @@ QList<ConnectionProbe::Table> ConnectionProbe::tables(const render::DataConfig& 
     render::DataConfig one;
     one.baseDir = config.baseDir;
     one.trust = config.trust;
+    one.prompts = config.prompts;
     for (const render::DataConnectionConfig& c : config.connections)
         if (c.name.compare(connection, Qt::CaseInsensitive) == 0) one.connections << c;
     if (one.connections.isEmpty()) {

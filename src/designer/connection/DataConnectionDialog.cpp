@@ -1,7 +1,6 @@
 #include "DataConnectionDialog.h"
 
 #include "ConnectionProbe.h"
-#include "DatabasePasswordPrompt.h"
 #include "RegistryImport.h"
 #include "ReportParametersEditor.h"
 #include "data/DesignerTables.h"
@@ -76,11 +75,10 @@ QString cellText(const QVariant& v) {
 } // namespace
 
 DataConnectionDialog::DataConnectionDialog(TfrxReport* report, TDesignerTables* registry, TComponent* owner,
-                                           QWidget* parent)
-    : QDialog(parent), m_report(report), m_registry(registry), m_owner(owner) {
+                                           render::DatabasePrompts* prompts, QWidget* parent)
+    : QDialog(parent), m_report(report), m_registry(registry), m_prompts(prompts), m_owner(owner) {
     setObjectName(QStringLiteral("DataConnectionDialog"));
     setWindowTitle(tr("Data Connection"));
-    installDatabasePasswordPrompt();
 
     auto* layout = new QVBoxLayout(this);
     auto* where = new QLabel(this);
@@ -532,6 +530,7 @@ render::DataConfig DataConnectionDialog::config() {
     m_config.trust = render::DataTrust::fromUserSettings({});
     m_config.trust.anyPath = m_readAnywhere->isChecked();
     m_config.trust.statementTimeoutSeconds = m_statementTimeout->value();
+    m_config.prompts = m_prompts;
     return m_config;
 }
 

@@ -33,9 +33,10 @@ class ReportParametersEditor;
 class DataConnectionDialog : public QDialog {
     Q_OBJECT
 public:
-    // Registry and Owner: where "Add to designer tables" adds (may be null).
+    // Registry and Owner: where "Add to designer tables" adds (may be null). Prompts: who a
+    // database asks for a password (may be null; outlives the dialog).
     DataConnectionDialog(TfrxReport* report, TDesignerTables* registry, TComponent* owner,
-                         QWidget* parent = nullptr);
+                         render::DatabasePrompts* prompts, QWidget* parent = nullptr);
 
     QString configPath() const { return m_path; }
     // The configuration as edited so far.
@@ -99,6 +100,7 @@ private:
 
     TfrxReport* m_report;
     TDesignerTables* m_registry;
+    render::DatabasePrompts* m_prompts;
     TComponent* m_owner;
     QString m_path;
     render::DataConfig m_config;

@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-PreviewData PreviewData::forReport(const QString& reportFile, QList<render::TableSchema> tables) {
+PreviewData PreviewData::forReport(const QString& reportFile, QList<render::TableSchema> tables,
+                                   render::DatabasePrompts* prompts) {
     PreviewData d;
     d.m_tables = std::move(tables);
     if (reportFile.isEmpty()) return d;
@@ -16,8 +17,10 @@ PreviewData PreviewData::forReport(const QString& reportFile, QList<render::Tabl
     d.m_config = render::DataConfig::readFile(d.m_configPath, &error);
     if (!d.m_config)
         d.m_configError = error;
-    else
+    else {
         d.m_config->trust = render::DataTrust::fromUserSettings(reportFile);
+        d.m_config->prompts = prompts;
+    }
     return d;
 }
 
@@ -42,6 +45,6 @@ void PreviewData::askPasswords() const {
     for (const render::DataConnectionConfig& c : m_config->connections) {
         if (c.driver.compare(u"postgresql", Qt::CaseInsensitive) != 0) continue;
         QString ignored; // a failure shows when the report is rendered
-        render::openPostgresConnection(c, {}, m_config->trust, &ignored);
+        render::openPostgresConnection(c, {}, m_config->trust, m_config->prompts, &ignored);
     }
 }

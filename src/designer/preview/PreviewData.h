@@ -16,8 +16,10 @@ class PreviewData {
 public:
     static constexpr int kSampleRows = 10;
 
-    // Reads the configuration that belongs to ReportFile (none for an unsaved report).
-    static PreviewData forReport(const QString& reportFile, QList<render::TableSchema> tables);
+    // Reads the configuration that belongs to ReportFile (none for an unsaved report). Its
+    // databases ask prompts (may be null; must outlive the preview's renders).
+    static PreviewData forReport(const QString& reportFile, QList<render::TableSchema> tables,
+                                 render::DatabasePrompts* prompts);
 
     bool isSample() const { return !m_config.has_value(); }
     // How numbers and dates are written (the preview's locale).

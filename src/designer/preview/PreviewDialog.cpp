@@ -6,7 +6,6 @@
 #include "PreviewInfoBar.h"
 #include "PreviewRenderJob.h"
 #include "ReportDialogs.h"
-#include "designer/connection/DatabasePasswordPrompt.h"
 #include "report/AttributeNames.h"
 #include "report/Exception.h"
 #include "report/Report.h"
@@ -75,7 +74,6 @@ PreviewDialog::PreviewDialog(const TfrxReport& report, PreviewData source, QWidg
     });
 
     // A password the database wants is asked here, before the render thread starts.
-    installDatabasePasswordPrompt();
     m_data.askPasswords();
     // A copy: the render thread may outlive this window.
     m_job = std::make_unique<PreviewRenderJob>(

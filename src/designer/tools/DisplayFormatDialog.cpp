@@ -186,9 +186,8 @@ void DisplayFormatDialog::updatePreview() {
 
 bool DisplayFormatDialog::apply(TfrxComponent* memo) const {
     bool changed = false;
-    for (const auto& [attribute, value] :
-         {std::pair{QStringLiteral("DisplayFormat.Kind"), kindValue()},
-          std::pair{QStringLiteral("DisplayFormat.FormatStr"), formatValue()}}) {
+    for (const auto& [attribute, value] : {std::pair{canvas::rows::DisplayFormatKind, kindValue()},
+                                           std::pair{canvas::rows::DisplayFormatString, formatValue()}}) {
         for (const canvas::PropertyInfo& info : canvas::propertiesOf(memo))
             if (info.attribute == attribute) {
                 changed |= canvas::setPropertyValue(memo, info, value);

@@ -21,7 +21,7 @@ constexpr QStringView kScript = report::attr::ScriptTextText;
 
 QStringList EventsPanel::eventsOf(const TfrxComponent* o) {
     if (!o) return {};
-    if (!o->Parent()) return {QStringLiteral("OnStartReport"), QStringLiteral("OnStopReport")};
+    if (!o->Parent()) return {report::attr::OnStartReport.toString(), report::attr::OnStopReport.toString()};
     if (canvas::isPageObject(o)) {
         if (canvas::pageKindOf(o) == canvas::PageKind::Dialog)
             return {QStringLiteral("OnActivate"), QStringLiteral("OnShow"), QStringLiteral("OnClick")};

@@ -44,7 +44,7 @@ bool applyFormat(const QList<TfrxComponent*>& objects, const FormatKey& key, con
 bool applyFrameSides(const QList<TfrxComponent*>& objects, int mask) {
     bool changed = false;
     for (int bit : {1, 2, 4, 8})
-        changed |= applyFormat(objects, {QStringLiteral("Frame.Typ"), bit},
+        changed |= applyFormat(objects, {canvas::rows::FrameSides.toString(), bit},
                                (mask & bit) ? QStringLiteral("True") : QStringLiteral("False"));
     return changed;
 }

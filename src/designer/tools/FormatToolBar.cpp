@@ -4,6 +4,7 @@
 #include "ToolIcons.h"
 #include "designer/canvas/ColorButton.h"
 #include "designer/canvas/PageCanvas.h"
+#include "designer/canvas/PropertyCatalog.h"
 #include "report/Report.h"
 #include "ui/DefaultErrorDisplay.h"
 
@@ -16,12 +17,12 @@ namespace tools {
 
 namespace {
 
-const FormatKey kFontName{QStringLiteral("Font.Name")};
-const FormatKey kFontSize{QStringLiteral("Font.Height")};
-const FormatKey kFontColour{QStringLiteral("Font.Color")};
-const FormatKey kHAlign{QStringLiteral("HAlign")};
-const FormatKey kVAlign{QStringLiteral("VAlign")};
-const FormatKey kFrameWidth{QStringLiteral("Frame.Width")};
+const FormatKey kFontName{canvas::rows::FontName.toString()};
+const FormatKey kFontSize{canvas::rows::FontHeight.toString()};
+const FormatKey kFontColour{canvas::rows::FontColor.toString()};
+const FormatKey kHAlign{canvas::rows::HAlign.toString()};
+const FormatKey kVAlign{canvas::rows::VAlign.toString()};
+const FormatKey kFrameWidth{canvas::rows::FrameWidth.toString()};
 
 bool anyHas(const QList<TfrxComponent*>& objects, const FormatKey& key) {
     for (const TfrxComponent* o : objects)
@@ -63,11 +64,11 @@ FormatToolBar::FormatToolBar(PageCanvas* canvas, QWidget* parent)
 
     addSeparator();
     addToggle(QStringLiteral("actBold"), QStringLiteral("bold"), tr("Bold"),
-              {QStringLiteral("Font.Style"), 1});
+              {canvas::rows::FontStyle.toString(), 1});
     addToggle(QStringLiteral("actItalic"), QStringLiteral("italic"), tr("Italic"),
-              {QStringLiteral("Font.Style"), 2});
+              {canvas::rows::FontStyle.toString(), 2});
     addToggle(QStringLiteral("actUnderline"), QStringLiteral("underline"), tr("Underline"),
-              {QStringLiteral("Font.Style"), 4});
+              {canvas::rows::FontStyle.toString(), 4});
 
     m_fontColour = new ColorButton(this);
     m_fontColour->setObjectName(QStringLiteral("FontColour"));
@@ -108,16 +109,16 @@ FormatToolBar::FormatToolBar(PageCanvas* canvas, QWidget* parent)
     QAction* none = addAction(toolIcon(QStringLiteral("frame-none")), tr("No frame lines"), this,
                               [this] { applyFrame(0); });
     none->setObjectName(QStringLiteral("actFrameNone"));
-    m_bound.append({all, {QStringLiteral("Frame.Typ"), 1}, QStringLiteral("*")});
-    m_bound.append({none, {QStringLiteral("Frame.Typ"), 1}, QStringLiteral("*")});
+    m_bound.append({all, {canvas::rows::FrameSides.toString(), 1}, QStringLiteral("*")});
+    m_bound.append({none, {canvas::rows::FrameSides.toString(), 1}, QStringLiteral("*")});
     addToggle(QStringLiteral("actFrameLeft"), QStringLiteral("frame-left"), tr("Left frame line"),
-              {QStringLiteral("Frame.Typ"), 1});
+              {canvas::rows::FrameSides.toString(), 1});
     addToggle(QStringLiteral("actFrameRight"), QStringLiteral("frame-right"), tr("Right frame line"),
-              {QStringLiteral("Frame.Typ"), 2});
+              {canvas::rows::FrameSides.toString(), 2});
     addToggle(QStringLiteral("actFrameTop"), QStringLiteral("frame-top"), tr("Top frame line"),
-              {QStringLiteral("Frame.Typ"), 4});
+              {canvas::rows::FrameSides.toString(), 4});
     addToggle(QStringLiteral("actFrameBottom"), QStringLiteral("frame-bottom"), tr("Bottom frame line"),
-              {QStringLiteral("Frame.Typ"), 8});
+              {canvas::rows::FrameSides.toString(), 8});
     m_frameWidth = new QComboBox(this);
     m_frameWidth->setObjectName(QStringLiteral("FrameWidth"));
     m_frameWidth->setEditable(true);
@@ -138,7 +139,7 @@ FormatToolBar::FormatToolBar(PageCanvas* canvas, QWidget* parent)
     QAction* format = addAction(tr("1.2"), this, [this] { editDisplayFormat(); });
     format->setObjectName(QStringLiteral("actDisplayFormat"));
     format->setToolTip(tr("Display format: how numbers, dates and booleans show"));
-    m_bound.append({format, {QStringLiteral("DisplayFormat.Kind")}, QStringLiteral("*")});
+    m_bound.append({format, {canvas::rows::DisplayFormatKind.toString()}, QStringLiteral("*")});
 
     connect(m_canvas, &PageCanvas::selectionChanged, this, &FormatToolBar::updateFromSelection);
     connect(m_canvas, &PageCanvas::modelChanged, this, &FormatToolBar::updateFromSelection);
@@ -187,7 +188,7 @@ void FormatToolBar::applyFrame(int mask) {
 }
 
 void FormatToolBar::editDisplayFormat() {
-    const FormatKey key{QStringLiteral("DisplayFormat.Kind")};
+    const FormatKey key{canvas::rows::DisplayFormatKind.toString()};
     QList<TfrxComponent*> texts;
     for (TfrxComponent* o : m_canvas->selectedObjects())
         if (hasFormat(o, key)) texts.append(o);

@@ -3,7 +3,7 @@
 #include "DataArgument.h"
 #include "report/Exception.h"
 #include "report/Report.h"
-#include "report/ToolPasswords.h"
+#include "report/ToolLoadPrompts.h"
 
 namespace rendertool {
 
@@ -19,21 +19,18 @@ std::shared_ptr<const LoadedReport> BatchSources::report(const QString& path) {
     auto loaded = std::make_shared<LoadedReport>();
     loaded->path = path;
     loaded->report = std::make_unique<TfrxReport>();
-    QStringList errors;
-    {
-        report::ReportHookScope hooks([&](TfrxReport&, const QStringList& e) { errors << e; },
-                                      [&](TfrxReport&) -> std::optional<QString> {
-                                          if (m_password) return m_password;
-                                          return m_ask ? m_ask(path) : std::nullopt;
-                                      });
-        bool ok = false;
-        try {
-            ok = loaded->report->LoadFromFile(path, true);
-        } catch (const Exception& e) {
-            errors << e.Message();
-        }
-        if (!ok && errors.isEmpty()) errors << QStringLiteral("cannot read %1").arg(path);
+    report::ToolLoadPrompts prompts(m_password, m_ask);
+    prompts.startReport(path);
+    loaded->report->SetPrompts(&prompts);
+    QStringList& errors = prompts.errors();
+    bool ok = false;
+    try {
+        ok = loaded->report->LoadFromFile(path, true);
+    } catch (const Exception& e) {
+        errors << e.Message();
     }
+    loaded->report->SetPrompts(nullptr);
+    if (!ok && errors.isEmpty()) errors << QStringLiteral("cannot read %1").arg(path);
     if (errors.isEmpty())
         loaded->tables = render::reportTables(*loaded->report);
     else

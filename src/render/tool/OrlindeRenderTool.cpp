@@ -13,12 +13,14 @@
 #include "report/Exception.h"
 #include "report/NativePath.h"
 #include "report/Report.h"
+#include "report/ToolLoadPrompts.h"
 #include "report/ToolPasswords.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -386,14 +388,13 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
     }
 
     // The report.
-    QStringList loadErrors;
     TfrxReport report;
     {
-        report::ReportHookScope hooks([&](TfrxReport&, const QStringList& errors) { loadErrors << errors; },
-                                      [&](TfrxReport&) -> std::optional<QString> {
-                                          if (filePassword) return filePassword;
-                                          return Io.AskPassword ? Io.AskPassword(o.report) : std::nullopt;
-                                      });
+        report::ToolLoadPrompts prompts(filePassword, Io.AskPassword);
+        prompts.startReport(o.report);
+        report.SetPrompts(&prompts);
+        const auto noPrompts = qScopeGuard([&report] { report.SetPrompts(nullptr); });
+        QStringList& loadErrors = prompts.errors();
         bool loaded = false;
         try {
             loaded = report.LoadFromFile(o.report, true);

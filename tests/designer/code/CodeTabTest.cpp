@@ -274,8 +274,6 @@ TEST(CodeEditorLines, SplitAsTheScriptIsSplit) {
 // Every corpus script: a line changed in the code tab changes that line's bytes only.
 TEST(CodeTabCorpus, AnEditedLineIsTheOnlyChangeInTheFile) {
     ORLINDE_REQUIRE_CORPUS();
-    const TfrxLoadErrorReporter reporter = std::exchange(frxLoadErrorReporter(), {});
-    const auto restore = qScopeGuard([&] { frxLoadErrorReporter() = reporter; });
     int checked = 0;
     for (const QString& name : testfiles::corpusFiles()) {
         const QByteArray bytes = ReadAll(name);

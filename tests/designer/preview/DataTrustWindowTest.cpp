@@ -1,7 +1,7 @@
 #include "../DesignerTestSupport.h"
+#include "designer/DesktopDialogService.h"
 #include "designer/TfrxDesignerForm.h"
 #include "designer/connection/DataConnectionDialog.h"
-#include "designer/connection/DatabasePasswordPrompt.h"
 #include "designer/preview/PreviewDialog.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "render/DataTrust.h"
@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -131,8 +132,7 @@ TEST_F(DataTrustWindow, ReadingOutsideTheFolderIsTheUsersChoiceKeptInTheirSettin
 // asks, naming the server; the default answer keeps it.
 TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm&, TDesignerDM&) {
-        installDatabasePasswordPrompt();
-        ASSERT_TRUE(render::postgresHostApproval());
+        designer::DesktopDialogService desktop; // what the program hands its windows
         render::DataConnectionConfig server{"db", "postgresql", "shop", {}, "db.example.net",
                                             5433, "ana",        {}};
         for (const bool yes : {false, true}) {
@@ -145,9 +145,23 @@ TEST_F(DataTrustWindow, ApprovingAServerIsAskedNamingIt) {
                 if (yes) Shot(box, "approve-database-server");
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             });
-            EXPECT_EQ(render::postgresHostApproval()(server), yes);
+            EXPECT_EQ(desktop.approveDatabaseServer(server), yes);
             EXPECT_TRUE(text.contains("db.example.net:5433")) << text.toStdString();
         }
+        // A server that refused asks for the password, naming user, server and database, with
+        // the server's words; cancelling gives none.
+        QString asked;
+        ModalWatcher watcher([&](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(input, nullptr);
+            asked = input->labelText();
+            EXPECT_EQ(input->textEchoMode(), QLineEdit::Password);
+            Shot(input, "database-password");
+            input->reject();
+        });
+        EXPECT_EQ(desktop.databasePassword(server, "password authentication failed"), std::nullopt);
+        EXPECT_TRUE(asked.contains("ana@db.example.net/shop")) << asked.toStdString();
+        EXPECT_TRUE(asked.contains("password authentication failed")) << asked.toStdString();
     });
 }
 
