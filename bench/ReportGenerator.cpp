@@ -53,13 +53,13 @@ QByteArray dataSetListPropData(const QStringList& tables) {
 
 class Writer {
 public:
-    Writer(std::uint32_t seed, QStringList tables) : FRng(seed), FTables(std::move(tables)) {}
+    Writer(std::uint32_t seed, QStringList tables) : m_rng(seed), m_tables(std::move(tables)) {}
 
-    QByteArray Out;
-    int NextId = 1;
+    QByteArray out;
+    int nextId = 1;
 
-    int pick(int n) { return static_cast<int>(FRng.bounded(n)); }
-    const QString& table() { return FTables.at(pick(static_cast<int>(FTables.size()))); }
+    int pick(int n) { return static_cast<int>(m_rng.bounded(n)); }
+    const QString& table() { return m_tables.at(pick(static_cast<int>(m_tables.size()))); }
     const QString& field() { return kFields.at(pick(static_cast<int>(kFields.size()))); }
     QString words(int n) {
         QStringList w;
@@ -75,9 +75,9 @@ public:
             .arg(40 + pick(200));
     }
     void line(int indent, const QString& s) {
-        Out.append(QByteArray(indent, ' '));
-        Out.append(s.toUtf8());
-        Out.append('\n');
+        out.append(QByteArray(indent, ' '));
+        out.append(s.toUtf8());
+        out.append('\n');
     }
 
     void memo(int indent, const QString& text, const QString& extra = {}, const QString& name = {}) {
@@ -85,14 +85,14 @@ public:
              QStringLiteral("<TfrxMemoView Name=\"%1\" %2 Font.Charset=\"238\" Font.Color=\"0\" "
                             "Font.Height=\"-13\" Font.Name=\"Arial\" Font.Style=\"0\" ParentFont=\"False\"%3 "
                             "Text=\"%4\"/>")
-                 .arg(name.isEmpty() ? QStringLiteral("Memo%1").arg(NextId++) : name)
+                 .arg(name.isEmpty() ? QStringLiteral("Memo%1").arg(nextId++) : name)
                  .arg(geometry(), extra.isEmpty() ? QString() : QStringLiteral(" ") + extra, text));
     }
 
     void picture(int indent, qint64 hexBytes) {
         QByteArray data(hexBytes / 2, Qt::Uninitialized);
         for (qsizetype i = 0; i < data.size(); i += 4) {
-            const quint32 r = FRng.generate();
+            const quint32 r = m_rng.generate();
             for (qsizetype k = 0; k < 4 && i + k < data.size(); ++k)
                 data[i + k] = static_cast<char>(r >> (8 * k));
         }
@@ -105,15 +105,15 @@ public:
             prop.append(static_cast<char>(n >> (8 * k)));
         prop.append("\x07TBitmap", 8);
         prop.append(data);
-        Out.append(QByteArray(indent, ' '));
-        Out.append(
+        out.append(QByteArray(indent, ' '));
+        out.append(
             QStringLiteral("<TfrxPictureView Name=\"Picture%1\" %2 Center=\"True\" HightQuality=\"False\" "
                            "Transparent=\"False\" TransparentColor=\"16777215\" Picture.PropData=\"")
-                .arg(NextId++)
+                .arg(nextId++)
                 .arg(geometry())
                 .toUtf8());
-        Out.append(hexOf(prop));
-        Out.append("\"/>\n");
+        out.append(hexOf(prop));
+        out.append("\"/>\n");
     }
 
     // One report page with bands; roughly 10-20 KB.
@@ -125,7 +125,7 @@ public:
                     .arg(number));
         line(4, QStringLiteral("<TfrxPageHeader Name=\"PageHeader%1\" Height=\"60\" Left=\"0\" Top=\"16\" "
                                "Width=\"718.1107\">")
-                    .arg(NextId++));
+                    .arg(nextId++));
         memo(6, words(6), QStringLiteral("HAlign=\"haCenter\""));
         memo(6, QStringLiteral("Stranica [Page#] od [TotalPages#]"));
         if (pictureBytes > 0) picture(6, pictureBytes);
@@ -136,7 +136,7 @@ public:
                         "<TfrxMasterData Name=\"MasterData%1\" Height=\"22.67718\" Left=\"0\" "
                         "Top=\"%2\" Width=\"718.1107\" ColumnWidth=\"0\" ColumnGap=\"0\" DataSet=\"%3\" "
                         "DataSetName=\"%3\" RowCount=\"0\">")
-                        .arg(NextId++)
+                        .arg(nextId++)
                         .arg(100 + band * 40)
                         .arg(t));
             const int memos = 8 + pick(10);
@@ -170,26 +170,26 @@ public:
         }
         line(4, QStringLiteral("<TfrxPageFooter Name=\"PageFooter%1\" Height=\"22\" Left=\"0\" Top=\"400\" "
                                "Width=\"718.1107\">")
-                    .arg(NextId++));
+                    .arg(nextId++));
         memo(6, QStringLiteral("Ukupno: [SUM(&#60;Racuni.&#34;Iznos&#34;&#62;,MasterData1)] kn"));
         line(4, QStringLiteral("</TfrxPageFooter>"));
         line(2, QStringLiteral("</TfrxReportPage>"));
     }
 
 private:
-    QRandomGenerator FRng;
-    QStringList FTables;
+    QRandomGenerator m_rng;
+    QStringList m_tables;
 };
 
 } // namespace
 
-QByteArray GenerateReport(std::int64_t TargetBytes, double PictureShare, std::uint32_t Seed, int Tables) {
+QByteArray GenerateReport(std::int64_t TargetBytes, double pictureShare, std::uint32_t Seed, int Tables) {
     QStringList tables = kTables.mid(0, std::max(8, Tables));
     for (int i = static_cast<int>(tables.size()); i < Tables; ++i)
         tables << QStringLiteral("Tablica%1").arg(i + 1);
     Writer w(Seed, tables);
-    w.Out.reserve(TargetBytes + TargetBytes / 8);
-    w.Out.append("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
+    w.out.reserve(TargetBytes + TargetBytes / 8);
+    w.out.append("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n");
     const QStringList listed = kTables.mid(0, 8);
     w.line(0, QStringLiteral(
                   "<TfrxReport Version=\"4.15.6\" DotMatrixReport=\"False\" IniFile=\"\\Software\\Fast "
@@ -209,15 +209,15 @@ QByteArray GenerateReport(std::int64_t TargetBytes, double PictureShare, std::ui
            {}, QStringLiteral("definicija"));
     w.line(2, QStringLiteral("</TfrxDataPage>"));
 
-    const qint64 textBytes = static_cast<qint64>(TargetBytes * (1.0 - PictureShare));
+    const qint64 textBytes = static_cast<qint64>(TargetBytes * (1.0 - pictureShare));
     const qint64 pictureTotal = TargetBytes - textBytes;
     // Pages of about 15 KB of text each; the picture data is spread over them.
     const qint64 pages = std::max<qint64>(1, textBytes / 15000);
-    const qint64 picturePerPage = PictureShare > 0 ? pictureTotal / pages : 0;
-    for (qint64 p = 0; p < pages || w.Out.size() < TargetBytes - 200; ++p) {
+    const qint64 picturePerPage = pictureShare > 0 ? pictureTotal / pages : 0;
+    for (qint64 p = 0; p < pages || w.out.size() < TargetBytes - 200; ++p) {
         w.page(static_cast<int>(p + 1), p < pages ? picturePerPage : 0);
-        if (w.Out.size() >= TargetBytes) break;
+        if (w.out.size() >= TargetBytes) break;
     }
     w.line(0, QStringLiteral("</TfrxReport>"));
-    return w.Out;
+    return w.out;
 }

@@ -21,9 +21,9 @@
 namespace {
 
 struct Input {
-    const char* Name;
-    std::int64_t Bytes;
-    double PictureShare;
+    const char* name;
+    std::int64_t bytes;
+    double pictureShare;
 };
 constexpr Input kInputs[] = {
     {"text1MB", 1 << 20, 0.0},
@@ -36,7 +36,7 @@ const QByteArray& makeReport(int index) {
     static std::map<int, QByteArray> cache;
     auto it = cache.find(index);
     if (it == cache.end())
-        it = cache.emplace(index, GenerateReport(kInputs[index].Bytes, kInputs[index].PictureShare, 2026))
+        it = cache.emplace(index, GenerateReport(kInputs[index].bytes, kInputs[index].pictureShare, 2026))
                  .first;
     return it->second;
 }
@@ -47,7 +47,7 @@ std::string_view view(const QByteArray& b) {
 
 void setBytes(benchmark::State& state, const QByteArray& bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes.size());
-    state.SetLabel(kInputs[state.range(0)].Name);
+    state.SetLabel(kInputs[state.range(0)].name);
 }
 
 void BM_ScanForDataSets(benchmark::State& state) {
@@ -69,7 +69,7 @@ void BM_TextPasses(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::size_t n = 0;
-        scan::ReportTextPasses::Run(
+        scan::ReportTextPasses::run(
             view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
@@ -80,18 +80,18 @@ void BM_TextPasses(benchmark::State& state) {
 void BM_Part_Decode(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const scan::ReportText text = scan::ReportText::Decode(view(bytes));
-        benchmark::DoNotOptimize(text.View().size());
+        const scan::ReportText text = scan::ReportText::decode(view(bytes));
+        benchmark::DoNotOptimize(text.view().size());
     }
     setBytes(state, bytes);
 }
 
 void BM_Part_DataSetPass(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
-    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
+    const scan::ReportText text = scan::ReportText::decode(view(bytes));
     for (auto _ : state) {
         std::size_t n = 0;
-        scan::ScanPatterns::Instance().ForEachDataSetName(text.View(), [&](std::string_view) { ++n; });
+        scan::ScanPatterns::instance().forEachDataSetName(text.view(), [&](std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
     setBytes(state, bytes);
@@ -99,17 +99,17 @@ void BM_Part_DataSetPass(benchmark::State& state) {
 
 void BM_Part_FieldPass(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
-    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
+    const scan::ReportText text = scan::ReportText::decode(view(bytes));
     for (auto _ : state) {
         std::size_t n = 0;
-        scan::ScanPatterns::Instance().ForEachFieldReference(
-            text.View(), [&](std::string_view, std::string_view) { ++n; });
+        scan::ScanPatterns::instance().forEachFieldReference(
+            text.view(), [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
     state.counters["matches"] = [&] {
         std::size_t n = 0;
-        scan::ScanPatterns::Instance().ForEachFieldReference(
-            text.View(), [&](std::string_view, std::string_view) { ++n; });
+        scan::ScanPatterns::instance().forEachFieldReference(
+            text.view(), [&](std::string_view, std::string_view) { ++n; });
         return static_cast<double>(n);
     }();
     setBytes(state, bytes);
@@ -145,11 +145,11 @@ void BM_Baseline_PugixmlParse(benchmark::State& state) {
 // The field pattern as a plain PCRE2-JIT find-all over the already decoded text.
 void BM_Baseline_FieldFindAllPlain(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
-    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
-    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
+    const scan::ReportText text = scan::ReportText::decode(view(bytes));
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::instance();
     for (auto _ : state) {
         std::size_t n = 0;
-        patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        patterns.forEachFieldReferencePlain(text.view(), [&](std::string_view, std::string_view) { ++n; });
         benchmark::DoNotOptimize(n);
     }
     setBytes(state, bytes);
@@ -177,16 +177,16 @@ void BM_Baseline_MemchrDotQuote(benchmark::State& state) {
 // shared machine: speed_ratio is how many times faster the passes are.
 void BM_Ratio_TextPassesToFindAll(benchmark::State& state) {
     const QByteArray& bytes = makeReport(static_cast<int>(state.range(0)));
-    const scan::ReportText text = scan::ReportText::Decode(view(bytes));
-    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
+    const scan::ReportText text = scan::ReportText::decode(view(bytes));
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::instance();
     using Clock = std::chrono::steady_clock;
     Clock::duration plain{}, passes{};
     for (auto _ : state) {
         std::size_t n = 0;
         auto t0 = Clock::now();
-        patterns.ForEachFieldReferencePlain(text.View(), [&](std::string_view, std::string_view) { ++n; });
+        patterns.forEachFieldReferencePlain(text.view(), [&](std::string_view, std::string_view) { ++n; });
         auto t1 = Clock::now();
-        scan::ReportTextPasses::Run(
+        scan::ReportTextPasses::run(
             view(bytes), [&](std::string_view) { ++n; }, [&](std::string_view, std::string_view) { ++n; });
         auto t2 = Clock::now();
         plain += t1 - t0;

@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
         found += copy.first_child() ? 1 : 0;
     }
     {
-        const scan::ReportText text = scan::ReportText::Decode(bytes);
-        const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
-        patterns.ForEachDataSetName(text.View(), [&](std::string_view) { ++found; });
-        patterns.ForEachFieldReferencePlain(text.View(),
+        const scan::ReportText text = scan::ReportText::decode(bytes);
+        const scan::ScanPatterns& patterns = scan::ScanPatterns::instance();
+        patterns.forEachDataSetName(text.view(), [&](std::string_view) { ++found; });
+        patterns.forEachFieldReferencePlain(text.view(),
                                             [&](std::string_view, std::string_view) { ++found; });
     }
     pugi::xml_document report;

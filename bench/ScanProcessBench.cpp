@@ -21,8 +21,8 @@ extern char** environ;
 namespace {
 
 struct Measured {
-    double Seconds = 0;
-    long MaxRssKb = 0;
+    double seconds = 0;
+    long maxRssKb = 0;
 };
 
 QTemporaryDir& workDir() {
@@ -41,7 +41,7 @@ Measured runProcess(const char* exe, const QByteArray& file) {
     Measured m;
     if (std::FILE* f = std::fopen(result.constData(), "r")) {
         int exitCode = 0;
-        if (std::fscanf(f, "%lf %ld %d", &m.Seconds, &m.MaxRssKb, &exitCode) != 3) m = {};
+        if (std::fscanf(f, "%lf %ld %d", &m.seconds, &m.maxRssKb, &exitCode) != 3) m = {};
         std::fclose(f);
     }
     return m;
@@ -70,11 +70,11 @@ void BM_Process(benchmark::State& state, const char* name, std::int64_t bytes, d
     for (auto _ : state) {
         const Measured pipeline = runProcess(ORLINDE_SCAN_PIPELINE_EXE, file);
         const Measured scan = runProcess(ORLINDE_SCAN_EXE, file);
-        state.SetIterationTime(scan.Seconds);
-        scanTotal += scan.Seconds;
-        pipelineTotal += pipeline.Seconds;
-        scanRss = std::max(scanRss, scan.MaxRssKb);
-        pipelineRss = std::max(pipelineRss, pipeline.MaxRssKb);
+        state.SetIterationTime(scan.seconds);
+        scanTotal += scan.seconds;
+        pipelineTotal += pipeline.seconds;
+        scanRss = std::max(scanRss, scan.maxRssKb);
+        pipelineRss = std::max(pipelineRss, pipeline.maxRssKb);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["scan_ms"] = scanTotal / n * 1000;
@@ -90,32 +90,32 @@ void BM_Process(benchmark::State& state, const char* name, std::int64_t bytes, d
 // of the file.
 void BM_ScanPerMegabyte(benchmark::State& state) {
     struct Size {
-        const char* Name;
-        int Megabytes;
-        QByteArray File;
-        double Seconds = 0;
-        long MaxRssKb = 0;
+        const char* name;
+        int megabytes;
+        QByteArray file;
+        double seconds = 0;
+        long maxRssKb = 0;
     };
     std::vector<Size> sizes = {{"10MB", 10, {}}, {"25MB", 25, {}}, {"50MB", 50, {}}, {"100MB", 100, {}}};
     for (Size& s : sizes)
-        s.File =
-            generatedFile((QByteArray("text") + s.Name).constData(), std::int64_t{s.Megabytes} << 20, 0.0);
+        s.file =
+            generatedFile((QByteArray("text") + s.name).constData(), std::int64_t{s.megabytes} << 20, 0.0);
     for (auto _ : state) {
         double total = 0;
         for (Size& s : sizes) {
-            const Measured m = runProcess(ORLINDE_SCAN_EXE, s.File);
-            s.Seconds += m.Seconds;
-            s.MaxRssKb = std::max(s.MaxRssKb, m.MaxRssKb);
-            total += m.Seconds;
+            const Measured m = runProcess(ORLINDE_SCAN_EXE, s.file);
+            s.seconds += m.seconds;
+            s.maxRssKb = std::max(s.maxRssKb, m.maxRssKb);
+            total += m.seconds;
         }
         state.SetIterationTime(total);
     }
     const double n = static_cast<double>(state.iterations());
-    auto msPerMb = [&](const Size& s) { return s.Seconds / n * 1000 / megabytes(s.File); };
+    auto msPerMb = [&](const Size& s) { return s.seconds / n * 1000 / megabytes(s.file); };
     double worstRss = 0;
     for (const Size& s : sizes) {
-        state.counters[std::string("ms_per_MB_") + s.Name] = msPerMb(s);
-        worstRss = std::max(worstRss, static_cast<double>(s.MaxRssKb) / 1024 / megabytes(s.File));
+        state.counters[std::string("ms_per_MB_") + s.name] = msPerMb(s);
+        worstRss = std::max(worstRss, static_cast<double>(s.maxRssKb) / 1024 / megabytes(s.file));
     }
     state.counters["ratio_100MB_vs_10MB"] = msPerMb(sizes.back()) / msPerMb(sizes.front());
     state.counters["worst_rss_per_file"] = worstRss;

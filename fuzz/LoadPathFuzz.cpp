@@ -23,19 +23,19 @@ using Matches = std::vector<std::pair<std::string, std::string>>;
 // The prefiltered passes must find what plain find-alls over the whole decoded text find, also
 // when the bytes are decoded piece by piece.
 void checkTextPasses(std::string_view bytes) {
-    const scan::ReportText text = scan::ReportText::Decode(bytes);
-    const std::string_view view = text.View();
+    const scan::ReportText text = scan::ReportText::decode(bytes);
+    const std::string_view view = text.view();
     if (!isValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())))) __builtin_trap();
-    const auto& patterns = scan::ScanPatterns::Instance();
+    const auto& patterns = scan::ScanPatterns::instance();
     Matches fast, plain;
-    patterns.ForEachFieldReference(view,
+    patterns.forEachFieldReference(view,
                                    [&](std::string_view t, std::string_view f) { fast.emplace_back(t, f); });
-    patterns.ForEachFieldReferencePlain(
+    patterns.forEachFieldReferencePlain(
         view, [&](std::string_view t, std::string_view f) { plain.emplace_back(t, f); });
     if (fast != plain) __builtin_trap();
     std::vector<std::string> names, namesPlain;
-    patterns.ForEachDataSetName(view, [&](std::string_view n) { names.emplace_back(n); });
-    patterns.ForEachDataSetNamePlain(view, [&](std::string_view n) { namesPlain.emplace_back(n); });
+    patterns.forEachDataSetName(view, [&](std::string_view n) { names.emplace_back(n); });
+    patterns.forEachDataSetNamePlain(view, [&](std::string_view n) { namesPlain.emplace_back(n); });
     if (names != namesPlain) __builtin_trap();
 
     // Piece by piece, repeats dropped: the first occurrences in order.
@@ -48,7 +48,7 @@ void checkTextPasses(std::string_view bytes) {
             firstFields.push_back(m);
     std::vector<std::string> pieceNames;
     Matches pieceFields;
-    scan::ReportTextPasses::Run(
+    scan::ReportTextPasses::run(
         bytes, [&](std::string_view n) { pieceNames.emplace_back(n); },
         [&](std::string_view t, std::string_view f) { pieceFields.emplace_back(t, f); }, 7);
     if (pieceNames != firstNames || pieceFields != firstFields) __builtin_trap();
@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (dm->FScanningReport) __builtin_trap();
     // Whatever the registry holds is consistent: each table's two halves list the same fields.
     for (const auto& e : dm->tables->Entries())
-        if (e.Value->Fields().Keys() != e.Key->Fields()) __builtin_trap();
+        if (e.Value->Fields().keys() != e.Key->Fields()) __builtin_trap();
     return 0;
 }

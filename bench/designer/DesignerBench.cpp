@@ -25,7 +25,7 @@ namespace {
 
 struct BenchPlatform : app::DesktopDesignerPlatform {
     using app::DesktopDesignerPlatform::DesktopDesignerPlatform;
-    void DesignReport(TfrxReport*) override {}
+    void designReport(TfrxReport*) override {}
 };
 
 // Benchmarks open one report after editing another: nobody is there to answer. Protected
@@ -42,15 +42,15 @@ struct BenchDialogs : designer::DialogService {
 };
 
 struct BenchDesigner {
-    BenchDialogs Dialogs;
-    BenchPlatform Platform{Dialogs};
-    TDesignerDM DM{&Platform, {}};
-    std::unique_ptr<TfrxDesignerForm> Form;
+    BenchDialogs dialogs;
+    BenchPlatform platform{dialogs};
+    TDesignerDM dm{&platform, {}};
+    std::unique_ptr<TfrxDesignerForm> designerForm;
     BenchDesigner() {
-        DM.DataModuleCreate();
-        Form = std::make_unique<TfrxDesignerForm>(DM.Report, Dialogs);
-        Form->resize(1280, 860);
-        Form->show();
+        dm.DataModuleCreate();
+        designerForm = std::make_unique<TfrxDesignerForm>(dm.Report, dialogs);
+        designerForm->resize(1280, 860);
+        designerForm->show();
     }
 };
 
@@ -118,10 +118,10 @@ void BM_OpenInWindow(benchmark::State& state) {
     BenchDesigner& d = Designer();
     const QString& path = TemplateFile();
     for (auto _ : state) {
-        d.Form->OpenReport(path);
+        d.designerForm->OpenReport(path);
         QCoreApplication::processEvents();
     }
-    state.counters["tables"] = d.DM.tables->Count();
+    state.counters["tables"] = d.dm.tables->Count();
     state.SetBytesProcessed(state.iterations() * Template().size());
 }
 BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
@@ -129,25 +129,25 @@ BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond);
 // One user edit: the change is recorded as the whole report saved into memory.
 void BM_RecordEdit(benchmark::State& state) {
     BenchDesigner& d = Designer();
-    d.Form->OpenReport(TemplateFile());
-    TfrxComponent* memo = FirstMemo(d.DM.Report);
+    d.designerForm->OpenReport(TemplateFile());
+    TfrxComponent* memo = FirstMemo(d.dm.Report);
     int n = 0;
     for (auto _ : state) {
         memo->SetLeft(++n % 50);
-        d.Form->ReportChanged(QStringLiteral("Move"));
+        d.designerForm->ReportChanged(QStringLiteral("Move"));
     }
 }
 BENCHMARK(BM_RecordEdit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_UndoStep(benchmark::State& state) {
     BenchDesigner& d = Designer();
-    d.Form->OpenReport(TemplateFile());
+    d.designerForm->OpenReport(TemplateFile());
     for (auto _ : state) {
         state.PauseTiming();
-        FirstMemo(d.DM.Report)->SetLeft(7);
-        d.Form->ReportChanged(QStringLiteral("Move"));
+        FirstMemo(d.dm.Report)->SetLeft(7);
+        d.designerForm->ReportChanged(QStringLiteral("Move"));
         state.ResumeTiming();
-        d.Form->Undo();
+        d.designerForm->Undo();
         QCoreApplication::processEvents();
     }
 }
@@ -161,12 +161,12 @@ void BM_Ratio_ProtectedEditToPlainEdit(benchmark::State& state) {
     Clock::duration plain{}, protectedEdit{}, worst{};
     int n = 0;
     auto timedEdit = [&](const QString& File) {
-        d.Form->OpenReport(File);
+        d.designerForm->OpenReport(File);
         QCoreApplication::processEvents();
-        TfrxComponent* memo = FirstMemo(d.DM.Report);
+        TfrxComponent* memo = FirstMemo(d.dm.Report);
         const auto t0 = Clock::now();
         memo->SetLeft(++n % 50 + 1);
-        d.Form->ReportChanged(QStringLiteral("Move"));
+        d.designerForm->ReportChanged(QStringLiteral("Move"));
         return Clock::now() - t0;
     };
     for (auto _ : state) {
@@ -190,18 +190,18 @@ BENCHMARK(BM_Ratio_ProtectedEditToPlainEdit)->Unit(benchmark::kMillisecond)->Use
 void BM_HistoryMemory(benchmark::State& state) {
     BenchDesigner& d = Designer();
     for (auto _ : state) {
-        d.Form->OpenReport(TemplateFile());
-        TfrxComponent* memo = FirstMemo(d.DM.Report);
+        d.designerForm->OpenReport(TemplateFile());
+        TfrxComponent* memo = FirstMemo(d.dm.Report);
         for (int i = 0; i < 50; ++i) {
             memo->SetLeft(i + 1);
-            d.Form->ReportChanged(QStringLiteral("Move"));
+            d.designerForm->ReportChanged(QStringLiteral("Move"));
         }
     }
-    const designer::DesignerUndoStack& history = d.Form->UndoStack();
-    state.counters["steps"] = history.UndoCount();
-    state.counters["history_MB"] = static_cast<double>(history.MemoryUse()) / (1 << 20);
-    state.counters["budget_MB"] = static_cast<double>(history.Budget()) / (1 << 20);
-    state.counters["state_MB"] = static_cast<double>(history.Current().size()) / (1 << 20);
+    const designer::DesignerUndoStack& history = d.designerForm->UndoStack();
+    state.counters["steps"] = history.undoCount();
+    state.counters["history_MB"] = static_cast<double>(history.memoryUse()) / (1 << 20);
+    state.counters["budget_MB"] = static_cast<double>(history.budget()) / (1 << 20);
+    state.counters["state_MB"] = static_cast<double>(history.current().size()) / (1 << 20);
 }
 BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

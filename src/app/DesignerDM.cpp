@@ -19,11 +19,11 @@ void runHandler(app::DesignerPlatform* platform, const std::function<void()>& ha
         handler();
     } catch (const EAbort&) {
     } catch (const Exception& e) {
-        platform->ShowException(e.Message());
+        platform->showException(e.Message());
     } catch (const std::bad_alloc&) {
-        platform->ShowException(QStringLiteral("Not enough memory"));
+        platform->showException(QStringLiteral("Not enough memory"));
     } catch (const std::exception& e) {
-        platform->ShowException(QString::fromUtf8(e.what()));
+        platform->showException(QString::fromUtf8(e.what()));
     }
 }
 
@@ -65,13 +65,13 @@ TDesignerDM::~TDesignerDM() {
 
 void TDesignerDM::DataModuleCreate() {
     tables = new TDesignerTables();
-    Report->SetPrompts(FPlatform->ReportPrompts());
+    Report->SetPrompts(FPlatform->reportPrompts());
     frxFR2Events().OnLoad = [this](TfrxReport* Sender, QIODevice& Stream) {
         return ReportLoadHook(Sender, Stream);
     };
     if (!FArguments.isEmpty()) Report->LoadFromFile(FArguments.first(), false);
-    FPlatform->DesignReport(Report);
-    FPlatform->Terminate();
+    FPlatform->designReport(Report);
+    FPlatform->terminate();
 }
 
 void TDesignerDM::DataModuleDestroy() {
@@ -105,9 +105,9 @@ bool TDesignerDM::ReportLoadHook(TfrxReport* Sender, QIODevice& Stream) {
 // every reference from the text passes.
 void TDesignerDM::aiSkeniranjeExecute() {
     // Undone in reverse order on every way out: the flag, the stream, the cursor.
-    const int savedCursor = FPlatform->ScreenCursor();
-    FPlatform->SetScreenCursor(crHourGlass);
-    const auto restoreCursor = qScopeGuard([&] { FPlatform->SetScreenCursor(savedCursor); });
+    const int savedCursor = FPlatform->screenCursor();
+    FPlatform->setScreenCursor(crHourGlass);
+    const auto restoreCursor = qScopeGuard([&] { FPlatform->setScreenCursor(savedCursor); });
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     Report->SavePlainToStream(stream);
@@ -116,7 +116,7 @@ void TDesignerDM::aiSkeniranjeExecute() {
     const auto fieldCount = [this] {
         int n = 0;
         for (const TDesignerTables::TEntry& e : tables->Entries())
-            n += e.Value->Fields().Count();
+            n += e.Value->Fields().count();
         return n;
     };
     const int tablesBefore = tables->Count(), fieldsBefore = fieldCount();
@@ -124,17 +124,17 @@ void TDesignerDM::aiSkeniranjeExecute() {
     if (IReportDesigner* designer = Report->Designer()) designer->UpdateDataTree();
     // The author sees what the scan found.
     const int newTables = tables->Count() - tablesBefore, newFields = fieldCount() - fieldsBefore;
-    FPlatform->ShowStatus(
+    FPlatform->showStatus(
         newTables == 0 && newFields == 0
             ? QStringLiteral("Skeniranje: ništa novo")
             : QStringLiteral("Skeniranje: novih tablica %1, novih polja %2").arg(newTables).arg(newFields));
 }
 
 void TDesignerDM::aiTabliceExecute() {
-    FPlatform->ShowTablesEditor(tables, this);
+    FPlatform->showTablesEditor(tables, this);
     if (IReportDesigner* d = Report->Designer()) d->UpdateDataTree();
 }
 
 void TDesignerDM::aiAboutExecute() {
-    FPlatform->ShowMessage(QStringLiteral("Orlinde 2.0"));
+    FPlatform->showMessage(QStringLiteral("Orlinde 2.0"));
 }

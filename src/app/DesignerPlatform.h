@@ -19,24 +19,24 @@ public:
     virtual ~DesignerPlatform() = default;
 
     // Runs the designer on the report, modally; returns when the user has closed it.
-    virtual void DesignReport(TfrxReport* Report) = 0;
+    virtual void designReport(TfrxReport* Report) = 0;
     // Asks the application to end once control returns to its loop.
-    virtual void Terminate() = 0;
+    virtual void terminate() = 0;
 
     // The screen cursor: remembered, set to the hourglass, restored.
-    virtual int ScreenCursor() const = 0;
-    virtual void SetScreenCursor(int Cursor) = 0;
+    virtual int screenCursor() const = 0;
+    virtual void setScreenCursor(int Cursor) = 0;
 
     // The application's default error display.
-    virtual void ShowException(const QString& Message) = 0;
+    virtual void showException(const QString& Message) = 0;
     // The platform's simple message box: no icon, an OK button, the application title.
-    virtual void ShowMessage(const QString& Text) = 0;
+    virtual void showMessage(const QString& Text) = 0;
     // A passing note in the designer window's status bar; nothing where there is none.
-    virtual void ShowStatus(const QString& Text) { static_cast<void>(Text); }
+    virtual void showStatus(const QString& Text) { static_cast<void>(Text); }
     // Shows the table editor modally on the registry; the editor is owned by Owner.
-    virtual void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
+    virtual void showTablesEditor(TDesignerTables* Tables, TComponent* Owner) = 0;
     // What the data module's report asks when it loads (its password, its errors); null: nothing.
-    virtual report::LoadPrompts* ReportPrompts() const = 0;
+    virtual report::LoadPrompts* reportPrompts() const = 0;
 };
 
 } // namespace app

@@ -10,79 +10,79 @@
 #include <QMessageBox>
 
 app::DesktopDesignerPlatform::DesktopDesignerPlatform(designer::DialogService& Dialogs)
-    : FDialogs(Dialogs), FLoadPrompts(std::make_unique<designer::DesignerLoadPrompts>(Dialogs)) {}
+    : m_dialogs(Dialogs), m_loadPrompts(std::make_unique<designer::DesignerLoadPrompts>(Dialogs)) {}
 
 app::DesktopDesignerPlatform::~DesktopDesignerPlatform() {
-    while (FOverrides > 0) {
+    while (m_overrides > 0) {
         QApplication::restoreOverrideCursor();
-        --FOverrides;
+        --m_overrides;
     }
 }
 
-report::LoadPrompts* app::DesktopDesignerPlatform::ReportPrompts() const {
-    return FLoadPrompts.get();
+report::LoadPrompts* app::DesktopDesignerPlatform::reportPrompts() const {
+    return m_loadPrompts.get();
 }
 
-TfrxDesignerForm* app::DesktopDesignerPlatform::Form() const {
-    return FForm.data();
+TfrxDesignerForm* app::DesktopDesignerPlatform::designerForm() const {
+    return m_form.data();
 }
 
-void app::DesktopDesignerPlatform::DesignReport(TfrxReport* Report) {
+void app::DesktopDesignerPlatform::designReport(TfrxReport* Report) {
     designer::DesignerDefaults defaults;
-    if (FDesigner) {
-        defaults.Page.PaperSize = FDesigner->DefaultPaperSize;
-        defaults.Page.LeftMargin = FDesigner->DefaultLeftMargin;
-        defaults.Page.RightMargin = FDesigner->DefaultRightMargin;
-        defaults.Page.TopMargin = FDesigner->DefaultTopMargin;
-        defaults.Page.BottomMargin = FDesigner->DefaultBottomMargin;
-        defaults.Page.Orientation = FDesigner->DefaultOrientationLandscape
+    if (m_designer) {
+        defaults.page.PaperSize = m_designer->DefaultPaperSize;
+        defaults.page.LeftMargin = m_designer->DefaultLeftMargin;
+        defaults.page.RightMargin = m_designer->DefaultRightMargin;
+        defaults.page.TopMargin = m_designer->DefaultTopMargin;
+        defaults.page.BottomMargin = m_designer->DefaultBottomMargin;
+        defaults.page.Orientation = m_designer->DefaultOrientationLandscape
                                         ? report::PrinterOrientation::poLandscape
                                         : report::PrinterOrientation::poPortrait;
-        defaults.FontName = FDesigner->DefaultFontName;
-        defaults.FontHeight = FDesigner->DefaultFontHeight;
-        defaults.ScriptLanguage = FDesigner->DefaultScriptLanguage;
-        defaults.TemplatesExt = FDesigner->TemplatesExt;
+        defaults.fontName = m_designer->DefaultFontName;
+        defaults.fontHeight = m_designer->DefaultFontHeight;
+        defaults.scriptLanguage = m_designer->DefaultScriptLanguage;
+        defaults.templatesExt = m_designer->TemplatesExt;
     }
-    TfrxDesignerForm form(Report, FDialogs, defaults, nullptr, FLoadPrompts.get());
-    FForm = &form;
-    if (FDesigner && FDesigner->OnShow) {
-        TfrxDesigner* designer = FDesigner;
+    TfrxDesignerForm form(Report, m_dialogs, defaults, nullptr, m_loadPrompts.get());
+    m_form = &form;
+    if (m_designer && m_designer->OnShow) {
+        TfrxDesigner* designer = m_designer;
         // The show event's Sender is the window, passed as its QObject.
         form.OnShow = [designer](TfrxDesignerForm* Sender) {
             designer->OnShow(static_cast<QObject*>(Sender));
         };
     }
     form.ShowModal();
-    FForm = nullptr;
+    m_form = nullptr;
 }
 
-void app::DesktopDesignerPlatform::Terminate() {
+void app::DesktopDesignerPlatform::terminate() {
     // Recorded rather than posted: a quit posted now would also end any modal loop that
     // runs before the application's own.
-    FTerminated = true;
+    m_terminated = true;
 }
 
-void app::DesktopDesignerPlatform::SetScreenCursor(int Cursor) {
-    while (FOverrides > 0) {
+void app::DesktopDesignerPlatform::setScreenCursor(int Cursor) {
+    while (m_overrides > 0) {
         QApplication::restoreOverrideCursor();
-        --FOverrides;
+        --m_overrides;
     }
     if (Cursor == crHourGlass) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++FOverrides;
+        ++m_overrides;
     }
-    FCursor = Cursor;
+    m_cursor = Cursor;
 }
 
-void app::DesktopDesignerPlatform::ShowException(const QString& Message) {
+void app::DesktopDesignerPlatform::showException(const QString& Message) {
     showDefaultError(QApplication::activeWindow(), Message);
 }
 
-void app::DesktopDesignerPlatform::ShowStatus(const QString& Text) {
-    if (TfrxDesignerForm* form = Form()) form->ShowStatusMessage(Text);
+void app::DesktopDesignerPlatform::showStatus(const QString& Text) {
+    if (TfrxDesignerForm* form = designerForm()) form->ShowStatusMessage(Text);
 }
 
-void app::DesktopDesignerPlatform::ShowMessage(const QString& Text) {
+void app::DesktopDesignerPlatform::showMessage(const QString& Text) {
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), Text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -90,6 +90,6 @@ void app::DesktopDesignerPlatform::ShowMessage(const QString& Text) {
     box.exec();
 }
 
-void app::DesktopDesignerPlatform::ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
-    ShowDataEditor(Tables, Owner, FForm.data());
+void app::DesktopDesignerPlatform::showTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
+    ShowDataEditor(Tables, Owner, m_form.data());
 }

@@ -26,33 +26,33 @@ public:
     ~DesktopDesignerPlatform() override;
 
     // The designer component whose defaults and show event the designer window uses.
-    void SetDesigner(TfrxDesigner* Designer) { FDesigner = Designer; }
+    void setDesigner(TfrxDesigner* Designer) { m_designer = Designer; }
 
-    void DesignReport(TfrxReport* Report) override;
-    void Terminate() override;
-    bool TerminateRequested() const { return FTerminated; }
+    void designReport(TfrxReport* Report) override;
+    void terminate() override;
+    bool terminateRequested() const { return m_terminated; }
 
-    int ScreenCursor() const override { return FCursor; }
-    void SetScreenCursor(int Cursor) override;
+    int screenCursor() const override { return m_cursor; }
+    void setScreenCursor(int Cursor) override;
 
-    void ShowException(const QString& Message) override;
-    void ShowMessage(const QString& Text) override;
-    void ShowStatus(const QString& Text) override;
-    void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
-    report::LoadPrompts* ReportPrompts() const override;
+    void showException(const QString& Message) override;
+    void showMessage(const QString& Text) override;
+    void showStatus(const QString& Text) override;
+    void showTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
+    report::LoadPrompts* reportPrompts() const override;
 
     // The designer window while it is open.
-    TfrxDesignerForm* Form() const;
+    TfrxDesignerForm* designerForm() const;
 
 private:
-    designer::DialogService& FDialogs;
-    TfrxDesigner* FDesigner = nullptr;
+    designer::DialogService& m_dialogs;
+    TfrxDesigner* m_designer = nullptr;
     // The window takes them over, with the password given at start-up.
-    std::unique_ptr<designer::DesignerLoadPrompts> FLoadPrompts;
-    QPointer<TfrxDesignerForm> FForm;
-    int FCursor = crDefault;
-    int FOverrides = 0;
-    bool FTerminated = false;
+    std::unique_ptr<designer::DesignerLoadPrompts> m_loadPrompts;
+    QPointer<TfrxDesignerForm> m_form;
+    int m_cursor = crDefault;
+    int m_overrides = 0;
+    bool m_terminated = false;
 };
 
 } // namespace app

@@ -1,17 +1,17 @@
 #include "HeadlessDesignerPlatform.h"
 
-void app::HeadlessDesignerPlatform::DesignReport(TfrxReport*) {}
+void app::HeadlessDesignerPlatform::designReport(TfrxReport*) {}
 
-void app::HeadlessDesignerPlatform::Terminate() {}
+void app::HeadlessDesignerPlatform::terminate() {}
 
-int app::HeadlessDesignerPlatform::ScreenCursor() const {
+int app::HeadlessDesignerPlatform::screenCursor() const {
     return crDefault;
 }
 
-void app::HeadlessDesignerPlatform::SetScreenCursor(int) {}
+void app::HeadlessDesignerPlatform::setScreenCursor(int) {}
 
-void app::HeadlessDesignerPlatform::ShowException(const QString&) {}
+void app::HeadlessDesignerPlatform::showException(const QString&) {}
 
-void app::HeadlessDesignerPlatform::ShowMessage(const QString&) {}
+void app::HeadlessDesignerPlatform::showMessage(const QString&) {}
 
-void app::HeadlessDesignerPlatform::ShowTablesEditor(TDesignerTables*, TComponent*) {}
+void app::HeadlessDesignerPlatform::showTablesEditor(TDesignerTables*, TComponent*) {}

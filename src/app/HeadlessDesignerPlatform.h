@@ -10,18 +10,18 @@ namespace app {
 // be null, and must outlive the platform.
 class HeadlessDesignerPlatform : public app::DesignerPlatform {
 public:
-    explicit HeadlessDesignerPlatform(report::LoadPrompts* Prompts = nullptr) : FPrompts(Prompts) {}
-    void DesignReport(TfrxReport* Report) override;
-    void Terminate() override;
-    int ScreenCursor() const override;
-    void SetScreenCursor(int Cursor) override;
-    void ShowException(const QString& Message) override;
-    void ShowMessage(const QString& Text) override;
-    void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
-    report::LoadPrompts* ReportPrompts() const override { return FPrompts; }
+    explicit HeadlessDesignerPlatform(report::LoadPrompts* Prompts = nullptr) : m_prompts(Prompts) {}
+    void designReport(TfrxReport* Report) override;
+    void terminate() override;
+    int screenCursor() const override;
+    void setScreenCursor(int Cursor) override;
+    void showException(const QString& Message) override;
+    void showMessage(const QString& Text) override;
+    void showTablesEditor(TDesignerTables* Tables, TComponent* Owner) override;
+    report::LoadPrompts* reportPrompts() const override { return m_prompts; }
 
 private:
-    report::LoadPrompts* FPrompts;
+    report::LoadPrompts* m_prompts;
 };
 
 } // namespace app

@@ -21,7 +21,7 @@ QAction* BindTo(TAction* Action, TfrxDesignerForm* Owner) {
 }
 } // namespace
 
-void MainDesignerShow(TDesignerDM& DM, void* Sender) {
+void MainDesignerShow(TDesignerDM& dm, void* Sender) {
     if (!Sender) return;
     auto* form = qobject_cast<TfrxDesignerForm*>(static_cast<QObject*>(Sender));
     if (!form) throw Exception(QStringLiteral("Invalid class typecast"));
@@ -30,9 +30,9 @@ void MainDesignerShow(TDesignerDM& DM, void* Sender) {
     QMenu* designer = new QMenu(QStringLiteral("Designer"), form);
     designer->setObjectName(QStringLiteral("DesignerMenu"));
     mainMenu->insertMenu(form->HelpMenu()->menuAction(), designer);
-    designer->addAction(BindTo(DM.aiSkeniranje, form));
-    designer->addAction(BindTo(DM.aiTablice, form));
-    form->HelpMenu()->addAction(BindTo(DM.aiAbout, form));
+    designer->addAction(BindTo(dm.aiSkeniranje, form));
+    designer->addAction(BindTo(dm.aiTablice, form));
+    form->HelpMenu()->addAction(BindTo(dm.aiAbout, form));
     // The preview's sample tables and the data connection's "Add to designer tables".
-    form->SetDesignerTables(DM.tables, &DM);
+    form->SetDesignerTables(dm.tables, &dm);
 }

@@ -24,7 +24,7 @@ int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Plat
     if (!Platform) ownPlatform.emplace(desktopDialogs);
     app::DesktopDesignerPlatform& platform = Platform ? *Platform : *ownPlatform;
     TDesignerDM dm(&platform, Arguments);
-    platform.SetDesigner(dm.MainDesigner);
+    platform.setDesigner(dm.MainDesigner);
     dm.MainDesigner->OnShow = [&dm](void* Sender) { MainDesignerShow(dm, Sender); };
     // A preview's render that outlived its window (a long query) is cancelled and given a
     // little time to end before the program tears down what it may still use.
@@ -39,7 +39,7 @@ int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Plat
         return 1;
     }
     // Termination was requested at the end of the run: the loop ends at once.
-    if (platform.TerminateRequested())
+    if (platform.terminateRequested())
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
 }

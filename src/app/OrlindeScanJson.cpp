@@ -95,9 +95,9 @@ QByteArray scanResultLine(const QString& File, const std::vector<app::ScanResult
     for (size_t i = 0; i < Tables.size(); ++i) {
         if (i) out.append(", ");
         out.append("{\"name\": ");
-        out.append(jsonString(Tables[i].Name));
+        out.append(jsonString(Tables[i].name));
         out.append(", \"fields\": ");
-        out.append(stringArray(Tables[i].Fields));
+        out.append(stringArray(Tables[i].fields));
         out.append('}');
     }
     out.append("], \"errors\": ");

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Orlinde"));
     app::ScanToolIo io;
-    io.Out = [](const QByteArray& b) { write(stdout, b); };
-    io.Err = [](const QByteArray& b) { write(stderr, b); };
-    io.AskPassword = [](const QString& file) {
+    io.out = [](const QByteArray& b) { write(stdout, b); };
+    io.err = [](const QByteArray& b) { write(stderr, b); };
+    io.askPassword = [](const QString& file) {
         return askPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
     };
     // The names as given, bytes that are not UTF-8 included.
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     try {
         return runOrlindeScan(arguments, io);
     } catch (const std::bad_alloc&) {
-        io.Err("orlinde-scan: not enough memory\n");
+        io.err("orlinde-scan: not enough memory\n");
         return kScanExitErrors;
     }
 }

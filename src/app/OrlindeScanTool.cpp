@@ -14,9 +14,9 @@
 namespace {
 
 struct Options {
-    QString PasswordFile;
-    QString SaveAs;
-    QStringList Files;
+    QString passwordFile;
+    QString saveAs;
+    QStringList files;
 };
 
 std::vector<app::ScanResultTable> registryTables(const TDesignerTables& tables) {
@@ -73,26 +73,26 @@ QString OrlindeScanHelp() {
 int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
     Options options;
     auto usage = [&](const QString& message) {
-        Io.Err(QStringLiteral("orlinde-scan: %1\nTry 'orlinde-scan --help'.\n").arg(message).toUtf8());
+        Io.err(QStringLiteral("orlinde-scan: %1\nTry 'orlinde-scan --help'.\n").arg(message).toUtf8());
         return kScanExitUsage;
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < Arguments.size(); ++i) {
         const QString& a = Arguments.at(i);
         if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            options.Files << a;
+            options.files << a;
         } else if (a == QLatin1String("--")) {
             optionsEnded = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            Io.Out(OrlindeScanHelp().toUtf8());
+            Io.out(OrlindeScanHelp().toUtf8());
             return kScanExitClean;
         } else if (a == QLatin1String("--password-file") || a == QLatin1String("--save-as")) {
             if (i + 1 >= Arguments.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
-            (a == QLatin1String("--save-as") ? options.SaveAs : options.PasswordFile) = Arguments.at(++i);
+            (a == QLatin1String("--save-as") ? options.saveAs : options.passwordFile) = Arguments.at(++i);
         } else if (a.startsWith(QLatin1String("--password-file=")) ||
                    a.startsWith(QLatin1String("--save-as="))) {
             const qsizetype eq = a.indexOf(QLatin1Char('='));
-            (a.startsWith(QLatin1String("--save-as")) ? options.SaveAs : options.PasswordFile) =
+            (a.startsWith(QLatin1String("--save-as")) ? options.saveAs : options.passwordFile) =
                 a.mid(eq + 1);
         } else if (a.startsWith(QLatin1String("--password"))) {
             return usage(
@@ -101,22 +101,22 @@ int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
             return usage(QStringLiteral("unknown option %1").arg(a));
         }
     }
-    if (options.Files.isEmpty()) return usage(QStringLiteral("no report file given"));
-    if (!options.SaveAs.isNull() && options.Files.size() != 1)
+    if (options.files.isEmpty()) return usage(QStringLiteral("no report file given"));
+    if (!options.saveAs.isNull() && options.files.size() != 1)
         return usage(QStringLiteral("--save-as takes exactly one FILE"));
-    if (!options.PasswordFile.isNull() && options.PasswordFile.isEmpty())
+    if (!options.passwordFile.isNull() && options.passwordFile.isEmpty())
         return usage(QStringLiteral("--password-file needs a value"));
-    if (!options.SaveAs.isNull() && options.SaveAs.isEmpty())
+    if (!options.saveAs.isNull() && options.saveAs.isEmpty())
         return usage(QStringLiteral("--save-as needs a value"));
 
     std::optional<QString> filePassword;
-    if (!options.PasswordFile.isNull()) {
+    if (!options.passwordFile.isNull()) {
         QString error;
-        filePassword = readPasswordFile(options.PasswordFile, &error);
+        filePassword = readPasswordFile(options.passwordFile, &error);
         if (!filePassword) return usage(error);
     }
 
-    report::ToolLoadPrompts prompts(filePassword, Io.AskPassword);
+    report::ToolLoadPrompts prompts(filePassword, Io.askPassword);
 
     // No designer, no boxes: the tool reports through its output instead.
     app::HeadlessDesignerPlatform platform(&prompts);
@@ -124,7 +124,7 @@ int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
     dm.DataModuleCreate();
 
     int status = kScanExitClean;
-    for (const QString& file : options.Files) {
+    for (const QString& file : options.files) {
         prompts.startReport(file);
         QStringList& errors = prompts.errors();
         // A file that cannot be read never reaches the hook; it must not show the last one's tables.
@@ -138,31 +138,31 @@ int runOrlindeScan(const QStringList& Arguments, const app::ScanToolIo& Io) {
         } catch (const std::exception& e) {
             errors << QString::fromUtf8(e.what());
         }
-        Io.Out(scanResultLine(file, registryTables(*dm.tables), errors) + '\n');
+        Io.out(scanResultLine(file, registryTables(*dm.tables), errors) + '\n');
         if (!errors.isEmpty()) status = kScanExitErrors;
     }
 
-    if (!options.SaveAs.isNull()) {
+    if (!options.saveAs.isNull()) {
         if (status != kScanExitClean) {
-            Io.Err(QStringLiteral("orlinde-scan: not saving %1: the load had errors\n")
-                       .arg(options.SaveAs)
+            Io.err(QStringLiteral("orlinde-scan: not saving %1: the load had errors\n")
+                       .arg(options.saveAs)
                        .toUtf8());
         } else {
             auto failed = [&](const QString& message) {
-                Io.Err(QStringLiteral("orlinde-scan: %1\n").arg(message).toUtf8());
+                Io.err(QStringLiteral("orlinde-scan: %1\n").arg(message).toUtf8());
                 status = kScanExitErrors;
             };
             // The old file stays as it was whatever fails here.
             try {
-                for (const QString& warning : dm.Report->SaveToFile(options.SaveAs))
-                    Io.Err(QStringLiteral("orlinde-scan: warning: %1\n").arg(warning).toUtf8());
+                for (const QString& warning : dm.Report->SaveToFile(options.saveAs))
+                    Io.err(QStringLiteral("orlinde-scan: warning: %1\n").arg(warning).toUtf8());
             } catch (const Exception& e) {
                 failed(e.Message());
             } catch (const std::bad_alloc&) {
-                failed(QStringLiteral("Cannot save file %1: not enough memory").arg(options.SaveAs));
+                failed(QStringLiteral("Cannot save file %1: not enough memory").arg(options.saveAs));
             } catch (const std::exception& e) {
                 failed(QStringLiteral("Cannot save file %1: %2")
-                           .arg(options.SaveAs, QString::fromUtf8(e.what())));
+                           .arg(options.saveAs, QString::fromUtf8(e.what())));
             }
         }
     }

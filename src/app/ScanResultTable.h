@@ -8,8 +8,8 @@ namespace app {
 // One line of orlinde-scan's output:
 // {"file": "...", "tables": [{"name": "...", "fields": ["...", ...]}, ...], "errors": ["...", ...]}
 struct ScanResultTable {
-    QString Name;
-    QStringList Fields;
+    QString name;
+    QStringList fields;
 };
 
 } // namespace app

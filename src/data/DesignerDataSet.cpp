@@ -2,15 +2,15 @@
 
 #include "report/Exception.h"
 
-void data::FieldDictionary::Add(const QString& Name, std::uint16_t TypeCode) {
-    if (FIndex.contains(Name)) throw EListError(QStringLiteral("Duplicates not allowed"));
-    FIndex.insert(Name, TypeCode);
-    FNames.append(Name);
+void data::FieldDictionary::add(const QString& Name, std::uint16_t TypeCode) {
+    if (m_index.contains(Name)) throw EListError(QStringLiteral("Duplicates not allowed"));
+    m_index.insert(Name, TypeCode);
+    m_names.append(Name);
 }
 
-std::uint16_t data::FieldDictionary::Item(const QString& Name) const {
-    auto it = FIndex.constFind(Name);
-    if (it == FIndex.constEnd()) throw EListError(QStringLiteral("Item not found"));
+std::uint16_t data::FieldDictionary::item(const QString& Name) const {
+    auto it = m_index.constFind(Name);
+    if (it == m_index.constEnd()) throw EListError(QStringLiteral("Item not found"));
     return it.value();
 }
 
@@ -24,7 +24,7 @@ QVariant TDesignerDataSet::GetValue(const QString& VarName) const {
     const data::DataRow& row = *FData[static_cast<size_t>(CurrentRow)];
     auto it = row.constFind(VarName);
     if (it == row.constEnd()) return QVariant();
-    const std::uint16_t type = FFields.Item(VarName);
+    const std::uint16_t type = FFields.item(VarName);
     switch (type) {
     case 3:
         return QVariant(it.value().toInt()); // varInteger

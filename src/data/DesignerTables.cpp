@@ -95,12 +95,12 @@ void TDesignerTables::Clear() {
 
 bool TDesignerTables::AddFieldIfMissing(TfrxUserDataSet* Key, TDesignerDataSet* Value,
                                         const QString& FieldName) {
-    if (Value->Fields().ContainsKey(FieldName)) return false;
+    if (Value->Fields().containsKey(FieldName)) return false;
     AddField(Key, Value, FieldName);
     return true;
 }
 
 void TDesignerTables::AddField(TfrxUserDataSet* Key, TDesignerDataSet* Value, const QString& FieldName) {
-    Value->Fields().Add(FieldName, varUString);
+    Value->Fields().add(FieldName, varUString);
     Key->Fields().append(FieldName);
 }

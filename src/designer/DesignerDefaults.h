@@ -9,11 +9,11 @@ namespace designer {
 
 // What a new report and its pages get: the designer component's defaults.
 struct DesignerDefaults {
-    TfrxNewPageDefaults Page;
-    QString FontName = report::Font::defaults().name;
-    int FontHeight = report::Font::defaults().storedHeight();
-    QString ScriptLanguage = QStringLiteral("PascalScript");
-    QString TemplatesExt = QStringLiteral("fr3");
+    TfrxNewPageDefaults page;
+    QString fontName = report::Font::defaults().name;
+    int fontHeight = report::Font::defaults().storedHeight();
+    QString scriptLanguage = QStringLiteral("PascalScript");
+    QString templatesExt = QStringLiteral("fr3");
 };
 
 } // namespace designer

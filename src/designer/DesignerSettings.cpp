@@ -14,31 +14,31 @@ constexpr char kGroup[] = "Orlinde/Designer";
 }
 
 designer::DesignerSettings::DesignerSettings(const QString& IniFile)
-    : FFileName(QSettings(OrganizationFor(IniFile), QStringLiteral("Orlinde")).fileName()) {
-    QSettings file(FFileName, QSettings::IniFormat);
+    : m_fileName(QSettings(organizationFor(IniFile), QStringLiteral("Orlinde")).fileName()) {
+    QSettings file(m_fileName, QSettings::IniFormat);
     file.beginGroup(QLatin1String(kGroup));
     for (const QString& key : file.childKeys())
-        FValues.insert(key, file.value(key));
+        m_values.insert(key, file.value(key));
 }
 
-QVariant designer::DesignerSettings::ReadValue(const QString& Key, const QVariant& Default) const {
-    return FValues.value(Key, Default);
+QVariant designer::DesignerSettings::readValue(const QString& Key, const QVariant& Default) const {
+    return m_values.value(Key, Default);
 }
 
-void designer::DesignerSettings::WriteValue(const QString& Key, const QVariant& Value) {
-    WriteValues({{Key, Value}});
+void designer::DesignerSettings::writeValue(const QString& Key, const QVariant& Value) {
+    writeValues({{Key, Value}});
 }
 
 // The file as it is, with our values set, written by the settings' own writer into a private
 // folder and put in place as every save is. A settings file that cannot be written leaves the
 // designer working with what it has in memory.
-void designer::DesignerSettings::WriteValues(const QVariantMap& Values) {
+void designer::DesignerSettings::writeValues(const QVariantMap& Values) {
     for (auto it = Values.cbegin(); it != Values.cend(); ++it)
-        FValues.insert(it.key(), it.value());
+        m_values.insert(it.key(), it.value());
     QTemporaryDir folder;
     if (!folder.isValid()) return;
     const QString draft = folder.filePath(QStringLiteral("settings.conf"));
-    if (QFile::exists(FFileName) && !QFile::copy(FFileName, draft)) return;
+    if (QFile::exists(m_fileName) && !QFile::copy(m_fileName, draft)) return;
     {
         QSettings writer(draft, QSettings::IniFormat);
         writer.beginGroup(QLatin1String(kGroup));
@@ -51,13 +51,13 @@ void designer::DesignerSettings::WriteValues(const QVariantMap& Values) {
     QFile written(draft);
     if (!written.open(QIODevice::ReadOnly)) return;
     try {
-        QDir().mkpath(QFileInfo(FFileName).absolutePath());
-        AtomicFile::write(FFileName, written.readAll());
+        QDir().mkpath(QFileInfo(m_fileName).absolutePath());
+        AtomicFile::write(m_fileName, written.readAll());
     } catch (const Exception&) {
     }
 }
 
-QString designer::DesignerSettings::OrganizationFor(const QString& IniFile) {
+QString designer::DesignerSettings::organizationFor(const QString& IniFile) {
     // "\Software\Orlinde" -> "Orlinde"; anything that looks like a path or is empty
     // falls back to the default key's name.
     QString key = IniFile;
@@ -72,54 +72,54 @@ QString designer::DesignerSettings::OrganizationFor(const QString& IniFile) {
     return name;
 }
 
-QByteArray designer::DesignerSettings::WindowGeometry() const {
-    return ReadValue(QStringLiteral("Geometry")).toByteArray();
+QByteArray designer::DesignerSettings::windowGeometry() const {
+    return readValue(QStringLiteral("Geometry")).toByteArray();
 }
-QByteArray designer::DesignerSettings::WindowState() const {
-    return ReadValue(QStringLiteral("State")).toByteArray();
-}
-
-void designer::DesignerSettings::SetWindowLayout(const QByteArray& Geometry, const QByteArray& State) {
-    WriteValues({{QStringLiteral("Geometry"), Geometry}, {QStringLiteral("State"), State}});
+QByteArray designer::DesignerSettings::windowState() const {
+    return readValue(QStringLiteral("State")).toByteArray();
 }
 
-bool designer::DesignerSettings::SortDataTree() const {
-    return ReadValue(QStringLiteral("SortDataTree"), false).toBool();
-}
-void designer::DesignerSettings::SetSortDataTree(bool Value) {
-    WriteValue(QStringLiteral("SortDataTree"), Value);
+void designer::DesignerSettings::setWindowLayout(const QByteArray& Geometry, const QByteArray& State) {
+    writeValues({{QStringLiteral("Geometry"), Geometry}, {QStringLiteral("State"), State}});
 }
 
-QString designer::DesignerSettings::PreviewLocale() const {
-    return ReadValue(QStringLiteral("PreviewLocale"), QString()).toString();
+bool designer::DesignerSettings::sortDataTree() const {
+    return readValue(QStringLiteral("SortDataTree"), false).toBool();
 }
-void designer::DesignerSettings::SetPreviewLocale(const QString& Value) {
-    WriteValue(QStringLiteral("PreviewLocale"), Value);
-}
-
-QString designer::DesignerSettings::Units() const {
-    return ReadValue(QStringLiteral("Units"), QStringLiteral("cm")).toString();
-}
-void designer::DesignerSettings::SetUnits(const QString& Value) {
-    WriteValue(QStringLiteral("Units"), Value);
+void designer::DesignerSettings::setSortDataTree(bool Value) {
+    writeValue(QStringLiteral("SortDataTree"), Value);
 }
 
-QStringList designer::DesignerSettings::RecentFiles() const {
-    return ReadValue(QStringLiteral("RecentFiles")).toStringList();
+QString designer::DesignerSettings::previewLocale() const {
+    return readValue(QStringLiteral("PreviewLocale"), QString()).toString();
+}
+void designer::DesignerSettings::setPreviewLocale(const QString& Value) {
+    writeValue(QStringLiteral("PreviewLocale"), Value);
 }
 
-void designer::DesignerSettings::AddRecentFile(const QString& FileName) {
+QString designer::DesignerSettings::units() const {
+    return readValue(QStringLiteral("Units"), QStringLiteral("cm")).toString();
+}
+void designer::DesignerSettings::setUnits(const QString& Value) {
+    writeValue(QStringLiteral("Units"), Value);
+}
+
+QStringList designer::DesignerSettings::recentFiles() const {
+    return readValue(QStringLiteral("RecentFiles")).toStringList();
+}
+
+void designer::DesignerSettings::addRecentFile(const QString& FileName) {
     const QString path = QFileInfo(FileName).absoluteFilePath();
-    QStringList list = RecentFiles();
+    QStringList list = recentFiles();
     list.removeAll(path);
     list.prepend(path);
     while (list.size() > MaxRecentFiles)
         list.removeLast();
-    WriteValue(QStringLiteral("RecentFiles"), list);
+    writeValue(QStringLiteral("RecentFiles"), list);
 }
 
-void designer::DesignerSettings::RemoveRecentFile(const QString& FileName) {
-    QStringList list = RecentFiles();
+void designer::DesignerSettings::removeRecentFile(const QString& FileName) {
+    QStringList list = recentFiles();
     list.removeAll(FileName);
-    WriteValue(QStringLiteral("RecentFiles"), list);
+    writeValue(QStringLiteral("RecentFiles"), list);
 }

@@ -16,40 +16,40 @@ public:
 
     // The settings organisation for an IniFile value. The value comes from the report file,
     // so it only ever picks a name under the user's own settings, never a file path.
-    static QString OrganizationFor(const QString& IniFile);
+    static QString organizationFor(const QString& IniFile);
 
-    QByteArray WindowGeometry() const;
-    QByteArray WindowState() const;
-    void SetWindowLayout(const QByteArray& Geometry, const QByteArray& State);
+    QByteArray windowGeometry() const;
+    QByteArray windowState() const;
+    void setWindowLayout(const QByteArray& Geometry, const QByteArray& State);
 
-    bool SortDataTree() const;
-    void SetSortDataTree(bool Value);
+    bool sortDataTree() const;
+    void setSortDataTree(bool Value);
 
     // The unit of the rulers and of lengths in the inspector: "mm", "cm", "in" or "px".
-    QString Units() const;
-    void SetUnits(const QString& Value);
+    QString units() const;
+    void setUnits(const QString& Value);
 
     // The locale numbers and dates follow in the preview: a name ("ru_RU"), "C" for fixed
     // formats, or empty for the environment's.
-    QString PreviewLocale() const;
-    void SetPreviewLocale(const QString& Value);
+    QString previewLocale() const;
+    void setPreviewLocale(const QString& Value);
 
-    QStringList RecentFiles() const;
+    QStringList recentFiles() const;
     // Moves FileName to the front; the list keeps MaxRecentFiles entries.
-    void AddRecentFile(const QString& FileName);
-    void RemoveRecentFile(const QString& FileName);
+    void addRecentFile(const QString& fileName);
+    void removeRecentFile(const QString& fileName);
     static constexpr int MaxRecentFiles = 10;
 
     // The settings file.
-    QString FileName() const { return FFileName; }
+    QString fileName() const { return m_fileName; }
 
 private:
-    QVariant ReadValue(const QString& Key, const QVariant& Default = {}) const;
-    void WriteValue(const QString& Key, const QVariant& Value);
-    void WriteValues(const QVariantMap& Values);
+    QVariant readValue(const QString& Key, const QVariant& Default = {}) const;
+    void writeValue(const QString& Key, const QVariant& Value);
+    void writeValues(const QVariantMap& Values);
 
-    QString FFileName;
-    QVariantMap FValues;
+    QString m_fileName;
+    QVariantMap m_values;
 };
 
 } // namespace designer

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <stdexcept>
 
-designer::DesignerUndoStack::DesignerUndoStack(qsizetype BudgetBytes, int MinSteps, int MaxSteps)
-    : FBudget(BudgetBytes), FMinSteps(std::max(1, MinSteps)), FMaxSteps(std::max(FMinSteps, MaxSteps)) {
-    Reset({});
+designer::DesignerUndoStack::DesignerUndoStack(qsizetype BudgetBytes, int minSteps, int MaxSteps)
+    : m_budget(BudgetBytes), m_minSteps(std::max(1, minSteps)), m_maxSteps(std::max(m_minSteps, MaxSteps)) {
+    reset({});
 }
 
-designer::DesignerUndoStack::Delta designer::DesignerUndoStack::Diff(const QByteArray& Older,
+designer::DesignerUndoStack::Delta designer::DesignerUndoStack::diff(const QByteArray& Older,
                                                                      const QByteArray& Newer) {
     const qsizetype shorter = std::min(Older.size(), Newer.size());
     const char* a = Older.constData();
@@ -29,17 +29,17 @@ designer::DesignerUndoStack::Delta designer::DesignerUndoStack::Diff(const QByte
     while (suffix < room && a[Older.size() - suffix - 1] == b[Newer.size() - suffix - 1])
         ++suffix;
     Delta d;
-    d.Prefix = prefix;
-    d.Suffix = suffix;
-    d.Older = Older.mid(prefix, Older.size() - prefix - suffix);
-    d.Newer = Newer.mid(prefix, Newer.size() - prefix - suffix);
+    d.prefix = prefix;
+    d.suffix = suffix;
+    d.older = Older.mid(prefix, Older.size() - prefix - suffix);
+    d.newer = Newer.mid(prefix, Newer.size() - prefix - suffix);
     // mid() may share the whole array when nothing is cut; a step must not keep a full state alive.
-    d.Older.detach();
-    d.Newer.detach();
+    d.older.detach();
+    d.newer.detach();
     return d;
 }
 
-QByteArray designer::DesignerUndoStack::Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
+QByteArray designer::DesignerUndoStack::apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
                                               const QByteArray& Middle) {
     QByteArray out;
     out.reserve(Prefix + Middle.size() + Suffix);
@@ -49,120 +49,120 @@ QByteArray designer::DesignerUndoStack::Apply(const QByteArray& From, qsizetype 
     return out;
 }
 
-void designer::DesignerUndoStack::Reset(QByteArray State) {
-    FSteps.clear();
-    FSteps.push_back({});
-    FCurrent = std::move(State);
-    FIndex = 0;
-    FClean = 0;
-    FCleanValid = true;
-    FStepBytes = 0;
-    FDropped = 0;
-    EndMerging();
+void designer::DesignerUndoStack::reset(QByteArray State) {
+    m_steps.clear();
+    m_steps.push_back({});
+    m_current = std::move(State);
+    m_index = 0;
+    m_clean = 0;
+    m_cleanValid = true;
+    m_stepBytes = 0;
+    m_dropped = 0;
+    endMerging();
 }
 
-void designer::DesignerUndoStack::Push(QByteArray State, const QString& Text, const QString& MergeKey) {
+void designer::DesignerUndoStack::push(QByteArray State, const QString& Text, const QString& MergeKey) {
     const auto now = std::chrono::steady_clock::now();
-    const bool merge = FMergeOpen && !MergeKey.isEmpty() && FIndex > 0 && FIndex + 1 == FSteps.size() &&
-                       FSteps[FIndex].MergeKey == MergeKey && now - FLastPush < FMergeWindow &&
-                       !(FCleanValid && FClean == FIndex);
-    while (FSteps.size() > FIndex + 1) {
-        FStepBytes -= FSteps.back().FromPrevious.Bytes();
-        FSteps.pop_back();
+    const bool merge = m_mergeOpen && !MergeKey.isEmpty() && m_index > 0 && m_index + 1 == m_steps.size() &&
+                       m_steps[m_index].mergeKey == MergeKey && now - m_lastPush < m_mergeWindow &&
+                       !(m_cleanValid && m_clean == m_index);
+    while (m_steps.size() > m_index + 1) {
+        m_stepBytes -= m_steps.back().fromPrevious.bytes();
+        m_steps.pop_back();
     }
-    if (FCleanValid && FClean > FIndex) FCleanValid = false; // the saved state can no longer be reached
+    if (m_cleanValid && m_clean > m_index) m_cleanValid = false; // the saved state can no longer be reached
     if (merge) {
         // The step now leads from the state before the gesture to the new state.
-        Step& top = FSteps[FIndex];
+        Step& top = m_steps[m_index];
         const QByteArray before =
-            Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
-        FStepBytes -= top.FromPrevious.Bytes();
-        top.FromPrevious = Diff(before, State);
-        FStepBytes += top.FromPrevious.Bytes();
+            apply(m_current, top.fromPrevious.prefix, top.fromPrevious.suffix, top.fromPrevious.older);
+        m_stepBytes -= top.fromPrevious.bytes();
+        top.fromPrevious = diff(before, State);
+        m_stepBytes += top.fromPrevious.bytes();
     } else {
         Step step;
-        step.Text = Text;
-        step.MergeKey = MergeKey;
-        step.FromPrevious = Diff(FCurrent, State);
-        FStepBytes += step.FromPrevious.Bytes();
-        FSteps.push_back(std::move(step));
-        ++FIndex;
+        step.text = Text;
+        step.mergeKey = MergeKey;
+        step.fromPrevious = diff(m_current, State);
+        m_stepBytes += step.fromPrevious.bytes();
+        m_steps.push_back(std::move(step));
+        ++m_index;
     }
-    FCurrent = std::move(State);
-    FMergeOpen = !MergeKey.isEmpty();
-    FLastPush = now;
-    Trim();
+    m_current = std::move(State);
+    m_mergeOpen = !MergeKey.isEmpty();
+    m_lastPush = now;
+    trim();
 }
 
-void designer::DesignerUndoStack::Trim() {
+void designer::DesignerUndoStack::trim() {
     auto over = [this] {
-        const int steps = static_cast<int>(FSteps.size()) - 1;
-        if (steps <= FMinSteps) return false;
-        return steps > FMaxSteps || MemoryUse() > FBudget;
+        const int steps = static_cast<int>(m_steps.size()) - 1;
+        if (steps <= m_minSteps) return false;
+        return steps > m_maxSteps || memoryUse() > m_budget;
     };
     // Only steps below the current state are dropped; what can be redone stays.
-    while (FIndex > 0 && over()) {
-        FSteps.pop_front();
-        FStepBytes -= FSteps.front().FromPrevious.Bytes();
-        FSteps.front().FromPrevious = {};
-        --FIndex;
-        ++FDropped;
-        if (FCleanValid && FClean == 0)
-            FCleanValid = false;
-        else if (FCleanValid)
-            --FClean;
+    while (m_index > 0 && over()) {
+        m_steps.pop_front();
+        m_stepBytes -= m_steps.front().fromPrevious.bytes();
+        m_steps.front().fromPrevious = {};
+        --m_index;
+        ++m_dropped;
+        if (m_cleanValid && m_clean == 0)
+            m_cleanValid = false;
+        else if (m_cleanValid)
+            --m_clean;
     }
 }
 
-void designer::DesignerUndoStack::ReplaceCurrent(QByteArray State) {
-    if (FIndex > 0) {
-        Step& top = FSteps[FIndex];
+void designer::DesignerUndoStack::replaceCurrent(QByteArray State) {
+    if (m_index > 0) {
+        Step& top = m_steps[m_index];
         const QByteArray before =
-            Apply(FCurrent, top.FromPrevious.Prefix, top.FromPrevious.Suffix, top.FromPrevious.Older);
-        FStepBytes -= top.FromPrevious.Bytes();
-        top.FromPrevious = Diff(before, State);
-        FStepBytes += top.FromPrevious.Bytes();
+            apply(m_current, top.fromPrevious.prefix, top.fromPrevious.suffix, top.fromPrevious.older);
+        m_stepBytes -= top.fromPrevious.bytes();
+        top.fromPrevious = diff(before, State);
+        m_stepBytes += top.fromPrevious.bytes();
     }
-    if (FIndex + 1 < FSteps.size()) {
-        Step& next = FSteps[FIndex + 1];
+    if (m_index + 1 < m_steps.size()) {
+        Step& next = m_steps[m_index + 1];
         const QByteArray after =
-            Apply(FCurrent, next.FromPrevious.Prefix, next.FromPrevious.Suffix, next.FromPrevious.Newer);
-        FStepBytes -= next.FromPrevious.Bytes();
-        next.FromPrevious = Diff(State, after);
-        FStepBytes += next.FromPrevious.Bytes();
+            apply(m_current, next.fromPrevious.prefix, next.fromPrevious.suffix, next.fromPrevious.newer);
+        m_stepBytes -= next.fromPrevious.bytes();
+        next.fromPrevious = diff(State, after);
+        m_stepBytes += next.fromPrevious.bytes();
     }
-    FCurrent = std::move(State);
-    EndMerging();
+    m_current = std::move(State);
+    endMerging();
 }
 
-const QByteArray& designer::DesignerUndoStack::Undo() {
-    if (!CanUndo()) throw std::logic_error("nothing to undo");
-    const Delta& d = FSteps[FIndex].FromPrevious;
-    FCurrent = Apply(FCurrent, d.Prefix, d.Suffix, d.Older);
-    --FIndex;
-    EndMerging();
-    return FCurrent;
+const QByteArray& designer::DesignerUndoStack::undo() {
+    if (!canUndo()) throw std::logic_error("nothing to undo");
+    const Delta& d = m_steps[m_index].fromPrevious;
+    m_current = apply(m_current, d.prefix, d.suffix, d.older);
+    --m_index;
+    endMerging();
+    return m_current;
 }
 
-const QByteArray& designer::DesignerUndoStack::Redo() {
-    if (!CanRedo()) throw std::logic_error("nothing to redo");
-    ++FIndex;
-    const Delta& d = FSteps[FIndex].FromPrevious;
-    FCurrent = Apply(FCurrent, d.Prefix, d.Suffix, d.Newer);
-    EndMerging();
-    return FCurrent;
+const QByteArray& designer::DesignerUndoStack::redo() {
+    if (!canRedo()) throw std::logic_error("nothing to redo");
+    ++m_index;
+    const Delta& d = m_steps[m_index].fromPrevious;
+    m_current = apply(m_current, d.prefix, d.suffix, d.newer);
+    endMerging();
+    return m_current;
 }
 
-QString designer::DesignerUndoStack::UndoText() const {
-    return CanUndo() ? FSteps.at(FIndex).Text : QString();
+QString designer::DesignerUndoStack::undoText() const {
+    return canUndo() ? m_steps.at(m_index).text : QString();
 }
 
-QString designer::DesignerUndoStack::RedoText() const {
-    return CanRedo() ? FSteps.at(FIndex + 1).Text : QString();
+QString designer::DesignerUndoStack::redoText() const {
+    return canRedo() ? m_steps.at(m_index + 1).text : QString();
 }
 
-void designer::DesignerUndoStack::SetClean() {
-    FClean = FIndex;
-    FCleanValid = true;
-    EndMerging();
+void designer::DesignerUndoStack::setClean() {
+    m_clean = m_index;
+    m_cleanValid = true;
+    endMerging();
 }

@@ -22,80 +22,80 @@ public:
     static constexpr int kDefaultMaxSteps = 1000;
     static constexpr std::chrono::milliseconds kDefaultMergeWindow{1000};
 
-    explicit DesignerUndoStack(qsizetype BudgetBytes = kDefaultBudget, int MinSteps = kDefaultMinSteps,
+    explicit DesignerUndoStack(qsizetype BudgetBytes = kDefaultBudget, int minSteps = kDefaultMinSteps,
                                int MaxSteps = kDefaultMaxSteps);
 
     // Starts over with the state of a freshly loaded report; that state is clean.
-    void Reset(QByteArray State);
+    void reset(QByteArray State);
     // Records the state after a change; whatever could be redone is dropped. A change whose
     // MergeKey is not empty and equals that of the change just recorded, made within the
     // merge window of it, replaces that step instead of adding one (the nudges of one
-    // gesture are one step). Undo, Redo, Reset and SetClean end the merging.
-    void Push(QByteArray State, const QString& Text, const QString& MergeKey = {});
+    // gesture are one step). Undo, Redo, Reset and setClean end the merging.
+    void push(QByteArray State, const QString& Text, const QString& MergeKey = {});
 
-    bool CanUndo() const { return FIndex > 0; }
-    bool CanRedo() const { return FIndex + 1 < FSteps.size(); }
+    bool canUndo() const { return m_index > 0; }
+    bool canRedo() const { return m_index + 1 < m_steps.size(); }
     // Steps back (or forward) and returns the state to reload.
-    const QByteArray& Undo();
-    const QByteArray& Redo();
-    const QByteArray& Current() const { return FCurrent; }
+    const QByteArray& undo();
+    const QByteArray& redo();
+    const QByteArray& current() const { return m_current; }
 
     // What the next Undo / Redo reverts or repeats, e.g. "Move".
-    QString UndoText() const;
-    QString RedoText() const;
+    QString undoText() const;
+    QString redoText() const;
 
-    int UndoCount() const { return static_cast<int>(FIndex); }
-    int RedoCount() const { return static_cast<int>(FSteps.size() - FIndex - 1); }
+    int undoCount() const { return static_cast<int>(m_index); }
+    int redoCount() const { return static_cast<int>(m_steps.size() - m_index - 1); }
     // Steps dropped from the bottom to keep the budget (or the step limit) since the last Reset.
-    int DroppedCount() const { return FDropped; }
+    int droppedCount() const { return m_dropped; }
 
     // Bytes the history holds: the current state and every step's difference.
-    qsizetype MemoryUse() const { return FCurrent.size() + FStepBytes; }
-    qsizetype Budget() const { return FBudget; }
-    int MinSteps() const { return FMinSteps; }
-    void SetMergeWindow(std::chrono::milliseconds Window) { FMergeWindow = Window; }
+    qsizetype memoryUse() const { return m_current.size() + m_stepBytes; }
+    qsizetype budget() const { return m_budget; }
+    int minSteps() const { return m_minSteps; }
+    void setMergeWindow(std::chrono::milliseconds Window) { m_mergeWindow = Window; }
 
     // Clean: the current state is the one last saved to (or loaded from) a file.
-    bool IsClean() const { return FCleanValid && FClean == FIndex; }
-    void SetClean();
+    bool isClean() const { return m_cleanValid && m_clean == m_index; }
+    void setClean();
     // Puts State in place of the current state without a step of its own (what saving adds
     // to the report, such as its change date): undo and redo lead to and from it as before.
-    void ReplaceCurrent(QByteArray State);
+    void replaceCurrent(QByteArray State);
 
 private:
     // How a state differs from the one before it: both share Prefix leading and Suffix
     // trailing bytes; Older and Newer are what lies between.
     struct Delta {
-        qsizetype Prefix = 0;
-        qsizetype Suffix = 0;
-        QByteArray Older;
-        QByteArray Newer;
-        qsizetype Bytes() const { return Older.size() + Newer.size(); }
+        qsizetype prefix = 0;
+        qsizetype suffix = 0;
+        QByteArray older;
+        QByteArray newer;
+        qsizetype bytes() const { return older.size() + newer.size(); }
     };
     struct Step {
-        QString Text; // the change that led to this state
-        Delta FromPrevious;
-        QString MergeKey;
+        QString text; // the change that led to this state
+        Delta fromPrevious;
+        QString mergeKey;
     };
-    static Delta Diff(const QByteArray& Older, const QByteArray& Newer);
-    static QByteArray Apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
+    static Delta diff(const QByteArray& Older, const QByteArray& Newer);
+    static QByteArray apply(const QByteArray& From, qsizetype Prefix, qsizetype Suffix,
                             const QByteArray& Middle);
-    void Trim();
-    void EndMerging() { FMergeOpen = false; }
+    void trim();
+    void endMerging() { m_mergeOpen = false; }
 
-    std::deque<Step> FSteps; // FSteps[0] is the oldest state kept; it has no difference
-    QByteArray FCurrent;
-    size_t FIndex = 0;
-    size_t FClean = 0;
-    bool FCleanValid = false;
-    qsizetype FStepBytes = 0;
-    qsizetype FBudget;
-    int FMinSteps;
-    int FMaxSteps;
-    int FDropped = 0;
-    bool FMergeOpen = false;
-    std::chrono::steady_clock::time_point FLastPush;
-    std::chrono::milliseconds FMergeWindow = kDefaultMergeWindow;
+    std::deque<Step> m_steps; // m_steps[0] is the oldest state kept; it has no difference
+    QByteArray m_current;
+    size_t m_index = 0;
+    size_t m_clean = 0;
+    bool m_cleanValid = false;
+    qsizetype m_stepBytes = 0;
+    qsizetype m_budget;
+    int m_minSteps;
+    int m_maxSteps;
+    int m_dropped = 0;
+    bool m_mergeOpen = false;
+    std::chrono::steady_clock::time_point m_lastPush;
+    std::chrono::milliseconds m_mergeWindow = kDefaultMergeWindow;
 };
 
 } // namespace designer

@@ -29,7 +29,7 @@ designer::ObjectPalette::ObjectPalette(QWidget* Parent) : QToolBar(tr("Objects")
     QAction* select = addAction(PaletteIcon(QStringLiteral("select")), tr("Select"));
     select->setObjectName(QStringLiteral("palSelect"));
     select->setToolTip(tr("Select and move objects"));
-    connect(select, &QAction::triggered, this, [this] { emit InsertRequested(QString()); });
+    connect(select, &QAction::triggered, this, [this] { emit insertRequested(QString()); });
     addSeparator();
 
     auto dropDown = [this](const QString& Caption, const QString& Icon) {
@@ -46,23 +46,23 @@ designer::ObjectPalette::ObjectPalette(QWidget* Parent) : QToolBar(tr("Objects")
     addSeparator();
     for (const canvas::PaletteEntry& entry : canvas::paletteEntries()) {
         if (entry.band)
-            bands->menu()->addAction(AddEntry(bands, entry.elementClass, entry.caption));
+            bands->menu()->addAction(addEntry(bands, entry.elementClass, entry.caption));
         else if (entry.dialogControl)
-            controls->menu()->addAction(AddEntry(controls, entry.elementClass, entry.caption));
+            controls->menu()->addAction(addEntry(controls, entry.elementClass, entry.caption));
         else
-            addAction(AddEntry(this, entry.elementClass, entry.caption));
+            addAction(addEntry(this, entry.elementClass, entry.caption));
     }
     addSeparator();
     addWidget(controls);
 }
 
-QAction* designer::ObjectPalette::AddEntry(QWidget* Owner, const QByteArray& ElementClass,
+QAction* designer::ObjectPalette::addEntry(QWidget* Owner, const QByteArray& ElementClass,
                                            const QString& Caption) {
     const canvas::PaletteEntry* entry = canvas::paletteEntry(ElementClass);
     auto* action = new QAction(PaletteIcon(IconKind(ElementClass, *entry)), Caption, Owner);
     action->setObjectName(QStringLiteral("pal") + QString::fromLatin1(ElementClass));
     action->setToolTip(tr("Insert: %1").arg(Caption));
     const QString cls = QString::fromLatin1(ElementClass);
-    connect(action, &QAction::triggered, this, [this, cls] { emit InsertRequested(cls); });
+    connect(action, &QAction::triggered, this, [this, cls] { emit insertRequested(cls); });
     return action;
 }

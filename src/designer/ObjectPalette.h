@@ -13,10 +13,10 @@ public:
 
 signals:
     // The element class to place next; empty for the select tool.
-    void InsertRequested(const QString& ElementClass);
+    void insertRequested(const QString& ElementClass);
 
 private:
-    QAction* AddEntry(QWidget* Owner, const QByteArray& ElementClass, const QString& Caption);
+    QAction* addEntry(QWidget* Owner, const QByteArray& ElementClass, const QString& Caption);
 };
 
 } // namespace designer

@@ -6,9 +6,9 @@ namespace designer {
 
 // The preview and what it asks for when it closes.
 struct PreviewOutcome {
-    int Request = 0;
-    QString Object;
-    int Line = 0;
+    int request = 0;
+    QString object;
+    int line = 0;
 };
 
 } // namespace designer

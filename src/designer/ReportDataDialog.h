@@ -14,14 +14,14 @@ class ReportDataDialog : public QDialog {
 public:
     explicit ReportDataDialog(TfrxReport* Report, QWidget* Parent = nullptr);
 
-    QListWidget* List() const { return FList; }
+    QListWidget* list() const { return m_list; }
     // Adds the newly ticked datasets to the report's list and removes the unticked ones.
     // Returns whether the list changed.
-    bool Apply();
+    bool apply();
 
 private:
-    TfrxReport* FReport;
-    QListWidget* FList;
+    TfrxReport* m_report;
+    QListWidget* m_list;
 };
 
 } // namespace designer

@@ -14,24 +14,24 @@ class ReportOptionsDialog : public QDialog {
 public:
     explicit ReportOptionsDialog(TfrxReport* Report, QWidget* Parent = nullptr);
 
-    QCheckBox* CompressedBox() const { return FCompressed; }
-    QLineEdit* PasswordEdit() const { return FPassword; }
-    QLineEdit* ConfirmEdit() const { return FConfirm; }
+    QCheckBox* compressedBox() const { return m_compressed; }
+    QLineEdit* passwordEdit() const { return m_password; }
+    QLineEdit* confirmEdit() const { return m_confirm; }
 
     // Writes the settings into the report; returns whether anything changed. A password
     // left empty keeps the report's current protection; "Remove password" clears it.
-    bool Apply();
+    bool apply();
     // The new password, when one was entered.
-    QString NewPassword() const;
+    QString newPassword() const;
 
 private:
-    void UpdateOk();
+    void updateOk();
 
-    TfrxReport* FReport;
-    QCheckBox* FCompressed;
-    QCheckBox* FRemovePassword;
-    QLineEdit* FPassword;
-    QLineEdit* FConfirm;
+    TfrxReport* m_report;
+    QCheckBox* m_compressed;
+    QCheckBox* m_removePassword;
+    QLineEdit* m_password;
+    QLineEdit* m_confirm;
     class QPushButton* FOk = nullptr;
 };
 

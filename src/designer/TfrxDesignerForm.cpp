@@ -97,8 +97,8 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& 
     FCanvas = new PageCanvas(FCentralStack);
     FCanvas->setObjectName(QStringLiteral("PageCanvas"));
     report::Font font = report::Font::defaults();
-    if (!FDefaults.FontName.trimmed().isEmpty()) font.name = FDefaults.FontName.trimmed();
-    if (FDefaults.FontHeight != 0) font.pixelSize = std::abs(FDefaults.FontHeight);
+    if (!FDefaults.fontName.trimmed().isEmpty()) font.name = FDefaults.fontName.trimmed();
+    if (FDefaults.fontHeight != 0) font.pixelSize = std::abs(FDefaults.fontHeight);
     FCanvas->setDefaultFont(font);
     FCentralStack->addWidget(FCanvas);
     FScriptPage = new ScriptPage(FCentralStack);
@@ -148,7 +148,7 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& 
 
     // The report as the data module loaded it is the first state of the history.
     FReport->SetDesigner(this);
-    FReport->EnsureDesignPages(FDefaults.Page);
+    FReport->EnsureDesignPages(FDefaults.page);
     ResetHistory();
     AfterLoad(-1);
 }
@@ -325,7 +325,7 @@ void TfrxDesignerForm::CreateToolBars() {
 void TfrxDesignerForm::CreatePalette() {
     FPaletteBar = new designer::ObjectPalette(this);
     addToolBar(Qt::LeftToolBarArea, FPaletteBar);
-    connect(FPaletteBar, &designer::ObjectPalette::InsertRequested, this, [this](const QString& ClassName) {
+    connect(FPaletteBar, &designer::ObjectPalette::insertRequested, this, [this](const QString& ClassName) {
         if (ClassName.isEmpty()) {
             FCanvas->cancelInsert();
             return;
@@ -344,11 +344,11 @@ void TfrxDesignerForm::CreateDocks() {
     FDataTree = new DataTreeWidget(dataPanel);
     FSortFields = new QCheckBox(tr("&Sort fields"), dataPanel);
     FSortFields->setObjectName(QStringLiteral("SortFields"));
-    FSortFields->setChecked(FSettings->SortDataTree());
+    FSortFields->setChecked(FSettings->sortDataTree());
     FDataTree->setSortFields(FSortFields->isChecked());
     connect(FSortFields, &QCheckBox::toggled, this, [this](bool On) {
         FDataTree->setSortFields(On);
-        FSettings->SetSortDataTree(On);
+        FSettings->setSortDataTree(On);
     });
     dataLayout->addWidget(FDataTree);
     dataLayout->addWidget(FSortFields);
@@ -383,7 +383,7 @@ void TfrxDesignerForm::CreateDocks() {
     QMenu* units = FViewMenu->addMenu(tr("&Units"));
     units->setObjectName(QStringLiteral("UnitsMenu"));
     auto* unitGroup = new QActionGroup(this);
-    const canvas::MeasureUnit chosen = canvas::unitFromKey(FSettings->Units());
+    const canvas::MeasureUnit chosen = canvas::unitFromKey(FSettings->units());
     for (canvas::MeasureUnit unit : {canvas::MeasureUnit::Millimetres, canvas::MeasureUnit::Centimetres,
                                      canvas::MeasureUnit::Inches, canvas::MeasureUnit::Pixels}) {
         QAction* a = units->addAction(canvas::unitName(unit));
@@ -393,7 +393,7 @@ void TfrxDesignerForm::CreateDocks() {
         unitGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, unit] {
             FCanvas->setUnit(unit);
-            FSettings->SetUnits(canvas::unitKey(unit));
+            FSettings->setUnits(canvas::unitKey(unit));
         });
     }
     FCanvas->setUnit(chosen);
@@ -463,7 +463,7 @@ void TfrxDesignerForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TfrxDesignerForm::SaveLayout() {
-    FSettings->SetWindowLayout(saveGeometry(), saveState(kLayoutVersion));
+    FSettings->setWindowLayout(saveGeometry(), saveState(kLayoutVersion));
 }
 
 void TfrxDesignerForm::FitToScreen() {
@@ -483,9 +483,9 @@ void TfrxDesignerForm::FitToScreen() {
 }
 
 void TfrxDesignerForm::RestoreLayout() {
-    const QByteArray geometry = FSettings->WindowGeometry();
+    const QByteArray geometry = FSettings->windowGeometry();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
-    const QByteArray state = FSettings->WindowState();
+    const QByteArray state = FSettings->windowState();
     FDefaultDockSplit = state.isEmpty() || !restoreState(state, kLayoutVersion);
     UpdateRecentMenu();
 }
@@ -588,14 +588,14 @@ void TfrxDesignerForm::PageSetup() {
 void TfrxDesignerForm::EditReportData() {
     designer::ReportDataDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (dialog.Apply()) ReportChanged(tr("Report data"));
+    if (dialog.apply()) ReportChanged(tr("Report data"));
 }
 
 void TfrxDesignerForm::EditReportOptions() {
     designer::ReportOptionsDialog dialog(FReport, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    if (dialog.Apply()) {
-        if (!dialog.NewPassword().isEmpty()) FLoadPrompts->remember(dialog.NewPassword());
+    if (dialog.apply()) {
+        if (!dialog.newPassword().isEmpty()) FLoadPrompts->remember(dialog.newPassword());
         ReportChanged(tr("Report options"));
     }
 }
@@ -612,14 +612,14 @@ void TfrxDesignerForm::AddPage() {
         ++n;
     auto page = std::make_unique<TfrxReportPage>();
     page->SetName(QStringLiteral("Page%1").arg(n));
-    page->SetPaperSize(FDefaults.Page.PaperSize);
-    page->SetPaperWidth(FDefaults.Page.PaperWidth);
-    page->SetPaperHeight(FDefaults.Page.PaperHeight);
-    page->SetLeftMargin(FDefaults.Page.LeftMargin);
-    page->SetRightMargin(FDefaults.Page.RightMargin);
-    page->SetTopMargin(FDefaults.Page.TopMargin);
-    page->SetBottomMargin(FDefaults.Page.BottomMargin);
-    page->SetOrientation(FDefaults.Page.Orientation);
+    page->SetPaperSize(FDefaults.page.PaperSize);
+    page->SetPaperWidth(FDefaults.page.PaperWidth);
+    page->SetPaperHeight(FDefaults.page.PaperHeight);
+    page->SetLeftMargin(FDefaults.page.LeftMargin);
+    page->SetRightMargin(FDefaults.page.RightMargin);
+    page->SetTopMargin(FDefaults.page.TopMargin);
+    page->SetBottomMargin(FDefaults.page.BottomMargin);
+    page->SetOrientation(FDefaults.page.Orientation);
     FReport->Root()->AddObject(std::move(page));
     ReportChanged(tr("Add page"));
     RebuildTabs();
@@ -656,22 +656,22 @@ void TfrxDesignerForm::UpdateTitle() {
 
 void TfrxDesignerForm::UpdateActions() {
     QAction* undo = FindAction(QStringLiteral("actUndo"));
-    undo->setEnabled(FUndo.CanUndo());
-    if (FUndo.CanUndo())
-        undo->setText(tr("&Undo %1").arg(FUndo.UndoText()));
-    else if (FUndo.DroppedCount() > 0)
+    undo->setEnabled(FUndo.canUndo());
+    if (FUndo.canUndo())
+        undo->setText(tr("&Undo %1").arg(FUndo.undoText()));
+    else if (FUndo.droppedCount() > 0)
         // The bottom of a history that had to give up its oldest steps: say so.
-        undo->setText(tr("&Undo (%n older step(s) dropped to save memory)", nullptr, FUndo.DroppedCount()));
+        undo->setText(tr("&Undo (%n older step(s) dropped to save memory)", nullptr, FUndo.droppedCount()));
     else
         undo->setText(tr("&Undo"));
-    undo->setStatusTip(FUndo.DroppedCount() > 0
+    undo->setStatusTip(FUndo.droppedCount() > 0
                            ? tr("The history keeps within %1 MB: its %n oldest step(s) were dropped", nullptr,
-                                FUndo.DroppedCount())
-                                 .arg(FUndo.Budget() >> 20)
+                                FUndo.droppedCount())
+                                 .arg(FUndo.budget() >> 20)
                            : QString());
     QAction* redo = FindAction(QStringLiteral("actRedo"));
-    redo->setEnabled(FUndo.CanRedo());
-    redo->setText(FUndo.CanRedo() ? tr("&Redo %1").arg(FUndo.RedoText()) : tr("&Redo"));
+    redo->setEnabled(FUndo.canRedo());
+    redo->setText(FUndo.canRedo() ? tr("&Redo %1").arg(FUndo.redoText()) : tr("&Redo"));
     const bool dataPage =
         FCurrentPage >= 0 && FCurrentPage < FReport->PagesCount() && IsDataPage(FReport->Pages(FCurrentPage));
     FindAction(QStringLiteral("actDeletePage"))->setEnabled(FCurrentPage >= 0 && !dataPage && !FCodeShown);

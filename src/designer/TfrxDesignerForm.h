@@ -114,10 +114,10 @@ public:
     ScriptPage* CodeTab() const { return FScriptPage; }
 
     // Records a change of the report, made by any editor, as one undo step.
-    void ReportChanged(const QString& UndoText);
+    void ReportChanged(const QString& undoText);
 
     TfrxReport* Report() const { return FReport; }
-    bool IsModified() const { return !FUndo.IsClean(); }
+    bool IsModified() const { return !FUndo.isClean(); }
     const designer::DesignerUndoStack& UndoStack() const { return FUndo; }
     QTabBar* PageTabs() const { return FTabs; }
     DataTreeWidget* DataTree() const { return FDataTree; }
@@ -167,7 +167,7 @@ private:
     // Starts the history over at the report as it is now.
     void ResetHistory();
     // Consecutive changes with the same key merge into one history step.
-    QString MergeKey(const QString& UndoText) const;
+    QString MergeKey(const QString& undoText) const;
 
     void AfterLoad(int PageIndex);
     void RebuildTabs();

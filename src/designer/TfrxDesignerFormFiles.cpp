@@ -31,7 +31,7 @@ bool TfrxDesignerForm::NewReport() {
     if (!ConfirmDiscard()) return false;
     TfrxReport blank;
     blank.Clear();
-    blank.EnsureDesignPages(FDefaults.Page);
+    blank.EnsureDesignPages(FDefaults.page);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     blank.SaveToStream(buffer);
@@ -52,7 +52,7 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
     ReportFile::Result file = ReportFile::read(FileName);
     if (file.status != ReportFile::Status::Ok) {
         if (file.status == ReportFile::Status::Missing) {
-            FSettings->RemoveRecentFile(FileName);
+            FSettings->removeRecentFile(FileName);
             UpdateRecentMenu();
         }
         throw Exception(file.error);
@@ -75,7 +75,7 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
     ResetHistory();
     // Only a file that opened is worth offering again.
-    FSettings->AddRecentFile(FileName);
+    FSettings->addRecentFile(FileName);
     UpdateRecentMenu();
     AfterLoad(-1);
     return true;
@@ -83,7 +83,7 @@ bool TfrxDesignerForm::OpenFile(const QString& FileName) {
 
 bool TfrxDesignerForm::OpenWithDialog() {
     if (!ConfirmDiscard()) return false;
-    const QString name = FDialogs.reportFileName(this, false, FReport->FileName(), FDefaults.TemplatesExt);
+    const QString name = FDialogs.reportFileName(this, false, FReport->FileName(), FDefaults.templatesExt);
     if (name.isEmpty()) return false;
     return OpenFile(name);
 }
@@ -102,7 +102,7 @@ bool TfrxDesignerForm::SaveAs(const QString& FileName) {
         else
             ReportStamp::markChanged(FReport);
         // The history holds the report as saved, dates included.
-        FUndo.ReplaceCurrent(SaveState());
+        FUndo.replaceCurrent(SaveState());
     }
     QStringList warnings = WriteReportFile(FileName, SaveToMemory());
     QString configError;
@@ -110,8 +110,8 @@ bool TfrxDesignerForm::SaveAs(const QString& FileName) {
         warnings << tr("The report was saved, but its data configuration was not copied beside it: %1")
                         .arg(configError);
     FReport->SetFileName(QFileInfo(FileName).absoluteFilePath());
-    FUndo.SetClean();
-    FSettings->AddRecentFile(FileName);
+    FUndo.setClean();
+    FSettings->addRecentFile(FileName);
     UpdateRecentMenu();
     UpdateTitle();
     UpdateActions();
@@ -129,14 +129,14 @@ bool TfrxDesignerForm::SaveAs(const QString& FileName) {
 }
 
 bool TfrxDesignerForm::SaveAsWithDialog() {
-    const QString name = FDialogs.reportFileName(this, true, FReport->FileName(), FDefaults.TemplatesExt);
+    const QString name = FDialogs.reportFileName(this, true, FReport->FileName(), FDefaults.templatesExt);
     if (name.isEmpty()) return false;
     return SaveAs(name);
 }
 
 void TfrxDesignerForm::UpdateRecentMenu() {
     FRecentMenu->clear();
-    const QStringList files = FSettings->RecentFiles();
+    const QStringList files = FSettings->recentFiles();
     int n = 0;
     for (const QString& file : files) {
         ++n;

@@ -28,7 +28,7 @@ QByteArray TfrxDesignerForm::SaveState() {
 }
 
 void TfrxDesignerForm::ResetHistory() {
-    FUndo.Reset(SaveState());
+    FUndo.reset(SaveState());
 }
 
 bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
@@ -40,7 +40,7 @@ bool TfrxDesignerForm::LoadBytes(const QByteArray& Bytes) {
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
     const bool loaded = FReport->LoadFromStream(buffer);
-    FReport->EnsureDesignPages(FDefaults.Page);
+    FReport->EnsureDesignPages(FDefaults.page);
     return loaded;
 }
 
@@ -60,16 +60,16 @@ void TfrxDesignerForm::ReloadState(const QByteArray& State) {
     LoadBytes(State);
 }
 
-QString TfrxDesignerForm::MergeKey(const QString& UndoText) const {
+QString TfrxDesignerForm::MergeKey(const QString& undoText) const {
     // The same kind of change to the same objects: their places in the tree name them.
     if (FCodeShown) return {};
     const QString objects = FCanvas->selectionIdentity();
-    if (!objects.isEmpty()) return UndoText + u'|' + QString::number(FCurrentPage) + u'|' + objects;
+    if (!objects.isEmpty()) return undoText + u'|' + QString::number(FCurrentPage) + u'|' + objects;
     return {};
 }
 
-void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
-    FUndo.Push(SaveState(), UndoText, MergeKey(UndoText));
+void TfrxDesignerForm::ReportChanged(const QString& undoText) {
+    FUndo.push(SaveState(), undoText, MergeKey(undoText));
     // Whatever made the change, the inspector shows the values as they are now.
     FInspector->refresh();
     // Page names may have changed.
@@ -82,19 +82,19 @@ void TfrxDesignerForm::ReportChanged(const QString& UndoText) {
 }
 
 void TfrxDesignerForm::Undo() {
-    if (!FUndo.CanUndo()) return;
-    ReloadState(FUndo.Undo());
+    if (!FUndo.canUndo()) return;
+    ReloadState(FUndo.undo());
 }
 
 void TfrxDesignerForm::Redo() {
-    if (!FUndo.CanRedo()) return;
-    ReloadState(FUndo.Redo());
+    if (!FUndo.canRedo()) return;
+    ReloadState(FUndo.redo());
 }
 
 void TfrxDesignerForm::Preview() {
     FInspector->setObjects(FReport, {});
     const designer::PreviewOutcome outcome = RunPreview();
     // What the preview did to the report is not kept: reload the designed state.
-    ReloadState(FUndo.Current());
+    ReloadState(FUndo.current());
     AfterPreview(outcome);
 }

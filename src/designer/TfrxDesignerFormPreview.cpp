@@ -34,7 +34,7 @@ PreviewData TfrxDesignerForm::PreviewSource() const {
     render::addExpressionFields(tables, *FReport);
     render::addFieldHints(tables, *FReport);
     PreviewData source = PreviewData::forReport(FReport->FileName(), tables, &FDialogs);
-    const QString locale = FSettings->PreviewLocale();
+    const QString locale = FSettings->previewLocale();
     source.setFormatSettings(
         render::FormatSettings::forLocale(locale.isEmpty() ? QLocale::system().name() : locale)
             .value_or(render::FormatSettings()));
@@ -71,7 +71,7 @@ void TfrxDesignerForm::ChoosePreviewLocale() {
          {"en_US", "en_GB", "de_DE", "fr_FR", "es_ES", "pt_BR", "it_IT", "hr_HR", "sr_RS", "pl_PL",
           "cs_CZ", "ru_RU", "uk_UA", "tr_TR", "fa_IR", "ar_SA", "he_IL", "zh_CN", "ja_JP", "ko_KR"})
         choices << QString::fromLatin1(name);
-    const QString current = FSettings->PreviewLocale();
+    const QString current = FSettings->previewLocale();
     qsizetype index = current.isEmpty() ? 0 : choices.indexOf(current);
     if (index < 0) {
         choices.insert(2, current);
@@ -86,25 +86,25 @@ void TfrxDesignerForm::ChoosePreviewLocale() {
             .trimmed();
     if (!ok) return;
     if (chosen == environment || chosen.isEmpty()) {
-        FSettings->SetPreviewLocale(QString());
+        FSettings->setPreviewLocale(QString());
     } else if (render::FormatSettings::forLocale(chosen)) {
-        FSettings->SetPreviewLocale(chosen);
+        FSettings->setPreviewLocale(chosen);
     } else {
         QMessageBox::warning(this, tr("Preview Locale"), tr("No locale is named %1.").arg(chosen));
     }
 }
 
 void TfrxDesignerForm::AfterPreview(const designer::PreviewOutcome& Outcome) {
-    switch (static_cast<PreviewDialog::Request>(Outcome.Request)) {
+    switch (static_cast<PreviewDialog::Request>(Outcome.request)) {
     case PreviewDialog::Request::ConnectData:
         if (EditDataConnection()) Preview();
         break;
     case PreviewDialog::Request::ShowObject:
-        RevealObject(Outcome.Object);
+        RevealObject(Outcome.object);
         break;
     case PreviewDialog::Request::ShowScript:
-        ShowCode(Outcome.Line);
-        if (Outcome.Line <= 0) FScriptPage->revealFirstHandler();
+        ShowCode(Outcome.line);
+        if (Outcome.line <= 0) FScriptPage->revealFirstHandler();
         break;
     case PreviewDialog::Request::None:
         break;

@@ -115,8 +115,8 @@ namespace {
 // Characters whose full case folding is more than one character (ß -> ss, ﬁ -> fi, ...);
 // every other character folds to its simple folding.
 struct MultiFold {
-    char16_t From;
-    std::array<char16_t, 3> To;
+    char16_t from;
+    std::array<char16_t, 3> to;
 };
 // clang-format off
 constexpr MultiFold kMultiFolds[] = {
@@ -243,9 +243,9 @@ QString foldCaseFull(const QString& S) {
         const char16_t u = c.unicode();
         if (u >= 0xDF) {
             const auto* it = std::lower_bound(std::begin(kMultiFolds), std::end(kMultiFolds), u,
-                                              [](const MultiFold& m, char16_t v) { return m.From < v; });
-            if (it != std::end(kMultiFolds) && it->From == u) {
-                for (char16_t t : it->To)
+                                              [](const MultiFold& m, char16_t v) { return m.from < v; });
+            if (it != std::end(kMultiFolds) && it->from == u) {
+                for (char16_t t : it->to)
                     if (t) out.append(QChar(t));
                 continue;
             }

@@ -6,9 +6,9 @@ namespace report {
 // code page (when every character fits) or UTF-8. An object whose Font.Charset names a
 // code page has its values in that one; CodePage is for the others.
 struct Fr3Encoding {
-    bool AnsiStrings = false;
-    bool AnsiMemos = false;
-    int CodePage = 1250;
+    bool ansiStrings = false;
+    bool ansiMemos = false;
+    int codePage = 1250;
 };
 
 } // namespace report

@@ -21,8 +21,8 @@ static std::unique_ptr<TfrxComponent> inheritedObject(const TfrxComponent* paren
     // Visit(name, raw) until it returns false.
     auto walk = [&](auto&& visit) {
         Fr3Tag::AttributeScanner scanner(attributes.data(), attributes.size(), 0);
-        while (scanner.Next() == Fr3Tag::AttributeScanner::Step::Attribute)
-            if (!visit(scanner.Name(), scanner.Raw())) return;
+        while (scanner.next() == Fr3Tag::AttributeScanner::Step::Attribute)
+            if (!visit(scanner.name(), scanner.raw())) return;
     };
     auto has = [&](const char* name) {
         bool found = false;
@@ -61,7 +61,7 @@ public:
     std::unique_ptr<TfrxComponent> run(report::Fr3Layout& layout, QString* error) {
         std::unique_ptr<TfrxComponent> root;
         if (!prolog()) return fail(error);
-        layout.Prolog = src.left(p);
+        layout.prolog = src.left(p);
         std::vector<TfrxComponent*> open;
         qsizetype lastEnd = p;
         for (;;) {
@@ -145,10 +145,10 @@ public:
             }
             return fail(error, "content after the end of the report");
         }
-        layout.Epilog = src.mid(lastEnd);
+        layout.epilog = src.mid(lastEnd);
         const qsizetype nl = src.indexOf('\n');
-        layout.LineEnd = nl > 0 && b[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-        layout.Indent = firstIndent(*root);
+        layout.lineEnd = nl > 0 && b[nl - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+        layout.indent = firstIndent(*root);
         return root;
     }
 
@@ -189,10 +189,10 @@ private:
         const qsizetype attributesStart = p;
         Fr3Tag::AttributeScanner scanner(b, n, p);
         Fr3Tag::AttributeScanner::Step step;
-        while ((step = scanner.Next()) == Fr3Tag::AttributeScanner::Step::Attribute) {
+        while ((step = scanner.next()) == Fr3Tag::AttributeScanner::Step::Attribute) {
         }
-        p = scanner.Pos();
-        if (step == Fr3Tag::AttributeScanner::Step::Error) return errNull(scanner.Error());
+        p = scanner.pos();
+        if (step == Fr3Tag::AttributeScanner::Step::Error) return errNull(scanner.error());
         selfClosing = step == Fr3Tag::AttributeScanner::Step::SelfClosingEnd;
         std::unique_ptr<TfrxComponent> obj =
             name == "inherited"
@@ -260,7 +260,7 @@ private:
     QString err;
 };
 
-std::unique_ptr<TfrxComponent> report::Fr3Reader::Read(const QByteArray& Bytes, report::Fr3Layout& Layout,
+std::unique_ptr<TfrxComponent> report::Fr3Reader::read(const QByteArray& Bytes, report::Fr3Layout& Layout,
                                                        QString* Error) {
     Parser parser(Bytes);
     return parser.run(Layout, Error);

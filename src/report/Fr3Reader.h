@@ -17,7 +17,7 @@ namespace report {
 class Fr3Reader {
 public:
     // Null with *Error set when the bytes are not a sound template.
-    static std::unique_ptr<TfrxComponent> Read(const QByteArray& Bytes, report::Fr3Layout& Layout,
+    static std::unique_ptr<TfrxComponent> read(const QByteArray& Bytes, report::Fr3Layout& Layout,
                                                QString* Error);
 
 private:

@@ -4,7 +4,7 @@
 
 namespace Fr3Tag {
 
-AttributeScanner::Step AttributeScanner::Next() {
+AttributeScanner::Step AttributeScanner::next() {
     while (p < n && IsSpace(b[p]))
         ++p;
     if (p >= n) return fail("the file ends inside a start tag");
@@ -21,7 +21,7 @@ AttributeScanner::Step AttributeScanner::Next() {
     while (p < n && IsNameChar(b[p]))
         ++p;
     if (p == an) return fail("a malformed attribute");
-    FName = QByteArrayView(b + an, p - an);
+    m_name = QByteArrayView(b + an, p - an);
     while (p < n && IsSpace(b[p]))
         ++p;
     if (p >= n || b[p] != '=') return fail("an attribute without a value");
@@ -33,7 +33,7 @@ AttributeScanner::Step AttributeScanner::Next() {
     const void* q = std::memchr(b + p, quote, static_cast<size_t>(n - p));
     if (!q) return fail("the file ends inside an attribute value");
     const qsizetype end = static_cast<const char*>(q) - b;
-    FRaw = QByteArrayView(b + p, end - p);
+    m_raw = QByteArrayView(b + p, end - p);
     p = end + 1;
     return Step::Attribute;
 }

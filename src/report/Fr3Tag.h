@@ -22,29 +22,29 @@ class AttributeScanner {
 public:
     enum class Step { Attribute, End, SelfClosingEnd, Error };
 
-    AttributeScanner(const char* Bytes, qsizetype Size, qsizetype Pos) : b(Bytes), n(Size), p(Pos) {}
+    AttributeScanner(const char* Bytes, qsizetype Size, qsizetype pos) : b(Bytes), n(Size), p(pos) {}
 
     // Attribute: Name and Raw (the bytes between the quotes) are set. End and
     // SelfClosingEnd: the tag's closing ">" or "/>" was passed. Error: Error() says what is
-    // wrong and Pos() is where.
-    Step Next();
+    // wrong and pos() is where.
+    Step next();
 
-    QByteArrayView Name() const { return FName; }
-    QByteArrayView Raw() const { return FRaw; }
-    const char* Error() const { return FError; }
-    qsizetype Pos() const { return p; }
+    QByteArrayView name() const { return m_name; }
+    QByteArrayView raw() const { return m_raw; }
+    const char* error() const { return m_error; }
+    qsizetype pos() const { return p; }
 
 private:
     Step fail(const char* What) {
-        FError = What;
+        m_error = What;
         return Step::Error;
     }
 
     const char* b;
     qsizetype n;
     qsizetype p;
-    QByteArrayView FName, FRaw;
-    const char* FError = nullptr;
+    QByteArrayView m_name, m_raw;
+    const char* m_error = nullptr;
 };
 
 } // namespace Fr3Tag

@@ -12,13 +12,13 @@ bool isMemoText(const TfrxComponent& c, const QByteArray& name) {
 }
 
 void newLine(QByteArray& out, const report::Fr3Layout& layout, int depth) {
-    out += layout.LineEnd;
-    out.append(static_cast<qsizetype>(depth) * layout.Indent, ' ');
+    out += layout.lineEnd;
+    out.append(static_cast<qsizetype>(depth) * layout.indent, ' ');
 }
 
 } // namespace
 
-void report::Fr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
+void report::Fr3Writer::writeStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
                                       const report::Fr3Encoding& Encoding) {
     const bool raw = !C.FChanged && !C.FStartTag.isEmpty() && C.FStartTag.endsWith("/>") == SelfClosing;
     if (raw) {
@@ -33,10 +33,10 @@ void report::Fr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, b
         Out += a.Name;
         Out += "=\"";
         if (a.Modified) {
-            const bool ansi = isMemoText(C, a.Name) ? Encoding.AnsiMemos : Encoding.AnsiStrings;
+            const bool ansi = isMemoText(C, a.Name) ? Encoding.ansiMemos : Encoding.ansiStrings;
             if (ansi && codePage == 0) {
                 codePage = C.CharsetCodePage();
-                if (codePage == 0) codePage = Encoding.CodePage;
+                if (codePage == 0) codePage = Encoding.codePage;
             }
             Out += frxEncodeAttribute(a.Value, ansi, codePage);
         } else if (a.Raw.contains('"')) {
@@ -51,15 +51,15 @@ void report::Fr3Writer::WriteStartTag(QByteArray& Out, const TfrxComponent& C, b
     Out += SelfClosing ? "/>" : ">";
 }
 
-QByteArray report::Fr3Writer::Write(const TfrxComponent& Root, const report::Fr3Layout& Layout,
+QByteArray report::Fr3Writer::write(const TfrxComponent& Root, const report::Fr3Layout& Layout,
                                     const report::Fr3Encoding& Encoding, bool SaveChildren,
                                     const TfrxComponent* Omit) {
     QByteArray out;
     out.reserve(Root.FSource.size() + 4096);
-    out += Layout.Prolog;
+    out += Layout.prolog;
     struct Frame {
-        const TfrxComponent* C;
-        size_t Next;
+        const TfrxComponent* c;
+        size_t next;
     };
     std::vector<Frame> stack;
     auto open = [&](const TfrxComponent& c, int depth) {
@@ -73,19 +73,19 @@ QByteArray report::Fr3Writer::Write(const TfrxComponent& Root, const report::Fr3
             else
                 newLine(out, Layout, depth);
         }
-        WriteStartTag(out, c, !keepOpen, Encoding);
+        writeStartTag(out, c, !keepOpen, Encoding);
         if (keepOpen) stack.push_back({&c, hasChildren ? size_t(0) : c.FObjects.size()});
     };
     open(Root, 0);
     while (!stack.empty()) {
         Frame& f = stack.back();
         const int depth = static_cast<int>(stack.size());
-        if (f.Next < f.C->FObjects.size()) {
-            const TfrxComponent& child = *f.C->FObjects[f.Next++];
+        if (f.next < f.c->FObjects.size()) {
+            const TfrxComponent& child = *f.c->FObjects[f.next++];
             if (&child != Omit) open(child, depth);
             continue;
         }
-        const TfrxComponent& c = *f.C;
+        const TfrxComponent& c = *f.c;
         stack.pop_back();
         if (c.FLaidOut && !c.FEndTag.isEmpty())
             out += c.FEndLead;
@@ -96,6 +96,6 @@ QByteArray report::Fr3Writer::Write(const TfrxComponent& Root, const report::Fr3
         else
             out += "</" + c.FElement + ">";
     }
-    out += Layout.Epilog;
+    out += Layout.epilog;
     return out;
 }

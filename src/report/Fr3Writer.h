@@ -14,12 +14,12 @@ namespace report {
 // given, is left out with its children.
 class Fr3Writer {
 public:
-    static QByteArray Write(const TfrxComponent& Root, const report::Fr3Layout& Layout,
+    static QByteArray write(const TfrxComponent& Root, const report::Fr3Layout& Layout,
                             const report::Fr3Encoding& Encoding, bool SaveChildren = true,
                             const TfrxComponent* Omit = nullptr);
 
 private:
-    static void WriteStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
+    static void writeStartTag(QByteArray& Out, const TfrxComponent& C, bool SelfClosing,
                               const report::Fr3Encoding& Encoding);
 };
 

@@ -179,8 +179,8 @@ bool skipValue(Cursor& c, int depth) {
 }
 
 struct Property {
-    QByteArrayView Name;
-    qsizetype ValueStart = 0, ValueEnd = 0;
+    QByteArrayView name;
+    qsizetype valueStart = 0, valueEnd = 0;
 };
 
 bool topLevel(QByteArrayView stream, std::vector<Property>& props) {
@@ -188,11 +188,11 @@ bool topLevel(QByteArrayView stream, std::vector<Property>& props) {
     while (!c.eof()) {
         if (c.peek() == 0 && c.p == stream.size() - 1) return true; // a lone closing 0x00
         Property prop;
-        prop.Name = c.take(c.u8());
-        if (!c.ok || prop.Name.isEmpty()) return false;
-        prop.ValueStart = c.p;
+        prop.name = c.take(c.u8());
+        if (!c.ok || prop.name.isEmpty()) return false;
+        prop.valueStart = c.p;
         if (!skipValue(c, 0)) return false;
-        prop.ValueEnd = c.p;
+        prop.valueEnd = c.p;
         props.push_back(prop);
     }
     return true;
@@ -269,8 +269,8 @@ std::optional<std::vector<Fields>> readEntries(QByteArrayView Stream, QByteArray
     if (!topLevel(Stream, props)) return std::nullopt;
     std::vector<Fields> list;
     for (const Property& prop : props) {
-        if (prop.Name != PropName) continue;
-        Cursor c{Stream.sliced(prop.ValueStart, prop.ValueEnd - prop.ValueStart)};
+        if (prop.name != PropName) continue;
+        Cursor c{Stream.sliced(prop.valueStart, prop.valueEnd - prop.valueStart)};
         const unsigned char tag = c.u8();
         if (tag == vaList) {
             while (c.ok && !c.eof() && c.peek() != 0) {
@@ -365,8 +365,8 @@ std::optional<QByteArray> TfrxPropData::WriteDataSets(QByteArrayView Stream, con
     if (!topLevel(Stream, props)) return std::nullopt;
     const Property* found = nullptr;
     for (const Property& prop : props)
-        if (prop.Name == "Datasets") found = &prop;
-    const bool collection = found && Stream[found->ValueStart] == static_cast<char>(vaCollection);
+        if (prop.name == "Datasets") found = &prop;
+    const bool collection = found && Stream[found->valueStart] == static_cast<char>(vaCollection);
     auto encode = [&](const QString& s) { return frxEncodeAttribute(s, Ansi, CodePage); };
     QByteArray value;
     if (collection) {
@@ -407,14 +407,14 @@ std::optional<QByteArray> TfrxPropData::WriteDataSets(QByteArrayView Stream, con
     }
     QByteArray out;
     if (found) {
-        out += Stream.first(found->ValueStart);
+        out += Stream.first(found->valueStart);
         out += value;
-        out += Stream.sliced(found->ValueEnd);
+        out += Stream.sliced(found->valueEnd);
     } else {
         // A stream that ends with a lone 0x00 keeps it last.
         const bool trailingZero =
             !Stream.isEmpty() &&
-            (props.empty() ? Stream.size() == 1 : props.back().ValueEnd == Stream.size() - 1);
+            (props.empty() ? Stream.size() == 1 : props.back().valueEnd == Stream.size() - 1);
         out += trailingZero ? Stream.first(Stream.size() - 1) : Stream;
         putShort(out, "Datasets");
         out += value;

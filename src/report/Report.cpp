@@ -489,7 +489,7 @@ void TfrxReport::ReportLoadErrors() {
 void TfrxReport::ReadPlain(const QByteArray& Bytes) {
     report::Fr3Layout layout;
     QString error;
-    std::unique_ptr<TfrxComponent> root = report::Fr3Reader::Read(Bytes, layout, &error);
+    std::unique_ptr<TfrxComponent> root = report::Fr3Reader::read(Bytes, layout, &error);
     if (!root) {
         FErrors << error;
         return;
@@ -497,10 +497,10 @@ void TfrxReport::ReadPlain(const QByteArray& Bytes) {
     FRoot = std::move(root);
     FRoot->FOwnerReport = this;
     FCodePage = 0;
-    FProlog = layout.Prolog;
-    FEpilog = layout.Epilog;
-    FLineEnd = layout.LineEnd;
-    FIndent = layout.Indent;
+    FProlog = layout.prolog;
+    FEpilog = layout.epilog;
+    FLineEnd = layout.lineEnd;
+    FIndent = layout.indent;
     FAnsiStrings = FProlog.contains("<?xml") && !FProlog.contains("standalone");
     const QString version = Version();
     FOldMemoLayout = version.isEmpty() || version.startsWith(u"3.");
@@ -653,14 +653,14 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
     if (!stored.isEmpty() && !TfrxReportStorage::IsPasswordHash(stored))
         FRoot->SetProp(QStringLiteral("ReportOptions.Password"), TfrxReportStorage::HashPassword(stored));
     report::Fr3Layout layout;
-    layout.Prolog = FProlog;
-    layout.Epilog = FEpilog;
-    layout.LineEnd = FLineEnd;
-    layout.Indent = FIndent;
+    layout.prolog = FProlog;
+    layout.epilog = FEpilog;
+    layout.lineEnd = FLineEnd;
+    layout.indent = FIndent;
     report::Fr3Encoding encoding;
-    encoding.AnsiStrings = FAnsiStrings;
-    encoding.AnsiMemos = FAnsiMemos;
-    encoding.CodePage = AnsiCodePage();
+    encoding.ansiStrings = FAnsiStrings;
+    encoding.ansiMemos = FAnsiMemos;
+    encoding.codePage = AnsiCodePage();
     const TfrxComponent* omit = nullptr;
     if (FAddedDataPage && FRoot->IndexOfObject(FAddedDataPage) >= 0 && FAddedDataPage->ObjectCount() == 0) {
         const std::unique_ptr<TfrxComponent> fresh = newDataPage();
@@ -670,7 +670,7 @@ QByteArray TfrxReport::SavePlain(bool SaveChildren) {
             same = made[i].Name == now[i].Name && made[i].Value == now[i].Value;
         if (same) omit = FAddedDataPage;
     }
-    return report::Fr3Writer::Write(*FRoot, layout, encoding, SaveChildren, omit);
+    return report::Fr3Writer::write(*FRoot, layout, encoding, SaveChildren, omit);
 }
 
 void TfrxReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDefaultValues,

@@ -34,9 +34,9 @@ void TfrxComponent::ForEachAttribute(const std::function<bool(const TfrxAttribut
     // The reader checked this tag; walking it again cannot fail.
     Fr3Tag::AttributeScanner scanner(FStartTag.constData(), FStartTag.size(), 1 + FElement.size());
     TfrxAttribute a;
-    while (scanner.Next() == Fr3Tag::AttributeScanner::Step::Attribute) {
-        a.Name = QByteArray::fromRawData(scanner.Name().data(), scanner.Name().size());
-        a.Raw = QByteArray::fromRawData(scanner.Raw().data(), scanner.Raw().size());
+    while (scanner.next() == Fr3Tag::AttributeScanner::Step::Attribute) {
+        a.Name = QByteArray::fromRawData(scanner.name().data(), scanner.name().size());
+        a.Raw = QByteArray::fromRawData(scanner.raw().data(), scanner.raw().size());
         if (!Visit(a)) return;
     }
 }

@@ -13,9 +13,9 @@
 namespace {
 
 struct HighByte {
-    char16_t Char;
-    unsigned char Utf8Length;
-    char Utf8[3];
+    char16_t character;
+    unsigned char utf8Length;
+    char utf8[3];
 };
 
 // What each byte from 80 up stands for when it does not begin a valid UTF-8 sequence.
@@ -27,9 +27,9 @@ const std::array<HighByte, 128>& highBytes() {
             const QString s = decodeCodePage(QByteArrayView(&byte, 1), 1250);
             const QByteArray u = s.toUtf8();
             HighByte& h = t[static_cast<std::size_t>(b - 0x80)];
-            h.Char = s.at(0).unicode();
-            h.Utf8Length = static_cast<unsigned char>(u.size());
-            std::memcpy(h.Utf8, u.constData(), static_cast<std::size_t>(u.size()));
+            h.character = s.at(0).unicode();
+            h.utf8Length = static_cast<unsigned char>(u.size());
+            std::memcpy(h.utf8, u.constData(), static_cast<std::size_t>(u.size()));
         }
         return t;
     }();
@@ -54,9 +54,9 @@ char* putUtf8(char* d, char16_t c) {
 // repair only looks at BMP characters; anything else reads as 0xFFFF here) and its length in
 // bytes. Raw tells whether the bytes are already its UTF-8 form.
 struct Decoded {
-    char16_t Char;
-    int Length;
-    bool Raw;
+    char16_t character;
+    int length;
+    bool raw;
 };
 
 Decoded decodeAt(const unsigned char* p, const unsigned char* end) {
@@ -70,7 +70,7 @@ Decoded decodeAt(const unsigned char* p, const unsigned char* end) {
     case 4:
         return {0xFFFF, 4, true};
     default:
-        return {highBytes()[c - 0x80u].Char, 1, false};
+        return {highBytes()[c - 0x80u].character, 1, false};
     }
 }
 
@@ -85,15 +85,15 @@ inline bool needsAttention(std::uint64_t w) {
 
 } // namespace
 
-scan::ReportText scan::ReportText::Decode(std::string_view Bytes) {
+scan::ReportText scan::ReportText::decode(std::string_view Bytes) {
     scan::ReportText text;
     // A byte grows to at most three UTF-8 bytes (a Windows-1250 character from U+0800 up).
-    text.FData.reset(new char[MaxDecodedSize(Bytes.size())]);
-    text.FSize = DecodeTo(Bytes, text.FData.get());
+    text.m_data.reset(new char[maxDecodedSize(Bytes.size())]);
+    text.m_size = decodeTo(Bytes, text.m_data.get());
     return text;
 }
 
-std::size_t scan::ReportText::DecodeTo(std::string_view Bytes, char* Out) {
+std::size_t scan::ReportText::decodeTo(std::string_view Bytes, char* Out) {
     char* d = Out;
     const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
     const auto* const end = p + Bytes.size();
@@ -148,29 +148,30 @@ std::size_t scan::ReportText::DecodeTo(std::string_view Bytes, char* Out) {
             continue;
         }
         const Decoded first = decodeAt(p, end);
-        if (first.Char == ReportTextRepair::kLacuteL || first.Char == ReportTextRepair::kAdiaeresis) {
-            if (p + first.Length < end) {
-                const Decoded second = decodeAt(p + first.Length, end);
-                if (const char16_t pair = ReportTextRepair::RepairPair(first.Char, second.Char)) {
+        if (first.character == ReportTextRepair::kLacuteL ||
+            first.character == ReportTextRepair::kAdiaeresis) {
+            if (p + first.length < end) {
+                const Decoded second = decodeAt(p + first.length, end);
+                if (const char16_t pair = ReportTextRepair::RepairPair(first.character, second.character)) {
                     d = putUtf8(d, pair);
-                    p += first.Length + second.Length;
+                    p += first.length + second.length;
                     continue;
                 }
             }
-            d = putUtf8(d, first.Char == ReportTextRepair::kAdiaeresis ? ReportTextRepair::kDStroke
-                                                                       : first.Char);
-            p += first.Length;
+            d = putUtf8(d, first.character == ReportTextRepair::kAdiaeresis ? ReportTextRepair::kDStroke
+                                                                            : first.character);
+            p += first.length;
             continue;
         }
-        if (first.Raw) {
-            std::memcpy(d, p, static_cast<std::size_t>(first.Length));
-            d += first.Length;
+        if (first.raw) {
+            std::memcpy(d, p, static_cast<std::size_t>(first.length));
+            d += first.length;
         } else {
             const HighByte& h = high[c - 0x80u];
-            std::memcpy(d, h.Utf8, h.Utf8Length);
-            d += h.Utf8Length;
+            std::memcpy(d, h.utf8, h.utf8Length);
+            d += h.utf8Length;
         }
-        p += first.Length;
+        p += first.length;
     }
     return static_cast<std::size_t>(d - Out);
 }

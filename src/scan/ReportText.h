@@ -12,19 +12,19 @@ namespace scan {
 // FixReportText(decodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
 class ReportText {
 public:
-    static ReportText Decode(std::string_view Bytes);
-    // Decodes into Out, which must hold MaxDecodedSize(Bytes.size()) bytes; returns the
+    static ReportText decode(std::string_view Bytes);
+    // Decodes into Out, which must hold maxDecodedSize(Bytes.size()) bytes; returns the
     // length written. Text cut after a line feed decodes piece by piece to the same result.
-    static std::size_t DecodeTo(std::string_view Bytes, char* Out);
-    static constexpr std::size_t MaxDecodedSize(std::size_t ByteCount) { return ByteCount * 3 + 16; }
+    static std::size_t decodeTo(std::string_view Bytes, char* Out);
+    static constexpr std::size_t maxDecodedSize(std::size_t ByteCount) { return ByteCount * 3 + 16; }
 
     ReportText() = default;
-    std::string_view View() const { return {FData.get(), FSize}; }
+    std::string_view view() const { return {m_data.get(), m_size}; }
 
 private:
     // Uninitialised storage: only the bytes written are touched.
-    std::unique_ptr<char[]> FData;
-    std::size_t FSize = 0;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
 };
 
 } // namespace scan

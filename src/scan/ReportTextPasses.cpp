@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-void scan::ReportTextPasses::Run(std::string_view Bytes, const scan::ScanPatterns::DataSetMatch& OnDataSet,
+void scan::ReportTextPasses::run(std::string_view Bytes, const scan::ScanPatterns::DataSetMatch& OnDataSet,
                                  const scan::ScanPatterns::FieldMatch& OnField, std::size_t PieceSize) {
-    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::instance();
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     std::unordered_set<std::string, scan::ScanPatterns::SeenHash, std::equal_to<>> dataSets;
@@ -27,17 +27,17 @@ void scan::ReportTextPasses::Run(std::string_view Bytes, const scan::ScanPattern
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - Bytes.data()) + 1 : Bytes.size();
         }
         const std::string_view piece = Bytes.substr(pos, cut - pos);
-        if (scan::ReportText::MaxDecodedSize(piece.size()) > capacity) {
-            capacity = scan::ReportText::MaxDecodedSize(piece.size());
+        if (scan::ReportText::maxDecodedSize(piece.size()) > capacity) {
+            capacity = scan::ReportText::maxDecodedSize(piece.size());
             buffer.reset(new char[capacity]);
         }
-        const std::string_view text(buffer.get(), scan::ReportText::DecodeTo(piece, buffer.get()));
-        patterns.ForEachDataSetName(text, [&](std::string_view name) {
+        const std::string_view text(buffer.get(), scan::ReportText::decodeTo(piece, buffer.get()));
+        patterns.forEachDataSetName(text, [&](std::string_view name) {
             if (dataSets.find(name) != dataSets.end()) return;
             dataSets.emplace(name);
             OnDataSet(name);
         });
-        patterns.ForEachNewFieldReference(
+        patterns.forEachNewFieldReference(
             text, seenFields,
             [&](std::string_view table, std::string_view field) { fields.emplace_back(table, field); });
         pos = cut;

@@ -66,7 +66,7 @@ void ScanForDataSets(QIODevice& Stream, TDesignerTables& Tables, TComponent* AOw
     // Released on the way out, also on failure.
     const QByteArray bytes = allBytes(Stream);
     Stream.seek(Stream.size());
-    scan::ReportTextPasses::Run(
+    scan::ReportTextPasses::run(
         {bytes.constData(), static_cast<size_t>(bytes.size())},
         [&](std::string_view name) { Tables.GetfrxUserDataSetByName(fromUtf8(name), AOwner); },
         [&](std::string_view table, std::string_view field) {

@@ -17,14 +17,14 @@ QString trimControlsAndSpaces(const QString& s) {
 } // namespace
 
 void ScanForExtraFields(const QStringList& MemoLines, const scan::AddFieldProc& AddField) {
-    const scan::ScanPatterns& patterns = scan::ScanPatterns::Instance();
+    const scan::ScanPatterns& patterns = scan::ScanPatterns::instance();
     for (const QString& memoLine : MemoLines) {
         QString line = memoLine;
         const qsizetype hash = line.indexOf(QLatin1Char('#'));
         if (hash >= 0) line.truncate(hash);
         line = trimControlsAndSpaces(line);
         QString table, fields;
-        if (!patterns.MatchExtraFields(line, &table, &fields)) continue;
+        if (!patterns.matchExtraFields(line, &table, &fields)) continue;
         for (const QString& field : SplitDelimitedText(fields, QLatin1Char(';')))
             AddField(table, field);
     }

@@ -46,11 +46,11 @@ pcre2_code* compile(const char* pattern, std::uint32_t options = 0) {
 }
 
 struct MatchData {
-    explicit MatchData(const pcre2_code* code) : Data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
-    ~MatchData() { pcre2_match_data_free(Data); }
+    explicit MatchData(const pcre2_code* code) : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+    ~MatchData() { pcre2_match_data_free(data); }
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
-    pcre2_match_data* Data;
+    pcre2_match_data* data;
 };
 
 std::string_view group(std::string_view subject, const PCRE2_SIZE* ov, int n) {
@@ -153,23 +153,23 @@ struct scan::ScanPatterns::Compiled {
     bool Jit = false;
 };
 
-const scan::ScanPatterns& scan::ScanPatterns::Instance() {
+const scan::ScanPatterns& scan::ScanPatterns::instance() {
     static const scan::ScanPatterns patterns;
     return patterns;
 }
 
 scan::ScanPatterns::ScanPatterns()
-    : FDataSet(new Compiled(kDataSetPattern)),
-      FDataSetAnchored(new Compiled(kDataSetPattern, PCRE2_ANCHORED)), FField(new Compiled(kFieldPattern)),
-      FFieldAnchored(new Compiled(kFieldPattern, PCRE2_ANCHORED)),
-      FExtraFields(new Compiled(kExtraFieldsPattern)) {}
+    : m_dataSet(new Compiled(kDataSetPattern)),
+      m_dataSetAnchored(new Compiled(kDataSetPattern, PCRE2_ANCHORED)), m_field(new Compiled(kFieldPattern)),
+      m_fieldAnchored(new Compiled(kFieldPattern, PCRE2_ANCHORED)),
+      m_extraFields(new Compiled(kExtraFieldsPattern)) {}
 
 scan::ScanPatterns::~ScanPatterns() {
-    delete FDataSet;
-    delete FDataSetAnchored;
-    delete FField;
-    delete FFieldAnchored;
-    delete FExtraFields;
+    delete m_dataSet;
+    delete m_dataSetAnchored;
+    delete m_field;
+    delete m_fieldAnchored;
+    delete m_extraFields;
 }
 
 namespace {
@@ -180,21 +180,21 @@ void findAll(const Compiled& pattern, std::string_view text, OnMatch&& onMatch) 
     MatchData md(pattern.Code);
     PCRE2_SIZE offset = 0;
     while (offset < text.size()) {
-        if (pattern.Match(text, offset, md.Data) < 0) break;
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+        if (pattern.Match(text, offset, md.data) < 0) break;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
         onMatch(ov);
         offset = ov[1];
     }
 }
 } // namespace
 
-void scan::ScanPatterns::ForEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const {
-    findAll(*FDataSet, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
+void scan::ScanPatterns::forEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const {
+    findAll(*m_dataSet, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1)); });
 }
 
 // Every match starts with the keyword, whose "tN" (in any ASCII case) sits six bytes in.
-void scan::ScanPatterns::ForEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const {
-    MatchData md(FDataSetAnchored->Code);
+void scan::ScanPatterns::forEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const {
+    MatchData md(m_dataSetAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
     const char* from = begin + std::min<std::size_t>(Text.size(), kKeywordTN);
@@ -202,8 +202,8 @@ void scan::ScanPatterns::ForEachDataSetName(std::string_view Text, const DataSet
         const char* t = findKeywordTN(from, end);
         if (t == end) break;
         const auto start = static_cast<PCRE2_SIZE>(t - kKeywordTN - begin);
-        if (FDataSetAnchored->Match(Text, start, md.Data) >= 0) {
-            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+        if (m_dataSetAnchored->Match(Text, start, md.data) >= 0) {
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
             OnMatch(group(Text, ov, 1));
             // The next keyword starts at the match's end at the earliest.
             from = std::min(end, begin + ov[1] + kKeywordTN);
@@ -213,8 +213,8 @@ void scan::ScanPatterns::ForEachDataSetName(std::string_view Text, const DataSet
     }
 }
 
-void scan::ScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const {
-    findAll(*FField, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
+void scan::ScanPatterns::forEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const {
+    findAll(*m_field, Text, [&](const PCRE2_SIZE* ov) { OnMatch(group(Text, ov, 1), group(Text, ov, 2)); });
 }
 
 // A field match is a table name that runs without a break up to `."`, so the match that the
@@ -222,9 +222,9 @@ void scan::ScanPatterns::ForEachFieldReferencePlain(std::string_view Text, const
 // within reach; it starts at the leftmost such letter, and whether the rest matches does not
 // depend on where the name starts. PCRE2, anchored there, decides it.
 template <typename OnMatch>
-void scan::ScanPatterns::ScanFieldReferences(std::string_view Text, SeenFieldMatches* Seen,
+void scan::ScanPatterns::scanFieldReferences(std::string_view Text, SeenFieldMatches* Seen,
                                              OnMatch&& onMatch) const {
-    MatchData md(FFieldAnchored->Code);
+    MatchData md(m_fieldAnchored->Code);
     const char* const begin = Text.data();
     const char* const end = begin + Text.size();
     const char* low = begin; // no match starts before the end of the previous one
@@ -245,8 +245,8 @@ void scan::ScanPatterns::ScanFieldReferences(std::string_view Text, SeenFieldMat
                     continue;
                 }
             }
-            if (FFieldAnchored->Match(Text, static_cast<PCRE2_SIZE>(start - begin), md.Data) >= 0) {
-                const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+            if (m_fieldAnchored->Match(Text, static_cast<PCRE2_SIZE>(start - begin), md.data) >= 0) {
+                const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
                 if (Seen) Seen->emplace(Text.substr(ov[0], ov[1] - ov[0]));
                 onMatch(group(Text, ov, 1), group(Text, ov, 2));
                 low = from = begin + ov[1];
@@ -257,22 +257,22 @@ void scan::ScanPatterns::ScanFieldReferences(std::string_view Text, SeenFieldMat
     }
 }
 
-void scan::ScanPatterns::ForEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const {
-    ScanFieldReferences(Text, nullptr, OnMatch);
+void scan::ScanPatterns::forEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const {
+    scanFieldReferences(Text, nullptr, OnMatch);
 }
 
-void scan::ScanPatterns::ForEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
+void scan::ScanPatterns::forEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
                                                   const FieldMatch& OnNew) const {
-    ScanFieldReferences(Text, &Seen, OnNew);
+    scanFieldReferences(Text, &Seen, OnNew);
 }
 
-bool scan::ScanPatterns::MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const {
+bool scan::ScanPatterns::matchExtraFields(const QString& Line, QString* Table, QString* Fields) const {
     const QByteArray utf8 = Line.toUtf8();
-    MatchData md(FExtraFields->Code);
-    const int rc = pcre2_match(FExtraFields->Code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
-                               static_cast<PCRE2_SIZE>(utf8.size()), 0, 0, md.Data, nullptr);
+    MatchData md(m_extraFields->Code);
+    const int rc = pcre2_match(m_extraFields->Code, reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
+                               static_cast<PCRE2_SIZE>(utf8.size()), 0, 0, md.data, nullptr);
     if (rc < 0) return false;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.Data);
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.data);
     const std::string_view subject(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     const std::string_view table = group(subject, ov, 1);
     const std::string_view fields = group(subject, ov, 2);

@@ -27,34 +27,34 @@ public:
     using DataSetMatch = std::function<void(std::string_view Name)>;
     using FieldMatch = std::function<void(std::string_view Table, std::string_view Field)>;
 
-    static const ScanPatterns& Instance();
+    static const ScanPatterns& instance();
 
     // Group 1 of every match of DataSetName="([A-Z]\w{0,50})", left to right. Looks for the
     // "tN" of the keyword first and lets PCRE2 decide each match from there.
-    void ForEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const;
+    void forEachDataSetName(std::string_view Text, const DataSetMatch& OnMatch) const;
     // The same matches from a plain PCRE2 find-all over the whole text.
-    void ForEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const;
+    void forEachDataSetNamePlain(std::string_view Text, const DataSetMatch& OnMatch) const;
     // Groups 1 and 2 of every match of ([A-Z]\w{0,50})\."(\w[^"\r\n]*)", left to right.
     // Looks for the `."` every match holds first and lets PCRE2 decide each match from there.
-    void ForEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const;
+    void forEachFieldReference(std::string_view Text, const FieldMatch& OnMatch) const;
     // The texts of field matches seen so far, whole ("Table.\"Field\"").
     struct SeenHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     using SeenFieldMatches = std::unordered_set<std::string, SeenHash, std::equal_to<>>;
-    // As ForEachFieldReference, but only matches whose text is not in Seen yet are reported,
+    // As forEachFieldReference, but only matches whose text is not in Seen yet are reported,
     // and added to it. A candidate whose text up to its closing quote is in Seen is passed
     // over without asking PCRE2 again: the same bytes always make the same match, and most
     // references in a report are repeats.
-    void ForEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
+    void forEachNewFieldReference(std::string_view Text, SeenFieldMatches& Seen,
                                   const FieldMatch& OnNew) const;
     // The same matches from a plain PCRE2 find-all over the whole text; the reference the
     // fast form is checked against.
-    void ForEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const;
+    void forEachFieldReferencePlain(std::string_view Text, const FieldMatch& OnMatch) const;
 
     // ^(\w+)\.ExtraFields\s*=\s*(.+) against one memo line.
-    bool MatchExtraFields(const QString& Line, QString* Table, QString* Fields) const;
+    bool matchExtraFields(const QString& Line, QString* Table, QString* Fields) const;
 
     ScanPatterns(const ScanPatterns&) = delete;
     ScanPatterns& operator=(const ScanPatterns&) = delete;
@@ -63,14 +63,14 @@ private:
     ScanPatterns();
     ~ScanPatterns();
     template <typename OnMatch>
-    void ScanFieldReferences(std::string_view Text, SeenFieldMatches* Seen, OnMatch&& onMatch) const;
+    void scanFieldReferences(std::string_view Text, SeenFieldMatches* Seen, OnMatch&& onMatch) const;
 
     struct Compiled;
-    Compiled* FDataSet;
-    Compiled* FDataSetAnchored;
-    Compiled* FField;
-    Compiled* FFieldAnchored; // the field pattern anchored at compile time, so that JIT runs it
-    Compiled* FExtraFields;
+    Compiled* m_dataSet;
+    Compiled* m_dataSetAnchored;
+    Compiled* m_field;
+    Compiled* m_fieldAnchored; // the field pattern anchored at compile time, so that JIT runs it
+    Compiled* m_extraFields;
 };
 
 } // namespace scan

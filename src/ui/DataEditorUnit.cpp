@@ -17,20 +17,20 @@ namespace {
 // Sets a flag for the span of a scope, whatever way the scope ends.
 class FlagScope {
 public:
-    explicit FlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~FlagScope() { FFlag = false; }
+    explicit FlagScope(bool& Flag) : m_flag(Flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
-    bool& FFlag;
+    bool& m_flag;
 };
 
 // Column 0 of the focused row; no focused row or no value reads as empty.
 QString FocusedName(const ui::GridDataController* View) {
-    const int record = View->FocusedRecordIndex();
+    const int record = View->focusedRecordIndex();
     if (record < 0) return QString();
-    const QVariant value = View->Value(record, 0);
+    const QVariant value = View->value(record, 0);
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -55,30 +55,30 @@ TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(
 
     tvTables = new ui::GridDataController(this);
     ui::GridColumn table;
-    table.Caption = QStringLiteral("Table");
-    table.Width = 179;
-    tvTablesNames = tvTables->AddColumn(table);
+    table.caption = QStringLiteral("Table");
+    table.width = 179;
+    tvTablesNames = tvTables->addColumn(table);
 
     tvFields = new ui::GridDataController(this);
     ui::GridColumn name;
-    name.Caption = QStringLiteral("Name");
-    name.Width = 170;
-    name.Compare = ui::GridSortCompare::LocaleCaseSensitive;
-    tvFieldsName = tvFields->AddColumn(name);
+    name.caption = QStringLiteral("Name");
+    name.width = 170;
+    name.compare = ui::GridSortCompare::LocaleCaseSensitive;
+    tvFieldsName = tvFields->addColumn(name);
     ui::GridColumn type;
-    type.Caption = QStringLiteral("Type");
-    type.Width = 100;
-    type.Editor = ui::GridEditorKind::FixedList;
-    type.Items = QStringList{QStringLiteral("string"), QStringLiteral("date"), QStringLiteral("float"),
+    type.caption = QStringLiteral("Type");
+    type.width = 100;
+    type.editor = ui::GridEditorKind::FixedList;
+    type.items = QStringList{QStringLiteral("string"), QStringLiteral("date"), QStringLiteral("float"),
                              QStringLiteral("integer")};
-    type.Compare = ui::GridSortCompare::LocaleCaseSensitive;
-    tvFieldsType = tvFields->AddColumn(type);
+    type.compare = ui::GridSortCompare::LocaleCaseSensitive;
+    tvFieldsType = tvFields->addColumn(type);
     // Carries no data; kept for the column layout, not shown.
     ui::GridColumn column1;
-    column1.Width = 60;
-    column1.Visible = false;
-    column1.Compare = ui::GridSortCompare::LocaleCaseSensitive;
-    tvFieldsColumn1 = tvFields->AddColumn(column1);
+    column1.width = 60;
+    column1.visible = false;
+    column1.compare = ui::GridSortCompare::LocaleCaseSensitive;
+    tvFieldsColumn1 = tvFields->addColumn(column1);
 
     Panel2 = new QWidget(this);
     grTables = new ui::GridTableView(tvTables, Panel2);
@@ -86,7 +86,7 @@ TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(
     grTables->setFixedWidth(250);
     cxGrid = new ui::GridTableView(tvFields, Panel2);
     cxGrid->setObjectName(QStringLiteral("cxGrid"));
-    cxGrid->SetIncSearch(true);
+    cxGrid->setIncSearch(true);
 
     auto* panelLayout = new QHBoxLayout(Panel2);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -98,22 +98,22 @@ TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(
     layout->addWidget(Panel2);
     resize(613, 323);
 
-    tvTables->OnFocusedRecordChanged = [this] { tvTablesFocusedRecordChanged(); };
-    tvTables->OnBeforePost = [this] { tvTablesDataControllerBeforePost(); };
-    grTables->OnExit = [this] { grTablesExit(); };
-    tvFields->OnNewRecord = [this](int RecordIndex) { tvFieldsDataControllerNewRecord(RecordIndex); };
-    tvFields->OnBeforePost = [this] { tvFieldsDataControllerBeforePost(); };
-    cxGrid->OnExit = [this] { cxGridExit(); };
+    tvTables->onFocusedRecordChanged = [this] { tvTablesFocusedRecordChanged(); };
+    tvTables->onBeforePost = [this] { tvTablesDataControllerBeforePost(); };
+    grTables->onExit = [this] { grTablesExit(); };
+    tvFields->onNewRecord = [this](int RecordIndex) { tvFieldsDataControllerNewRecord(RecordIndex); };
+    tvFields->onBeforePost = [this] { tvFieldsDataControllerBeforePost(); };
+    cxGrid->onExit = [this] { cxGridExit(); };
 }
 
 TDataEditorForm::~TDataEditorForm() {
     // The grids' handlers must not reach a half-destroyed form.
-    tvTables->OnFocusedRecordChanged = nullptr;
-    tvTables->OnBeforePost = nullptr;
-    grTables->OnExit = nullptr;
-    tvFields->OnNewRecord = nullptr;
-    tvFields->OnBeforePost = nullptr;
-    cxGrid->OnExit = nullptr;
+    tvTables->onFocusedRecordChanged = nullptr;
+    tvTables->onBeforePost = nullptr;
+    grTables->onExit = nullptr;
+    tvFields->onNewRecord = nullptr;
+    tvFields->onBeforePost = nullptr;
+    cxGrid->onExit = nullptr;
 }
 
 void TDataEditorForm::showEvent(QShowEvent* Event) {
@@ -125,39 +125,39 @@ void TDataEditorForm::showEvent(QShowEvent* Event) {
 
 void TDataEditorForm::FormShow() {
     FlagScope initializing(FInitializing);
-    tvTables->BeginUpdate();
+    tvTables->beginUpdate();
     try {
         if (FTables)
             for (const TDesignerTables::TEntry& e : FTables->Entries()) {
-                const int record = tvTables->AppendRecord();
-                tvTables->SetValue(record, tvTablesNames, e.Key->UserName());
+                const int record = tvTables->appendRecord();
+                tvTables->setValue(record, tvTablesNames, e.Key->UserName());
             }
     } catch (...) {
-        tvTables->EndUpdate();
+        tvTables->endUpdate();
         throw;
     }
-    tvTables->EndUpdate();
+    tvTables->endUpdate();
 }
 
 void TDataEditorForm::tvTablesFocusedRecordChanged() {
     FlagScope initializing(FInitializingFields);
-    tvFields->SetRecordCount(0);
+    tvFields->setRecordCount(0);
     const QString name = FocusedName(tvTables);
     if (name.isEmpty() || !FTables) return;
     TDesignerDataSet* table = FTables->Item(FTables->frxUserDataSetByName(name));
-    tvFields->BeginUpdate();
+    tvFields->beginUpdate();
     try {
-        for (const QString& field : table->Fields().Keys()) {
-            const int record = tvFields->AppendRecord();
-            tvFields->SetValue(record, tvFieldsName, field);
+        for (const QString& field : table->Fields().keys()) {
+            const int record = tvFields->appendRecord();
+            tvFields->setValue(record, tvFieldsName, field);
             // Every field is offered as text, whatever type it is stored with.
-            tvFields->SetValue(record, tvFieldsType, QStringLiteral("string"));
+            tvFields->setValue(record, tvFieldsType, QStringLiteral("string"));
         }
     } catch (...) {
-        tvFields->EndUpdate();
+        tvFields->endUpdate();
         throw;
     }
-    tvFields->EndUpdate();
+    tvFields->endUpdate();
 }
 
 void TDataEditorForm::tvTablesDataControllerBeforePost() {
@@ -172,16 +172,16 @@ void TDataEditorForm::tvTablesDataControllerBeforePost() {
 }
 
 void TDataEditorForm::grTablesExit() {
-    tvTables->Post(true);
+    tvTables->post(true);
 }
 
 void TDataEditorForm::cxGridExit() {
     // A typed field would otherwise be lost when the user goes to the table list.
-    tvFields->Post();
+    tvFields->post();
 }
 
 void TDataEditorForm::tvFieldsDataControllerNewRecord(int RecordIndex) {
-    tvFields->SetValue(RecordIndex, tvFieldsType, QStringLiteral("string"));
+    tvFields->setValue(RecordIndex, tvFieldsType, QStringLiteral("string"));
 }
 
 void TDataEditorForm::tvFieldsDataControllerBeforePost() {
@@ -191,7 +191,7 @@ void TDataEditorForm::tvFieldsDataControllerBeforePost() {
     const QString tableName = FocusedName(tvTables);
     TfrxUserDataSet* table = FTables->frxUserDataSetByName(tableName);
     TDesignerDataSet* fields = FTables->Item(table);
-    if (fields->Fields().ContainsKey(field))
+    if (fields->Fields().containsKey(field))
         throw Exception(QStringLiteral("Tablica '%1' već sadrži polje '%2'").arg(tableName, field));
     // The Type column is not read: every field is stored as a Unicode string.
     TDesignerTables::AddField(table, fields, field);
@@ -200,14 +200,14 @@ void TDataEditorForm::tvFieldsDataControllerBeforePost() {
 void TDataEditorForm::closeEvent(QCloseEvent* Event) {
     // Closing is the only way to finish, so what was typed is posted rather than lost;
     // a refused row keeps the dialog open.
-    grTables->CommitEditor();
-    cxGrid->CommitEditor();
-    if (!RunGuarded(this, [this] { tvTables->Post(true); })) {
+    grTables->commitEditor();
+    cxGrid->commitEditor();
+    if (!RunGuarded(this, [this] { tvTables->post(true); })) {
         grTables->setFocus();
         Event->ignore();
         return;
     }
-    if (!RunGuarded(this, [this] { tvFields->Post(); })) {
+    if (!RunGuarded(this, [this] { tvFields->post(); })) {
         cxGrid->setFocus();
         Event->ignore();
         return;

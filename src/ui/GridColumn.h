@@ -20,12 +20,12 @@ enum class GridEditorKind {
 // One column of a grid: caption, design width (columns share the grid's width in
 // proportion to it) and how it edits and sorts.
 struct GridColumn {
-    QString Caption;
-    int Width = 64;
-    ui::GridEditorKind Editor = ui::GridEditorKind::Text;
-    QStringList Items; // the fixed list's items
-    ui::GridSortCompare Compare = ui::GridSortCompare::Ordinal;
-    bool Visible = true;
+    QString caption;
+    int width = 64;
+    ui::GridEditorKind editor = ui::GridEditorKind::Text;
+    QStringList items; // the fixed list's items
+    ui::GridSortCompare compare = ui::GridSortCompare::Ordinal;
+    bool visible = true;
 };
 
 } // namespace ui

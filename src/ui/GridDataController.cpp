@@ -16,380 +16,381 @@ ui::GridDataController::GridDataController(QObject* Parent) : QAbstractTableMode
 
 ui::GridDataController::~GridDataController() = default;
 
-int ui::GridDataController::AddColumn(const ui::GridColumn& Column) {
-    const int item = ItemCount();
+int ui::GridDataController::addColumn(const ui::GridColumn& Column) {
+    const int item = itemCount();
     beginInsertColumns(QModelIndex(), item, item);
-    FColumns.push_back(Column);
-    FFilters.emplace_back();
-    for (auto& r : FRecords)
-        r->Values.resize(ItemCount());
-    if (IsEditing()) FBuffer.resize(ItemCount());
+    m_columns.push_back(Column);
+    m_filters.emplace_back();
+    for (auto& r : m_records)
+        r->values.resize(itemCount());
+    if (isEditing()) m_buffer.resize(itemCount());
     endInsertColumns();
     return item;
 }
 
 // ---- records -------------------------------------------------------------------------
 
-int ui::GridDataController::IndexOf(const StoredRecord* Record) const {
-    for (size_t i = 0; i < FRecords.size(); ++i)
-        if (FRecords[i].get() == Record) return static_cast<int>(i);
+int ui::GridDataController::indexOf(const StoredRecord* Record) const {
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].get() == Record) return static_cast<int>(i);
     return -1;
 }
 
-int ui::GridDataController::RowOf(const StoredRecord* Record) const {
+int ui::GridDataController::rowOf(const StoredRecord* Record) const {
     if (!Record) return -1;
-    auto it = std::find(FRows.begin(), FRows.end(), Record);
-    return it == FRows.end() ? -1 : static_cast<int>(it - FRows.begin());
+    auto it = std::find(m_rows.begin(), m_rows.end(), Record);
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
 }
 
-void ui::GridDataController::SetRecordCount(int Count) {
+void ui::GridDataController::setRecordCount(int Count) {
     Count = std::max(Count, 0);
-    StoredRecord* previous = FFocused;
-    if (IsEditing() && IndexOf(FFocused) >= Count) {
+    StoredRecord* previous = m_focused;
+    if (isEditing() && indexOf(m_focused) >= Count) {
         // The pending row goes without being posted.
-        StoredRecord* pending = FFocused;
-        const bool inserted = FState == ui::GridEditState::Insert;
-        EndEditing();
-        if (inserted) RemoveRecord(pending);
+        StoredRecord* pending = m_focused;
+        const bool inserted = m_state == ui::GridEditState::Insert;
+        endEditing();
+        if (inserted) removeRecord(pending);
     }
-    while (RecordCount() > Count)
-        RemoveRecord(FRecords.back().get());
-    while (RecordCount() < Count)
-        AppendRecord();
-    if (FFocused != previous) FocusedChanged(previous);
+    while (recordCount() > Count)
+        removeRecord(m_records.back().get());
+    while (recordCount() < Count)
+        appendRecord();
+    if (m_focused != previous) focusedChanged(previous);
 }
 
-int ui::GridDataController::AppendRecord() {
+int ui::GridDataController::appendRecord() {
     auto record = std::make_unique<StoredRecord>();
-    record->Values.resize(ItemCount());
+    record->values.resize(itemCount());
     StoredRecord* r = record.get();
-    FRecords.push_back(std::move(record));
-    if (FUpdateCount == 0) beginInsertRows(QModelIndex(), VisibleRowCount(), VisibleRowCount());
-    FRows.push_back(r);
-    if (FUpdateCount == 0) endInsertRows();
-    if (FSortItem >= 0 || Filtered()) Rearrange();
-    return RecordCount() - 1;
+    m_records.push_back(std::move(record));
+    if (m_updateCount == 0) beginInsertRows(QModelIndex(), visibleRowCount(), visibleRowCount());
+    m_rows.push_back(r);
+    if (m_updateCount == 0) endInsertRows();
+    if (m_sortItem >= 0 || filtered()) rearrange();
+    return recordCount() - 1;
 }
 
-QVariant ui::GridDataController::Value(int RecordIndex, int ItemIndex) const {
-    if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount())
+QVariant ui::GridDataController::value(int RecordIndex, int ItemIndex) const {
+    if (RecordIndex < 0 || RecordIndex >= recordCount() || ItemIndex < 0 || ItemIndex >= itemCount())
         return QVariant();
-    const StoredRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
-    if (r == FFocused && IsEditing()) return FBuffer.value(ItemIndex);
-    return r->Values.value(ItemIndex);
+    const StoredRecord* r = m_records[static_cast<size_t>(RecordIndex)].get();
+    if (r == m_focused && isEditing()) return m_buffer.value(ItemIndex);
+    return r->values.value(ItemIndex);
 }
 
-void ui::GridDataController::SetValue(int RecordIndex, int ItemIndex, const QVariant& Value) {
-    if (RecordIndex < 0 || RecordIndex >= RecordCount() || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
-    StoredRecord* r = FRecords[static_cast<size_t>(RecordIndex)].get();
-    if (r == FFocused && IsEditing())
-        FBuffer[ItemIndex] = Value;
+void ui::GridDataController::setValue(int RecordIndex, int ItemIndex, const QVariant& Value) {
+    if (RecordIndex < 0 || RecordIndex >= recordCount() || ItemIndex < 0 || ItemIndex >= itemCount()) return;
+    StoredRecord* r = m_records[static_cast<size_t>(RecordIndex)].get();
+    if (r == m_focused && isEditing())
+        m_buffer[ItemIndex] = Value;
     else
-        r->Values[ItemIndex] = Value;
-    if (FUpdateCount > 0) return;
-    const int row = RowOf(r);
+        r->values[ItemIndex] = Value;
+    if (m_updateCount > 0) return;
+    const int row = rowOf(r);
     if (row >= 0) emit dataChanged(index(row, ItemIndex), index(row, ItemIndex));
-    if (ItemIndex == FSortItem || FFilters[static_cast<size_t>(ItemIndex)].Active()) Rearrange();
+    if (ItemIndex == m_sortItem || m_filters[static_cast<size_t>(ItemIndex)].active()) rearrange();
 }
 
-void ui::GridDataController::BeginUpdate() {
-    if (FUpdateCount++ == 0) beginResetModel();
+void ui::GridDataController::beginUpdate() {
+    if (m_updateCount++ == 0) beginResetModel();
 }
 
-void ui::GridDataController::EndUpdate() {
-    if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+void ui::GridDataController::endUpdate() {
+    if (m_updateCount == 0 || --m_updateCount > 0) return;
     endResetModel();
-    FRearrangePending = true;
-    Rearrange();
-    emit FocusedRowMoved();
+    m_rearrangePending = true;
+    rearrange();
+    emit focusedRowMoved();
 }
 
-void ui::GridDataController::RemoveRecord(StoredRecord* Record) {
-    const int row = RowOf(Record);
+void ui::GridDataController::removeRecord(StoredRecord* Record) {
+    const int row = rowOf(Record);
     if (row >= 0) {
-        if (FUpdateCount == 0) beginRemoveRows(QModelIndex(), row, row);
-        FRows.erase(FRows.begin() + row);
-        if (FUpdateCount == 0) endRemoveRows();
+        if (m_updateCount == 0) beginRemoveRows(QModelIndex(), row, row);
+        m_rows.erase(m_rows.begin() + row);
+        if (m_updateCount == 0) endRemoveRows();
     }
-    if (Record == FFocused) FFocused = nullptr;
-    if (Record == FFocusBeforeInsert) FFocusBeforeInsert = nullptr;
-    const int i = IndexOf(Record);
-    if (i >= 0) FRecords.erase(FRecords.begin() + i);
+    if (Record == m_focused) m_focused = nullptr;
+    if (Record == m_focusBeforeInsert) m_focusBeforeInsert = nullptr;
+    const int i = indexOf(Record);
+    if (i >= 0) m_records.erase(m_records.begin() + i);
 }
 
 // ---- rows and focus ------------------------------------------------------------------
 
-int ui::GridDataController::RowToRecord(int RowIndex) const {
-    if (RowIndex < 0 || RowIndex >= VisibleRowCount()) return -1;
-    return IndexOf(FRows[static_cast<size_t>(RowIndex)]);
+int ui::GridDataController::rowToRecord(int RowIndex) const {
+    if (RowIndex < 0 || RowIndex >= visibleRowCount()) return -1;
+    return indexOf(m_rows[static_cast<size_t>(RowIndex)]);
 }
 
-int ui::GridDataController::RecordToRow(int RecordIndex) const {
-    if (RecordIndex < 0 || RecordIndex >= RecordCount()) return -1;
-    return RowOf(FRecords[static_cast<size_t>(RecordIndex)].get());
+int ui::GridDataController::recordToRow(int RecordIndex) const {
+    if (RecordIndex < 0 || RecordIndex >= recordCount()) return -1;
+    return rowOf(m_records[static_cast<size_t>(RecordIndex)].get());
 }
 
-int ui::GridDataController::FocusedRowIndex() const {
-    return RowOf(FFocused);
+int ui::GridDataController::focusedRowIndex() const {
+    return rowOf(m_focused);
 }
-int ui::GridDataController::FocusedRecordIndex() const {
-    return FFocused ? IndexOf(FFocused) : -1;
+int ui::GridDataController::focusedRecordIndex() const {
+    return m_focused ? indexOf(m_focused) : -1;
 }
 
-void ui::GridDataController::SetFocusedRowIndex(int RowIndex) {
+void ui::GridDataController::setFocusedRowIndex(int RowIndex) {
     StoredRecord* target =
-        RowIndex >= 0 && RowIndex < VisibleRowCount() ? FRows[static_cast<size_t>(RowIndex)] : nullptr;
-    if (target == FFocused) return;
-    StoredRecord* previous = FFocused;
-    PostPending(false);
-    FocusRecord(target);
-    FocusedChanged(previous);
+        RowIndex >= 0 && RowIndex < visibleRowCount() ? m_rows[static_cast<size_t>(RowIndex)] : nullptr;
+    if (target == m_focused) return;
+    StoredRecord* previous = m_focused;
+    postPending(false);
+    focusRecord(target);
+    focusedChanged(previous);
 }
 
-void ui::GridDataController::FocusRecord(StoredRecord* Record) {
-    FFocused = Record;
-    emit FocusedRowMoved();
+void ui::GridDataController::focusRecord(StoredRecord* Record) {
+    m_focused = Record;
+    emit focusedRowMoved();
 }
 
-void ui::GridDataController::FocusedChanged(StoredRecord* Previous) {
-    emit FocusedRowMoved();
-    if (Previous != FFocused && OnFocusedRecordChanged) OnFocusedRecordChanged();
+void ui::GridDataController::focusedChanged(StoredRecord* Previous) {
+    emit focusedRowMoved();
+    if (Previous != m_focused && onFocusedRecordChanged) onFocusedRecordChanged();
 }
 
 // ---- editing -------------------------------------------------------------------------
 
-void ui::GridDataController::SetEditValue(int ItemIndex, const QVariant& Value) {
-    if (!FFocused || ItemIndex < 0 || ItemIndex >= ItemCount()) return;
+void ui::GridDataController::setEditValue(int ItemIndex, const QVariant& Value) {
+    if (!m_focused || ItemIndex < 0 || ItemIndex >= itemCount()) return;
     // Typing counts even when it ends with the text the cell had: the row is then posted
     // and checked like any other edit.
-    if (!IsEditing()) {
-        FState = ui::GridEditState::Edit;
-        FBuffer = FFocused->Values;
-        emit StateChanged();
+    if (!isEditing()) {
+        m_state = ui::GridEditState::Edit;
+        m_buffer = m_focused->values;
+        emit stateChanged();
     }
-    FBuffer[ItemIndex] = Value;
-    FModified = true;
-    const int row = FocusedRowIndex();
+    m_buffer[ItemIndex] = Value;
+    m_modified = true;
+    const int row = focusedRowIndex();
     emit dataChanged(index(row, ItemIndex), index(row, ItemIndex));
 }
 
-void ui::GridDataController::Insert() {
-    const int oldRow = FocusedRowIndex();
-    StoredRecord* previous = FFocused;
-    StoredRecord* before = FFocusBeforeInsert;
-    const PostResult posted = PostPending(false);
+void ui::GridDataController::insert() {
+    const int oldRow = focusedRowIndex();
+    StoredRecord* previous = m_focused;
+    StoredRecord* before = m_focusBeforeInsert;
+    const PostResult posted = postPending(false);
     int row;
     if (posted == PostResult::Dropped) {
         // The untouched new row made way for this one, at the same place.
-        row = std::min(oldRow, VisibleRowCount());
+        row = std::min(oldRow, visibleRowCount());
     } else {
-        before = FFocused;
-        row = FFocused ? FocusedRowIndex() : VisibleRowCount();
-        if (row < 0) row = std::min(std::max(oldRow, 0), VisibleRowCount());
+        before = m_focused;
+        row = m_focused ? focusedRowIndex() : visibleRowCount();
+        if (row < 0) row = std::min(std::max(oldRow, 0), visibleRowCount());
     }
     auto record = std::make_unique<StoredRecord>();
-    record->Values.resize(ItemCount());
+    record->values.resize(itemCount());
     StoredRecord* r = record.get();
-    const int at = row < VisibleRowCount() ? IndexOf(FRows[static_cast<size_t>(row)]) : RecordCount();
-    FRecords.insert(FRecords.begin() + at, std::move(record));
+    const int at = row < visibleRowCount() ? indexOf(m_rows[static_cast<size_t>(row)]) : recordCount();
+    m_records.insert(m_records.begin() + at, std::move(record));
     beginInsertRows(QModelIndex(), row, row);
-    FRows.insert(FRows.begin() + row, r);
+    m_rows.insert(m_rows.begin() + row, r);
     endInsertRows();
 
-    FFocusBeforeInsert = before;
-    FFocused = r;
-    FState = ui::GridEditState::Insert;
-    FBuffer = QVector<QVariant>(ItemCount());
-    FModified = false;
-    emit StateChanged();
-    if (OnNewRecord) OnNewRecord(at);
-    FocusedChanged(previous);
+    m_focusBeforeInsert = before;
+    m_focused = r;
+    m_state = ui::GridEditState::Insert;
+    m_buffer = QVector<QVariant>(itemCount());
+    m_modified = false;
+    emit stateChanged();
+    if (onNewRecord) onNewRecord(at);
+    focusedChanged(previous);
 }
 
-ui::GridDataController::PostResult ui::GridDataController::PostPending(bool Forced) {
-    if (!FFocused || !IsEditing()) return PostResult::Nothing;
-    if (FState == ui::GridEditState::Insert && !FModified) {
-        StoredRecord* dropped = FFocused;
-        EndEditing();
-        RemoveRecord(dropped);
+ui::GridDataController::PostResult ui::GridDataController::postPending(bool Forced) {
+    if (!m_focused || !isEditing()) return PostResult::Nothing;
+    if (m_state == ui::GridEditState::Insert && !m_modified) {
+        StoredRecord* dropped = m_focused;
+        endEditing();
+        removeRecord(dropped);
         return PostResult::Dropped;
     }
-    if (FState == ui::GridEditState::Edit && !FModified && !Forced) {
-        EndEditing();
+    if (m_state == ui::GridEditState::Edit && !m_modified && !Forced) {
+        endEditing();
         return PostResult::Nothing;
     }
     // May throw: the row then stays as the user left it.
-    if (OnBeforePost) OnBeforePost();
-    StoredRecord* posted = FFocused;
-    posted->Values = FBuffer;
+    if (onBeforePost) onBeforePost();
+    StoredRecord* posted = m_focused;
+    posted->values = m_buffer;
     // The posted values may put the row elsewhere in a sorted or filtered view.
-    if (FSortItem >= 0 || Filtered()) FRearrangePending = true;
-    EndEditing();
-    const int row = RowOf(posted);
-    if (row >= 0) emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
+    if (m_sortItem >= 0 || filtered()) m_rearrangePending = true;
+    endEditing();
+    const int row = rowOf(posted);
+    if (row >= 0) emit dataChanged(index(row, 0), index(row, itemCount() - 1));
     return PostResult::Posted;
 }
 
-void ui::GridDataController::Post(bool Forced) {
-    StoredRecord* previous = FFocused;
-    StoredRecord* before = FFocusBeforeInsert;
-    if (PostPending(Forced) == PostResult::Dropped) {
-        FFocused = before;
-        FocusedChanged(previous);
+void ui::GridDataController::post(bool Forced) {
+    StoredRecord* previous = m_focused;
+    StoredRecord* before = m_focusBeforeInsert;
+    if (postPending(Forced) == PostResult::Dropped) {
+        m_focused = before;
+        focusedChanged(previous);
     }
 }
 
-void ui::GridDataController::Cancel() {
-    if (!FFocused || !IsEditing()) return;
-    StoredRecord* previous = FFocused;
-    if (FState == ui::GridEditState::Insert) {
-        StoredRecord* before = FFocusBeforeInsert;
-        EndEditing();
-        RemoveRecord(previous);
-        FFocused = before;
-        FocusedChanged(previous);
+void ui::GridDataController::cancel() {
+    if (!m_focused || !isEditing()) return;
+    StoredRecord* previous = m_focused;
+    if (m_state == ui::GridEditState::Insert) {
+        StoredRecord* before = m_focusBeforeInsert;
+        endEditing();
+        removeRecord(previous);
+        m_focused = before;
+        focusedChanged(previous);
         return;
     }
-    EndEditing();
-    const int row = FocusedRowIndex();
-    emit dataChanged(index(row, 0), index(row, ItemCount() - 1));
+    endEditing();
+    const int row = focusedRowIndex();
+    emit dataChanged(index(row, 0), index(row, itemCount() - 1));
 }
 
-void ui::GridDataController::DeleteFocused() {
-    if (!FFocused) return;
-    if (FState == ui::GridEditState::Insert) {
-        Cancel();
+void ui::GridDataController::deleteFocused() {
+    if (!m_focused) return;
+    if (m_state == ui::GridEditState::Insert) {
+        cancel();
         return;
     }
-    StoredRecord* previous = FFocused;
-    if (IsEditing()) EndEditing();
-    const int row = std::max(FocusedRowIndex(), 0);
-    RemoveRecord(previous);
-    FFocused =
-        VisibleRowCount() == 0 ? nullptr : FRows[static_cast<size_t>(std::min(row, VisibleRowCount() - 1))];
-    FocusedChanged(previous);
+    StoredRecord* previous = m_focused;
+    if (isEditing()) endEditing();
+    const int row = std::max(focusedRowIndex(), 0);
+    removeRecord(previous);
+    m_focused =
+        visibleRowCount() == 0 ? nullptr : m_rows[static_cast<size_t>(std::min(row, visibleRowCount() - 1))];
+    focusedChanged(previous);
 }
 
-void ui::GridDataController::EndEditing() {
-    FState = ui::GridEditState::Browse;
-    FModified = false;
-    FBuffer.clear();
-    emit StateChanged();
-    if (FRearrangePending) Rearrange();
+void ui::GridDataController::endEditing() {
+    m_state = ui::GridEditState::Browse;
+    m_modified = false;
+    m_buffer.clear();
+    emit stateChanged();
+    if (m_rearrangePending) rearrange();
 }
 
 // ---- sorting and filtering -------------------------------------------------------------
 
-void ui::GridDataController::SetSorting(int ItemIndex, Qt::SortOrder Order) {
-    Post();
-    FSortItem = ItemIndex >= 0 && ItemIndex < ItemCount() ? ItemIndex : -1;
-    FSortOrder = Order;
-    FRearrangePending = true;
-    Rearrange();
-    emit SortingChanged();
+void ui::GridDataController::setSorting(int ItemIndex, Qt::SortOrder Order) {
+    post();
+    m_sortItem = ItemIndex >= 0 && ItemIndex < itemCount() ? ItemIndex : -1;
+    m_sortOrder = Order;
+    m_rearrangePending = true;
+    rearrange();
+    emit sortingChanged();
 }
 
-void ui::GridDataController::ClearSorting() {
-    SetSorting(-1, Qt::AscendingOrder);
+void ui::GridDataController::clearSorting() {
+    setSorting(-1, Qt::AscendingOrder);
 }
 
-void ui::GridDataController::SetFilter(int ItemIndex, const ui::GridFilter& Filter) {
-    if (ItemIndex < 0 || ItemIndex >= ItemCount()) return;
-    Post();
-    FFilters[static_cast<size_t>(ItemIndex)] = Filter;
-    FRearrangePending = true;
-    Rearrange();
-    emit FilterChanged();
+void ui::GridDataController::setFilter(int ItemIndex, const ui::GridFilter& Filter) {
+    if (ItemIndex < 0 || ItemIndex >= itemCount()) return;
+    post();
+    m_filters[static_cast<size_t>(ItemIndex)] = Filter;
+    m_rearrangePending = true;
+    rearrange();
+    emit filterChanged();
 }
 
-const ui::GridFilter& ui::GridDataController::Filter(int ItemIndex) const {
-    return FFilters.at(static_cast<size_t>(ItemIndex));
+const ui::GridFilter& ui::GridDataController::filter(int ItemIndex) const {
+    return m_filters.at(static_cast<size_t>(ItemIndex));
 }
 
-bool ui::GridDataController::Filtered() const {
-    return std::any_of(FFilters.begin(), FFilters.end(), [](const ui::GridFilter& f) { return f.Active(); });
+bool ui::GridDataController::filtered() const {
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [](const ui::GridFilter& f) { return f.active(); });
 }
 
-bool ui::GridDataController::Passes(const StoredRecord* Record) const {
-    for (size_t i = 0; i < FFilters.size(); ++i)
-        if (!FFilters[i].Accepts(TextOf(Record->Values.value(static_cast<int>(i))))) return false;
+bool ui::GridDataController::passes(const StoredRecord* Record) const {
+    for (size_t i = 0; i < m_filters.size(); ++i)
+        if (!m_filters[i].accepts(TextOf(Record->values.value(static_cast<int>(i))))) return false;
     return true;
 }
 
-int ui::GridDataController::CompareTexts(int ItemIndex, const QString& A, const QString& B) const {
-    if (Column(ItemIndex).Compare == ui::GridSortCompare::LocaleCaseSensitive) {
-        if (!FCollator) {
-            FCollator = std::make_unique<QCollator>(QLocale());
-            FCollator->setCaseSensitivity(Qt::CaseSensitive);
+int ui::GridDataController::compareTexts(int ItemIndex, const QString& A, const QString& B) const {
+    if (column(ItemIndex).compare == ui::GridSortCompare::LocaleCaseSensitive) {
+        if (!m_collator) {
+            m_collator = std::make_unique<QCollator>(QLocale());
+            m_collator->setCaseSensitivity(Qt::CaseSensitive);
         }
-        return FCollator->compare(A, B);
+        return m_collator->compare(A, B);
     }
     return A.compare(B, Qt::CaseSensitive);
 }
 
-void ui::GridDataController::Rearrange() {
-    if (FUpdateCount > 0 || IsEditing()) {
-        FRearrangePending = true;
+void ui::GridDataController::rearrange() {
+    if (m_updateCount > 0 || isEditing()) {
+        m_rearrangePending = true;
         return;
     }
-    FRearrangePending = false;
+    m_rearrangePending = false;
     std::vector<StoredRecord*> rows;
-    rows.reserve(FRecords.size());
-    for (const auto& r : FRecords)
-        if (Passes(r.get())) rows.push_back(r.get());
-    if (FSortItem >= 0) {
-        const int item = FSortItem;
-        const bool descending = FSortOrder == Qt::DescendingOrder;
+    rows.reserve(m_records.size());
+    for (const auto& r : m_records)
+        if (passes(r.get())) rows.push_back(r.get());
+    if (m_sortItem >= 0) {
+        const int item = m_sortItem;
+        const bool descending = m_sortOrder == Qt::DescendingOrder;
         std::stable_sort(rows.begin(), rows.end(), [&](const StoredRecord* a, const StoredRecord* b) {
-            const int c = CompareTexts(item, TextOf(a->Values.value(item)), TextOf(b->Values.value(item)));
+            const int c = compareTexts(item, TextOf(a->values.value(item)), TextOf(b->values.value(item)));
             return descending ? c > 0 : c < 0;
         });
     }
-    if (rows == FRows) return;
+    if (rows == m_rows) return;
 
-    StoredRecord* previous = FFocused;
-    const int focusedRow = FocusedRowIndex();
+    StoredRecord* previous = m_focused;
+    const int focusedRow = focusedRowIndex();
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
-    std::vector<StoredRecord*> oldRows = FRows;
-    FRows = std::move(rows);
+    std::vector<StoredRecord*> oldRows = m_rows;
+    m_rows = std::move(rows);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before) {
         const int row =
-            i.row() < static_cast<int>(oldRows.size()) ? RowOf(oldRows[static_cast<size_t>(i.row())]) : -1;
+            i.row() < static_cast<int>(oldRows.size()) ? rowOf(oldRows[static_cast<size_t>(i.row())]) : -1;
         after << (row >= 0 ? index(row, i.column()) : QModelIndex());
     }
     changePersistentIndexList(before, after);
     emit layoutChanged();
 
     // A focused record that the filter now hides hands the focus to the row in its place.
-    if (FFocused && RowOf(FFocused) < 0)
-        FFocused = VisibleRowCount() == 0
-                       ? nullptr
-                       : FRows[static_cast<size_t>(std::clamp(focusedRow, 0, VisibleRowCount() - 1))];
-    FocusedChanged(previous);
+    if (m_focused && rowOf(m_focused) < 0)
+        m_focused = visibleRowCount() == 0
+                        ? nullptr
+                        : m_rows[static_cast<size_t>(std::clamp(focusedRow, 0, visibleRowCount() - 1))];
+    focusedChanged(previous);
 }
 
-QStringList ui::GridDataController::DistinctTexts(int ItemIndex) const {
+QStringList ui::GridDataController::distinctTexts(int ItemIndex) const {
     QStringList texts;
-    if (ItemIndex < 0 || ItemIndex >= ItemCount()) return texts;
-    for (int i = 0; i < RecordCount(); ++i) {
-        const QString t = TextOf(FRecords[static_cast<size_t>(i)]->Values.value(ItemIndex));
+    if (ItemIndex < 0 || ItemIndex >= itemCount()) return texts;
+    for (int i = 0; i < recordCount(); ++i) {
+        const QString t = TextOf(m_records[static_cast<size_t>(i)]->values.value(ItemIndex));
         if (!texts.contains(t)) texts << t;
     }
     std::stable_sort(texts.begin(), texts.end(),
-                     [&](const QString& a, const QString& b) { return CompareTexts(ItemIndex, a, b) < 0; });
+                     [&](const QString& a, const QString& b) { return compareTexts(ItemIndex, a, b) < 0; });
     return texts;
 }
 
-int ui::GridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix, int StartRow) const {
-    const int n = VisibleRowCount();
+int ui::GridDataController::findRowByPrefix(int ItemIndex, const QString& Prefix, int StartRow) const {
+    const int n = visibleRowCount();
     if (n == 0 || Prefix.isEmpty()) return -1;
     StartRow = std::clamp(StartRow, 0, n - 1);
     for (int k = 0; k < n; ++k) {
         const int row = (StartRow + k) % n;
-        if (TextOf(Value(RowToRecord(row), ItemIndex)).startsWith(Prefix, Qt::CaseInsensitive)) return row;
+        if (TextOf(value(rowToRecord(row), ItemIndex)).startsWith(Prefix, Qt::CaseInsensitive)) return row;
     }
     return -1;
 }
@@ -397,30 +398,30 @@ int ui::GridDataController::FindRowByPrefix(int ItemIndex, const QString& Prefix
 // ---- the model ---------------------------------------------------------------------------
 
 int ui::GridDataController::rowCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : VisibleRowCount();
+    return Parent.isValid() ? 0 : visibleRowCount();
 }
 
 int ui::GridDataController::columnCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : ItemCount();
+    return Parent.isValid() ? 0 : itemCount();
 }
 
 QVariant ui::GridDataController::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid() || Index.row() >= VisibleRowCount()) return QVariant();
+    if (!Index.isValid() || Index.row() >= visibleRowCount()) return QVariant();
     if (Role != Qt::DisplayRole && Role != Qt::EditRole) return QVariant();
-    const StoredRecord* r = FRows[static_cast<size_t>(Index.row())];
-    if (r == FFocused && IsEditing()) return FBuffer.value(Index.column());
-    return r->Values.value(Index.column());
+    const StoredRecord* r = m_rows[static_cast<size_t>(Index.row())];
+    if (r == m_focused && isEditing()) return m_buffer.value(Index.column());
+    return r->values.value(Index.column());
 }
 
 bool ui::GridDataController::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
-    if (Role != Qt::EditRole || !Index.isValid() || Index.row() != FocusedRowIndex()) return false;
-    SetEditValue(Index.column(), Value);
+    if (Role != Qt::EditRole || !Index.isValid() || Index.row() != focusedRowIndex()) return false;
+    setEditValue(Index.column(), Value);
     return true;
 }
 
 QVariant ui::GridDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < ItemCount())
-        return Column(Section).Caption;
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole && Section >= 0 && Section < itemCount())
+        return column(Section).caption;
     return QAbstractTableModel::headerData(Section, Orientation, Role);
 }
 

@@ -8,16 +8,16 @@ namespace ui {
 // A column's filter as the user picks it from the column header.
 struct GridFilter {
     enum class FilterKind { None, Values, Blanks, NonBlanks };
-    FilterKind Kind = FilterKind::None;
-    QStringList Values; // Values: a row passes when its text equals one of these
+    FilterKind kind = FilterKind::None;
+    QStringList values; // Values: a row passes when its text equals one of these
 
-    bool Active() const { return Kind != FilterKind::None; }
-    bool Accepts(const QString& Text) const {
-        switch (Kind) {
+    bool active() const { return kind != FilterKind::None; }
+    bool accepts(const QString& Text) const {
+        switch (kind) {
         case FilterKind::None:
             return true;
         case FilterKind::Values:
-            return Values.contains(Text);
+            return values.contains(Text);
         case FilterKind::Blanks:
             return Text.isEmpty();
         case FilterKind::NonBlanks:

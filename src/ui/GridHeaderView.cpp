@@ -13,24 +13,24 @@ constexpr int kArrowWidth = 10;
 } // namespace
 
 ui::GridHeaderView::GridHeaderView(ui::GridDataController* Controller, QWidget* Parent)
-    : QHeaderView(Qt::Horizontal, Parent), FController(Controller) {
+    : QHeaderView(Qt::Horizontal, Parent), m_controller(Controller) {
     setSectionsClickable(true);
     setHighlightSections(false);
     setSectionResizeMode(QHeaderView::Interactive);
     setStretchLastSection(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMinimumSectionSize(24);
-    connect(FController, &ui::GridDataController::SortingChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(FController, &ui::GridDataController::FilterChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_controller, &ui::GridDataController::sortingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_controller, &ui::GridDataController::filterChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-QRect ui::GridHeaderView::TextRect(const QRect& Section, int LogicalIndex) const {
+QRect ui::GridHeaderView::captionRect(const QRect& Section, int LogicalIndex) const {
     // Room for the sort arrow only where there is one.
-    const int arrow = FController->SortItem() == LogicalIndex ? kArrowWidth : 0;
+    const int arrow = m_controller->sortItem() == LogicalIndex ? kArrowWidth : 0;
     return Section.adjusted(kMargin, 2, -(kMargin + kButtonWidth + arrow), -2);
 }
 
-QRect ui::GridHeaderView::FilterButtonRect(int LogicalIndex) const {
+QRect ui::GridHeaderView::filterButtonRect(int LogicalIndex) const {
     const int x = sectionViewportPosition(LogicalIndex);
     const int w = sectionSize(LogicalIndex);
     return QRect(x + w - kButtonWidth - 2, 0, kButtonWidth, height());
@@ -40,7 +40,7 @@ QSize ui::GridHeaderView::sectionSizeFromContents(int LogicalIndex) const {
     QSize size = QHeaderView::sectionSizeFromContents(LogicalIndex);
     const QString caption = model() ? model()->headerData(LogicalIndex, orientation()).toString() : QString();
     const int width =
-        std::max(TextRect(QRect(0, 0, sectionSize(LogicalIndex), 100), LogicalIndex).width(), 8);
+        std::max(captionRect(QRect(0, 0, sectionSize(LogicalIndex), 100), LogicalIndex).width(), 8);
     const QRect needed =
         fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignLeft | Qt::TextWordWrap, caption);
     size.setHeight(std::max(size.height(), needed.height() + 8));
@@ -72,7 +72,7 @@ void ui::GridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int 
     const QString caption = model()->headerData(LogicalIndex, orientation()).toString();
     Painter->save();
     Painter->setPen(palette().color(QPalette::ButtonText));
-    const QRect textRect = TextRect(Rect, LogicalIndex);
+    const QRect textRect = captionRect(Rect, LogicalIndex);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     // A word longer than the column is cut short with an ellipsis rather than run into the
     // header's buttons.
@@ -84,10 +84,10 @@ void ui::GridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int 
     Painter->setRenderHint(QPainter::Antialiasing);
 
     // The sort direction: a small triangle, point up for ascending.
-    if (FController->SortItem() == LogicalIndex) {
+    if (m_controller->sortItem() == LogicalIndex) {
         const QRect a(Rect.right() - kButtonWidth - kArrowWidth - 2, Rect.center().y() - 3, 8, 6);
         QPainterPath p;
-        if (FController->SortOrder() == Qt::AscendingOrder) {
+        if (m_controller->sortOrder() == Qt::AscendingOrder) {
             p.moveTo(a.left(), a.bottom());
             p.lineTo(a.right(), a.bottom());
             p.lineTo(a.center().x() + 0.5, a.top());
@@ -101,7 +101,7 @@ void ui::GridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int 
     }
 
     // The filter button: a funnel, drawn strong while the column filters the rows.
-    const bool filtered = FController->Filter(LogicalIndex).Active();
+    const bool filtered = m_controller->filter(LogicalIndex).active();
     const QRect b = QRect(Rect.right() - kButtonWidth - 1, Rect.center().y() - 4, 9, 8);
     QPainterPath funnel;
     funnel.moveTo(b.left(), b.top());
@@ -119,8 +119,8 @@ void ui::GridHeaderView::paintSection(QPainter* Painter, const QRect& Rect, int 
 void ui::GridHeaderView::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton) {
         const int section = logicalIndexAt(Event->position().toPoint());
-        if (section >= 0 && FilterButtonRect(section).contains(Event->position().toPoint())) {
-            emit FilterButtonClicked(section);
+        if (section >= 0 && filterButtonRect(section).contains(Event->position().toPoint())) {
+            emit filterButtonClicked(section);
             Event->accept();
             return;
         }

@@ -13,11 +13,11 @@ public:
     GridHeaderView(ui::GridDataController* Controller, QWidget* Parent = nullptr);
 
     // Where the filter button of a column is, in header coordinates.
-    QRect FilterButtonRect(int LogicalIndex) const;
+    QRect filterButtonRect(int LogicalIndex) const;
     QSize sizeHint() const override;
 
 signals:
-    void FilterButtonClicked(int LogicalIndex);
+    void filterButtonClicked(int LogicalIndex);
 
 protected:
     void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
@@ -25,9 +25,9 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
 
 private:
-    QRect TextRect(const QRect& Section, int LogicalIndex) const;
+    QRect captionRect(const QRect& Section, int LogicalIndex) const;
 
-    ui::GridDataController* FController;
+    ui::GridDataController* m_controller;
 };
 
 } // namespace ui

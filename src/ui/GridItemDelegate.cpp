@@ -13,22 +13,22 @@ constexpr const char* kPicked = "orlindePicked";
 } // namespace
 
 ui::GridItemDelegate::GridItemDelegate(ui::GridDataController* Controller, QObject* Parent)
-    : QStyledItemDelegate(Parent), FController(Controller) {}
+    : QStyledItemDelegate(Parent), m_controller(Controller) {}
 
-void ui::GridItemDelegate::SetSearchMatch(int Row, int Column, int Length) {
-    FSearchRow = Row;
-    FSearchColumn = Column;
-    FSearchLength = Length;
+void ui::GridItemDelegate::setSearchMatch(int Row, int Column, int Length) {
+    m_searchRow = Row;
+    m_searchColumn = Column;
+    m_searchLength = Length;
 }
 
 QWidget* ui::GridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                                             const QModelIndex& Index) const {
     QWidget* editor = nullptr;
-    const ui::GridColumn& column = FController->Column(Index.column());
-    if (column.Editor == ui::GridEditorKind::FixedList) {
+    const ui::GridColumn& column = m_controller->column(Index.column());
+    if (column.editor == ui::GridEditorKind::FixedList) {
         auto* box = new QComboBox(Parent);
         box->setEditable(false);
-        box->addItems(column.Items);
+        box->addItems(column.items);
         // Picking an item is typing: it reaches the row at once.
         connect(box, &QComboBox::activated, this, [this, box] {
             box->setProperty(kPicked, true);
@@ -41,7 +41,7 @@ QWidget* ui::GridItemDelegate::createEditor(QWidget* Parent, const QStyleOptionV
         editor = line;
     }
     (void)Option;
-    if (OnEditorCreated) OnEditorCreated(editor);
+    if (onEditorCreated) onEditorCreated(editor);
     return editor;
 }
 
@@ -69,7 +69,7 @@ void ui::GridItemDelegate::setModelData(QWidget* Editor, QAbstractItemModel* Mod
 
 void ui::GridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                  const QModelIndex& Index) const {
-    if (Index.row() != FSearchRow || Index.column() != FSearchColumn || FSearchLength <= 0) {
+    if (Index.row() != m_searchRow || Index.column() != m_searchColumn || m_searchLength <= 0) {
         QStyledItemDelegate::paint(Painter, Option, Index);
         return;
     }
@@ -85,8 +85,8 @@ void ui::GridItemDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& 
     QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     r.adjust(margin, 0, -margin, 0);
-    const QString matched = text.left(FSearchLength);
-    const QString rest = text.mid(FSearchLength);
+    const QString matched = text.left(m_searchLength);
+    const QString rest = text.mid(m_searchLength);
     const QFontMetrics fm(opt.font);
     const int w = fm.horizontalAdvance(matched);
     Painter->save();

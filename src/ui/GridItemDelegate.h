@@ -14,10 +14,10 @@ public:
     GridItemDelegate(ui::GridDataController* Controller, QObject* Parent = nullptr);
 
     // Told of every editor the grid opens, so that the grid can commit it when the user moves on.
-    std::function<void(QWidget* Editor)> OnEditorCreated;
+    std::function<void(QWidget* Editor)> onEditorCreated;
 
     // The cell whose first Length characters match the incremental search; Row -1 for none.
-    void SetSearchMatch(int Row, int Column, int Length);
+    void setSearchMatch(int Row, int Column, int Length);
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const override;
@@ -27,10 +27,10 @@ public:
                const QModelIndex& Index) const override;
 
 private:
-    ui::GridDataController* FController;
-    int FSearchRow = -1;
-    int FSearchColumn = -1;
-    int FSearchLength = 0;
+    ui::GridDataController* m_controller;
+    int m_searchRow = -1;
+    int m_searchColumn = -1;
+    int m_searchLength = 0;
 };
 
 } // namespace ui

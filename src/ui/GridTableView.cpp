@@ -14,15 +14,15 @@
 #include <QMouseEvent>
 
 ui::GridTableView::GridTableView(ui::GridDataController* Controller, QWidget* Parent)
-    : QTableView(Parent), FController(Controller) {
-    setModel(FController);
-    FHeader = new ui::GridHeaderView(FController, this);
-    setHorizontalHeader(FHeader);
-    FDelegate = new ui::GridItemDelegate(FController, this);
-    FDelegate->OnEditorCreated = [this](QWidget* Editor) { FEditor = Editor; };
-    setItemDelegate(FDelegate);
-    connect(FDelegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* Editor) {
-        if (Editor == FEditor) FEditor = nullptr;
+    : QTableView(Parent), m_controller(Controller) {
+    setModel(m_controller);
+    m_header = new ui::GridHeaderView(m_controller, this);
+    setHorizontalHeader(m_header);
+    m_delegate = new ui::GridItemDelegate(m_controller, this);
+    m_delegate->onEditorCreated = [this](QWidget* editor) { m_editor = editor; };
+    setItemDelegate(m_delegate);
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (editor == m_editor) m_editor = nullptr;
     });
 
     verticalHeader()->hide();
@@ -38,103 +38,103 @@ ui::GridTableView::GridTableView(ui::GridDataController* Controller, QWidget* Pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
 
-    connect(FController, &ui::GridDataController::FocusedRowMoved, this, [this] { SyncCurrent(); });
-    connect(FController, &QAbstractItemModel::modelReset, this, [this] { SyncCurrent(); });
-    connect(FController, &QAbstractItemModel::layoutChanged, this, [this] { SyncCurrent(); });
-    connect(FController, &QAbstractItemModel::rowsRemoved, this, [this] { SyncCurrent(); });
-    connect(FController, &ui::GridDataController::StateChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(FHeader, &QHeaderView::sectionClicked, this, &ui::GridTableView::HeaderClicked);
-    connect(FHeader, &ui::GridHeaderView::FilterButtonClicked, this, &ui::GridTableView::ShowFilterMenu);
-    FHeader->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FHeader, &QWidget::customContextMenuRequested, this, &ui::GridTableView::ShowHeaderMenu);
-    connect(FHeader, &QHeaderView::sectionResized, this, [this](int Section) {
-        if (!FFitting) FitColumns(Section);
+    connect(m_controller, &ui::GridDataController::focusedRowMoved, this, [this] { syncCurrent(); });
+    connect(m_controller, &QAbstractItemModel::modelReset, this, [this] { syncCurrent(); });
+    connect(m_controller, &QAbstractItemModel::layoutChanged, this, [this] { syncCurrent(); });
+    connect(m_controller, &QAbstractItemModel::rowsRemoved, this, [this] { syncCurrent(); });
+    connect(m_controller, &ui::GridDataController::stateChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionClicked, this, &ui::GridTableView::headerClicked);
+    connect(m_header, &ui::GridHeaderView::filterButtonClicked, this, &ui::GridTableView::showFilterMenu);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &ui::GridTableView::showHeaderMenu);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int Section) {
+        if (!m_fitting) fitColumns(Section);
         updateGeometries();
     });
-    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, &ui::GridTableView::FocusChanged);
-    connect(FController, &QAbstractItemModel::columnsInserted, this, [this] { ApplyColumnVisibility(); });
-    ApplyColumnVisibility();
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, &ui::GridTableView::focusChanged);
+    connect(m_controller, &QAbstractItemModel::columnsInserted, this, [this] { applyColumnVisibility(); });
+    applyColumnVisibility();
 }
 
 ui::GridTableView::~GridTableView() {
     // The item view's own teardown moves the focus and the current index; none of that
     // may reach this half-destroyed grid.
-    disconnect(FFocusConnection);
-    if (FController) disconnect(FController, nullptr, this, nullptr);
-    disconnect(FHeader, nullptr, this, nullptr);
-    FDelegate->OnEditorCreated = nullptr;
+    disconnect(m_focusConnection);
+    if (m_controller) disconnect(m_controller, nullptr, this, nullptr);
+    disconnect(m_header, nullptr, this, nullptr);
+    m_delegate->onEditorCreated = nullptr;
 }
 
-void ui::GridTableView::ApplyColumnVisibility() {
-    for (int i = 0; i < FController->ItemCount(); ++i)
-        setColumnHidden(i, !FController->Column(i).Visible);
+void ui::GridTableView::applyColumnVisibility() {
+    for (int i = 0; i < m_controller->itemCount(); ++i)
+        setColumnHidden(i, !m_controller->column(i).visible);
 }
 
-bool ui::GridTableView::Guarded(const std::function<void()>& Body) {
+bool ui::GridTableView::guarded(const std::function<void()>& Body) {
     return RunGuarded(this, Body);
 }
 
-int ui::GridTableView::FirstVisibleColumn() const {
-    for (int i = 0; i < FHeader->count(); ++i) {
-        const int logical = FHeader->logicalIndex(i);
+int ui::GridTableView::firstVisibleColumn() const {
+    for (int i = 0; i < m_header->count(); ++i) {
+        const int logical = m_header->logicalIndex(i);
         if (!isColumnHidden(logical)) return logical;
     }
     return 0;
 }
 
-void ui::GridTableView::SyncCurrent() {
-    if (FSyncing) return;
-    FSyncing = true;
-    const int row = FController->FocusedRowIndex();
+void ui::GridTableView::syncCurrent() {
+    if (m_syncing) return;
+    m_syncing = true;
+    const int row = m_controller->focusedRowIndex();
     if (row < 0) {
         if (currentIndex().isValid()) selectionModel()->clearCurrentIndex();
         selectionModel()->clearSelection();
     } else {
-        int column = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
-        if (isColumnHidden(column)) column = FirstVisibleColumn();
+        int column = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+        if (isColumnHidden(column)) column = firstVisibleColumn();
         const QModelIndex index = model()->index(row, column);
         if (index != currentIndex() || !selectionModel()->isRowSelected(row, QModelIndex()))
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
         scrollTo(index);
     }
-    FSyncing = false;
+    m_syncing = false;
     viewport()->update();
 }
 
-bool ui::GridTableView::FocusRow(int Row, int Column) {
-    CommitEditor();
-    const bool moved = Guarded([&] { FController->SetFocusedRowIndex(Row); });
-    const int row = FController->FocusedRowIndex();
+bool ui::GridTableView::focusRow(int Row, int Column) {
+    commitEditor();
+    const bool moved = guarded([&] { m_controller->setFocusedRowIndex(Row); });
+    const int row = m_controller->focusedRowIndex();
     if (moved && row >= 0 && Column >= 0 && !isColumnHidden(Column)) {
-        FSyncing = true;
+        m_syncing = true;
         selectionModel()->setCurrentIndex(model()->index(row, Column),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        FSyncing = false;
+        m_syncing = false;
     }
-    SyncCurrent();
+    syncCurrent();
     return moved;
 }
 
-void ui::GridTableView::CommitEditor() {
-    QWidget* editor = FEditor;
+void ui::GridTableView::commitEditor() {
+    QWidget* editor = m_editor;
     if (!editor) return;
-    FEditor = nullptr;
+    m_editor = nullptr;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void ui::GridTableView::DeleteFocusedWithConfirmation() {
-    if (FController->FocusedRowIndex() < 0) return;
-    ClearSearch();
+void ui::GridTableView::deleteFocusedWithConfirmation() {
+    if (m_controller->focusedRowIndex() < 0) return;
+    clearSearch();
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("Delete record?"),
                     QMessageBox::Ok | QMessageBox::Cancel, this);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
     box.setDefaultButton(QMessageBox::Ok);
     if (box.exec() != QMessageBox::Ok) return;
-    Guarded([&] { FController->DeleteFocused(); });
-    SyncCurrent();
+    guarded([&] { m_controller->deleteFocused(); });
+    syncCurrent();
 }
 
 // ---- keyboard ----------------------------------------------------------------------------
@@ -144,28 +144,28 @@ void ui::GridTableView::keyPressEvent(QKeyEvent* Event) {
     const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
 
     if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
-        ClearSearch();
-        CommitEditor();
-        Guarded([&] { FController->Insert(); });
-        FocusRow(FController->FocusedRowIndex(), FirstVisibleColumn());
+        clearSearch();
+        commitEditor();
+        guarded([&] { m_controller->insert(); });
+        focusRow(m_controller->focusedRowIndex(), firstVisibleColumn());
         Event->accept();
         return;
     }
     if (key == Qt::Key_Delete && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
-        if (!FEditor) DeleteFocusedWithConfirmation();
+        if (!m_editor) deleteFocusedWithConfirmation();
         Event->accept();
         return;
     }
     if (key == Qt::Key_Escape) {
-        if (!FSearchText.isEmpty()) {
-            ClearSearch();
-        } else if (FController->IsEditing()) {
-            if (QWidget* editor = FEditor) {
-                FEditor = nullptr;
+        if (!m_searchText.isEmpty()) {
+            clearSearch();
+        } else if (m_controller->isEditing()) {
+            if (QWidget* editor = m_editor) {
+                m_editor = nullptr;
                 closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
             }
-            Guarded([&] { FController->Cancel(); });
-            SyncCurrent();
+            guarded([&] { m_controller->cancel(); });
+            syncCurrent();
         } else {
             // Nothing to cancel: the key is the window's.
             Event->ignore();
@@ -174,26 +174,26 @@ void ui::GridTableView::keyPressEvent(QKeyEvent* Event) {
         Event->accept();
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !FEditor && currentIndex().isValid()) {
-        ClearSearch();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_editor && currentIndex().isValid()) {
+        clearSearch();
         QTableView::edit(currentIndex());
         Event->accept();
         return;
     }
     const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (FIncSearch && plain && !FEditor && !FController->IsEditing()) {
+    if (m_incSearch && plain && !m_editor && !m_controller->isEditing()) {
         if (key == Qt::Key_Backspace) {
-            if (!FSearchText.isEmpty()) {
-                const QString shorter = FSearchText.chopped(1);
-                ClearSearch();
-                if (!shorter.isEmpty()) Search(shorter);
+            if (!m_searchText.isEmpty()) {
+                const QString shorter = m_searchText.chopped(1);
+                clearSearch();
+                if (!shorter.isEmpty()) search(shorter);
             }
             Event->accept();
             return;
         }
         const QString text = Event->text();
         if (!text.isEmpty() && text.at(0).isPrint()) {
-            Search(text);
+            search(text);
             Event->accept();
             return;
         }
@@ -202,7 +202,7 @@ void ui::GridTableView::keyPressEvent(QKeyEvent* Event) {
 }
 
 void ui::GridTableView::closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) {
-    if (Editor == FEditor) FEditor = nullptr;
+    if (Editor == m_editor) m_editor = nullptr;
     const bool tab =
         Hint == QAbstractItemDelegate::EditNextItem || Hint == QAbstractItemDelegate::EditPreviousItem;
     if (!tab || tabKeyNavigation()) {
@@ -220,42 +220,43 @@ void ui::GridTableView::keyboardSearch(const QString&) {
 
 QModelIndex ui::GridTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {
     const QModelIndex target = QTableView::moveCursor(Action, Modifiers);
-    if (FSyncing || !target.isValid()) return target;
-    ClearSearch();
-    if (target.row() == FController->FocusedRowIndex()) return target;
-    if (!FocusRow(target.row(), target.column())) return currentIndex();
-    const int row = FController->FocusedRowIndex();
+    if (m_syncing || !target.isValid()) return target;
+    clearSearch();
+    if (target.row() == m_controller->focusedRowIndex()) return target;
+    if (!focusRow(target.row(), target.column())) return currentIndex();
+    const int row = m_controller->focusedRowIndex();
     return row < 0 ? QModelIndex() : model()->index(row, target.column());
 }
 
 bool ui::GridTableView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
     if (!Index.isValid()) return false;
-    if (Index.row() != FController->FocusedRowIndex() && !FocusRow(Index.row(), Index.column())) return false;
-    const QModelIndex index = model()->index(FController->FocusedRowIndex(), Index.column());
+    if (Index.row() != m_controller->focusedRowIndex() && !focusRow(Index.row(), Index.column()))
+        return false;
+    const QModelIndex index = model()->index(m_controller->focusedRowIndex(), Index.column());
     return QTableView::edit(index, Trigger, Event);
 }
 
-void ui::GridTableView::Search(const QString& Text) {
-    int column = currentIndex().isValid() ? currentIndex().column() : FirstVisibleColumn();
-    const QString candidate = FSearchText + Text;
-    const int start = std::max(FController->FocusedRowIndex(), 0);
-    const int row = FController->FindRowByPrefix(column, candidate, start);
+void ui::GridTableView::search(const QString& Text) {
+    int column = currentIndex().isValid() ? currentIndex().column() : firstVisibleColumn();
+    const QString candidate = m_searchText + Text;
+    const int start = std::max(m_controller->focusedRowIndex(), 0);
+    const int row = m_controller->findRowByPrefix(column, candidate, start);
     // A character that matches nothing is not taken.
     if (row < 0) return;
-    if (row != FController->FocusedRowIndex()) {
-        const QString kept = FSearchText;
-        if (!FocusRow(row, column)) return;
-        FSearchText = kept;
+    if (row != m_controller->focusedRowIndex()) {
+        const QString kept = m_searchText;
+        if (!focusRow(row, column)) return;
+        m_searchText = kept;
     }
-    FSearchText = candidate;
-    FDelegate->SetSearchMatch(FController->FocusedRowIndex(), column, static_cast<int>(candidate.size()));
+    m_searchText = candidate;
+    m_delegate->setSearchMatch(m_controller->focusedRowIndex(), column, static_cast<int>(candidate.size()));
     viewport()->update();
 }
 
-void ui::GridTableView::ClearSearch() {
-    if (FSearchText.isEmpty()) return;
-    FSearchText.clear();
-    FDelegate->SetSearchMatch(-1, -1, 0);
+void ui::GridTableView::clearSearch() {
+    if (m_searchText.isEmpty()) return;
+    m_searchText.clear();
+    m_delegate->setSearchMatch(-1, -1, 0);
     viewport()->update();
 }
 
@@ -268,25 +269,25 @@ void ui::GridTableView::mousePressEvent(QMouseEvent* Event) {
         Event->accept();
         return;
     }
-    ClearSearch();
+    clearSearch();
     const QModelIndex index = indexAt(Event->position().toPoint());
     if (!index.isValid()) {
         Event->accept();
         return;
     }
-    if (index.row() != FController->FocusedRowIndex()) {
-        FocusRow(index.row(), index.column());
+    if (index.row() != m_controller->focusedRowIndex()) {
+        focusRow(index.row(), index.column());
         Event->accept();
         return;
     }
-    FPressedOnCurrent = Event->button() == Qt::LeftButton && index == currentIndex() && !FEditor;
+    m_pressedOnCurrent = Event->button() == Qt::LeftButton && index == currentIndex() && !m_editor;
     QTableView::mousePressEvent(Event);
 }
 
 void ui::GridTableView::mouseReleaseEvent(QMouseEvent* Event) {
-    const bool open = FPressedOnCurrent && Event->button() == Qt::LeftButton &&
-                      indexAt(Event->position().toPoint()) == currentIndex() && !FEditor;
-    FPressedOnCurrent = false;
+    const bool open = m_pressedOnCurrent && Event->button() == Qt::LeftButton &&
+                      indexAt(Event->position().toPoint()) == currentIndex() && !m_editor;
+    m_pressedOnCurrent = false;
     QTableView::mouseReleaseEvent(Event);
     if (open) QTableView::edit(currentIndex());
 }
@@ -295,28 +296,28 @@ void ui::GridTableView::contextMenuEvent(QContextMenuEvent* Event) {
     // The keys, offered where a user looks for them.
     const QModelIndex index = indexAt(Event->pos());
     if (Event->reason() == QContextMenuEvent::Mouse && index.isValid() &&
-        index.row() != FController->FocusedRowIndex() && !FocusRow(index.row(), index.column()))
+        index.row() != m_controller->focusedRowIndex() && !focusRow(index.row(), index.column()))
         return;
-    CommitEditor();
+    commitEditor();
     QMenu menu(this);
     QAction* insert = menu.addAction(QStringLiteral("Insert record"));
     insert->setShortcut(QKeySequence(Qt::Key_Insert));
     QAction* remove = menu.addAction(QStringLiteral("Delete record"));
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
-    remove->setEnabled(FController->FocusedRowIndex() >= 0);
+    remove->setEnabled(m_controller->focusedRowIndex() >= 0);
     QAction* chosen = menu.exec(Event->globalPos());
     if (chosen == insert) {
-        ClearSearch();
-        Guarded([&] { FController->Insert(); });
-        FocusRow(FController->FocusedRowIndex(), FirstVisibleColumn());
+        clearSearch();
+        guarded([&] { m_controller->insert(); });
+        focusRow(m_controller->focusedRowIndex(), firstVisibleColumn());
     } else if (chosen == remove) {
-        DeleteFocusedWithConfirmation();
+        deleteFocusedWithConfirmation();
     }
 }
 
 void ui::GridTableView::mouseDoubleClickEvent(QMouseEvent* Event) {
     const QModelIndex index = indexAt(Event->position().toPoint());
-    if (!index.isValid() || index.row() != FController->FocusedRowIndex()) {
+    if (!index.isValid() || index.row() != m_controller->focusedRowIndex()) {
         mousePressEvent(Event);
         return;
     }
@@ -331,7 +332,7 @@ void ui::GridTableView::focusInEvent(QFocusEvent* Event) {
 }
 
 void ui::GridTableView::focusOutEvent(QFocusEvent* Event) {
-    if (Event->reason() != Qt::PopupFocusReason) ClearSearch();
+    if (Event->reason() != Qt::PopupFocusReason) clearSearch();
     QTableView::focusOutEvent(Event);
 }
 
@@ -339,137 +340,137 @@ void ui::GridTableView::currentChanged(const QModelIndex& Current, const QModelI
     QTableView::currentChanged(Current, Previous);
     // The controller's focus is the truth; anything else that moved the current index
     // (the selection model following removed rows) is put back.
-    if (!FSyncing && Current.row() != FController->FocusedRowIndex())
+    if (!m_syncing && Current.row() != m_controller->focusedRowIndex())
         QMetaObject::invokeMethod(
-            this, [this] { SyncCurrent(); }, Qt::QueuedConnection);
+            this, [this] { syncCurrent(); }, Qt::QueuedConnection);
 }
 
-void ui::GridTableView::FocusChanged(QWidget* Old, QWidget* Now) {
-    if (!OnExit || FInExit || !Old || !Now) return;
+void ui::GridTableView::focusChanged(QWidget* Old, QWidget* Now) {
+    if (!onExit || m_inExit || !Old || !Now) return;
     const bool wasInside = Old == this || isAncestorOf(Old);
     const bool isInside = Now == this || isAncestorOf(Now);
     if (!wasInside || isInside || Now->window() != window()) return;
-    ClearSearch();
-    FInExit = true;
-    const bool ok = Guarded(OnExit);
-    FInExit = false;
+    clearSearch();
+    m_inExit = true;
+    const bool ok = guarded(onExit);
+    m_inExit = false;
     if (!ok) setFocus(Qt::OtherFocusReason);
 }
 
 // ---- headers -------------------------------------------------------------------------------
 
-void ui::GridTableView::HeaderClicked(int Section) {
-    ClearSearch();
-    CommitEditor();
+void ui::GridTableView::headerClicked(int Section) {
+    clearSearch();
+    commitEditor();
     const bool control = QApplication::keyboardModifiers() & Qt::ControlModifier;
-    Guarded([&] {
+    guarded([&] {
         if (control) {
-            if (FController->SortItem() == Section) FController->ClearSorting();
+            if (m_controller->sortItem() == Section) m_controller->clearSorting();
             return;
         }
         const bool ascending =
-            FController->SortItem() != Section || FController->SortOrder() == Qt::DescendingOrder;
-        FController->SetSorting(Section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            m_controller->sortItem() != Section || m_controller->sortOrder() == Qt::DescendingOrder;
+        m_controller->setSorting(Section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
-    SyncCurrent();
+    syncCurrent();
 }
 
-void ui::GridTableView::ShowHeaderMenu(const QPoint& Position) {
-    const int section = FHeader->logicalIndexAt(Position);
+void ui::GridTableView::showHeaderMenu(const QPoint& Position) {
+    const int section = m_header->logicalIndexAt(Position);
     if (section < 0) return;
-    ClearSearch();
-    CommitEditor();
+    clearSearch();
+    commitEditor();
     QMenu menu(this);
     QAction* ascending = menu.addAction(QStringLiteral("Sort Ascending"));
     QAction* descending = menu.addAction(QStringLiteral("Sort Descending"));
     QAction* unsorted = menu.addAction(QStringLiteral("Clear Sorting"));
-    unsorted->setEnabled(FController->SortItem() == section);
+    unsorted->setEnabled(m_controller->sortItem() == section);
     menu.addSeparator();
     QAction* unfiltered = menu.addAction(QStringLiteral("Clear Filter"));
-    unfiltered->setEnabled(FController->Filter(section).Active());
-    QAction* chosen = menu.exec(FHeader->mapToGlobal(Position));
+    unfiltered->setEnabled(m_controller->filter(section).active());
+    QAction* chosen = menu.exec(m_header->mapToGlobal(Position));
     if (!chosen) return;
-    Guarded([&] {
+    guarded([&] {
         if (chosen == ascending)
-            FController->SetSorting(section, Qt::AscendingOrder);
+            m_controller->setSorting(section, Qt::AscendingOrder);
         else if (chosen == descending)
-            FController->SetSorting(section, Qt::DescendingOrder);
+            m_controller->setSorting(section, Qt::DescendingOrder);
         else if (chosen == unsorted)
-            FController->ClearSorting();
+            m_controller->clearSorting();
         else if (chosen == unfiltered)
-            FController->SetFilter(section, ui::GridFilter{});
+            m_controller->setFilter(section, ui::GridFilter{});
     });
-    SyncCurrent();
+    syncCurrent();
 }
 
-void ui::GridTableView::ShowFilterMenu(int Section) {
-    ClearSearch();
-    CommitEditor();
-    const ui::GridFilter& current = FController->Filter(Section);
+void ui::GridTableView::showFilterMenu(int Section) {
+    clearSearch();
+    commitEditor();
+    const ui::GridFilter& current = m_controller->filter(Section);
     QMenu menu(this);
     QAction* all = menu.addAction(QStringLiteral("(All)"));
     QAction* blanks = menu.addAction(QStringLiteral("(Blanks)"));
     QAction* nonBlanks = menu.addAction(QStringLiteral("(Non blanks)"));
     blanks->setCheckable(true);
-    blanks->setChecked(current.Kind == ui::GridFilter::FilterKind::Blanks);
+    blanks->setChecked(current.kind == ui::GridFilter::FilterKind::Blanks);
     nonBlanks->setCheckable(true);
-    nonBlanks->setChecked(current.Kind == ui::GridFilter::FilterKind::NonBlanks);
+    nonBlanks->setChecked(current.kind == ui::GridFilter::FilterKind::NonBlanks);
     menu.addSeparator();
-    for (const QString& text : FController->DistinctTexts(Section)) {
+    for (const QString& text : m_controller->distinctTexts(Section)) {
         if (text.isEmpty()) continue;
         QString label = text;
         QAction* a = menu.addAction(label.replace(u'&', QStringLiteral("&&")));
         a->setData(text);
         a->setCheckable(true);
-        a->setChecked(current.Kind == ui::GridFilter::FilterKind::Values && current.Values.contains(text));
+        a->setChecked(current.kind == ui::GridFilter::FilterKind::Values && current.values.contains(text));
     }
-    const QRect button = FHeader->FilterButtonRect(Section);
-    QAction* chosen = menu.exec(FHeader->mapToGlobal(button.bottomLeft()));
+    const QRect button = m_header->filterButtonRect(Section);
+    QAction* chosen = menu.exec(m_header->mapToGlobal(button.bottomLeft()));
     if (!chosen) return;
     ui::GridFilter filter;
     if (chosen == blanks)
-        filter.Kind = ui::GridFilter::FilterKind::Blanks;
+        filter.kind = ui::GridFilter::FilterKind::Blanks;
     else if (chosen == nonBlanks)
-        filter.Kind = ui::GridFilter::FilterKind::NonBlanks;
+        filter.kind = ui::GridFilter::FilterKind::NonBlanks;
     else if (chosen != all) {
-        filter.Kind = ui::GridFilter::FilterKind::Values;
-        filter.Values << chosen->data().toString();
+        filter.kind = ui::GridFilter::FilterKind::Values;
+        filter.values << chosen->data().toString();
     }
-    Guarded([&] { FController->SetFilter(Section, filter); });
-    SyncCurrent();
+    guarded([&] { m_controller->setFilter(Section, filter); });
+    syncCurrent();
 }
 
 // ---- column widths --------------------------------------------------------------------------
 
 bool ui::GridTableView::viewportEvent(QEvent* Event) {
     const bool result = QTableView::viewportEvent(Event);
-    if (Event->type() == QEvent::Resize) FitColumns();
+    if (Event->type() == QEvent::Resize) fitColumns();
     return result;
 }
 
-void ui::GridTableView::FitColumns(int Fixed) {
-    if (FFitting) return;
+void ui::GridTableView::fitColumns(int Fixed) {
+    if (m_fitting) return;
     const int available = viewport()->width();
     if (available <= 0) return;
     std::vector<int> sections;
-    for (int i = 0; i < FHeader->count(); ++i) {
-        const int logical = FHeader->logicalIndex(i);
+    for (int i = 0; i < m_header->count(); ++i) {
+        const int logical = m_header->logicalIndex(i);
         if (!isColumnHidden(logical)) sections.push_back(logical);
     }
     if (sections.empty()) return;
-    const int minimum = FHeader->minimumSectionSize();
+    const int minimum = m_header->minimumSectionSize();
     auto base = [&](int logical) {
-        return FSized ? std::max(FHeader->sectionSize(logical), 1)
-                      : std::max(FController->Column(logical).Width, 1);
+        return m_sized ? std::max(m_header->sectionSize(logical), 1)
+                       : std::max(m_controller->column(logical).width, 1);
     };
     std::vector<int> sizes(sections.size());
     size_t from = 0;
     int room = available;
     const auto fixedAt = std::find(sections.begin(), sections.end(), Fixed);
-    if (FSized && fixedAt != sections.end()) {
+    if (m_sized && fixedAt != sections.end()) {
         from = static_cast<size_t>(fixedAt - sections.begin()) + 1;
         for (size_t i = 0; i < from; ++i) {
-            sizes[i] = FHeader->sectionSize(sections[i]);
+            sizes[i] = m_header->sectionSize(sections[i]);
             room -= sizes[i];
         }
         if (from == sections.size()) {
@@ -491,10 +492,10 @@ void ui::GridTableView::FitColumns(int Fixed) {
         sizes[i] = w;
         used += w;
     }
-    FFitting = true;
+    m_fitting = true;
     for (size_t i = 0; i < sections.size(); ++i)
-        if (FHeader->sectionSize(sections[i]) != sizes[i]) FHeader->resizeSection(sections[i], sizes[i]);
-    FFitting = false;
-    FSized = true;
+        if (m_header->sectionSize(sections[i]) != sizes[i]) m_header->resizeSection(sections[i], sizes[i]);
+    m_fitting = false;
+    m_sized = true;
     updateGeometries();
 }

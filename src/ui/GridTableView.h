@@ -21,23 +21,23 @@ public:
     explicit GridTableView(ui::GridDataController* Controller, QWidget* Parent = nullptr);
     ~GridTableView() override;
 
-    ui::GridDataController* DataController() const { return FController; }
-    ui::GridHeaderView* Header() const { return FHeader; }
+    ui::GridDataController* dataController() const { return m_controller; }
+    ui::GridHeaderView* header() const { return m_header; }
 
     // Typing into a row that is not being edited searches the focused column.
-    void SetIncSearch(bool Value) { FIncSearch = Value; }
-    bool IncSearch() const { return FIncSearch; }
-    QString SearchText() const { return FSearchText; }
+    void setIncSearch(bool Value) { m_incSearch = Value; }
+    bool incSearch() const { return m_incSearch; }
+    QString searchText() const { return m_searchText; }
 
     // The keyboard focus went from the grid to another control of the same window. It may
     // throw: the message goes to the default error display and the focus comes back.
-    std::function<void()> OnExit;
+    std::function<void()> onExit;
 
-    QWidget* Editor() const { return FEditor; }
+    QWidget* editor() const { return m_editor; }
     // Puts what the open cell editor holds into the row and closes the editor.
-    void CommitEditor();
+    void commitEditor();
     // Asks the user to confirm deleting the focused row, then deletes it.
-    void DeleteFocusedWithConfirmation();
+    void deleteFocusedWithConfirmation();
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
@@ -51,39 +51,39 @@ protected:
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
-    void keyboardSearch(const QString& Search) override;
-    void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    void keyboardSearch(const QString& search) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint Hint) override;
 
 private:
     // Moves the focus to another row the way the user does; false when the row being
     // left refused to post.
-    bool FocusRow(int Row, int Column);
-    bool Guarded(const std::function<void()>& Body);
-    void SyncCurrent();
-    int FirstVisibleColumn() const;
-    void Search(const QString& Text);
-    void ClearSearch();
-    void HeaderClicked(int Section);
-    void ShowFilterMenu(int Section);
-    void ShowHeaderMenu(const QPoint& Position);
-    void FocusChanged(QWidget* Old, QWidget* Now);
+    bool focusRow(int Row, int Column);
+    bool guarded(const std::function<void()>& Body);
+    void syncCurrent();
+    int firstVisibleColumn() const;
+    void search(const QString& Text);
+    void clearSearch();
+    void headerClicked(int Section);
+    void showFilterMenu(int Section);
+    void showHeaderMenu(const QPoint& Position);
+    void focusChanged(QWidget* Old, QWidget* Now);
     // Column widths that fill the viewport: in proportion to the current widths, or with
     // Fixed kept as the user dragged it and the columns after it sharing the rest.
-    void FitColumns(int Fixed = -1);
-    void ApplyColumnVisibility();
+    void fitColumns(int Fixed = -1);
+    void applyColumnVisibility();
 
-    QPointer<ui::GridDataController> FController;
-    ui::GridHeaderView* FHeader;
-    ui::GridItemDelegate* FDelegate;
-    QPointer<QWidget> FEditor;
-    QMetaObject::Connection FFocusConnection;
-    bool FIncSearch = false;
-    QString FSearchText;
-    bool FSyncing = false;
-    bool FFitting = false;
-    bool FInExit = false;
-    bool FSized = false;
-    bool FPressedOnCurrent = false;
+    QPointer<ui::GridDataController> m_controller;
+    ui::GridHeaderView* m_header;
+    ui::GridItemDelegate* m_delegate;
+    QPointer<QWidget> m_editor;
+    QMetaObject::Connection m_focusConnection;
+    bool m_incSearch = false;
+    QString m_searchText;
+    bool m_syncing = false;
+    bool m_fitting = false;
+    bool m_inExit = false;
+    bool m_sized = false;
+    bool m_pressedOnCurrent = false;
 };
 
 } // namespace ui

@@ -28,20 +28,20 @@ struct FakePlatform : app::DesignerPlatform {
     int designRuns = 0, terminates = 0;
     std::function<void(TfrxReport*)> onDesign;
 
-    void DesignReport(TfrxReport* r) override {
+    void designReport(TfrxReport* r) override {
         ++designRuns;
         if (onDesign) onDesign(r);
     }
-    void Terminate() override { ++terminates; }
-    int ScreenCursor() const override { return cursor; }
-    void SetScreenCursor(int c) override {
+    void terminate() override { ++terminates; }
+    int screenCursor() const override { return cursor; }
+    void setScreenCursor(int c) override {
         cursor = c;
         cursorChanges.push_back(c);
     }
-    void ShowException(const QString& m) override { exceptions << m; }
-    void ShowMessage(const QString&) override {}
-    void ShowTablesEditor(TDesignerTables*, TComponent*) override {}
-    report::LoadPrompts* ReportPrompts() const override { return &prompts; }
+    void showException(const QString& m) override { exceptions << m; }
+    void showMessage(const QString&) override {}
+    void showTablesEditor(TDesignerTables*, TComponent*) override {}
+    report::LoadPrompts* reportPrompts() const override { return &prompts; }
 };
 
 struct FakeDesigner : IReportDesigner {
@@ -51,19 +51,19 @@ struct FakeDesigner : IReportDesigner {
 
 QByteArray customersReport(const QString& extraMemo = {}) {
     Fr3Fixture f;
-    f.DataSets = {"Customers"};
-    f.DataPageObjects = Fr3Memo("definicija", {"Customers.ExtraFields = Phone"});
-    f.ReportPages = {QStringLiteral("    <TfrxMasterData Name=\"MasterData1\" DataSet=\"Customers\" "
+    f.dataSets = {"Customers"};
+    f.dataPageObjects = Fr3Memo("definicija", {"Customers.ExtraFields = Phone"});
+    f.reportPages = {QStringLiteral("    <TfrxMasterData Name=\"MasterData1\" DataSet=\"Customers\" "
                                     "DataSetName=\"Customers\">\n") +
                      Fr3Memo("Memo1", {"[Customers.\"City\"]"}) + extraMemo +
                      QStringLiteral("    </TfrxMasterData>\n")};
-    return f.Bytes();
+    return f.bytes();
 }
 
 QByteArray ordersReport() {
     Fr3Fixture f;
-    f.ReportPages = {Fr3Memo("Memo1", {"[Orders.\"Total\"]"}, "DataSetName=\"Orders\"")};
-    return f.Bytes();
+    f.reportPages = {Fr3Memo("Memo1", {"[Orders.\"Total\"]"}, "DataSetName=\"Orders\"")};
+    return f.bytes();
 }
 
 struct LoadPath : ::testing::Test {
@@ -172,9 +172,9 @@ TEST_F(LoadPath, HookReturnsFalseRewindsAndIgnoresLoadsWhileScanning) {
 TEST_F(LoadPath, NamingErrorInTheHookIsALoadErrorAndClearsTheFlag) {
     create();
     Fr3Fixture f;
-    f.DataSets = {"Good", "aiTablice"};
-    f.ReportPages = {QString()};
-    dm->Report->LoadFromFile(write("bad.fr3", f.Bytes()));
+    f.dataSets = {"Good", "aiTablice"};
+    f.reportPages = {QString()};
+    dm->Report->LoadFromFile(write("bad.fr3", f.bytes()));
     EXPECT_EQ(loadErrors, QStringList({"A component named aiTablice already exists"}));
     EXPECT_EQ(dm->Report->Errors(), loadErrors);
     EXPECT_FALSE(dm->FScanningReport);

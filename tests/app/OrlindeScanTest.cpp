@@ -54,9 +54,9 @@ struct ToolRun {
 ToolRun runScan(const QStringList& args, std::optional<QString> terminalPassword = std::nullopt) {
     ToolRun r;
     app::ScanToolIo io;
-    io.Out = [&](const QByteArray& b) { r.out += b; };
-    io.Err = [&](const QByteArray& b) { r.err += b; };
-    io.AskPassword = [=](const QString&) { return terminalPassword; };
+    io.out = [&](const QByteArray& b) { r.out += b; };
+    io.err = [&](const QByteArray& b) { r.err += b; };
+    io.askPassword = [=](const QString&) { return terminalPassword; };
     r.status = runOrlindeScan(args, io);
     if (r.out.startsWith("Usage")) return r;
     for (const QByteArray& line : r.out.split('\n')) {
@@ -86,12 +86,12 @@ struct Tool : ::testing::Test {
 
 TEST_F(Tool, OneLinePerFileInOrderWithTheContractsExitStatus) {
     Fr3Fixture good;
-    good.DataSets = {"Customers"};
-    good.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"] [Orders.\"Total\"]"})};
+    good.dataSets = {"Customers"};
+    good.reportPages = {Fr3Memo("M", {"[Customers.\"City\"] [Orders.\"Total\"]"})};
     Fr3Fixture bad;
-    bad.DataSets = {"First", "aiTablice"};
-    const QString a = write("a.fr3", good.Bytes());
-    const QString b = write("b \"quoted\".fr3", bad.Bytes());
+    bad.dataSets = {"First", "aiTablice"};
+    const QString a = write("a.fr3", good.bytes());
+    const QString b = write("b \"quoted\".fr3", bad.bytes());
     const QString missing = dir.filePath("missing.fr3");
 
     ToolRun clean = runScan({a});
@@ -135,15 +135,15 @@ TEST_F(Tool, WhatTheTextPassesFindInAnyBytes) {
     EXPECT_EQ(notReport.status, kScanExitErrors);
 
     Fr3Fixture spaced;
-    spaced.DataSets = {QString::fromUtf8("چاپ رسيد"), "Order Lines"};
-    const ToolRun listed = runScan({write("spaced.fr3", spaced.Bytes())});
+    spaced.dataSets = {QString::fromUtf8("چاپ رسيد"), "Order Lines"};
+    const ToolRun listed = runScan({write("spaced.fr3", spaced.bytes())});
     EXPECT_EQ(listed.status, kScanExitClean);
     EXPECT_EQ(tablesOf(listed.lines.value(0)),
               QString::fromUtf8(R"([{"fields":[],"name":"چاپ رسيد"},{"fields":[],"name":"Order Lines"}])"));
 }
 
 TEST_F(Tool, UsageErrors) {
-    const QString a = write("a.fr3", Fr3Fixture{}.Bytes());
+    const QString a = write("a.fr3", Fr3Fixture{}.bytes());
     const QStringList cases[] = {
         {},
         {"--save-as"},
@@ -167,15 +167,15 @@ TEST_F(Tool, UsageErrors) {
 
 TEST_F(Tool, SaveAsWritesOnlyAfterACleanLoad) {
     Fr3Fixture f;
-    f.DataSets = {"Customers"};
-    f.ReportPages = {Fr3Memo("M", {"[Customers.\"City\"]"})};
-    const QString in = write("in.fr3", f.Bytes());
+    f.dataSets = {"Customers"};
+    f.reportPages = {Fr3Memo("M", {"[Customers.\"City\"]"})};
+    const QString in = write("in.fr3", f.bytes());
     const QString out = dir.filePath("out.fr3");
     EXPECT_EQ(runScan({"--save-as", out, in}).status, kScanExitClean);
     EXPECT_EQ(tablesOf(runScan({out}).lines.value(0)), tablesOf(runScan({in}).lines.value(0)));
 
-    f.DataSets << "aiTablice";
-    const QString bad = write("bad.fr3", f.Bytes());
+    f.dataSets << "aiTablice";
+    const QString bad = write("bad.fr3", f.bytes());
     const QString refused = dir.filePath("refused.fr3");
     const ToolRun r = runScan({"--save-as", refused, bad});
     EXPECT_EQ(r.status, kScanExitErrors);
@@ -185,8 +185,8 @@ TEST_F(Tool, SaveAsWritesOnlyAfterACleanLoad) {
 
 TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
     Fr3Fixture f;
-    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
-    const QString plain = write("plain.fr3", f.Bytes());
+    f.reportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    const QString plain = write("plain.fr3", f.bytes());
     const QString locked = dir.filePath("locked.fr3");
     {
         TfrxReport report;
@@ -220,8 +220,8 @@ TEST_F(Tool, PasswordsFromAFileOrTheTerminal) {
 
 TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
     Fr3Fixture f;
-    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
-    const QByteArray plain = f.Bytes();
+    f.reportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    const QByteArray plain = f.bytes();
     // Encrypted by another tool or an older version: the content holds no password of its own.
     const QString sealed = write("sealed.fr3", TfrxReportStorage::Encrypt(plain, "geheim"));
     const QString password = write("pw.txt", "geheim\n");
@@ -267,14 +267,14 @@ TEST_F(Tool, SaveAsKeepsEncryptionAndRefusesTargetsThatAreNotRegularFiles) {
 
 TEST_F(Tool, FileNamesAreTakenByTheirBytes) {
     Fr3Fixture f;
-    f.ReportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
+    f.reportPages = {Fr3Memo("M", {"[Orders.\"Total\"]"})};
     const QByteArray raw = QFile::encodeName(dir.path()) + "/latin1_caf\xe9.fr3";
     {
         QFile file;
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-        file.write(f.Bytes());
+        file.write(f.bytes());
     }
     const QString name = NativePath::decode(raw);
     const ToolRun r = runScan({name});

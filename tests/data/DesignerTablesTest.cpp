@@ -85,8 +85,8 @@ TEST_F(Registry, FieldsGoToBothHalvesOnce) {
     EXPECT_TRUE(TDesignerTables::AddFieldIfMissing(t, d, "name"));
     EXPECT_FALSE(TDesignerTables::AddFieldIfMissing(t, d, "Name"));
     EXPECT_EQ(t->Fields(), QStringList({"Name", "name"}));
-    EXPECT_EQ(d->Fields().Keys(), QStringList({"Name", "name"}));
-    EXPECT_EQ(d->Fields().Item("Name"), varUString);
+    EXPECT_EQ(d->Fields().keys(), QStringList({"Name", "name"}));
+    EXPECT_EQ(d->Fields().item("Name"), varUString);
     EXPECT_THROW(TDesignerTables::AddField(t, d, "Name"), EListError);
     EXPECT_EQ(t->Fields().size(), 2);
 }
@@ -120,7 +120,7 @@ TEST(DesignerDataSet, RowCursor) {
     EXPECT_TRUE(d.Eof());
     data::DataRow* row = d.AddDataRow();
     EXPECT_FALSE(d.Eof());
-    d.Fields().Add("Total", varUString);
+    d.Fields().add("Total", varUString);
     row->insert("Total", "12");
     EXPECT_EQ(d.GetValue("Total").toString(), "12");
     EXPECT_TRUE(d.GetValue("Missing").isNull());

@@ -81,7 +81,7 @@ int openEachInTheWindow(const QStringList& files) {
             ModalWatcher watcher;
             dialogs.loadErrors.clear();
             form.OpenReport(path);
-            if (!watcher.Seen().empty() || !dialogs.loadErrors.empty()) {
+            if (!watcher.seen().empty() || !dialogs.loadErrors.empty()) {
                 refused << path;
                 continue;
             }

@@ -26,13 +26,13 @@ Inserted insertWith(TfrxDesigner& designer) {
     ScriptedDialogs dialogs;
     dialogs.saveChanges = [](const QString&) { return int(QMessageBox::Discard); };
     app::DesktopDesignerPlatform platform(dialogs);
-    platform.SetDesigner(&designer);
+    platform.setDesigner(&designer);
     Inserted out;
     bool ran = false;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        TfrxDesignerForm* form = platform.Form();
+        TfrxDesignerForm* form = platform.designerForm();
         if (!form || !form->isVisible() || ran) return;
         ran = true;
         timer.stop();
@@ -51,7 +51,7 @@ Inserted insertWith(TfrxDesigner& designer) {
         form->close();
     });
     timer.start();
-    platform.DesignReport(&report);
+    platform.designReport(&report);
     EXPECT_TRUE(ran) << "the designer window never showed";
     return out;
 }

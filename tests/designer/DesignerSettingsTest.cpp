@@ -25,7 +25,7 @@ TEST(DesignerSettings, TheReportsIniFileOnlyEverNamesAKeyOfTheUsersOwnSettings) 
         {"\\Software\\", "Orlinde"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(designer::DesignerSettings::OrganizationFor(QString::fromLatin1(c.IniFile)),
+        EXPECT_EQ(designer::DesignerSettings::organizationFor(QString::fromLatin1(c.IniFile)),
                   QString::fromLatin1(c.Organization))
             << c.IniFile;
 }
@@ -33,12 +33,12 @@ TEST(DesignerSettings, TheReportsIniFileOnlyEverNamesAKeyOfTheUsersOwnSettings) 
 TEST(DesignerSettings, RecentFilesAreMostRecentFirstWithoutDuplicatesAndBounded) {
     QStandardPaths::setTestModeEnabled(true);
     designer::DesignerSettings settings(QStringLiteral("\\Software\\Orlinde Test"));
-    for (const QString& f : settings.RecentFiles())
-        settings.RemoveRecentFile(f);
+    for (const QString& f : settings.recentFiles())
+        settings.removeRecentFile(f);
     for (int i = 0; i < 15; ++i)
-        settings.AddRecentFile(QStringLiteral("/r/%1.fr3").arg(i));
-    settings.AddRecentFile(QStringLiteral("/r/10.fr3"));
-    const QStringList recent = settings.RecentFiles();
+        settings.addRecentFile(QStringLiteral("/r/%1.fr3").arg(i));
+    settings.addRecentFile(QStringLiteral("/r/10.fr3"));
+    const QStringList recent = settings.recentFiles();
     ASSERT_EQ(recent.size(), designer::DesignerSettings::MaxRecentFiles);
     EXPECT_EQ(recent.first(), QStringLiteral("/r/10.fr3"));
     EXPECT_EQ(recent.at(1), QStringLiteral("/r/14.fr3"));
@@ -50,7 +50,7 @@ TEST(DesignerSettings, RecentFilesAreMostRecentFirstWithoutDuplicatesAndBounded)
 TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
     QStandardPaths::setTestModeEnabled(true);
     const QString ini = QStringLiteral("\\Software\\Orlinde File Test");
-    const QString path = designer::DesignerSettings(ini).FileName();
+    const QString path = designer::DesignerSettings(ini).fileName();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
@@ -60,18 +60,18 @@ TEST(DesignerSettings, TheFileIsReplacedKeepingWhatItWas) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     {
         designer::DesignerSettings settings(ini);
-        settings.SetUnits(QStringLiteral("in"));
-        settings.SetWindowLayout(QByteArray("\x01geometry\xff", 10), QByteArray("state"));
-        settings.AddRecentFile(QStringLiteral("/r/a.fr3"));
+        settings.setUnits(QStringLiteral("in"));
+        settings.setWindowLayout(QByteArray("\x01geometry\xff", 10), QByteArray("state"));
+        settings.addRecentFile(QStringLiteral("/r/a.fr3"));
     }
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     const designer::DesignerSettings again(ini);
-    EXPECT_EQ(again.Units(), QStringLiteral("in"));
-    EXPECT_EQ(again.WindowGeometry(), QByteArray("\x01geometry\xff", 10));
-    EXPECT_EQ(again.WindowState(), QByteArray("state"));
-    EXPECT_EQ(again.RecentFiles(), QStringList({"/r/a.fr3"}));
+    EXPECT_EQ(again.units(), QStringLiteral("in"));
+    EXPECT_EQ(again.windowGeometry(), QByteArray("\x01geometry\xff", 10));
+    EXPECT_EQ(again.windowState(), QByteArray("state"));
+    EXPECT_EQ(again.recentFiles(), QStringList({"/r/a.fr3"}));
     EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(QStringLiteral("Elsewhere/Kept")).toString(),
               "yes");
     // No temporary is left beside it.

@@ -47,19 +47,19 @@ bool ScriptedDialogs::approveDatabaseServer(const render::DataConnectionConfig& 
 }
 
 void RunDesigner(const QStringList& Arguments,
-                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& dm)>& Body) {
     ScriptedDialogs dialogs;
     RunDesigner(Arguments, dialogs, Body);
 }
 
 void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
-                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body) {
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& dm)>& Body) {
     app::DesktopDesignerPlatform platform(Dialogs);
     bool ran = false;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        TfrxDesignerForm* form = platform.Form();
+        TfrxDesignerForm* form = platform.designerForm();
         if (!form || !form->isVisible() || ran) return;
         ran = true;
         timer.stop();
@@ -76,33 +76,33 @@ void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
     timer.start();
     EXPECT_EQ(OrlindeMain(Arguments, &platform), 0);
     EXPECT_TRUE(ran) << "the designer window never showed";
-    EXPECT_TRUE(platform.TerminateRequested());
+    EXPECT_TRUE(platform.terminateRequested());
 }
 
 ModalWatcher::ModalWatcher(std::function<void(QWidget*)> Handle)
-    : FHandle(std::move(Handle)), FTimer(new QTimer) {
-    FTimer->setInterval(15);
-    QObject::connect(FTimer, &QTimer::timeout, [this] { Poll(); });
-    FTimer->start();
+    : m_handle(std::move(Handle)), m_timer(new QTimer) {
+    m_timer->setInterval(15);
+    QObject::connect(m_timer, &QTimer::timeout, [this] { poll(); });
+    m_timer->start();
 }
 
 ModalWatcher::~ModalWatcher() {
-    delete FTimer;
+    delete m_timer;
 }
 
-void ModalWatcher::Poll() {
+void ModalWatcher::poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || qobject_cast<TfrxDesignerForm*>(modal) || !modal->isVisible()) return;
     SeenModal seen;
-    seen.ClassName = QString::fromLatin1(modal->metaObject()->className());
-    seen.Title = modal->windowTitle();
+    seen.className = QString::fromLatin1(modal->metaObject()->className());
+    seen.title = modal->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        seen.Text = box->text();
-        seen.Icon = box->icon();
-        seen.Buttons = int(box->standardButtons());
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = int(box->standardButtons());
     }
-    FSeen.push_back(seen);
-    if (FHandle) FHandle(modal);
+    m_seen.push_back(seen);
+    if (m_handle) m_handle(modal);
     if (modal->isVisible()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -122,13 +122,13 @@ void SetMemoText(TfrxDesignerForm& Form, const QString& Name, const QString& Tex
     memo->SetText(Text);
 }
 
-QStringList RegistryFields(TDesignerDM& DM, const QString& Table) {
-    TfrxUserDataSet* ds = DM.tables->frxUserDataSetByName(Table);
+QStringList registryFields(TDesignerDM& dm, const QString& Table) {
+    TfrxUserDataSet* ds = dm.tables->frxUserDataSetByName(Table);
     return ds ? ds->Fields() : QStringList();
 }
 
-bool RegistryHas(TDesignerDM& DM, const QString& Table) {
-    return DM.tables->frxUserDataSetByName(Table) != nullptr;
+bool RegistryHas(TDesignerDM& dm, const QString& Table) {
+    return dm.tables->frxUserDataSetByName(Table) != nullptr;
 }
 
 QStringList DataTreeLines(TfrxDesignerForm& Form) {

@@ -45,18 +45,18 @@ public:
 // dialogs. Body runs inside the designer's modal run; then the window is closed, dropping
 // unsaved changes.
 void RunDesigner(const QStringList& Arguments, ScriptedDialogs& Dialogs,
-                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& dm)>& Body);
 // The same with dialogs that cancel.
 void RunDesigner(const QStringList& Arguments,
-                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& DM)>& Body);
+                 const std::function<void(TfrxDesignerForm& Form, TDesignerDM& dm)>& Body);
 
 // A modal window seen while a watcher was active.
 struct SeenModal {
-    QString ClassName;
-    QString Title;
-    QString Text;  // a message box's text
-    int Icon = -1; // a message box's icon
-    int Buttons = 0;
+    QString className;
+    QString title;
+    QString text;  // a message box's text
+    int icon = -1; // a message box's icon
+    int buttons = 0;
 };
 
 // Watches for modal windows other than the designer itself: each one found is recorded,
@@ -65,20 +65,20 @@ class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> Handle = {});
     ~ModalWatcher();
-    const std::vector<SeenModal>& Seen() const { return FSeen; }
+    const std::vector<SeenModal>& seen() const { return m_seen; }
 
 private:
-    void Poll();
-    std::function<void(QWidget*)> FHandle;
-    std::vector<SeenModal> FSeen;
-    QTimer* FTimer;
+    void poll();
+    std::function<void(QWidget*)> m_handle;
+    std::vector<SeenModal> m_seen;
+    QTimer* m_timer;
 };
 
 // The text of the report's first memo with that name.
 QString MemoText(TfrxDesignerForm& Form, const QString& Name);
 void SetMemoText(TfrxDesignerForm& Form, const QString& Name, const QString& Text);
 // Fields of a registry table, or empty when there is no such table.
-QStringList RegistryFields(TDesignerDM& DM, const QString& Table);
-bool RegistryHas(TDesignerDM& DM, const QString& Table);
+QStringList registryFields(TDesignerDM& dm, const QString& Table);
+bool RegistryHas(TDesignerDM& dm, const QString& Table);
 // The data tree as "Table: Field, Field" lines.
 QStringList DataTreeLines(TfrxDesignerForm& Form);

@@ -86,12 +86,12 @@ TEST_F(DesignerWindow, AboutShowsOrlindeWithoutIconAndChangesNothing) {
         const int tables = dm.tables->Count();
         ModalWatcher watcher;
         MenuItem(form, "Help", "About Orlinde...")->trigger();
-        ASSERT_EQ(watcher.Seen().size(), 1u);
-        const SeenModal& box = watcher.Seen().front();
-        EXPECT_EQ(box.Text, QStringLiteral("Orlinde 2.0"));
-        EXPECT_EQ(box.Title, QStringLiteral("Orlinde"));
-        EXPECT_EQ(box.Icon, int(QMessageBox::NoIcon));
-        EXPECT_EQ(box.Buttons, int(QMessageBox::Ok));
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        const SeenModal& box = watcher.seen().front();
+        EXPECT_EQ(box.text, QStringLiteral("Orlinde 2.0"));
+        EXPECT_EQ(box.title, QStringLiteral("Orlinde"));
+        EXPECT_EQ(box.icon, int(QMessageBox::NoIcon));
+        EXPECT_EQ(box.buttons, int(QMessageBox::Ok));
         EXPECT_EQ(dm.tables->Count(), tables);
         EXPECT_FALSE(form.IsModified());
     });
@@ -118,8 +118,8 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
         form.ReportChanged("Text");
         EXPECT_FALSE(RegistryHas(dm, "Orders"));
         MenuItem(form, "Designer", "Skeniranje")->trigger();
-        EXPECT_EQ(RegistryFields(dm, "Orders"), QStringList({"Total"}));
-        EXPECT_EQ(RegistryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "OIB"}));
+        EXPECT_EQ(registryFields(dm, "Orders"), QStringList({"Total"}));
+        EXPECT_EQ(registryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "OIB"}));
         // A new field of a bound table shows at once; a new table only once it is bound.
         EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, OIB"}));
 
@@ -128,8 +128,8 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
             auto* dialog = qobject_cast<designer::ReportDataDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             QStringList offered;
-            for (int i = 0; i < dialog->List()->count(); ++i) {
-                QListWidgetItem* item = dialog->List()->item(i);
+            for (int i = 0; i < dialog->list()->count(); ++i) {
+                QListWidgetItem* item = dialog->list()->item(i);
                 offered << item->text() + (item->checkState() == Qt::Checked ? "+" : "-");
                 if (item->text() == "Orders") item->setCheckState(Qt::Checked);
             }
@@ -138,7 +138,7 @@ TEST_F(DesignerWindow, ScanAddsOrdersTotalAndTreeShowsNewFieldsOfBoundTables) {
             dialog->accept();
         });
         form.FindAction("actReportData")->trigger();
-        EXPECT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.seen().size(), 1u);
         EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, OIB", "Orders: Total"}));
         EXPECT_TRUE(form.IsModified());
         ASSERT_EQ(form.Report()->DataSets().size(), 2u);
@@ -165,13 +165,13 @@ TEST_F(DesignerWindow, UndoAndRedoReloadTheReportAndKeepWhatTheUserEntered) {
         form.FindAction("actUndo")->trigger();
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
-        EXPECT_EQ(RegistryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "Telefon"}));
+        EXPECT_EQ(registryFields(dm, "Kupci"), QStringList({"Naziv", "Grad", "Telefon"}));
         EXPECT_EQ(DataTreeLines(form), QStringList({"Kupci: Naziv, Grad, Telefon"}));
         EXPECT_FALSE(form.IsModified());
 
         form.FindAction("actRedo")->trigger();
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("[Orders.\"Total\"]"));
-        EXPECT_EQ(RegistryFields(dm, "Orders"), QStringList({"Total"}));
+        EXPECT_EQ(registryFields(dm, "Orders"), QStringList({"Total"}));
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         EXPECT_TRUE(form.IsModified());
         // The reloaded report is bound to the tables that stayed.
@@ -188,12 +188,12 @@ TEST_F(DesignerWindow, UndoGoesBackEveryStepOfASmallReport) {
             form.ReportChanged("Text");
         }
         int undone = 0;
-        while (form.UndoStack().CanUndo()) {
+        while (form.UndoStack().canUndo()) {
             form.Undo();
             ++undone;
         }
         EXPECT_EQ(undone, 120);
-        EXPECT_EQ(form.UndoStack().DroppedCount(), 0);
+        EXPECT_EQ(form.UndoStack().droppedCount(), 0);
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
         EXPECT_FALSE(form.IsModified());
         for (int i = 0; i < undone; ++i)
@@ -209,7 +209,7 @@ TEST_F(DesignerWindow, OpeningAnotherReportRebuildsTheRegistryAndRemembersIt) {
         dialogs.fileName = [](bool, const QString&) { return Fixture("artikli.fr3"); };
         form.FindAction("actOpen")->trigger();
         EXPECT_FALSE(RegistryHas(dm, "Kupci"));
-        EXPECT_EQ(RegistryFields(dm, "Artikli"), QStringList({"Sifra"}));
+        EXPECT_EQ(registryFields(dm, "Artikli"), QStringList({"Sifra"}));
         EXPECT_EQ(DataTreeLines(form), QStringList({"Artikli: Sifra"}));
         EXPECT_TRUE(form.windowTitle().startsWith("artikli.fr3"));
         QMenu* recent = form.findChild<QMenu*>("RecentMenu");
@@ -262,10 +262,10 @@ TEST_F(DesignerWindow, BrokenFileIsReportedInTheLoadErrorBox) {
         designer::DesktopDialogService desktop; // what the program hands its windows
         ModalWatcher watcher;
         desktop.showLoadErrors(&form, errors);
-        ASSERT_EQ(watcher.Seen().size(), 1u);
-        const SeenModal& box = watcher.Seen().front();
-        EXPECT_EQ(box.Title, QStringLiteral("Error"));
-        EXPECT_EQ(box.Text.split(u'\n'),
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        const SeenModal& box = watcher.seen().front();
+        EXPECT_EQ(box.title, QStringLiteral("Error"));
+        EXPECT_EQ(box.text.split(u'\n'),
                   QStringList{QStringLiteral("The following error(s) have occured:")} + errors);
     });
 }
@@ -286,15 +286,15 @@ TEST_F(DesignerWindow, SaveThenReopenGivesTheSameReport) {
         form.FindAction("actSaveAs")->trigger();
         EXPECT_FALSE(form.IsModified());
         EXPECT_EQ(form.Report()->FileName(), path);
-        saved = form.UndoStack().Current();
+        saved = form.UndoStack().current();
     });
     RunDesigner({path}, [&](TfrxDesignerForm& form, TDesignerDM& dm) {
         EXPECT_EQ(MemoText(form, "Naslov"), QStringLiteral("Narudžbe – čćžšđ"));
         EXPECT_EQ(form.PageTabs()->count(), 4);
         EXPECT_TRUE(RegistryHas(dm, "Kupci"));
         EXPECT_TRUE(RegistryHas(dm, "Narudzbe"));
-        EXPECT_EQ(ReadAll(path), form.UndoStack().Current());
-        EXPECT_EQ(form.UndoStack().Current(), saved);
+        EXPECT_EQ(ReadAll(path), form.UndoStack().current());
+        EXPECT_EQ(form.UndoStack().current(), saved);
     });
 }
 
@@ -482,7 +482,7 @@ TEST_F(DesignerWindow, PasswordProtectedReportAsksOnceOnOpenNotOnUndo) {
         form.Undo();
         EXPECT_EQ(asked, afterOpen);
         EXPECT_EQ(MemoText(form, "Napomena"), QStringLiteral("Stranica [Page#]"));
-        EXPECT_TRUE(watcher.Seen().empty()) << watcher.Seen().front().Text.toStdString();
+        EXPECT_TRUE(watcher.seen().empty()) << watcher.seen().front().text.toStdString();
     });
 }
 

@@ -117,7 +117,7 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             dialogs.fileName = nullptr;
             setDefaultErrorHandler(previousDisplay);
             EXPECT_GE(dialogs.loadErrors.size() + shown.size(), 1u);
-            EXPECT_TRUE(watcher.Seen().empty());
+            EXPECT_TRUE(watcher.seen().empty());
 
             EXPECT_EQ(form.Report()->FileName(), current);
             EXPECT_EQ(form.windowTitle(), title);

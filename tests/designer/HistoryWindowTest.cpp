@@ -47,7 +47,7 @@ TEST_F(History, AHandEnteredTableSurvivesUndoRedoAndPreviewButNotOpeningAnotherR
             if (auto* preview = qobject_cast<PreviewDialog*>(w)) preview->accept();
         });
         form.FindAction("actPreview")->trigger();
-        ASSERT_EQ(watcher.Seen().size(), 1u);
+        ASSERT_EQ(watcher.seen().size(), 1u);
         EXPECT_TRUE(RegistryHas(dm, "Rucno"));
         EXPECT_EQ(Object(form, "Naziv")->Left(), 33);
 
@@ -63,18 +63,18 @@ TEST_F(History, AHundredNudgesAreOneStepAndItsUndoTakesThemAllBack) {
         TfrxComponent* naziv = Object(form, "Naziv");
         canvas->setSelectedObjects({naziv});
         const double left = naziv->Left();
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         for (int i = 0; i < 100; ++i)
             QTest::keyClick(canvas->view(), Qt::Key_Right);
         EXPECT_GT(Object(form, "Naziv")->Left(), left);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         EXPECT_EQ(form.FindAction("actUndo")->text(), "&Undo Move");
 
         // A change of another kind is a step of its own, and so are nudges after it.
         Object(form, "Grad")->SetProp("Text", "x");
         form.ReportChanged("Text");
         QTest::keyClick(canvas->view(), Qt::Key_Down);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 3);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 3);
 
         form.Undo();
         form.Undo();
@@ -115,7 +115,7 @@ TEST_F(History, StatesOfAProtectedReportArePlainAndItsFileStaysEncrypted) {
         form.Report()->SetPassword("tajna");
         form.Report()->SetCompressed(true);
         form.ReportChanged("Options");
-        EXPECT_TRUE(form.UndoStack().Current().contains("TfrxMemoView Name=\"Naziv\""));
+        EXPECT_TRUE(form.UndoStack().current().contains("TfrxMemoView Name=\"Naziv\""));
         form.SaveAs(path);
     });
     EXPECT_FALSE(ReadAll(path).contains("Naziv"));
@@ -129,10 +129,10 @@ TEST_F(History, StatesOfAProtectedReportArePlainAndItsFileStaysEncrypted) {
         form.OpenReport(path);
         const int onOpen = asked;
         EXPECT_GE(onOpen, 1);
-        EXPECT_TRUE(form.UndoStack().Current().contains("TfrxMemoView Name=\"Naziv\""));
+        EXPECT_TRUE(form.UndoStack().current().contains("TfrxMemoView Name=\"Naziv\""));
         Object(form, "Naziv")->SetLeft(44);
         form.ReportChanged("Move");
-        EXPECT_TRUE(form.UndoStack().Current().contains("Left=\"44\""));
+        EXPECT_TRUE(form.UndoStack().current().contains("Left=\"44\""));
         form.Undo();
         form.Redo();
         EXPECT_EQ(asked, onOpen);
@@ -159,16 +159,16 @@ TEST_F(History, TheHistoryOfAFiveMegabyteReportStaysWithinItsBudget) {
             big += QStringLiteral("Redak %1 izvještaja s podacima;").arg(i);
         Object(form, "Napomena")->SetProp("Text", big);
         form.ReportChanged("Text");
-        const qsizetype state = form.UndoStack().Current().size();
+        const qsizetype state = form.UndoStack().current().size();
         ASSERT_GT(state, 5 << 20);
         for (int i = 0; i < 30; ++i) {
             Object(form, i % 2 ? "Naziv" : "Grad")->SetLeft(i);
             form.ReportChanged(i % 2 ? "Move" : "Size");
         }
-        EXPECT_EQ(form.UndoStack().UndoCount(), 31);
-        EXPECT_LE(form.UndoStack().MemoryUse(), form.UndoStack().Budget());
+        EXPECT_EQ(form.UndoStack().undoCount(), 31);
+        EXPECT_LE(form.UndoStack().memoryUse(), form.UndoStack().budget());
         // The step that added the memo holds it once; the small edits add almost nothing.
-        EXPECT_LT(form.UndoStack().MemoryUse(), 2 * state + 64 * 1024);
+        EXPECT_LT(form.UndoStack().memoryUse(), 2 * state + 64 * 1024);
     });
 }
 

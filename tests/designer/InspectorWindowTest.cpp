@@ -83,12 +83,12 @@ TEST_F(InspectorWindow, FollowsMovesTextEditsAndUndoAndTabbingThroughWritesNothi
         // A drag on the canvas: Left shows where the memo went.
         const QRectF box = canvas::pageRect(naziv);
         drag(*form.Canvas(), box.center(), box.center() + QPointF(40, 0));
-        ASSERT_EQ(form.UndoStack().UndoText(), "Move");
+        ASSERT_EQ(form.UndoStack().undoText(), "Move");
         EXPECT_EQ(naziv->Left(), 40);
         EXPECT_EQ(inspector.value("Position", "Left"), "40");
 
         // Tabbing into Left and out again changes nothing and records nothing.
-        const int steps = form.UndoStack().UndoCount();
+        const int steps = form.UndoStack().undoCount();
         QLineEdit* line = lineOf(inspector.edit("Position", "Left"));
         ASSERT_NE(line, nullptr);
         QTest::keyClick(line, Qt::Key_Tab);
@@ -96,7 +96,7 @@ TEST_F(InspectorWindow, FollowsMovesTextEditsAndUndoAndTabbingThroughWritesNothi
         inspector.view()->setCurrentIndex({});
         click(*form.Canvas(), QPointF(5, 5)); // and away, onto the canvas
         QApplication::processEvents();
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps);
+        EXPECT_EQ(form.UndoStack().undoCount(), steps);
         EXPECT_EQ(naziv->Left(), 40);
 
         // The text editor: the Text row shows the new text.
@@ -132,7 +132,7 @@ TEST_F(InspectorWindow, RenamingKeepsTheSelectionAndARefusedNameSaysWhy) {
         QTest::keyClick(line, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(naziv->Name(), "NazivKupca");
-        EXPECT_EQ(form.UndoStack().UndoText(), "Change Name");
+        EXPECT_EQ(form.UndoStack().undoText(), "Change Name");
         EXPECT_EQ(form.Canvas()->selectedObjects(), QList<TfrxComponent*>({naziv}));
         EXPECT_EQ(inspector.objects(), QList<TfrxComponent*>({naziv}));
 
@@ -177,7 +177,7 @@ TEST_F(InspectorWindow, SlashDecimalObjectsShowTheirRealLeftAndSurviveClickingTh
                       canvas::formatLength(left, canvas::MeasureUnit::Pixels));
             EXPECT_GT(ClickThroughEveryBox(inspector), 15);
             EXPECT_FALSE(form.IsModified());
-            EXPECT_EQ(form.UndoStack().UndoCount(), 0);
+            EXPECT_EQ(form.UndoStack().undoCount(), 0);
             const QString copy = dir.filePath(QFileInfo(file).fileName());
             form.SaveAs(copy);
             EXPECT_EQ(testfiles::readAll(copy), testfiles::readAll(file));
@@ -227,7 +227,7 @@ TEST_F(InspectorWindow, ClickingThePageShowsPaperAndMargins) {
         // Changing the paper in the inspector redraws the page at its new size.
         EXPECT_TRUE(inspector.setValue("Paper", "Orientation", "Landscape"));
         EXPECT_EQ(form.Canvas()->scene()->geometry().paper.width(), canvas::mmToPx(297));
-        EXPECT_EQ(form.UndoStack().UndoText(), "Change Orientation");
+        EXPECT_EQ(form.UndoStack().undoText(), "Change Orientation");
     });
 }
 
@@ -237,7 +237,7 @@ TEST_F(InspectorWindow, PageSetupToA5LandscapeIsOneStepAndSurvivesSaveAndReopen)
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         Units(form, "mm");
         form.SetCurrentPage(1);
-        const int steps = form.UndoStack().UndoCount();
+        const int steps = form.UndoStack().undoCount();
         ModalWatcher watcher([](QWidget* w) {
             auto* dialog = qobject_cast<PageSetupDialog*>(w);
             ASSERT_NE(dialog, nullptr);
@@ -252,9 +252,9 @@ TEST_F(InspectorWindow, PageSetupToA5LandscapeIsOneStepAndSurvivesSaveAndReopen)
             dialog->accept();
         });
         form.FindAction("actPageSetup")->trigger();
-        ASSERT_EQ(watcher.Seen().size(), 1u);
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 1);
-        EXPECT_EQ(form.UndoStack().UndoText(), "Page Setup");
+        ASSERT_EQ(watcher.seen().size(), 1u);
+        EXPECT_EQ(form.UndoStack().undoCount(), steps + 1);
+        EXPECT_EQ(form.UndoStack().undoText(), "Page Setup");
         EXPECT_EQ(form.Canvas()->scene()->geometry().paper, QSizeF(canvas::mmToPx(210), canvas::mmToPx(148)));
         EXPECT_EQ(InspectorOf(form).value("Paper", "Size"), "A5");
         form.SaveAs(path);

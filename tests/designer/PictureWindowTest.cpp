@@ -58,16 +58,16 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
         const QImage before = PictureOf(form, "Picture1");
         ASSERT_FALSE(before.isNull());
         ASSERT_NE(before, Pixels(image));
-        const int steps = form.UndoStack().UndoCount();
+        const int steps = form.UndoStack().undoCount();
 
         // Double-click the bitmap picture and choose the PNG file.
         {
             ModalWatcher watcher(ChooseFile(png));
             DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
-            ASSERT_EQ(watcher.Seen().size(), 1u);
+            ASSERT_EQ(watcher.seen().size(), 1u);
         }
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 1);
-        EXPECT_EQ(form.UndoStack().UndoText(), "Load Picture");
+        EXPECT_EQ(form.UndoStack().undoCount(), steps + 1);
+        EXPECT_EQ(form.UndoStack().undoText(), "Load Picture");
         EXPECT_EQ(PictureOf(form, "Picture1"), Pixels(image));
         const QString hex = form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData");
         EXPECT_EQ(hex.left(12), "04446174610A");
@@ -94,10 +94,10 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
         {
             ModalWatcher watcher(ChooseFile(jpeg));
             more->click();
-            ASSERT_EQ(watcher.Seen().size(), 1u);
+            ASSERT_EQ(watcher.seen().size(), 1u);
         }
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 2);
-        EXPECT_EQ(form.UndoStack().UndoText(), "Load Picture");
+        EXPECT_EQ(form.UndoStack().undoCount(), steps + 2);
+        EXPECT_EQ(form.UndoStack().undoText(), "Load Picture");
         EXPECT_EQ(PictureOf(form, "Picture2"), expectedJpeg);
 
         // And a bitmap into the third, by double-click.
@@ -105,7 +105,7 @@ TEST_F(PictureWindow, DoubleClickAndInspectorLoadPngJpegAndBmpAsOneStepEachAndSu
             ModalWatcher watcher(ChooseFile(bmp));
             DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture3")).center());
         }
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps + 3);
+        EXPECT_EQ(form.UndoStack().undoCount(), steps + 3);
         EXPECT_EQ(PictureOf(form, "Picture3"), Pixels(image));
         click(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture3")).center());
         EXPECT_EQ(inspector.value("Picture", "Picture"), "Bitmap");
@@ -141,16 +141,16 @@ TEST_F(PictureWindow, AFileThatIsNotAnImageIsReportedAndChangesNothing) {
     }
     RunDesigner({testfiles::fixture("pictures.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         const QString before = form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData");
-        const int steps = form.UndoStack().UndoCount();
+        const int steps = form.UndoStack().undoCount();
         ModalWatcher watcher([&](QWidget* w) {
             if (qobject_cast<QFileDialog*>(w)) ChooseFile(bogus)(w);
         });
         DoubleClick(*form.Canvas(), canvas::pageRect(form.Report()->FindObject("Picture1")).center());
-        ASSERT_EQ(watcher.Seen().size(), 2u);
-        EXPECT_EQ(watcher.Seen()[1].ClassName, "QMessageBox");
-        EXPECT_TRUE(watcher.Seen()[1].Text.contains("notes.png")) << watcher.Seen()[1].Text.toStdString();
-        EXPECT_EQ(watcher.Seen()[1].Icon, QMessageBox::Warning);
-        EXPECT_EQ(form.UndoStack().UndoCount(), steps);
+        ASSERT_EQ(watcher.seen().size(), 2u);
+        EXPECT_EQ(watcher.seen()[1].className, "QMessageBox");
+        EXPECT_TRUE(watcher.seen()[1].text.contains("notes.png")) << watcher.seen()[1].text.toStdString();
+        EXPECT_EQ(watcher.seen()[1].icon, QMessageBox::Warning);
+        EXPECT_EQ(form.UndoStack().undoCount(), steps);
         EXPECT_EQ(form.Report()->FindObject("Picture1")->Prop(u"Picture.PropData"), before);
         EXPECT_FALSE(form.IsModified());
     });
@@ -201,9 +201,9 @@ TEST_F(PictureWindow, MetafileBackgroundsAndPicturesDrawOnTheCanvas) {
         {
             ModalWatcher watcher(ChooseFile(wmf));
             DoubleClick(canvas, drawing.center());
-            ASSERT_EQ(watcher.Seen().size(), 1u);
+            ASSERT_EQ(watcher.seen().size(), 1u);
         }
-        EXPECT_EQ(Form.UndoStack().UndoText(), "Load Picture");
+        EXPECT_EQ(Form.UndoStack().undoText(), "Load Picture");
         const TfrxComponent* loaded = Form.Report()->FindObject("Drawing");
         EXPECT_TRUE(loaded->Prop(u"Picture.PropData")
                         .contains(QString::fromLatin1(testfiles::readAll(wmf).toHex().toUpper())));

@@ -52,7 +52,7 @@ TEST(Program, RunsTheDesignerOnceAndEndsWithNoWindowLeft) {
 TEST(Program, AFailureThatEscapesTheStartIsShownAndEndsWithAFailureStatus) {
     struct BrokenDesktop : app::DesktopDesignerPlatform {
         using app::DesktopDesignerPlatform::DesktopDesignerPlatform;
-        void DesignReport(TfrxReport*) override {
+        void designReport(TfrxReport*) override {
             throw Exception(QStringLiteral("The designer cannot start"));
         }
     };
@@ -64,7 +64,7 @@ TEST(Program, AFailureThatEscapesTheStartIsShownAndEndsWithAFailureStatus) {
     setDefaultErrorHandler(previous);
     EXPECT_NE(status, 0);
     EXPECT_EQ(shown, QStringList({"The designer cannot start"}));
-    EXPECT_FALSE(desktop.TerminateRequested());
+    EXPECT_FALSE(desktop.terminateRequested());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
 }

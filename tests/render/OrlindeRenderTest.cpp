@@ -454,9 +454,9 @@ TEST_F(OrlindeRender, PngPagesWaitWhereNoInterruptCanLeaveThem) {
     // Whenever the run could be killed, nothing of it has a name in the folder.
     QStringList seen;
     rendertool::RenderToolIo io;
-    io.Out = [](const QByteArray&) {};
-    io.Err = [](const QByteArray&) {};
-    io.Progress = [&](int page, int) {
+    io.out = [](const QByteArray&) {};
+    io.err = [](const QByteArray&) {};
+    io.progress = [&](int page, int) {
         if (page > 0) seen << ours();
     };
     EXPECT_EQ(runOrlindeRender({"--dpi", "20", "-o", dir.filePath("p.png"), reportPath}, io),

@@ -41,9 +41,9 @@ struct ToolRun {
 inline ToolRun runTool(const QStringList& args) {
     ToolRun r;
     rendertool::RenderToolIo io;
-    io.Out = [&](const QByteArray& b) { r.out += b; };
-    io.Err = [&](const QByteArray& b) { r.err += b; };
-    io.AskPassword = [](const QString&) { return std::nullopt; };
+    io.out = [&](const QByteArray& b) { r.out += b; };
+    io.err = [&](const QByteArray& b) { r.err += b; };
+    io.askPassword = [](const QString&) { return std::nullopt; };
     r.status = runOrlindeRender(args, io);
     return r;
 }

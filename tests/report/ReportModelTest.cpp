@@ -34,7 +34,7 @@ QByteArray unicodeTemplate(const QByteArray& propData) {
 
 struct ScopedDataSets {
     TComponent owner;
-    TfrxUserDataSet* Add(const QString& name) {
+    TfrxUserDataSet* add(const QString& name) {
         auto* ds = new TfrxUserDataSet(&owner);
         ds->SetName(name);
         return ds;
@@ -45,7 +45,7 @@ struct ScopedDataSets {
 
 TEST(ReportModel, DataSetsBindByUserNameCaseInsensitivelyAndUnboundEntriesKeepTheirName) {
     ScopedDataSets sets;
-    TfrxUserDataSet* customers = sets.Add(QStringLiteral("Customers"));
+    TfrxUserDataSet* customers = sets.add(QStringLiteral("Customers"));
     TfrxReport report;
     ASSERT_TRUE(load(report, unicodeTemplate(propDataHex({{"frxDB", "customers"}, {"", "Missing"}}, false))))
         << report.Errors().join(u'\n').toStdString();
@@ -61,7 +61,7 @@ TEST(ReportModel, DataSetsBindByUserNameCaseInsensitivelyAndUnboundEntriesKeepTh
 
 TEST(ReportModel, ADestroyedDataSetDropsOutButObjectsKeepTheirStoredName) {
     ScopedDataSets sets;
-    TfrxUserDataSet* customers = sets.Add(QStringLiteral("Customers"));
+    TfrxUserDataSet* customers = sets.add(QStringLiteral("Customers"));
     const QByteArray original = unicodeTemplate(propDataHex({{"frxDB", "Customers"}, {"", "Other"}}, false));
     TfrxReport report;
     ASSERT_TRUE(load(report, original));
@@ -284,7 +284,7 @@ TEST(ReportModel, StructureEditsAreWrittenInTheFilesLayout) {
 
 TEST(ReportModel, TheDataSetListIsWrittenWhereTheFileKeepsIt) {
     ScopedDataSets sets;
-    TfrxUserDataSet* orders = sets.Add(QStringLiteral("Orders"));
+    TfrxUserDataSet* orders = sets.add(QStringLiteral("Orders"));
     struct Case {
         const char* name;
         QByteArray file;

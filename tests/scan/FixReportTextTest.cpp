@@ -91,7 +91,7 @@ std::string_view view(const QByteArray& b) {
     return {b.constData(), static_cast<size_t>(b.size())};
 }
 QByteArray bytesOf(const scan::ReportText& t) {
-    return QByteArray(t.View().data(), static_cast<qsizetype>(t.View().size()));
+    return QByteArray(t.view().data(), static_cast<qsizetype>(t.view().size()));
 }
 
 QByteArray expectedText(const QByteArray& bytes) {
@@ -125,7 +125,7 @@ TEST(ReportText, MatchesDecodeThenRepair) {
         {"ampersand at the end", "x&#34", "x&#34"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bytesOf(scan::ReportText::Decode(view(c.bytes))), c.text) << c.what;
+        EXPECT_EQ(bytesOf(scan::ReportText::decode(view(c.bytes))), c.text) << c.what;
         EXPECT_EQ(expectedText(c.bytes), c.text) << c.what << " (reference)";
     }
 }
@@ -135,9 +135,9 @@ void expectFilesAgreeWithTheReference(const QStringList& files) {
     ASSERT_FALSE(files.isEmpty());
     for (const QString& path : files) {
         const QByteArray bytes = testfiles::readAll(path);
-        const scan::ReportText text = scan::ReportText::Decode(view(bytes));
+        const scan::ReportText text = scan::ReportText::decode(view(bytes));
         EXPECT_TRUE(
-            isValidUtf8(QByteArrayView(text.View().data(), static_cast<qsizetype>(text.View().size()))));
+            isValidUtf8(QByteArrayView(text.view().data(), static_cast<qsizetype>(text.view().size()))));
         EXPECT_TRUE(bytesOf(text) == expectedText(bytes)) << path.toStdString();
     }
 }
@@ -154,7 +154,7 @@ TEST(ReportText, RandomBytesAndOurFixturesAgreeWithTheReference) {
             b.append(static_cast<char>(rng.bounded(4) == 0
                                            ? rng.bounded(256)
                                            : pieces[rng.bounded(static_cast<int>(sizeof pieces))]));
-        const scan::ReportText text = scan::ReportText::Decode(view(b));
+        const scan::ReportText text = scan::ReportText::decode(view(b));
         ASSERT_EQ(bytesOf(text), expectedText(b)) << b.toHex().toStdString();
     }
     expectFilesAgreeWithTheReference(testfiles::fixtureFiles());

@@ -7,28 +7,28 @@
 // Small .fr3 templates for scanner and load-path tests: a data-set list, a data page with
 // the given objects, and report pages with the given content (one element per line).
 struct Fr3Fixture {
-    QStringList DataSets;    // the report's data-set list, by user name
-    QString DataPageObjects; // elements inside the data page
-    QStringList ReportPages; // the inner elements of each report page
-    QString RootAttributes;  // extra attributes of the root element
+    QStringList dataSets;    // the report's data-set list, by user name
+    QString dataPageObjects; // elements inside the data page
+    QStringList reportPages; // the inner elements of each report page
+    QString rootAttributes;  // extra attributes of the root element
 
-    QByteArray Bytes() const {
+    QByteArray bytes() const {
         QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
                                    "<TfrxReport Version=\"6.2.1\"%1>\n")
-                        .arg(RootAttributes.isEmpty() ? QString() : QStringLiteral(" ") + RootAttributes);
-        if (!DataSets.isEmpty()) {
+                        .arg(rootAttributes.isEmpty() ? QString() : QStringLiteral(" ") + rootAttributes);
+        if (!dataSets.isEmpty()) {
             s += QStringLiteral("  <Datasets>\n");
-            for (const QString& d : DataSets)
+            for (const QString& d : dataSets)
                 s += QStringLiteral("    <item DataSet=\"%1\" DataSetName=\"%1\"/>\n").arg(d);
             s += QStringLiteral("  </Datasets>\n");
         }
         s += QStringLiteral(
             "  <TfrxDataPage Name=\"Data\" Height=\"1000\" Left=\"0\" Top=\"0\" Width=\"1000\">\n");
-        s += DataPageObjects;
+        s += dataPageObjects;
         s += QStringLiteral("  </TfrxDataPage>\n");
-        for (int i = 0; i < ReportPages.size(); ++i) {
+        for (int i = 0; i < reportPages.size(); ++i) {
             s += QStringLiteral("  <TfrxReportPage Name=\"Page%1\">\n").arg(i + 1);
-            s += ReportPages.at(i);
+            s += reportPages.at(i);
             s += QStringLiteral("  </TfrxReportPage>\n");
         }
         s += QStringLiteral("</TfrxReport>\n");

@@ -36,22 +36,22 @@ struct Scanner : ::testing::Test {
     QStringList fieldsOf(const QString& table) const {
         TfrxUserDataSet* t = tables.frxUserDataSetByName(table);
         if (!t) return {QStringLiteral("<no table %1>").arg(table)};
-        EXPECT_EQ(tables.Item(t)->Fields().Keys(), t->Fields());
+        EXPECT_EQ(tables.Item(t)->Fields().keys(), t->Fields());
         return t->Fields();
     }
 };
 
 TEST_F(Scanner, ListedDataSetWithFieldsInFirstOccurrenceOrder) {
     Fr3Fixture f;
-    f.DataSets = {"Customers"};
-    f.ReportPages = {
+    f.dataSets = {"Customers"};
+    f.reportPages = {
         QStringLiteral(
             "    <TfrxMasterData Name=\"MasterData1\" DataSet=\"Customers\" DataSetName=\"Customers\">\n") +
         Fr3Memo("Memo1", {"[Customers.\"City\"]"}) +
         Fr3Memo("Memo2", {"[Customers.\"Name\"] [Customers.\"City\"]"}) +
         Fr3Memo("Memo3", {"[Customers.\"Company Name\"]", "[customers.\"City\"]"}) +
         QStringLiteral("    </TfrxMasterData>\n")};
-    scan(f.Bytes());
+    scan(f.bytes());
     EXPECT_EQ(names(), QStringList({"Customers"}));
     EXPECT_EQ(fieldsOf("Customers"), QStringList({"City", "Name", "Company Name"}));
 }
@@ -60,11 +60,11 @@ TEST_F(Scanner, ListedDataSetWithFieldsInFirstOccurrenceOrder) {
 // DataSetName attributes, then Table."Field" references, wherever each occurs in the text.
 TEST_F(Scanner, SourcesInOrder) {
     Fr3Fixture f;
-    f.DataSets = {"Listed"};
-    f.DataPageObjects = Fr3Memo("definicija", {"Declared.ExtraFields = Extra"});
-    f.ReportPages = {Fr3Memo("Memo1", {"[Referenced.\"Field\"]"}) +
+    f.dataSets = {"Listed"};
+    f.dataPageObjects = Fr3Memo("definicija", {"Declared.ExtraFields = Extra"});
+    f.reportPages = {Fr3Memo("Memo1", {"[Referenced.\"Field\"]"}) +
                      Fr3Memo("Memo2", {"x"}, "DataSetName=\"Bound\"")};
-    scan(f.Bytes());
+    scan(f.bytes());
     EXPECT_EQ(names(), QStringList({"Listed", "Declared", "Bound", "Referenced"}));
     EXPECT_EQ(fieldsOf("Declared"), QStringList({"Extra"}));
     EXPECT_EQ(fieldsOf("Referenced"), QStringList({"Field"}));
@@ -94,20 +94,20 @@ TEST_F(Scanner, DefinitionMemoOnlyOnTheDataPageOfAReportWithTwoPages) {
     for (const auto& c : cases) {
         tables.Clear();
         Fr3Fixture f;
-        f.DataPageObjects = c.dataPage;
-        f.ReportPages = c.pages;
-        scan(f.Bytes());
+        f.dataPageObjects = c.dataPage;
+        f.reportPages = c.pages;
+        scan(f.bytes());
         EXPECT_EQ(names(), c.tables) << c.what;
     }
 }
 
 TEST_F(Scanner, TextPassesOnTheHardCases) {
     Fr3Fixture f;
-    f.ReportPages = {
+    f.reportPages = {
         Fr3Memo("M1", {"[Orders.\"Total]"}) + Fr3Memo("M2", {"[Orders.Total] [Orders.\"Šifra\"]"}) +
         Fr3Memo("M3", {"[Računi.\"Iznos\"]"}) + Fr3Memo("M4", {"x"}, "DataSetName=\"Order Lines\"") +
         Fr3Memo("M5", {"x"}, "DataSetName=\"Računi\"")};
-    scan(f.Bytes());
+    scan(f.bytes());
     EXPECT_EQ(names(), QStringList({"Orders", "uni"}));
     EXPECT_EQ(fieldsOf("Orders"), QStringList({"Total]"}));
     EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
@@ -117,9 +117,9 @@ TEST_F(Scanner, TextPassesOnTheHardCases) {
 // included; the text passes only see the tail of such a name.
 TEST_F(Scanner, ListedNameBeyondLatin1) {
     Fr3Fixture f;
-    f.DataSets = {"Računi"};
-    f.ReportPages = {Fr3Memo("M1", {"[Računi.\"Iznos\"]"}, "DataSetName=\"Računi\"")};
-    scan(f.Bytes());
+    f.dataSets = {"Računi"};
+    f.reportPages = {Fr3Memo("M1", {"[Računi.\"Iznos\"]"}, "DataSetName=\"Računi\"")};
+    scan(f.bytes());
     EXPECT_EQ(names(), QStringList({"Računi", "uni"}));
     EXPECT_EQ(fieldsOf("Računi"), QStringList());
     EXPECT_EQ(fieldsOf("uni"), QStringList({"Iznos"}));
@@ -130,9 +130,9 @@ TEST_F(Scanner, ListedNameBeyondLatin1) {
 // what their patterns match.
 TEST_F(Scanner, ListedNamesThatAreNoIdentifiers) {
     Fr3Fixture f;
-    f.DataSets = {"Order Lines", "چاپ رسيد", "Order_Lines", "1 st", "order lines"};
-    f.ReportPages = {Fr3Memo("M1", {"[Order Lines.\"Qty\"]"}, "DataSetName=\"Order Lines\"")};
-    scan(f.Bytes());
+    f.dataSets = {"Order Lines", "چاپ رسيد", "Order_Lines", "1 st", "order lines"};
+    f.reportPages = {Fr3Memo("M1", {"[Order Lines.\"Qty\"]"}, "DataSetName=\"Order Lines\"")};
+    scan(f.bytes());
     EXPECT_EQ(names(), QStringList({"Order Lines", "چاپ رسيد", "Order_Lines", "1 st", "Lines"}));
     QStringList componentNames;
     for (const auto& e : tables.Entries())
@@ -140,16 +140,16 @@ TEST_F(Scanner, ListedNamesThatAreNoIdentifiers) {
     EXPECT_EQ(componentNames, QStringList({"Order_Lines1", "چاپ_رسيد", "Order_Lines", "_1_st", "Lines"}));
     EXPECT_EQ(fieldsOf("Lines"), QStringList({"Qty"}));
     // Found again by user name, not made twice.
-    scan(f.Bytes());
+    scan(f.bytes());
     EXPECT_EQ(tables.Count(), 5);
 }
 
 // Non-ASCII letters come out as typed, whether the bytes are UTF-8 or old ANSI.
 TEST_F(Scanner, DecodesUtf8AndAnsiBytes) {
     Fr3Fixture f;
-    f.ReportPages = {
+    f.reportPages = {
         Fr3Memo("M1", {"[Kupci.\"Grüße\"] [Kupci.\"Émile\"] [Kupci.\"xĐy\"] [Kupci.\"Cijena čća\"]"})};
-    QByteArray bytes = f.Bytes();
+    QByteArray bytes = f.bytes();
     // An ANSI (Windows-1250) reference in the same file: C8 = "Č", E6 = "ć".
     bytes.insert(bytes.indexOf("</TfrxReportPage>"),
                  "    <TfrxMemoView Name=\"M2\" Text=\"[Kupci.&#34;A\xC8\xE6&#34;]\"/>\n");
@@ -189,7 +189,7 @@ TEST_F(Scanner, NamingErrorStopsTheScanKeepingWhatWasAdded) {
     for (const auto& c : cases) {
         tables.Clear();
         try {
-            scan(c.fixture.Bytes());
+            scan(c.fixture.bytes());
             ADD_FAILURE() << c.what << ": no error";
         } catch (const EComponentError& e) {
             EXPECT_EQ(e.Message(), c.error) << c.what;
@@ -204,8 +204,8 @@ TEST_F(Scanner, OnlyAddsAndReadsFromTheStart) {
     auto* orders = tables.GetfrxUserDataSetByName("ORDERS", &owner);
     TDesignerTables::AddFieldIfMissing(orders, tables.Item(orders), "Old");
     Fr3Fixture f;
-    f.ReportPages = {Fr3Memo("M1", {"[orders.\"New\"] [orders.\"Old\"]"})};
-    const QByteArray bytes = f.Bytes();
+    f.reportPages = {Fr3Memo("M1", {"[orders.\"New\"] [orders.\"Old\"]"})};
+    const QByteArray bytes = f.bytes();
     scan(bytes, bytes.size() / 2); // any starting position
     scan(bytes);
     EXPECT_EQ(names(), QStringList({"ByHand", "ORDERS"}));
@@ -224,10 +224,10 @@ TEST_F(Scanner, BytesThatAreNoReportStillGoThroughTheTextPasses) {
 // The temporary copy binds to the registry's datasets like any report, and is gone afterwards.
 TEST_F(Scanner, TemporaryReportLeavesNothingBehind) {
     Fr3Fixture f;
-    f.DataSets = {"Customers"};
+    f.dataSets = {"Customers"};
     const auto datasetsBefore = frxDataSetList().size();
-    scan(f.Bytes());
-    scan(f.Bytes());
+    scan(f.bytes());
+    scan(f.bytes());
     EXPECT_EQ(frxDataSetList().size(), datasetsBefore + 1);
     EXPECT_EQ(owner.ComponentCount(), 4);
 }

@@ -88,7 +88,7 @@ TEST_F(MemoIntoRegistry, AddsOnceAndFindsTablesInAnyCase) {
     ASSERT_EQ(tables.Count(), 2);
     EXPECT_EQ(tables.Entries()[0].Key->UserName(), "Orders");
     EXPECT_EQ(fieldsOf("Orders"), QStringList({"Paid", "Discount"}));
-    EXPECT_EQ(tables.Item(tables.frxUserDataSetByName("Orders"))->Fields().Keys(),
+    EXPECT_EQ(tables.Item(tables.frxUserDataSetByName("Orders"))->Fields().keys(),
               QStringList({"Paid", "Discount"}));
     EXPECT_EQ(fieldsOf("Items"), QStringList({"A", "a"}));
 }

@@ -13,25 +13,25 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 std::vector<std::string> dataSetNames(std::string_view text) {
     std::vector<std::string> out;
-    scan::ScanPatterns::Instance().ForEachDataSetName(text, [&](std::string_view n) { out.emplace_back(n); });
+    scan::ScanPatterns::instance().forEachDataSetName(text, [&](std::string_view n) { out.emplace_back(n); });
     return out;
 }
 std::vector<std::string> dataSetNamesPlain(std::string_view text) {
     std::vector<std::string> out;
-    scan::ScanPatterns::Instance().ForEachDataSetNamePlain(text,
+    scan::ScanPatterns::instance().forEachDataSetNamePlain(text,
                                                            [&](std::string_view n) { out.emplace_back(n); });
     return out;
 }
 Pairs fields(std::string_view text) {
     Pairs out;
-    scan::ScanPatterns::Instance().ForEachFieldReference(text, [&](std::string_view t, std::string_view f) {
+    scan::ScanPatterns::instance().forEachFieldReference(text, [&](std::string_view t, std::string_view f) {
         out.emplace_back(std::string(t), std::string(f));
     });
     return out;
 }
 Pairs fieldsPlain(std::string_view text) {
     Pairs out;
-    scan::ScanPatterns::Instance().ForEachFieldReferencePlain(
+    scan::ScanPatterns::instance().forEachFieldReferencePlain(
         text,
         [&](std::string_view t, std::string_view f) { out.emplace_back(std::string(t), std::string(f)); });
     return out;
@@ -49,7 +49,7 @@ Pairs newFields(std::string_view text, size_t cut) {
     Pairs out;
     scan::ScanPatterns::SeenFieldMatches seen;
     for (std::string_view part : {text.substr(0, cut), text.substr(cut)})
-        scan::ScanPatterns::Instance().ForEachNewFieldReference(
+        scan::ScanPatterns::instance().forEachNewFieldReference(
             part, seen, [&](std::string_view t, std::string_view f) {
                 out.emplace_back(std::string(t), std::string(f));
             });
@@ -152,11 +152,11 @@ void expectPrefiltersFindWhatPlainFindsFind(const QStringList& files) {
     for (const QString& path : files) {
         const QByteArray bytes = testfiles::readAll(path);
         const scan::ReportText text =
-            scan::ReportText::Decode({bytes.constData(), static_cast<size_t>(bytes.size())});
-        const Pairs plain = fieldsPlain(text.View());
-        EXPECT_EQ(fields(text.View()), plain) << path.toStdString();
-        EXPECT_EQ(newFields(text.View(), text.View().size()), firstOccurrences(plain)) << path.toStdString();
-        EXPECT_EQ(dataSetNames(text.View()), dataSetNamesPlain(text.View())) << path.toStdString();
+            scan::ReportText::decode({bytes.constData(), static_cast<size_t>(bytes.size())});
+        const Pairs plain = fieldsPlain(text.view());
+        EXPECT_EQ(fields(text.view()), plain) << path.toStdString();
+        EXPECT_EQ(newFields(text.view(), text.view().size()), firstOccurrences(plain)) << path.toStdString();
+        EXPECT_EQ(dataSetNames(text.view()), dataSetNamesPlain(text.view())) << path.toStdString();
     }
 }
 
@@ -259,7 +259,7 @@ TEST(ExtraFieldsPattern, HardCases) {
     };
     for (const auto& c : cases) {
         QString table, fieldList;
-        EXPECT_EQ(scan::ScanPatterns::Instance().MatchExtraFields(c.line, &table, &fieldList), c.matches)
+        EXPECT_EQ(scan::ScanPatterns::instance().matchExtraFields(c.line, &table, &fieldList), c.matches)
             << c.line.toStdString();
         EXPECT_EQ(table, c.table) << c.line.toStdString();
         EXPECT_EQ(fieldList, c.fields) << c.line.toStdString();
@@ -278,15 +278,15 @@ struct PassResults {
 
 // The passes as plain find-alls over the whole decoded text, repeats dropped.
 PassResults wholeTextPasses(std::string_view bytes) {
-    const scan::ReportText text = scan::ReportText::Decode(bytes);
+    const scan::ReportText text = scan::ReportText::decode(bytes);
     PassResults r;
     std::set<std::string> seenSets;
     std::set<std::pair<std::string, std::string>> seenFields;
-    scan::ScanPatterns::Instance().ForEachDataSetNamePlain(text.View(), [&](std::string_view n) {
+    scan::ScanPatterns::instance().forEachDataSetNamePlain(text.view(), [&](std::string_view n) {
         if (seenSets.emplace(n).second) r.dataSets.emplace_back(n);
     });
-    scan::ScanPatterns::Instance().ForEachFieldReferencePlain(
-        text.View(), [&](std::string_view t, std::string_view f) {
+    scan::ScanPatterns::instance().forEachFieldReferencePlain(
+        text.view(), [&](std::string_view t, std::string_view f) {
             if (seenFields.emplace(std::string(t), std::string(f)).second) r.fields.emplace_back(t, f);
         });
     return r;
@@ -294,7 +294,7 @@ PassResults wholeTextPasses(std::string_view bytes) {
 
 PassResults piecewisePasses(std::string_view bytes, size_t pieceSize) {
     PassResults r;
-    scan::ReportTextPasses::Run(
+    scan::ReportTextPasses::run(
         bytes, [&](std::string_view n) { r.dataSets.emplace_back(n); },
         [&](std::string_view t, std::string_view f) { r.fields.emplace_back(t, f); }, pieceSize);
     return r;

@@ -29,10 +29,10 @@ namespace dataeditor_test {
 
 // Headless, but a test can see the data module ask for the table editor.
 struct NullPlatform : app::HeadlessDesignerPlatform {
-    void ShowTablesEditor(TDesignerTables* Tables, TComponent* Owner) override {
-        if (OnShowTablesEditor) OnShowTablesEditor(Tables, Owner);
+    void showTablesEditor(TDesignerTables* Tables, TComponent* Owner) override {
+        if (onShowTablesEditor) onShowTablesEditor(Tables, Owner);
     }
-    std::function<void(TDesignerTables*, TComponent*)> OnShowTablesEditor;
+    std::function<void(TDesignerTables*, TComponent*)> onShowTablesEditor;
 };
 
 // The table editor on a data module's registry, driven by key presses and clicks; what the default
@@ -54,17 +54,17 @@ protected:
         setDefaultErrorHandler(std::move(previousHandler));
     }
 
-    TfrxUserDataSet* AddTable(const QString& name, const QStringList& fields = {}) {
+    TfrxUserDataSet* addTable(const QString& name, const QStringList& fields = {}) {
         TfrxUserDataSet* t = dm.tables->GetfrxUserDataSetByName(name, &dm);
         for (const QString& f : fields)
             TDesignerTables::AddField(t, dm.tables->Item(t), f);
         return t;
     }
-    QStringList RegistryFields(const QString& table) const {
-        return dm.tables->Item(dm.tables->frxUserDataSetByName(table))->Fields().Keys();
+    QStringList registryFields(const QString& table) const {
+        return dm.tables->Item(dm.tables->frxUserDataSetByName(table))->Fields().keys();
     }
 
-    void Open() {
+    void open() {
         form = std::make_unique<TDataEditorForm>(&dm);
         form->SetTables(dm.tables);
         form->show();
@@ -74,18 +74,18 @@ protected:
     }
 
     // What the grids show, row by row in view order.
-    static QStringList Column(const ui::GridDataController* grid, int item) {
+    static QStringList column(const ui::GridDataController* grid, int item) {
         QStringList texts;
-        for (int r = 0; r < grid->VisibleRowCount(); ++r)
+        for (int r = 0; r < grid->visibleRowCount(); ++r)
             texts << grid->data(grid->index(r, item)).toString();
         return texts;
     }
-    QStringList TableRows() const { return Column(form->tvTables, 0); }
-    QStringList FieldRows() const { return Column(form->tvFields, 0); }
-    QStringList TypeRows() const { return Column(form->tvFields, 1); }
+    QStringList tableRows() const { return column(form->tvTables, 0); }
+    QStringList fieldRows() const { return column(form->tvFields, 0); }
+    QStringList typeRows() const { return column(form->tvFields, 1); }
 
     // The focus widget; after a modal box the dialog gets its focus back on activation.
-    static QWidget* Focus() {
+    static QWidget* focus() {
         if (!QApplication::focusWidget())
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<TDataEditorForm*>(w) && w->isVisible()) {
@@ -95,35 +95,35 @@ protected:
         return QApplication::focusWidget();
     }
     // Events are let through after every key and click, as between a user's keystrokes.
-    static void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(Focus(), static_cast<Qt::Key>(key), mods);
+    static void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(focus(), static_cast<Qt::Key>(key), mods);
         QApplication::processEvents();
     }
     // Each character goes to whatever has the focus by then: the first one opens an editor.
-    static void Type(const QString& text) {
+    static void type(const QString& text) {
         for (const QChar c : text)
-            QTest::keyClicks(Focus(), QString(c));
+            QTest::keyClicks(focus(), QString(c));
     }
-    static void Click(ui::GridTableView* grid, int row, int column = 0) {
+    static void click(ui::GridTableView* grid, int row, int column = 0) {
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QApplication::processEvents();
     }
-    static bool Inside(QWidget* w, QWidget* container) {
+    static bool inside(QWidget* w, QWidget* container) {
         return w && (w == container || container->isAncestorOf(w));
     }
-    int RowOf(const ui::GridDataController* grid, const QString& text) const {
-        return static_cast<int>(Column(grid, 0).indexOf(text));
+    int rowOf(const ui::GridDataController* grid, const QString& text) const {
+        return static_cast<int>(column(grid, 0).indexOf(text));
     }
 
     // Inserts a table row in the table list and types a name into it.
-    void TypeNewTable(const QString& name) {
+    void typeNewTable(const QString& name) {
         form->grTables->setFocus();
-        Key(Qt::Key_Insert);
-        Type(name);
+        key(Qt::Key_Insert);
+        type(name);
     }
     // Tab from the table list to the field list: the pending table row is posted.
-    void TabToFields() { Key(Qt::Key_Tab); }
+    void tabToFields() { key(Qt::Key_Tab); }
 };
 
 // Chooses an item of the next popup menu that comes up.

@@ -6,118 +6,118 @@ namespace dataeditor_test {
 namespace {
 
 TEST_F(DataEditorFormTest, UntouchedNewRowsVanishAndDownPastTheEndAddsNothing) {
-    AddTable(QStringLiteral("Orders"), {QStringLiteral("Id")});
-    AddTable(QStringLiteral("Customers"));
-    Open();
-    Click(form->grTables, 1);
-    Key(Qt::Key_Down);
-    Key(Qt::Key_Down);
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers"}));
-    EXPECT_EQ(form->tvTables->FocusedRowIndex(), 1);
+    addTable(QStringLiteral("Orders"), {QStringLiteral("Id")});
+    addTable(QStringLiteral("Customers"));
+    open();
+    click(form->grTables, 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers"}));
+    EXPECT_EQ(form->tvTables->focusedRowIndex(), 1);
 
-    Key(Qt::Key_Insert);
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "", "Customers"}));
-    Key(Qt::Key_Down);
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers"}));
-    Key(Qt::Key_Insert);
-    TabToFields(); // leaving the grid drops it as well
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers"}));
+    key(Qt::Key_Insert);
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "", "Customers"}));
+    key(Qt::Key_Down);
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers"}));
+    key(Qt::Key_Insert);
+    tabToFields(); // leaving the grid drops it as well
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers"}));
 
     form->grTables->setFocus();
-    Click(form->grTables, 0);
-    Click(form->cxGrid, 0);
-    Key(Qt::Key_Insert);
-    EXPECT_EQ(FieldRows(), (QStringList{"", "Id"}));
-    Key(Qt::Key_Down);
-    EXPECT_EQ(FieldRows(), QStringList{"Id"});
-    Key(Qt::Key_Down);
-    EXPECT_EQ(FieldRows(), QStringList{"Id"});
+    click(form->grTables, 0);
+    click(form->cxGrid, 0);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(fieldRows(), (QStringList{"", "Id"}));
+    key(Qt::Key_Down);
+    EXPECT_EQ(fieldRows(), QStringList{"Id"});
+    key(Qt::Key_Down);
+    EXPECT_EQ(fieldRows(), QStringList{"Id"});
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_EQ(dm.tables->Count(), 2);
-    EXPECT_EQ(RegistryFields(QStringLiteral("Orders")), QStringList{"Id"});
+    EXPECT_EQ(registryFields(QStringLiteral("Orders")), QStringList{"Id"});
 }
 
 TEST_F(DataEditorFormTest, SortedTableListStillAddsToThePickedTable) {
-    AddTable(QStringLiteral("Zeta"), {QStringLiteral("Z1")});
-    AddTable(QStringLiteral("alpha"), {QStringLiteral("A1")});
-    AddTable(QStringLiteral("Mid"));
-    Open();
-    ui::GridHeaderView* header = form->grTables->Header();
+    addTable(QStringLiteral("Zeta"), {QStringLiteral("Z1")});
+    addTable(QStringLiteral("alpha"), {QStringLiteral("A1")});
+    addTable(QStringLiteral("Mid"));
+    open();
+    ui::GridHeaderView* header = form->grTables->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
     // The table list orders by code point: capitals first.
-    EXPECT_EQ(TableRows(), (QStringList{"Mid", "Zeta", "alpha"}));
+    EXPECT_EQ(tableRows(), (QStringList{"Mid", "Zeta", "alpha"}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
-    EXPECT_EQ(TableRows(), (QStringList{"alpha", "Zeta", "Mid"}));
+    EXPECT_EQ(tableRows(), (QStringList{"alpha", "Zeta", "Mid"}));
 
-    Click(form->grTables, 1);
-    EXPECT_EQ(FieldRows(), QStringList{"Z1"});
-    Click(form->cxGrid, 0);
-    Key(Qt::Key_Insert);
-    Type(QStringLiteral("Z2"));
-    Key(Qt::Key_Down);
+    click(form->grTables, 1);
+    EXPECT_EQ(fieldRows(), QStringList{"Z1"});
+    click(form->cxGrid, 0);
+    key(Qt::Key_Insert);
+    type(QStringLiteral("Z2"));
+    key(Qt::Key_Down);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
-    EXPECT_EQ(RegistryFields(QStringLiteral("Zeta")), (QStringList{"Z1", "Z2"}));
-    EXPECT_EQ(RegistryFields(QStringLiteral("alpha")), QStringList{"A1"});
-    EXPECT_TRUE(RegistryFields(QStringLiteral("Mid")).isEmpty());
+    EXPECT_EQ(registryFields(QStringLiteral("Zeta")), (QStringList{"Z1", "Z2"}));
+    EXPECT_EQ(registryFields(QStringLiteral("alpha")), QStringList{"A1"});
+    EXPECT_TRUE(registryFields(QStringLiteral("Mid")).isEmpty());
 
     // A new table goes to its sorted place once posted.
-    TypeNewTable(QStringLiteral("Beta"));
-    TabToFields();
-    EXPECT_EQ(TableRows(), (QStringList{"alpha", "Zeta", "Mid", "Beta"}));
+    typeNewTable(QStringLiteral("Beta"));
+    tabToFields();
+    EXPECT_EQ(tableRows(), (QStringList{"alpha", "Zeta", "Mid", "Beta"}));
 }
 
 TEST_F(DataEditorFormTest, FieldListSortsByLocaleWithCaseSignificant) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Croatian, QLocale::Croatia));
-    AddTable(QStringLiteral("T"), QString::fromUtf8("d č C c Č").split(u' '));
-    Open();
-    Click(form->grTables, 0);
-    ui::GridHeaderView* header = form->cxGrid->Header();
+    addTable(QStringLiteral("T"), QString::fromUtf8("d č C c Č").split(u' '));
+    open();
+    click(form->grTables, 0);
+    ui::GridHeaderView* header = form->cxGrid->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
     QLocale::setDefault(saved);
-    EXPECT_EQ(FieldRows(), QString::fromUtf8("c C č Č d").split(u' '));
+    EXPECT_EQ(fieldRows(), QString::fromUtf8("c C č Č d").split(u' '));
     // Ctrl+click takes the sorting off again.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(20, header->height() / 2));
-    EXPECT_EQ(FieldRows(), QString::fromUtf8("d č C c Č").split(u' '));
+    EXPECT_EQ(fieldRows(), QString::fromUtf8("d č C c Č").split(u' '));
 }
 
 TEST_F(DataEditorFormTest, TypingSearchesTheFocusedColumnOfTheFieldList) {
-    AddTable(QStringLiteral("Orders"), {QStringLiteral("Amount"), QStringLiteral("Total"),
+    addTable(QStringLiteral("Orders"), {QStringLiteral("Amount"), QStringLiteral("Total"),
                                         QStringLiteral("Tax"), QStringLiteral("Date")});
-    Open();
-    Click(form->grTables, 0);
-    Click(form->cxGrid, 0);
-    Type(QStringLiteral("t"));
-    EXPECT_EQ(form->tvFields->FocusedRowIndex(), 1);
-    Type(QStringLiteral("a"));
-    EXPECT_EQ(form->tvFields->FocusedRowIndex(), 2);
-    EXPECT_EQ(form->cxGrid->SearchText(), QStringLiteral("ta"));
-    Type(QStringLiteral("q")); // matches nothing: not taken
-    EXPECT_EQ(form->cxGrid->SearchText(), QStringLiteral("ta"));
-    Key(Qt::Key_Backspace);
-    EXPECT_EQ(form->cxGrid->SearchText(), QStringLiteral("t"));
-    Key(Qt::Key_Escape);
-    EXPECT_TRUE(form->cxGrid->SearchText().isEmpty());
-    Type(QStringLiteral("d"));
-    EXPECT_EQ(form->tvFields->FocusedRowIndex(), 3);
+    open();
+    click(form->grTables, 0);
+    click(form->cxGrid, 0);
+    type(QStringLiteral("t"));
+    EXPECT_EQ(form->tvFields->focusedRowIndex(), 1);
+    type(QStringLiteral("a"));
+    EXPECT_EQ(form->tvFields->focusedRowIndex(), 2);
+    EXPECT_EQ(form->cxGrid->searchText(), QStringLiteral("ta"));
+    type(QStringLiteral("q")); // matches nothing: not taken
+    EXPECT_EQ(form->cxGrid->searchText(), QStringLiteral("ta"));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(form->cxGrid->searchText(), QStringLiteral("t"));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(form->cxGrid->searchText().isEmpty());
+    type(QStringLiteral("d"));
+    EXPECT_EQ(form->tvFields->focusedRowIndex(), 3);
     // Searching is not editing.
-    EXPECT_EQ(form->tvFields->State(), ui::GridEditState::Browse);
-    EXPECT_EQ(FieldRows(), (QStringList{"Amount", "Total", "Tax", "Date"}));
+    EXPECT_EQ(form->tvFields->state(), ui::GridEditState::Browse);
+    EXPECT_EQ(fieldRows(), (QStringList{"Amount", "Total", "Tax", "Date"}));
     EXPECT_TRUE(errors.isEmpty());
     // In the table list typing edits instead.
-    Click(form->grTables, 0);
-    Type(QStringLiteral("X"));
-    auto* editor = qobject_cast<QLineEdit*>(Focus());
+    click(form->grTables, 0);
+    type(QStringLiteral("X"));
+    auto* editor = qobject_cast<QLineEdit*>(focus());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("X"));
 }
 
 TEST_F(DataEditorFormTest, DeleteAsksAndTakesTheRowOffTheListOnly) {
-    AddTable(QStringLiteral("Orders"), {QStringLiteral("Id")});
-    AddTable(QStringLiteral("Customers"), {QStringLiteral("Name")});
-    Open();
-    Click(form->grTables, 0);
+    addTable(QStringLiteral("Orders"), {QStringLiteral("Id")});
+    addTable(QStringLiteral("Customers"), {QStringLiteral("Name")});
+    open();
+    click(form->grTables, 0);
     form->grTables->setFocus();
 
     struct Seen {
@@ -144,97 +144,97 @@ TEST_F(DataEditorFormTest, DeleteAsksAndTakesTheRowOffTheListOnly) {
         poll->start(5);
     };
     answer(QMessageBox::Cancel);
-    Key(Qt::Key_Delete);
+    key(Qt::Key_Delete);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(seen.title, QStringLiteral("Confirm"));
     EXPECT_EQ(seen.text, QStringLiteral("Delete record?"));
     seen.buttons.sort();
     EXPECT_EQ(seen.buttons, (QStringList{"Cancel", "OK"}));
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers"}));
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers"}));
 
     answer(QMessageBox::Ok);
-    Key(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(TableRows(), QStringList{"Customers"});
-    EXPECT_EQ(FieldRows(), QStringList{"Name"}); // the focus went on to the next table
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(tableRows(), QStringList{"Customers"});
+    EXPECT_EQ(fieldRows(), QStringList{"Name"}); // the focus went on to the next table
     EXPECT_EQ(dm.tables->Count(), 2);
 
     // Delete inside a cell editor is the editor's.
     seen.shown = false;
-    Key(Qt::Key_Return);
-    Key(Qt::Key_Home);
-    Key(Qt::Key_Delete);
+    key(Qt::Key_Return);
+    key(Qt::Key_Home);
+    key(Qt::Key_Delete);
     QApplication::processEvents();
     EXPECT_FALSE(seen.shown);
-    Key(Qt::Key_Escape);
-    Key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
 
     // Fields go the same way.
-    Click(form->cxGrid, 0);
+    click(form->cxGrid, 0);
     answer(QMessageBox::Ok);
-    Key(Qt::Key_Delete);
-    EXPECT_EQ(form->tvFields->VisibleRowCount(), 0);
-    EXPECT_EQ(RegistryFields(QStringLiteral("Customers")), QStringList{"Name"});
+    key(Qt::Key_Delete);
+    EXPECT_EQ(form->tvFields->visibleRowCount(), 0);
+    EXPECT_EQ(registryFields(QStringLiteral("Customers")), QStringList{"Name"});
 
     // Open again, everything is listed.
     form.reset();
-    Open();
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers"}));
+    open();
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(DataEditorFormTest, ContextMenuInsertsARow) {
-    Open();
+    open();
     ChooseFromPopup(form.get(), QStringLiteral("Insert record"));
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
                               form->grTables->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(form->grTables->viewport(), &menuKey);
-    EXPECT_EQ(form->tvTables->State(), ui::GridEditState::Insert);
-    Type(QStringLiteral("Orders"));
-    TabToFields();
+    EXPECT_EQ(form->tvTables->state(), ui::GridEditState::Insert);
+    type(QStringLiteral("Orders"));
+    tabToFields();
     EXPECT_NE(dm.tables->frxUserDataSetByName(QStringLiteral("Orders")), nullptr);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
 TEST_F(DataEditorFormTest, HeaderMenuSortsAndClears) {
-    AddTable(QStringLiteral("Orders"), {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
-    Open();
-    Click(form->grTables, 0);
-    ui::GridHeaderView* header = form->cxGrid->Header();
+    addTable(QStringLiteral("Orders"), {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")});
+    open();
+    click(form->grTables, 0);
+    ui::GridHeaderView* header = form->cxGrid->header();
     auto menuOnName = [&](const QString& item) {
         ChooseFromPopup(form.get(), item);
         emit header->customContextMenuRequested(QPoint(20, header->height() / 2));
         QApplication::processEvents();
     };
     menuOnName(QStringLiteral("Sort Descending"));
-    EXPECT_EQ(FieldRows(), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(fieldRows(), (QStringList{"c", "b", "a"}));
     menuOnName(QStringLiteral("Sort Ascending"));
-    EXPECT_EQ(FieldRows(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(fieldRows(), (QStringList{"a", "b", "c"}));
     menuOnName(QStringLiteral("Clear Sorting"));
-    EXPECT_EQ(FieldRows(), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(fieldRows(), (QStringList{"b", "c", "a"}));
 }
 
 TEST_F(DataEditorFormTest, HeaderFilterShowsOnlyTheChosenValue) {
-    AddTable(QStringLiteral("Orders"));
-    AddTable(QStringLiteral("Customers"));
-    AddTable(QStringLiteral("Articles"));
-    Open();
-    Click(form->grTables, 1);
-    ui::GridHeaderView* header = form->grTables->Header();
-    const QPoint button = header->FilterButtonRect(0).center();
+    addTable(QStringLiteral("Orders"));
+    addTable(QStringLiteral("Customers"));
+    addTable(QStringLiteral("Articles"));
+    open();
+    click(form->grTables, 1);
+    ui::GridHeaderView* header = form->grTables->header();
+    const QPoint button = header->filterButtonRect(0).center();
     ChooseFromPopup(form.get(), QStringLiteral("Articles"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, button);
-    EXPECT_EQ(TableRows(), QStringList{"Articles"});
-    EXPECT_TRUE(form->tvTables->Filter(0).Active());
+    EXPECT_EQ(tableRows(), QStringList{"Articles"});
+    EXPECT_TRUE(form->tvTables->filter(0).active());
     // The focused table was filtered away: the focus is on what is left.
-    EXPECT_EQ(form->tvTables->FocusedRowIndex(), 0);
+    EXPECT_EQ(form->tvTables->focusedRowIndex(), 0);
     ChooseFromPopup(form.get(), QStringLiteral("(All)"));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, button);
-    EXPECT_EQ(TableRows(), (QStringList{"Orders", "Customers", "Articles"}));
-    EXPECT_FALSE(form->tvTables->Filter(0).Active());
+    EXPECT_EQ(tableRows(), (QStringList{"Orders", "Customers", "Articles"}));
+    EXPECT_FALSE(form->tvTables->filter(0).active());
 }
 
 TEST_F(DataEditorFormTest, ColumnsFillTheWidth) {
-    Open();
+    open();
     auto filled = [](ui::GridTableView* grid) {
         int sum = 0;
         for (int i = 0; i < grid->model()->columnCount(); ++i)
@@ -257,8 +257,8 @@ TEST_F(DataEditorFormTest, ColumnsFillTheWidth) {
 TEST(GridHeaderView, LongCaptionsWrapOntoMoreLines) {
     ui::GridDataController grid;
     ui::GridColumn column;
-    column.Caption = QStringLiteral("Name of the field as the report shows it");
-    grid.AddColumn(column);
+    column.caption = QStringLiteral("Name of the field as the report shows it");
+    grid.addColumn(column);
     ui::GridTableView view(&grid);
     view.resize(400, 200);
     view.show();
@@ -273,31 +273,31 @@ TEST(GridHeaderView, LongCaptionsWrapOntoMoreLines) {
 // Run by hand (--gtest_also_run_disabled_tests) to look at the dialog: writes
 // data-editor.png and data-editor-error.png into the working directory.
 TEST_F(DataEditorFormTest, DISABLED_Screenshot) {
-    AddTable(QStringLiteral("Narudzbe"),
+    addTable(QStringLiteral("Narudzbe"),
              {QStringLiteral("Broj"), QStringLiteral("Datum"), QStringLiteral("Kupac"),
               QStringLiteral("Iznos"), QStringLiteral("Napomena")});
-    AddTable(QStringLiteral("Kupci"),
+    addTable(QStringLiteral("Kupci"),
              {QStringLiteral("Sifra"), QStringLiteral("Naziv"), QStringLiteral("OIB")});
-    AddTable(QStringLiteral("Artikli"),
+    addTable(QStringLiteral("Artikli"),
              {QStringLiteral("Sifra"), QStringLiteral("Naziv"), QStringLiteral("Cijena")});
-    AddTable(QStringLiteral("Stavke"));
-    Open();
-    Click(form->grTables, 0);
-    ui::GridHeaderView* header = form->cxGrid->Header();
+    addTable(QStringLiteral("Stavke"));
+    open();
+    click(form->grTables, 0);
+    ui::GridHeaderView* header = form->cxGrid->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, header->height() / 2));
-    Click(form->cxGrid, 0);
-    Key(Qt::Key_Insert);
-    Type(QStringLiteral("Rok"));
-    Key(Qt::Key_Return);
-    Key(Qt::Key_Right);
-    Type(QStringLiteral("d"));
+    click(form->cxGrid, 0);
+    key(Qt::Key_Insert);
+    type(QStringLiteral("Rok"));
+    key(Qt::Key_Return);
+    key(Qt::Key_Right);
+    type(QStringLiteral("d"));
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor.png")));
-    Key(Qt::Key_Escape);
-    Key(Qt::Key_Escape);
-    Key(Qt::Key_Escape);
-    Click(form->cxGrid, 1);
-    Type(QStringLiteral("na"));
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    click(form->cxGrid, 1);
+    type(QStringLiteral("na"));
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QStringLiteral("data-editor-search.png")));
     form->resize(400, 200);

@@ -56,7 +56,7 @@ int BatchCommand::run(const rendertool::RenderToolIo& io,
         QString error;
         std::optional<QList<BatchJob>> read = JobFile::read(jobs, &error);
         if (!read) {
-            io.Err(QStringLiteral("orlinde-render: %1\n").arg(error).toUtf8());
+            io.err(QStringLiteral("orlinde-render: %1\n").arg(error).toUtf8());
             return kRenderExitNothing;
         }
         list = *read;

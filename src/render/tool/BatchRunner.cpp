@@ -103,7 +103,7 @@ class BatchRunner::Impl {
 public:
     Impl(BatchSettings settings, const rendertool::RenderToolIo& io)
         : m_settings(std::move(settings)), m_io(io),
-          m_sources(m_settings.password, io.AskPassword, m_settings.sampleRows, m_settings.seed,
+          m_sources(m_settings.password, io.askPassword, m_settings.sampleRows, m_settings.seed,
                     {m_settings.allowPaths, m_settings.allowHosts, m_settings.statementTimeout}) {}
 
     int run(const QList<BatchJob>& jobs);
@@ -160,11 +160,11 @@ int BatchRunner::Impl::run(const QList<BatchJob>& jobs) {
         t.join();
     m_readers.clear();
 
-    if (m_io.Status) {
-        m_io.Status({});
+    if (m_io.status) {
+        m_io.status({});
         const int failed =
             m_counts[static_cast<int>(Status::Failed)] + m_counts[static_cast<int>(Status::Invalid)];
-        m_io.Err(QStringLiteral("orlinde-render: %1, %2 with warnings, %3 failed\n")
+        m_io.err(QStringLiteral("orlinde-render: %1, %2 with warnings, %3 failed\n")
                      .arg(ProgressLine::format(QStringLiteral("reports"), m_done, 0, 0))
                      .arg(m_counts[static_cast<int>(Status::Warnings)])
                      .arg(failed)
@@ -233,7 +233,7 @@ void BatchRunner::Impl::dispatchParts(const BatchJob& job, Task base, BoundedQue
         return reportJob(job, Status::Failed, QStringLiteral("cannot make the folder %1").arg(job.output));
 
     // On a terminal the parts are counted first, so that the status line can tell the time left.
-    if (m_io.Status) {
+    if (m_io.status) {
         std::unique_ptr<BurstSplitter> counter = BurstSplitter::create(job.splitBy, nameText, &error);
         qint64 parts = 0;
         if (counter && counter->open(*source, &error))
@@ -386,17 +386,17 @@ void BatchRunner::Impl::report(const Result& r) {
     ++m_counts[static_cast<int>(r.status)];
     ++m_done;
     // The status line makes way for what is printed, and comes back below it.
-    if (m_io.Status) {
+    if (m_io.status) {
         if (const QString now = m_progress.update(m_done, m_total); !now.isEmpty()) m_status = now;
-        m_io.Status({});
+        m_io.status({});
     }
-    m_io.Out(line);
+    m_io.out(line);
     if (!r.error.isEmpty()) {
         const QString where = r.part > 0 ? QStringLiteral("job %1, part %2").arg(r.job).arg(r.part)
                                          : QStringLiteral("job %1").arg(r.job);
-        m_io.Err(QStringLiteral("orlinde-render: %1: %2\n").arg(where, r.error).toUtf8());
+        m_io.err(QStringLiteral("orlinde-render: %1: %2\n").arg(where, r.error).toUtf8());
     }
-    if (m_io.Status) m_io.Status(m_status);
+    if (m_io.status) m_io.status(m_status);
 }
 
 } // namespace rendertool

@@ -36,19 +36,19 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Orlinde"));
     rendertool::RenderToolIo io;
-    io.Out = [](const QByteArray& b) { write(stdout, b); };
-    io.Err = [](const QByteArray& b) { write(stderr, b); };
-    io.AskPassword = [](const QString& file) {
+    io.out = [](const QByteArray& b) { write(stdout, b); };
+    io.err = [](const QByteArray& b) { write(stderr, b); };
+    io.askPassword = [](const QString& file) {
         return askPasswordOnTerminal(QStringLiteral("Password for %1: ").arg(file));
     };
     rendertool::ProgressLine pages(QStringLiteral("pages"));
     if (::isatty(STDERR_FILENO)) {
         // One status line, rewritten in place; an empty one clears it.
-        io.Status = [](const QString& line) { write(stderr, "\r" + line.toUtf8() + "\x1b[K"); };
+        io.status = [](const QString& line) { write(stderr, "\r" + line.toUtf8() + "\x1b[K"); };
         // Page 0 ends the run.
-        io.Progress = [&io, &pages](int page, int total) {
-            if (page <= 0) return io.Status({});
-            if (const QString line = pages.update(page, total); !line.isEmpty()) io.Status(line);
+        io.progress = [&io, &pages](int page, int total) {
+            if (page <= 0) return io.status({});
+            if (const QString line = pages.update(page, total); !line.isEmpty()) io.status(line);
         };
     }
     // The names as given, bytes that are not UTF-8 included.
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     try {
         return runOrlindeRender(arguments, io);
     } catch (const std::bad_alloc&) {
-        io.Err("orlinde-render: not enough memory\n");
+        io.err("orlinde-render: not enough memory\n");
         return kRenderExitNothing;
     }
 }

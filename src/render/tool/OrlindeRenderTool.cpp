@@ -232,11 +232,11 @@ QString orlindeRenderHelp() {
 int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolIo& Io) {
     Options o;
     auto usage = [&](const QString& message) {
-        Io.Err(QStringLiteral("orlinde-render: %1\nTry 'orlinde-render --help'.\n").arg(message).toUtf8());
+        Io.err(QStringLiteral("orlinde-render: %1\nTry 'orlinde-render --help'.\n").arg(message).toUtf8());
         return kRenderExitUsage;
     };
     auto fail = [&](const QString& message) {
-        Io.Err(QStringLiteral("orlinde-render: %1\n").arg(message).toUtf8());
+        Io.err(QStringLiteral("orlinde-render: %1\n").arg(message).toUtf8());
         return kRenderExitNothing;
     };
     bool optionsEnded = false;
@@ -252,7 +252,7 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
             continue;
         }
         if (a == u"--help" || a == u"-h") {
-            Io.Out(orlindeRenderHelp().toUtf8());
+            Io.out(orlindeRenderHelp().toUtf8());
             return kRenderExitClean;
         }
         if (a == u"--warnings-json") {
@@ -390,7 +390,7 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
     // The report.
     TfrxReport report;
     {
-        report::ToolLoadPrompts prompts(filePassword, Io.AskPassword);
+        report::ToolLoadPrompts prompts(filePassword, Io.askPassword);
         prompts.startReport(o.report);
         report.SetPrompts(&prompts);
         const auto noPrompts = qScopeGuard([&report] { report.SetPrompts(nullptr); });
@@ -425,7 +425,7 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
         if (direct) {
             QString note;
             config = rendertool::withBesideTables(config, o.report, &note);
-            if (!note.isEmpty()) Io.Err(QStringLiteral("orlinde-render: note: %1\n").arg(note).toUtf8());
+            if (!note.isEmpty()) Io.err(QStringLiteral("orlinde-render: note: %1\n").arg(note).toUtf8());
         }
     }
     // The configuration is the report's; what it may reach is the user's to say.
@@ -445,7 +445,7 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
     const QString localeName = o.locale.isNull() ? QLocale::system().name() : o.locale;
     const std::optional<render::FormatSettings> format = render::FormatSettings::forLocale(localeName);
     if (!format)
-        Io.Err(
+        Io.err(
             QStringLiteral("orlinde-render: warning: the locale %1 is not known; fixed settings are used\n")
                 .arg(localeName)
                 .toUtf8());
@@ -460,9 +460,9 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
     options.pictureFiles = {QFileInfo(o.report).absolutePath(), config.trust};
     options.timeLimitMs = o.timeLimitSeconds * 1000;
     options.memoryLimitBytes = o.memoryLimitMiB << 20;
-    if (Io.Progress)
+    if (Io.progress)
         options.progress = [&](int page, int total) {
-            Io.Progress(page, total);
+            Io.progress(page, total);
             return true;
         };
     render::ReportEngine engine(report, *data, options);
@@ -488,17 +488,17 @@ int runOrlindeRender(const QStringList& Arguments, const rendertool::RenderToolI
         ok = engine.run(sink);
         saveWarnings = sink.saveWarnings();
     }
-    if (Io.Progress) Io.Progress(0, 0);
+    if (Io.progress) Io.progress(0, 0);
     if (!ok && error.isEmpty()) error = engine.errorString();
 
     for (const render::RenderWarning& w : engine.warnings().list()) {
         if (o.warningsJson)
-            Io.Out(w.toJson() + '\n');
+            Io.out(w.toJson() + '\n');
         else
-            Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
+            Io.err(QStringLiteral("orlinde-render: warning: %1\n").arg(w.toString()).toUtf8());
     }
     for (const QString& w : saveWarnings)
-        Io.Err(QStringLiteral("orlinde-render: warning: %1\n").arg(w).toUtf8());
+        Io.err(QStringLiteral("orlinde-render: warning: %1\n").arg(w).toUtf8());
     if (!ok) return fail(QStringLiteral("%1 was not rendered: %2").arg(o.report, error));
     return engine.warnings().isEmpty() ? kRenderExitClean : kRenderExitWarnings;
 }

@@ -111,12 +111,12 @@ TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
         editor->moveCursor(QTextCursor::EndOfLine);
         QTest::keyClicks(editor, " // note");
         EXPECT_TRUE(code->hasPendingEdit());
-        EXPECT_EQ(form.UndoStack().UndoCount(), 0);
+        EXPECT_EQ(form.UndoStack().undoCount(), 0);
 
         // Saving makes it one step first; only those characters of the file change.
         SaveAs(form, dialogs, path);
-        EXPECT_EQ(form.UndoStack().UndoCount(), 1);
-        EXPECT_EQ(form.UndoStack().UndoText(), QStringLiteral("Edit code"));
+        EXPECT_EQ(form.UndoStack().undoCount(), 1);
+        EXPECT_EQ(form.UndoStack().undoText(), QStringLiteral("Edit code"));
         QByteArray expected = ReadAll(Fixture("script.fr3"));
         expected.replace("// running sum", "// running sum // note");
         // Apart from the change date that every save of an edited report stamps.
@@ -131,7 +131,7 @@ TEST_F(CodeTab, ShowsTheScriptColouredAndTypingIsOneUndoableStepSavedExactly) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(form.UndoStack().UndoCount(), 0);
+        EXPECT_EQ(form.UndoStack().undoCount(), 0);
         EXPECT_TRUE(form.IsCodeShown());
         EXPECT_EQ(editor->lines(), kFixtureScript);
         EXPECT_EQ(editor->currentLine(), 2); // the cursor is where the change was undone
@@ -162,7 +162,7 @@ TEST_F(CodeTab, UntouchedCodeSavesByteForByte) {
         EXPECT_FALSE(code->commitPending());
         EXPECT_FALSE(form.IsModified());
         SaveAs(form, dialogs, path);
-        EXPECT_EQ(form.UndoStack().UndoCount(), 0);
+        EXPECT_EQ(form.UndoStack().undoCount(), 0);
     });
     EXPECT_EQ(ReadAll(path), ReadAll(Fixture("script.fr3")));
 }
@@ -189,8 +189,8 @@ TEST_F(CodeTab, FindReplaceAndGoToLine) {
         find->findEdit()->setText("Total");
         find->replaceEdit()->setText("Sum");
         EXPECT_EQ(find->replaceAll(), 6);
-        EXPECT_EQ(form.UndoStack().UndoCount(), 1);
-        EXPECT_EQ(form.UndoStack().UndoText(), QStringLiteral("Replace all"));
+        EXPECT_EQ(form.UndoStack().undoCount(), 1);
+        EXPECT_EQ(form.UndoStack().undoText(), QStringLiteral("Replace all"));
         EXPECT_TRUE(form.Report()->Root()->Prop(u"ScriptText.Text").contains("Sum := Sum + <Kupci."));
         // Replace one at a time: the selected match, then on to the next.
         find->findEdit()->setText("Sum");
@@ -199,7 +199,7 @@ TEST_F(CodeTab, FindReplaceAndGoToLine) {
         find->replaceOne(); // selects the first
         find->replaceOne(); // replaces it
         EXPECT_EQ(editor->lines().at(1), QStringLiteral("  Total: Extended; // running sum"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), 2);
+        EXPECT_EQ(form.UndoStack().undoCount(), 2);
         form.Undo();
         form.Undo();
         EXPECT_EQ(editor->lines(), kFixtureScript);

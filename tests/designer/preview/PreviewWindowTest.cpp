@@ -142,8 +142,8 @@ TEST_F(PreviewWindow, ConnectingAnSqliteFileChangesTheValuesShown) {
             form.FindAction("actDataConnection")->trigger();
         }
         ASSERT_TRUE(configured);
-        EXPECT_EQ(RegistryFields(dm, "Narudzbe").last(), QStringLiteral("Kupac"));
-        EXPECT_EQ(RegistryFields(dm, "Kupci").count("Sifra"), 1);
+        EXPECT_EQ(registryFields(dm, "Narudzbe").last(), QStringLiteral("Kupac"));
+        EXPECT_EQ(registryFields(dm, "Kupci").count("Sifra"), 1);
         QFile config(dir.filePath("orders.data.json"));
         ASSERT_TRUE(config.open(QIODevice::ReadOnly));
         EXPECT_TRUE(config.readAll().contains("\"shop.sqlite\""));

@@ -105,7 +105,7 @@ TEST(DialogFit, PropertiesGetMostOfTheSide) {
         ASSERT_TRUE(bytes.contains("IniFile=\"\\Software\\Reports\""));
         out.write(bytes.replace("IniFile=\"\\Software\\Reports\"", "IniFile=\"\\Software\\Orlinde Docks\""));
     }
-    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde Docks")).SetWindowLayout({}, {});
+    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde Docks")).setWindowLayout({}, {});
     RunDesigner({report}, [](TfrxDesignerForm& form, TDesignerDM&) {
         auto* data = form.findChild<QDockWidget*>(QStringLiteral("DataDock"));
         auto* properties = form.findChild<QDockWidget*>(QStringLiteral("InspectorDock"));

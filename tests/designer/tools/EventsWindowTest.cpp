@@ -69,14 +69,14 @@ TEST_F(EventsWindow, EventsTabAttachesHandlersInTheCodeTab) {
         form.Canvas()->setSelectedObjects({naziv});
         QTreeWidgetItem* row = EventRow(*panel, "OnBeforePrint");
         ASSERT_NE(row, nullptr);
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         emit panel->itemActivated(row, 0);
         EXPECT_TRUE(form.IsCodeShown());
         EXPECT_EQ(naziv->Prop(u"OnBeforePrint"), QStringLiteral("NazivOnBeforePrint"));
         const QString script = form.Report()->Root()->Prop(u"ScriptText.Text");
         EXPECT_TRUE(script.contains("procedure NazivOnBeforePrint(Sender: TfrxComponent);"))
             << script.toStdString();
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         EXPECT_EQ(form.CodeTab()->editor()->textCursor().block().text(), QStringLiteral("  "));
 
         // Again: the same handler is shown, nothing is added.
@@ -84,7 +84,7 @@ TEST_F(EventsWindow, EventsTabAttachesHandlersInTheCodeTab) {
         form.Canvas()->setSelectedObjects({form.Report()->FindObject("Naziv")});
         emit panel->itemActivated(EventRow(*panel, "OnBeforePrint"), 0);
         EXPECT_EQ(form.Report()->Root()->Prop(u"ScriptText.Text").count("NazivOnBeforePrint"), 1);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         // Another object takes the same handler by name; an empty name detaches it.
         form.SetCurrentPage(1);
@@ -93,7 +93,7 @@ TEST_F(EventsWindow, EventsTabAttachesHandlersInTheCodeTab) {
         QCoreApplication::processEvents();
         EXPECT_EQ(form.Report()->FindObject("Grad")->Prop(u"OnAfterData"),
                   QStringLiteral("NazivOnBeforePrint"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 2);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 2);
         form.SaveAs(saved);
         EventRow(*panel, "OnAfterData")->setText(1, QString());
         QCoreApplication::processEvents();

@@ -75,7 +75,7 @@ QTreeWidgetItem* Entry(QTreeWidget* Tree, const QString& Category, const QString
 TEST_F(ExpressionEditorWindow, OffersTheLanguageChecksWhatIsTypedAndSaves) {
     RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
         TfrxComponent* memo = form.Report()->FindObject("Napomena");
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         bool seen = false;
         ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<MemoEditorDialog*>(w);
@@ -137,7 +137,7 @@ TEST_F(ExpressionEditorWindow, OffersTheLanguageChecksWhatIsTypedAndSaves) {
         EXPECT_EQ(memo->Prop(u"Text"),
                   QStringLiteral("Stranica [Page#] of [TotalPages#] [COUNT(MasterData1)] "
                                  "[IIF(<Table.\"Field\"> > 0, 'yes', 'no')] [Page# + Line#]"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
     });
 }
 
@@ -147,7 +147,7 @@ TEST_F(ExpressionEditorWindow, VariablesAreEditedCheckedSavedAndOffered) {
     QTemporaryDir dir;
     const QString saved = dir.filePath("variables.fr3");
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         auto run = [&](const std::function<void(tools::VariablesDialog*)>& body) {
             bool seen = false;
             ModalWatcher watcher([&](QWidget* w) {
@@ -170,13 +170,13 @@ TEST_F(ExpressionEditorWindow, VariablesAreEditedCheckedSavedAndOffered) {
             EXPECT_TRUE(d->problems().isEmpty());
             d->accept();
         });
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         // Unchanged: no step.
         run([](tools::VariablesDialog* d) {
             EXPECT_EQ(d->tree()->topLevelItemCount(), 2);
             d->accept();
         });
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         bool offered = false;
         ModalWatcher watcher([&](QWidget* w) {
             if (auto* d = qobject_cast<MemoEditorDialog*>(w)) {
@@ -267,7 +267,7 @@ TEST_F(ExpressionEditorWindow, GroupConditionsAndVariablesOpenTheExpressionEdito
             d->editor()->insertPlainText(QString::fromUtf8(s.typed));
             d->accept();
         };
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
 
         // A new group header: "…" beside the condition.
         steps = {{"[Kupci.\"Naziv\"]", ": Alfa", "[Kupci.\"Grad\"]"}};
@@ -329,7 +329,7 @@ TEST_F(ExpressionEditorWindow, GroupConditionsAndVariablesOpenTheExpressionEdito
             form.FindAction(QStringLiteral("actReportVariables"))->trigger();
         }
         EXPECT_EQ(opened, 3u);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 3);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 3);
         form.SaveAs(saved);
     });
     const QByteArray file = ReadAll(saved);

@@ -59,7 +59,7 @@ TEST(Screenshots, GuideWalkthrough) {
     if (shots.isEmpty()) GTEST_SKIP() << "set ORLINDE_SCREENSHOT_DIR to take screenshots";
     QStandardPaths::setTestModeEnabled(true);
     // The pictures show the window as it first opens, not a layout an earlier run left.
-    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde")).SetWindowLayout({}, {});
+    designer::DesignerSettings(QStringLiteral("\\Software\\Orlinde")).setWindowLayout({}, {});
     QDir().mkpath(shots);
     auto save = [&shots](QWidget* w, const char* name, QRect area = {}) {
         QCoreApplication::processEvents();

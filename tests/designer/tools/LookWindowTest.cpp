@@ -61,7 +61,7 @@ TEST_F(LookWindow, HighlightEditorFromTheInspector) {
         form.Canvas()->setSelectedObjects({memo});
         auto* inspector = form.findChild<ObjectInspector*>();
         EXPECT_EQ(inspector->value("Text", "Highlight"), QStringLiteral("(none)"));
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         bool seen = false;
         ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<HighlightDialog*>(w);
@@ -96,7 +96,7 @@ TEST_F(LookWindow, HighlightEditorFromTheInspector) {
         EXPECT_EQ(list[0].look.fontStyle & 1, 1);
         EXPECT_EQ(list[0].look.fill, 65535);
         EXPECT_EQ(list[0].look.frameTyp, 8);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         form.Canvas()->setSelectedObjects({memo});
         EXPECT_EQ(inspector->value("Text", "Highlight"), list[0].condition);
         ASSERT_TRUE(form.SaveAs(saved));
@@ -115,7 +115,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
     QTemporaryDir dir;
     const QString saved = dir.filePath("styles.fr3");
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         {
             ModalWatcher watcher([&](QWidget* w) {
                 auto* d = qobject_cast<tools::StylesDialog*>(w);
@@ -141,7 +141,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
         EXPECT_EQ(sheet[0].name, QStringLiteral("Heading"));
         EXPECT_EQ(sheet[0].look.fontHeight, -19);
         EXPECT_EQ(sheet[0].look.fontName, QStringLiteral("Arial")); // not the face standing in for it
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         form.Canvas()->setSelectedObjects({form.Report()->FindObject("Naziv")});
         auto* inspector = form.findChild<ObjectInspector*>();
@@ -150,7 +150,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
         EXPECT_EQ(naziv->Prop(u"Style"), QStringLiteral("Heading"));
         EXPECT_EQ(naziv->Prop(u"Font.Style"), QStringLiteral("1"));
         EXPECT_EQ(naziv->Prop(u"Font.Color"), QStringLiteral("255"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 2);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 2);
 
         // The style changes and is renamed: the object follows.
         {
@@ -167,7 +167,7 @@ TEST_F(LookWindow, StylesEditorAndTheInspectorsStyleRow) {
         naziv = form.Report()->FindObject("Naziv");
         EXPECT_EQ(naziv->Prop(u"Style"), QStringLiteral("Title"));
         EXPECT_EQ(naziv->Prop(u"Font.Color"), QStringLiteral("16711680"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 3);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 3);
         ASSERT_TRUE(form.SaveAs(saved));
     });
     const QByteArray bytes = ReadFile(saved);
@@ -185,12 +185,12 @@ TEST_F(LookWindow, LockInTheObjectTree) {
         auto* tree = form.findChild<tools::ObjectTreeWidget*>();
         form.findChild<QDockWidget*>("ObjectTreeDock")->raise();
         PageCanvas& canvas = *form.Canvas();
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         tree->itemFor(form.Report()->FindObject("Grad"))->setCheckState(2, Qt::Checked);
         QCoreApplication::processEvents();
         TfrxComponent* grad = form.Report()->FindObject("Grad");
         EXPECT_TRUE(report::ObjectLock::isLocked(grad));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         Shot(form.findChild<QDockWidget*>("ObjectTreeDock"), "object-tree-lock");
 
         const double left = grad->Left(), width = grad->Width();
@@ -203,7 +203,7 @@ TEST_F(LookWindow, LockInTheObjectTree) {
         grad = form.Report()->FindObject("Grad");
         EXPECT_DOUBLE_EQ(grad->Left(), left);
         EXPECT_DOUBLE_EQ(grad->Width(), width);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         ASSERT_TRUE(form.SaveAs(saved));
 
         tree->itemFor(grad)->setCheckState(2, Qt::Unchecked);

@@ -76,7 +76,7 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
     RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         auto* tree = form.findChild<tools::ObjectTreeWidget*>();
         form.findChild<QDockWidget*>("ObjectTreeDock")->raise();
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
 
         // Rename by typing over the name (F2), as a user would.
         QTreeWidgetItem* grad = tree->itemFor(form.Report()->FindObject("Grad"));
@@ -88,7 +88,7 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_NE(form.Report()->FindObject("Mjesto"), nullptr);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         // A name another object has is refused with the naming rule's message.
         std::vector<QString> errors;
@@ -102,14 +102,14 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
         EXPECT_EQ(errors.front(), QStringLiteral("A component named Mjesto already exists"));
         ASSERT_NE(form.Report()->FindObject("Naziv"), nullptr);
         EXPECT_EQ(tree->itemFor(form.Report()->FindObject("Naziv"))->text(0), QStringLiteral("Naziv"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         // Unticking hides the object in print.
         QTreeWidgetItem* napomena = tree->itemFor(form.Report()->FindObject("Napomena"));
         napomena->setCheckState(0, Qt::Unchecked);
         QCoreApplication::processEvents();
         EXPECT_FALSE(form.Report()->FindObject("Napomena")->PropBool(u"Visible", true));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 2);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 2);
         form.SaveAs(saved);
         form.Undo();
         EXPECT_EQ(tree->itemFor(form.Report()->FindObject("Napomena"))->checkState(0), Qt::Checked);

@@ -73,7 +73,7 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
         ASSERT_TRUE(bar->isVisible());
         form.Canvas()->setSelectedObjects(Objects(form, {"A", "B"}));
         EXPECT_FALSE(form.findChild<QAction*>("actBold")->isChecked());
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
 
         Click(form, "actBold");
         Click(form, "actTextCentre");
@@ -89,7 +89,7 @@ TEST_F(ToolBarWindow, FormattingAppliesToTheSelectionOneStepPerClickAndSaves) {
         ASSERT_NE(colours, nullptr);
         for (QAction* a : colours->actions())
             if (a->text() == QStringLiteral("Red")) a->trigger();
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 8);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 8);
         EXPECT_TRUE(form.findChild<QAction*>("actBold")->isChecked());
         EXPECT_TRUE(form.findChild<QAction*>("actTextCentre")->isChecked());
         EXPECT_EQ(bar->fontSize()->currentText(), QStringLiteral("12"));
@@ -124,7 +124,7 @@ TEST_F(ToolBarWindow, DisplayFormatEditorPreviewsAndWritesTheSelection) {
     const QString saved = dir.filePath("formats.fr3");
     RunDesigner({Fixture("layout.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.Canvas()->setSelectedObjects(Objects(form, {"A", "B"}));
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         bool seen = false;
         ModalWatcher watcher([&](QWidget* w) {
             auto* d = qobject_cast<tools::DisplayFormatDialog*>(w);
@@ -148,7 +148,7 @@ TEST_F(ToolBarWindow, DisplayFormatEditorPreviewsAndWritesTheSelection) {
         });
         Click(form, "actDisplayFormat");
         ASSERT_TRUE(seen);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         form.SaveAs(saved);
     });
     const QByteArray file = ReadAll(saved);
@@ -192,9 +192,9 @@ TEST_F(ToolBarWindow, AlignmentToolbarLaysOutTheSelection) {
         const QString saved = dir.filePath("laid-out.fr3");
         RunDesigner({Fixture("layout.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
             form.Canvas()->setSelectedObjects(Objects(form, c.selection));
-            const int before = form.UndoStack().UndoCount();
+            const int before = form.UndoStack().undoCount();
             Click(form, c.action);
-            EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+            EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
             form.SaveAs(saved);
         });
         auto report = std::make_unique<TfrxReport>();

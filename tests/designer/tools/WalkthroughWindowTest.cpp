@@ -110,7 +110,7 @@ TEST_F(Walkthrough, DataConnectionOnAFreshConfigurationBindsWhatItImports) {
     const QString report = CopyFixture(dir, "kupci.fr3");
     MakeShop(dir.filePath("shop.sqlite"));
     RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         bool seen = false;
         {
             ModalWatcher watcher([&](QWidget* w) {
@@ -135,7 +135,7 @@ TEST_F(Walkthrough, DataConnectionOnAFreshConfigurationBindsWhatItImports) {
         for (const TfrxDataSetItem& item : form.Report()->DataSets())
             bound |= item.DataSet && item.DataSet->UserName() == u"Artikli";
         EXPECT_TRUE(bound);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
         EXPECT_TRUE(form.DataTree()->tables().size() >= 2);
     });
     const QByteArray config = ReadAll(render::DataConfig::pathForReport(report));
@@ -315,11 +315,11 @@ TEST_F(Walkthrough, NewBandsAskForTheirDataSetOrGroupCondition) {
             EXPECT_EQ(asked, 1);
         };
         const double footerTop = form.Report()->FindObject("PageFooter1")->Top();
-        const int before = form.UndoStack().UndoCount();
+        const int before = form.UndoStack().undoCount();
         insert("TfrxDetailData", [](tools::BandSetupDialog* d) { d->reject(); });
         EXPECT_EQ(form.Report()->FindObject("DetailData1"), nullptr);
         EXPECT_EQ(form.Report()->FindObject("PageFooter1")->Top(), footerTop);
-        EXPECT_EQ(form.UndoStack().UndoCount(), before);
+        EXPECT_EQ(form.UndoStack().undoCount(), before);
 
         insert("TfrxDetailData", [](tools::BandSetupDialog* d) {
             EXPECT_EQ(d->source()->currentText(), QStringLiteral("Kupci"));
@@ -329,7 +329,7 @@ TEST_F(Walkthrough, NewBandsAskForTheirDataSetOrGroupCondition) {
         TfrxComponent* detail = form.Report()->FindObject("DetailData1");
         ASSERT_NE(detail, nullptr);
         EXPECT_EQ(detail->DataSetName(), QStringLiteral("Kupci"));
-        EXPECT_EQ(form.UndoStack().UndoCount(), before + 1);
+        EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         insert("TfrxGroupHeader", [](tools::BandSetupDialog* d) {
             ASSERT_TRUE(d->source()->isEditable());
