@@ -39,6 +39,7 @@ struct BenchDialogs : designer::DialogService {
         return std::nullopt;
     }
     bool approveDatabaseServer(const render::DataConnectionConfig&) override { return false; }
+    void showError(QWidget*, const QString&) override {}
 };
 
 struct BenchDesigner {

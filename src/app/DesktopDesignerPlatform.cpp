@@ -75,7 +75,7 @@ void app::DesktopDesignerPlatform::setScreenCursor(int Cursor) {
 }
 
 void app::DesktopDesignerPlatform::showException(const QString& Message) {
-    showDefaultError(QApplication::activeWindow(), Message);
+    m_dialogs.showError(QApplication::activeWindow(), Message);
 }
 
 void app::DesktopDesignerPlatform::showStatus(const QString& Text) {
@@ -91,5 +91,5 @@ void app::DesktopDesignerPlatform::showMessage(const QString& Text) {
 }
 
 void app::DesktopDesignerPlatform::showTablesEditor(TDesignerTables* Tables, TComponent* Owner) {
-    ShowDataEditor(Tables, Owner, m_form.data());
+    ShowDataEditor(Tables, Owner, m_dialogs, m_form.data());
 }

@@ -35,7 +35,8 @@ int OrlindeMain(const QStringList& Arguments, app::DesktopDesignerPlatform* Plat
         dm.DataModuleCreate();
     } catch (const std::exception& error) {
         // The designer did not run: say why and end with a failure status.
-        showDefaultError(nullptr, error);
+        if (const std::optional<QString> message = defaultErrorMessage(error))
+            platform.showException(*message);
         return 1;
     }
     // Termination was requested at the end of the run: the loop ends at once.

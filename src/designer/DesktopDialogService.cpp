@@ -3,6 +3,7 @@
 #include "designer/LoadErrorBox.h"
 #include "designer/ReportFiles.h"
 #include "render/DataConfig.h"
+#include "ui/DefaultErrorDisplay.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -71,6 +72,10 @@ bool DesktopDialogService::approveDatabaseServer(const render::DataConnectionCon
                    "answer is kept in your settings on this computer.")
                    .arg(server),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void DesktopDialogService::showError(QWidget* parent, const QString& message) {
+    showDefaultErrorBox(parent, message);
 }
 
 } // namespace designer

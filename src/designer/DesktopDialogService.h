@@ -17,6 +17,8 @@ public:
     std::optional<QString> databasePassword(const render::DataConnectionConfig& connection,
                                             const QString& serverMessage) override;
     bool approveDatabaseServer(const render::DataConnectionConfig& connection) override;
+    // The error box captioned with the application's name.
+    void showError(QWidget* parent, const QString& message) override;
 };
 
 } // namespace designer

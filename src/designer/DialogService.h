@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/DatabasePrompts.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,8 @@ namespace designer {
 
 // The questions the designer's windows put to the user. The program hands one to its
 // windows; tests hand a scripted one to the same entry point. The databases the preview and
-// Data Connection open ask through it too.
-class DialogService : public render::DatabasePrompts {
+// Data Connection open ask through it too, and the windows show their failures through it.
+class DialogService : public render::DatabasePrompts, public ui::ErrorDisplay {
 public:
     // A report file to open (save false) or to save to; empty when the user cancels.
     // extension: the templates' extension, without the dot.

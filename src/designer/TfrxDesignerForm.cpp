@@ -3,6 +3,7 @@
 #include "designer/DataTreeWidget.h"
 #include "designer/DesignerLoadPrompts.h"
 #include "designer/DesignerSettings.h"
+#include "designer/DialogService.h"
 #include "designer/ObjectPalette.h"
 #include "designer/PageSetupDialog.h"
 #include "designer/PaletteIcons.h"
@@ -64,6 +65,8 @@ TfrxDesignerForm::TfrxDesignerForm(TfrxReport* Report, designer::DialogService& 
       FOwnLoadPrompts(LoadPrompts ? nullptr : std::make_unique<designer::DesignerLoadPrompts>(Dialogs)),
       FLoadPrompts(LoadPrompts ? LoadPrompts : FOwnLoadPrompts.get()) {
     FReport->SetPrompts(FLoadPrompts);
+    // The toolbars, panels and dialogs inside show their failures through it too.
+    ui::ErrorDisplay::attach(this, Dialogs);
     setObjectName(QStringLiteral("TfrxDesignerForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);

@@ -3,6 +3,7 @@
 #include "data/DesignerTables.h"
 #include "report/Exception.h"
 #include "ui/DefaultErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/GridDataController.h"
 #include "ui/GridTableView.h"
 
@@ -46,7 +47,9 @@ QString UniqueFormName(const TComponent* Owner) {
 
 } // namespace
 
-TDataEditorForm::TDataEditorForm(TComponent* AOwner, QWidget* Parent) : QDialog(Parent), TComponent(AOwner) {
+TDataEditorForm::TDataEditorForm(TComponent* AOwner, ui::ErrorDisplay& Errors, QWidget* Parent)
+    : QDialog(Parent), TComponent(AOwner) {
+    ui::ErrorDisplay::attach(this, Errors);
     SetName(UniqueFormName(AOwner));
     setWindowTitle(QStringLiteral("DataEditorForm"));
     QFont font(QStringLiteral("Tahoma"));
@@ -224,8 +227,8 @@ void TDataEditorForm::keyPressEvent(QKeyEvent* Event) {
     QDialog::keyPressEvent(Event);
 }
 
-void ShowDataEditor(TDesignerTables* Tables, TComponent* Owner, QWidget* Parent) {
-    auto form = std::make_unique<TDataEditorForm>(Owner, Parent);
+void ShowDataEditor(TDesignerTables* Tables, TComponent* Owner, ui::ErrorDisplay& Errors, QWidget* Parent) {
+    auto form = std::make_unique<TDataEditorForm>(Owner, Errors, Parent);
     QPointer<TDataEditorForm> alive(form.get());
     form->SetTables(Tables);
     form->exec();

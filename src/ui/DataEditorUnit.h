@@ -6,6 +6,7 @@
 
 class TDesignerTables;
 namespace ui {
+class ErrorDisplay;
 class GridDataController;
 class GridTableView;
 } // namespace ui
@@ -19,7 +20,8 @@ class GridTableView;
 class TDataEditorForm : public QDialog, public TComponent {
     Q_OBJECT
 public:
-    explicit TDataEditorForm(TComponent* AOwner, QWidget* Parent = nullptr);
+    // Errors shows the editor's failures; it outlives the form.
+    TDataEditorForm(TComponent* AOwner, ui::ErrorDisplay& Errors, QWidget* Parent = nullptr);
     ~TDataEditorForm() override;
 
     TDesignerTables* Tables() const { return FTables; }
@@ -57,4 +59,5 @@ private:
 
 // The Tables command's dialog: created owned by Owner (the data module), given the
 // registry, shown modally and destroyed, also when something fails.
-void ShowDataEditor(TDesignerTables* Tables, TComponent* Owner, QWidget* Parent = nullptr);
+void ShowDataEditor(TDesignerTables* Tables, TComponent* Owner, ui::ErrorDisplay& Errors,
+                    QWidget* Parent = nullptr);

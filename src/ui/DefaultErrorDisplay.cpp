@@ -1,26 +1,12 @@
 #include "ui/DefaultErrorDisplay.h"
 
 #include "report/Exception.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 
 #include <new>
-
-namespace {
-
-void ShowBox(QWidget* parent, const QString& message) {
-    QMessageBox* box = CreateDefaultErrorBox(parent, message);
-    box->exec();
-    delete box;
-}
-
-DefaultErrorHandler& CurrentHandler() {
-    static DefaultErrorHandler handler = ShowBox;
-    return handler;
-}
-
-} // namespace
 
 QString DefaultErrorText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
@@ -35,24 +21,30 @@ QMessageBox* CreateDefaultErrorBox(QWidget* parent, const QString& message) {
     return box;
 }
 
+void showDefaultErrorBox(QWidget* parent, const QString& message) {
+    QMessageBox* box = CreateDefaultErrorBox(parent, message);
+    box->exec();
+    delete box;
+}
+
 void showDefaultError(QWidget* parent, const QString& message) {
-    // Copy: a handler may replace itself while it runs.
-    DefaultErrorHandler handler = CurrentHandler();
-    if (handler) handler(parent, message);
+    if (ui::ErrorDisplay* display = ui::ErrorDisplay::of(parent))
+        display->showError(parent, message);
+    else
+        showDefaultErrorBox(parent, message);
+}
+
+std::optional<QString> defaultErrorMessage(const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error)) return std::nullopt;
+    // The command stopped where memory ran out; what it was working on is as it was.
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return QCoreApplication::translate("DefaultErrorDisplay", "Not enough memory");
+    if (auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+    return QString::fromUtf8(error.what());
 }
 
 void showDefaultError(QWidget* parent, const std::exception& error) {
-    if (dynamic_cast<const EAbort*>(&error)) return;
-    // The command stopped where memory ran out; what it was working on is as it was.
-    if (dynamic_cast<const std::bad_alloc*>(&error)) {
-        showDefaultError(parent, QCoreApplication::translate("DefaultErrorDisplay", "Not enough memory"));
-        return;
-    }
-    if (auto* own = dynamic_cast<const Exception*>(&error)) {
-        showDefaultError(parent, own->Message());
-        return;
-    }
-    showDefaultError(parent, QString::fromUtf8(error.what()));
+    if (const std::optional<QString> message = defaultErrorMessage(error)) showDefaultError(parent, *message);
 }
 
 bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
@@ -63,10 +55,4 @@ bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
         showDefaultError(parent, error);
         return false;
     }
-}
-
-DefaultErrorHandler setDefaultErrorHandler(DefaultErrorHandler handler) {
-    DefaultErrorHandler previous = std::move(CurrentHandler());
-    CurrentHandler() = handler ? std::move(handler) : DefaultErrorHandler(ShowBox);
-    return previous;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -14,22 +15,22 @@ class QWidget;
 // apostrophe sorts before '.') and "Done." stay as they are.
 QString DefaultErrorText(const QString& message);
 
-// Shows the message (modal) through the current handler.
+// Shows the message (modal) through the error display of parent's window (ui::ErrorDisplay),
+// or in the box when that window was given none.
 void showDefaultError(QWidget* parent, const QString& message);
 
 // Shows a caught failure: our exceptions by their message, an allocation failure as "Not
 // enough memory", anything else by what(). A silent abort (EAbort) shows nothing.
 void showDefaultError(QWidget* parent, const std::exception& error);
 
+// What showDefaultError shows for a caught failure; nothing for a silent abort.
+std::optional<QString> defaultErrorMessage(const std::exception& error);
+
 // Runs an event handler's body and sends anything that escapes it to the default error
 // display, as the event loop would. Returns false when it failed (silently or not).
 bool RunGuarded(QWidget* parent, const std::function<void()>& body);
 
-// Tests replace the display to capture what would be shown, without a modal box. The
-// handler gets the message before the full-stop rule; returns the previous handler.
-using DefaultErrorHandler = std::function<void(QWidget* parent, const QString& message)>;
-DefaultErrorHandler setDefaultErrorHandler(DefaultErrorHandler handler);
-
-// The box itself, as the default handler shows it; exposed so that its look can be checked.
+// The box itself (modal); what the desktop's error display shows.
+void showDefaultErrorBox(QWidget* parent, const QString& message);
 class QMessageBox;
 QMessageBox* CreateDefaultErrorBox(QWidget* parent, const QString& message);

@@ -37,6 +37,10 @@ void ScriptedDialogs::showLoadErrors(QWidget*, const QStringList& errors) {
     loadErrors.push_back(errors);
 }
 
+void ScriptedDialogs::showError(QWidget*, const QString& message) {
+    errors << message;
+}
+
 std::optional<QString> ScriptedDialogs::databasePassword(const render::DataConnectionConfig& connection,
                                                          const QString&) {
     return databasePasswordFor ? databasePasswordFor(connection) : std::nullopt;

@@ -30,6 +30,8 @@ public:
     // A database's password question and the approval of a server; unset: cancel, refuse.
     std::function<std::optional<QString>(const render::DataConnectionConfig& connection)> databasePasswordFor;
     std::function<bool(const render::DataConnectionConfig& connection)> approveServer;
+    // Every failure the windows showed, as the error display got it.
+    QStringList errors;
 
     QString reportFileName(QWidget* parent, bool save, const QString& current,
                            const QString& extension) override;
@@ -39,6 +41,7 @@ public:
     std::optional<QString> databasePassword(const render::DataConnectionConfig& connection,
                                             const QString& serverMessage) override;
     bool approveDatabaseServer(const render::DataConnectionConfig& connection) override;
+    void showError(QWidget* parent, const QString& message) override;
 };
 
 // Runs the program on the arguments, through the function main calls, with Dialogs as its

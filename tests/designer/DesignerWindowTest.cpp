@@ -307,9 +307,6 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
     RunDesigner({path}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         SetMemoText(form, "Napomena", QStringLiteral("changed"));
         form.ReportChanged("Text");
-        QStringList shown;
-        const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
-
         // The disk fills up while the file is written (a file size limit stands in for it).
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
@@ -327,8 +324,7 @@ TEST_F(DesignerWindow, FailedSaveLeavesTheOldFileAndReportsWhy) {
         dialogs.fileName = [&](bool, const QString&) { return blocked + "/report.fr3"; };
         form.FindAction("actSaveAs")->trigger();
 
-        setDefaultErrorHandler(previous);
-        EXPECT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+        EXPECT_EQ(dialogs.errors.size(), 2) << dialogs.errors.join('|').toStdString();
         EXPECT_TRUE(form.IsModified());
         EXPECT_EQ(form.Report()->FileName(), path);
         EXPECT_EQ(ReadAll(path), before);
@@ -384,23 +380,21 @@ TEST_F(DesignerWindow, PreviewExportsPdfAndReloadsTheReport) {
 }
 
 TEST_F(DesignerWindow, PagesCanBeAddedAndDeletedButNotTheDataPage) {
-    RunDesigner({Fixture("kupci.fr3")}, [](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         form.AddPage();
         ASSERT_EQ(form.PageTabs()->count(), 4);
         EXPECT_EQ(form.PageTabs()->tabText(2), QStringLiteral("Page2"));
         EXPECT_EQ(form.CurrentPageIndex(), 2);
         form.DeletePage(2);
         EXPECT_EQ(form.PageTabs()->count(), 3);
-        QString shown;
-        const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown = m; });
         form.SetCurrentPage(0);
         form.FindAction("actDeletePage")->trigger(); // disabled on the data page
+        EXPECT_TRUE(dialogs.errors.isEmpty());
         RunGuarded(&form, [&] { form.DeletePage(0); });
-        EXPECT_FALSE(shown.isEmpty());
-        shown.clear();
+        EXPECT_EQ(dialogs.errors.size(), 1);
         RunGuarded(&form, [&] { form.DeletePage(1); }); // the only report page
-        EXPECT_FALSE(shown.isEmpty());
-        setDefaultErrorHandler(previous);
+        EXPECT_EQ(dialogs.errors.size(), 2);
         EXPECT_EQ(form.PageTabs()->count(), 3);
         form.Undo();
         form.Undo();

@@ -7,7 +7,6 @@
 #include "designer/TfrxDesignerForm.h"
 #include "report/Report.h"
 #include "report/ReportStorage.h"
-#include "ui/DefaultErrorDisplay.h"
 
 #include <QFile>
 #include <QMenu>
@@ -106,17 +105,14 @@ TEST(FailedOpen, TheWindowKeepsItsReportAndNameAndNeverSavesToTheFileThatFailed)
             // file refused before it is read, says why.
             ModalWatcher watcher;
             dialogs.loadErrors.clear();
-            QStringList shown;
-            const auto previousDisplay =
-                setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
+            dialogs.errors.clear();
             dialogs.fileName = [&](bool, const QString&) { return failing; };
             {
                 DiscardUnsaved discard(dialogs);
                 form.FindAction("actOpen")->trigger();
             }
             dialogs.fileName = nullptr;
-            setDefaultErrorHandler(previousDisplay);
-            EXPECT_GE(dialogs.loadErrors.size() + shown.size(), 1u);
+            EXPECT_GE(dialogs.loadErrors.size() + dialogs.errors.size(), 1u);
             EXPECT_TRUE(watcher.seen().empty());
 
             EXPECT_EQ(form.Report()->FileName(), current);

@@ -6,7 +6,6 @@
 #include "designer/preview/PreviewDialog.h"
 #include "designer/preview/PreviewRenderJob.h"
 #include "report/Exception.h"
-#include "ui/DefaultErrorDisplay.h"
 
 #include <QApplication>
 #include <QFile>
@@ -58,12 +57,9 @@ TEST(Program, AFailureThatEscapesTheStartIsShownAndEndsWithAFailureStatus) {
     };
     ScriptedDialogs dialogs;
     BrokenDesktop desktop(dialogs);
-    QStringList shown;
-    const auto previous = setDefaultErrorHandler([&](QWidget*, const QString& m) { shown << m; });
     const int status = OrlindeMain({ExampleReport()}, &desktop);
-    setDefaultErrorHandler(previous);
     EXPECT_NE(status, 0);
-    EXPECT_EQ(shown, QStringList({"The designer cannot start"}));
+    EXPECT_EQ(dialogs.errors, QStringList({"The designer cannot start"}));
     EXPECT_FALSE(desktop.terminateRequested());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();

@@ -5,6 +5,7 @@
 #include "report/Exception.h"
 #include "ui/DataEditorUnit.h"
 #include "ui/DefaultErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/GridDataController.h"
 #include "ui/GridHeaderView.h"
 #include "ui/GridTableView.h"
@@ -35,24 +36,19 @@ struct NullPlatform : app::HeadlessDesignerPlatform {
     std::function<void(TDesignerTables*, TComponent*)> onShowTablesEditor;
 };
 
-// The table editor on a data module's registry, driven by key presses and clicks; what the default
-// error display would show is collected instead of a modal box.
-class DataEditorFormTest : public ::testing::Test {
+// The table editor on a data module's registry, driven by key presses and clicks; the test is
+// the editor's error display, so what it would show is collected instead of a modal box.
+class DataEditorFormTest : public ::testing::Test, public ui::ErrorDisplay {
 protected:
     NullPlatform platform;
     TDesignerDM dm{&platform, {}};
     std::unique_ptr<TDataEditorForm> form;
     QStringList errors;
-    DefaultErrorHandler previousHandler;
 
-    void SetUp() override {
-        dm.DataModuleCreate();
-        previousHandler = setDefaultErrorHandler([this](QWidget*, const QString& m) { errors << m; });
-    }
-    void TearDown() override {
-        form.reset();
-        setDefaultErrorHandler(std::move(previousHandler));
-    }
+    void showError(QWidget*, const QString& message) override { errors << message; }
+
+    void SetUp() override { dm.DataModuleCreate(); }
+    void TearDown() override { form.reset(); }
 
     TfrxUserDataSet* addTable(const QString& name, const QStringList& fields = {}) {
         TfrxUserDataSet* t = dm.tables->GetfrxUserDataSetByName(name, &dm);
@@ -65,7 +61,7 @@ protected:
     }
 
     void open() {
-        form = std::make_unique<TDataEditorForm>(&dm);
+        form = std::make_unique<TDataEditorForm>(&dm, *this);
         form->SetTables(dm.tables);
         form->show();
         QApplication::setActiveWindow(form.get());

@@ -211,8 +211,8 @@ TEST_F(DataEditorFormTest, NewFieldOfABoundTableShowsInTheDataTreeAfterClosing) 
     RecordingDesigner designer;
     designer.report = dm.Report;
     dm.Report->SetDesigner(&designer);
-    platform.onShowTablesEditor = [](TDesignerTables* tables, TComponent* owner) {
-        ShowDataEditor(tables, owner, nullptr);
+    platform.onShowTablesEditor = [this](TDesignerTables* tables, TComponent* owner) {
+        ShowDataEditor(tables, owner, *this, nullptr);
     };
 
     bool driven = false;

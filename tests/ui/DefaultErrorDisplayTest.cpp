@@ -1,12 +1,16 @@
 #include "ui/DefaultErrorDisplay.h"
 #include "report/Exception.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -42,21 +46,40 @@ TEST(DefaultErrorDisplay, BoxHasApplicationCaptionErrorIconAndOk) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
 }
 
-TEST(DefaultErrorDisplay, HandlerCapturesAndAbortIsSilent) {
+struct CollectingDisplay : ui::ErrorDisplay {
     QStringList shown;
-    DefaultErrorHandler previous =
-        setDefaultErrorHandler([&](QWidget*, const QString& message) { shown << message; });
+    void showError(QWidget*, const QString& message) override { shown << message; }
+};
 
-    showDefaultError(nullptr, Exception(QStringLiteral("Item not found")));
-    showDefaultError(nullptr, EAbort());
-    showDefaultError(nullptr, std::runtime_error("plain failure"));
-    EXPECT_TRUE(RunGuarded(nullptr, [] {}));
-    EXPECT_FALSE(RunGuarded(nullptr, [] { throw EAbort(); }));
-    EXPECT_FALSE(RunGuarded(nullptr, [] { throw EListError(QStringLiteral("x")); }));
+TEST(DefaultErrorDisplay, FailuresGoToTheDisplayOfTheirWindowAndAbortIsSilent) {
+    CollectingDisplay display;
+    QWidget window;
+    ui::ErrorDisplay::attach(&window, display);
+    auto* panel = new QWidget(&window);
+    auto* button = new QWidget(panel);
+    auto* dialog = new QDialog(&window);
 
-    setDefaultErrorHandler(std::move(previous));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Item not found"), QStringLiteral("plain failure"),
-                                  QStringLiteral("x")}));
+    showDefaultError(&window, Exception(QStringLiteral("Item not found")));
+    showDefaultError(button, EAbort());
+    showDefaultError(panel, std::runtime_error("plain failure"));
+    showDefaultError(dialog, std::bad_alloc());
+    EXPECT_TRUE(RunGuarded(button, [] {}));
+    EXPECT_FALSE(RunGuarded(button, [] { throw EAbort(); }));
+    EXPECT_FALSE(RunGuarded(dialog, [] { throw EListError(QStringLiteral("x")); }));
+    EXPECT_EQ(display.shown, (QStringList{QStringLiteral("Item not found"), QStringLiteral("plain failure"),
+                                          QStringLiteral("Not enough memory"), QStringLiteral("x")}));
+
+    // A window inside another that was given its own display shows through that one.
+    CollectingDisplay inner;
+    ui::ErrorDisplay::attach(panel, inner);
+    showDefaultError(button, QStringLiteral("near"));
+    showDefaultError(dialog, QStringLiteral("far"));
+    EXPECT_EQ(inner.shown, QStringList{QStringLiteral("near")});
+    EXPECT_EQ(display.shown.back(), QStringLiteral("far"));
+
+    QWidget loose;
+    EXPECT_EQ(ui::ErrorDisplay::of(&loose), nullptr);
+    EXPECT_EQ(ui::ErrorDisplay::of(nullptr), nullptr);
 }
 
 } // namespace

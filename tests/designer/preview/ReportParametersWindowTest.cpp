@@ -7,7 +7,6 @@
 #include "designer/connection/ReportParametersEditor.h"
 #include "designer/preview/PreviewDialog.h"
 #include "designer/preview/PreviewRenderJob.h"
-#include "ui/DefaultErrorDisplay.h"
 
 #include <QAction>
 #include <QDir>
@@ -81,7 +80,8 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
     WriteFile(config,
               R"({"connections": [], "tables": [], "variables": {"Period": "2024-01", "Rate": 1.5}})");
 
-    RunDesigner({report}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({report}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         EditConnection(form, [&](DataConnectionDialog& d) {
             connection::ReportParametersEditor& editor = *d.parameters();
             QTableWidget& table = *editor.table();
@@ -113,9 +113,7 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
         EXPECT_EQ(saved.value(u"Title").toString(), QStringLiteral("Monthly sales"));
 
         // A name given twice (in any case) is refused and the file is left as it was.
-        QString shownError;
-        const DefaultErrorHandler previous =
-            setDefaultErrorHandler([&](QWidget*, const QString& message) { shownError = message; });
+        dialogs.errors.clear();
         EditConnection(form, [&](DataConnectionDialog& d) {
             connection::ReportParametersEditor& editor = *d.parameters();
             editor.addRow();
@@ -125,8 +123,8 @@ TEST_F(ReportParametersWindow, ValuesEditedInTheTableAreSavedAndPrinted) {
             EXPECT_TRUE(d.isVisible());
             d.reject();
         });
-        setDefaultErrorHandler(previous);
-        EXPECT_TRUE(shownError.contains("title")) << shownError.toStdString();
+        ASSERT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join('|').toStdString();
+        EXPECT_TRUE(dialogs.errors.front().contains("title")) << dialogs.errors.front().toStdString();
         EXPECT_EQ(Variables(config), saved);
 
         QStringList texts;

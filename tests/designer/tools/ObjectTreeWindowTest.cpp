@@ -4,7 +4,6 @@
 #include "designer/canvas/PageCanvas.h"
 #include "designer/tools/ObjectTreeWidget.h"
 #include "report/Report.h"
-#include "ui/DefaultErrorDisplay.h"
 
 #include <QDockWidget>
 #include <QFile>
@@ -73,7 +72,8 @@ TEST_F(ObjectTreeWindow, ListsPagesBandsAndObjectsAndFollowsTheCanvas) {
 TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
     QTemporaryDir dir;
     const QString saved = dir.filePath("tree.fr3");
-    RunDesigner({Fixture("kupci.fr3")}, [&](TfrxDesignerForm& form, TDesignerDM&) {
+    ScriptedDialogs dialogs;
+    RunDesigner({Fixture("kupci.fr3")}, dialogs, [&](TfrxDesignerForm& form, TDesignerDM&) {
         auto* tree = form.findChild<tools::ObjectTreeWidget*>();
         form.findChild<QDockWidget*>("ObjectTreeDock")->raise();
         const int before = form.UndoStack().undoCount();
@@ -91,15 +91,11 @@ TEST_F(ObjectTreeWindow, RenamingAndHidingAreHistoryStepsAndSave) {
         EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
 
         // A name another object has is refused with the naming rule's message.
-        std::vector<QString> errors;
-        const auto previous =
-            setDefaultErrorHandler([&](QWidget*, const QString& Message) { errors.push_back(Message); });
+        dialogs.errors.clear();
         QTreeWidgetItem* naziv = tree->itemFor(form.Report()->FindObject("Naziv"));
         naziv->setText(0, QStringLiteral("Mjesto"));
         QCoreApplication::processEvents();
-        setDefaultErrorHandler(previous);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors.front(), QStringLiteral("A component named Mjesto already exists"));
+        EXPECT_EQ(dialogs.errors, QStringList({"A component named Mjesto already exists"}));
         ASSERT_NE(form.Report()->FindObject("Naziv"), nullptr);
         EXPECT_EQ(tree->itemFor(form.Report()->FindObject("Naziv"))->text(0), QStringLiteral("Naziv"));
         EXPECT_EQ(form.UndoStack().undoCount(), before + 1);
