@@ -2,6 +2,7 @@
 // memo's text, every further line "name=expression" a variable. Variables may refer to each
 // other in any way (chains, cycles, doubling); every input must render or fail with an error,
 // never crash, hang or run out of memory.
+#include "render/CollectingSink.h"
 #include "render/ReportEngine.h"
 #include "report/Report.h"
 

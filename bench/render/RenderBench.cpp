@@ -3,6 +3,7 @@
 // writes the same text items with QPdfWriter and nothing else, run alternately. Then the
 // engine's peak memory at 10,000 records against 1,000, each in a process of its own.
 #include "ListReport.h"
+#include "render/CollectingSink.h"
 #include "render/PagePainter.h"
 #include "render/PdfSink.h"
 #include "render/ReportEngine.h"

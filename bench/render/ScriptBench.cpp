@@ -2,6 +2,7 @@
 // counter, calls IIF and changes a visibility, against the same report without code, run
 // alternately in the same process. Engine only (no PDF), so that the code's share shows.
 #include "ListReport.h"
+#include "render/CollectingSink.h"
 #include "render/PageSink.h"
 #include "render/ReportEngine.h"
 #include "report/Report.h"

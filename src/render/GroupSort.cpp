@@ -1,4 +1,5 @@
 #include "GroupSort.h"
+#include "RowsCursor.h"
 
 #include "TemplateModel.h"
 #include "Value.h"

@@ -29,14 +29,4 @@ public:
     virtual QString errorString() const { return {}; }
 };
 
-// Keeps every page: for tests and for a preview of modest length.
-class CollectingSink : public PageSink {
-public:
-    bool addPage(PreparedPage&& page) override {
-        pages.push_back(std::move(page));
-        return true;
-    }
-    std::vector<PreparedPage> pages;
-};
-
 } // namespace render

@@ -5,6 +5,7 @@
 #include "NameResolver.h"
 #include "ScriptAst.h"
 #include "ScriptError.h"
+#include "ScriptException.h"
 #include "ValueOps.h"
 
 #include <QHash>

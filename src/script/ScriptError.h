@@ -19,9 +19,4 @@ struct ScriptError {
     QString toString() const;
 };
 
-// Thrown out of the interpreter; the engine reports it and goes on without the handler.
-struct ScriptException {
-    ScriptError error;
-};
-
 } // namespace script

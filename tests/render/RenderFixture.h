@@ -1,8 +1,10 @@
 #pragma once
 
+#include "render/CollectingSink.h"
 #include "render/DataProvider.h"
 #include "render/PageSink.h"
 #include "render/ReportEngine.h"
+#include "render/RowsCursor.h"
 #include "report/Report.h"
 
 #include <QBuffer>

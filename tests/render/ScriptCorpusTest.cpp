@@ -1,4 +1,5 @@
 #include "../support/TestFiles.h"
+#include "render/CollectingSink.h"
 #include "render/PageSink.h"
 #include "render/ReportEngine.h"
 #include "render/SampleDataProvider.h"

@@ -42,35 +42,4 @@ private:
     QPointF m_modelPos;
 };
 
-// The tinted strips of all bands, above the sheet and below every object.
-class BandStripsItem : public QGraphicsItem {
-public:
-    enum { Type = UserType + 102 };
-    explicit BandStripsItem(QRectF area);
-    int type() const override { return Type; }
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
-private:
-    QRectF m_area;
-};
-
-// The sheet under the objects: paper or dialog window, margins and the grid.
-class SheetItem : public QGraphicsItem {
-public:
-    enum { Type = UserType + 100 };
-    explicit SheetItem(const TfrxComponent* page);
-
-    void setGrid(double step, bool visible);
-    int type() const override { return Type; }
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
-private:
-    const TfrxComponent* m_page;
-    QRectF m_sheet, m_printable;
-    double m_gridStep = 0;
-    bool m_gridVisible = true;
-};
-
 } // namespace canvas

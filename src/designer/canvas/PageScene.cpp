@@ -1,6 +1,8 @@
 #include "PageScene.h"
 
+#include "BandStripsItem.h"
 #include "ObjectItem.h"
+#include "SheetItem.h"
 #include "report/Report.h"
 
 namespace canvas {

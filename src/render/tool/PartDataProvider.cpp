@@ -1,4 +1,5 @@
 #include "PartDataProvider.h"
+#include "render/RowsCursor.h"
 
 namespace rendertool {
 
