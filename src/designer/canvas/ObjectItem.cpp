@@ -5,7 +5,6 @@
 #include "report/AttributeNames.h"
 #include "report/Report.h"
 
-#include <QGraphicsScene>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
