@@ -2,9 +2,9 @@
 
 #include "DesignerDM.h"
 #include "designer/DesignerLoadPrompts.h"
+#include "designer/DialogService.h"
 #include "designer/TfrxDesignerForm.h"
 #include "ui/DataEditorUnit.h"
-#include "ui/DefaultErrorDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -33,8 +33,8 @@ std::optional<QString> ScriptedDialogs::reportPassword(QWidget*) {
     return password ? password() : std::nullopt;
 }
 
-void ScriptedDialogs::showLoadErrors(QWidget*, const QStringList& errors) {
-    loadErrors.push_back(errors);
+void ScriptedDialogs::showLoadErrors(QWidget*, const QStringList& shown) {
+    loadErrors.push_back(shown);
 }
 
 void ScriptedDialogs::showError(QWidget*, const QString& message) {
