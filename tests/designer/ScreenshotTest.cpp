@@ -59,6 +59,13 @@ TEST(Screenshots, DesignerWindowAndItsDialogs) {
             std::unique_ptr<QMessageBox> box(CreateLoadErrorBox(&form, {"Unexpected end of file at line 5"}));
             save(box.get(), "load-error");
         }
+        {
+            // The box a failed command ends in, as the program's dialogs show it.
+            designer::DesktopDialogService desktop;
+            ModalWatcher watcher([&](QWidget* w) { save(w, "error"); });
+            desktop.showError(&form, QStringLiteral("The data page cannot be deleted"));
+            EXPECT_EQ(watcher.seen().size(), 1u);
+        }
     });
 }
 
