@@ -16,15 +16,8 @@ using script::ObjectRef;
 
 namespace {
 
-// Ids of the objects every script sees besides the template's.
-constexpr qint64 kEngine = -1;
-constexpr qint64 kReport = -2;
 constexpr int kModalOk = 1;
 const std::vector<TemplateObject> kNoObjects;
-
-QString fold(const QString& s) {
-    return s.toLower();
-}
 
 QString styleKey(const void* base, const ObjectState& s) {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
@@ -38,49 +31,6 @@ QString styleKey(const void* base, const ObjectState& s) {
         .arg(s.fill ? s.fill->name(QColor::HexArgb) + (s.fill->isValid() ? u'v' : u'n') : QString());
 }
 
-qint64 colorValue(const QColor& c) {
-    return fromQColor(c).value();
-}
-
-QColor colorOf(const QVariant& v) {
-    const auto n = script::toInt(v);
-    if (!n) throw script::HostError{QStringLiteral("'%1' is not a colour").arg(v.toString())};
-    return toQColor(report::Color(*n));
-}
-
-double numberOf(const QVariant& v, const QString& what) {
-    const auto d = script::toDouble(v);
-    if (!d) throw script::HostError{QStringLiteral("%1 needs a number").arg(what)};
-    return *d;
-}
-
-int fontStyleBits(const QFont& f) {
-    return (f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0);
-}
-
-int setBits(const QVariant& v) {
-    if (v.typeId() == QMetaType::QVariantList) {
-        int bits = 0;
-        for (const QVariant& item : v.toList())
-            bits |= static_cast<int>(script::toInt(item).value_or(0));
-        return bits;
-    }
-    return static_cast<int>(script::toInt(v).value_or(0));
-}
-
-int hAlignOf(Qt::Alignment a, bool justify) {
-    if (justify) return 3;
-    if (a & Qt::AlignRight) return 1;
-    if (a & Qt::AlignHCenter) return 2;
-    return 0;
-}
-
-int vAlignOf(Qt::Alignment a) {
-    if (a & Qt::AlignBottom) return 1;
-    if (a & Qt::AlignVCenter) return 2;
-    return 0;
-}
-
 } // namespace
 
 ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const TfrxComponent* root,
@@ -91,7 +41,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
     const QString source = root->Prop(report::attr::ScriptTextText);
     const QString language = root->Prop(report::attr::ScriptLanguage);
     for (auto it = given.cbegin(); it != given.cend(); ++it)
-        m_givenVariables.insert(fold(it.key()), it.value());
+        m_givenVariables.insert(foldScriptName(it.key()), it.value());
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) {
         m_warnings.add(
             {WarningCause::Script,
@@ -119,7 +69,7 @@ ScriptRunner::ScriptRunner([[maybe_unused]] const ReportTemplate& report, const 
             const QString routine = e.source->Prop(ev);
             if (routine.isEmpty()) continue;
             // A handler the code does not define does nothing.
-            if (const script::Routine* r = m_program->routinesByKey.value(fold(routine)))
+            if (const script::Routine* r = m_program->routinesByKey.value(foldScriptName(routine)))
                 e.handlers.emplace_back(ev, r);
         }
     };
@@ -181,7 +131,7 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
         d.name = page->Name();
         d.className = QStringLiteral("TfrxDialogPage");
         for (const QLatin1StringView ev : {"OnShow"_L1, "OnActivate"_L1})
-            if (const script::Routine* r = m_program->routinesByKey.value(fold(page->Prop(ev))))
+            if (const script::Routine* r = m_program->routinesByKey.value(foldScriptName(page->Prop(ev))))
                 d.handlers.emplace_back(ev, r);
         const size_t dialogId = m_entries.size();
         addEntry(std::move(d));
@@ -192,7 +142,8 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             e.source = c;
             e.name = c->Name();
             e.className = QString::fromLatin1(c->RawElementName());
-            if (const script::Routine* r = m_program->routinesByKey.value(fold(c->Prop(u"OnClick")))) {
+            if (const script::Routine* r =
+                    m_program->routinesByKey.value(foldScriptName(c->Prop(u"OnClick")))) {
                 e.handlers.emplace_back("OnClick"_L1, r);
                 if (m_entries[dialogId].okButton < 0 && c->PropInt(u"ModalResult") == kModalOk)
                     m_entries[dialogId].okButton = static_cast<qint64>(m_entries.size());
@@ -208,7 +159,7 @@ void ScriptRunner::runDialogs() {
     // script's variables comes with the answers.
     if (m_dialogsAnswered) {
         for (auto it = m_dialogGlobals.cbegin(); it != m_dialogGlobals.cend(); ++it)
-            m_interpreter->setGlobal(fold(it.key()), it.value());
+            m_interpreter->setGlobal(foldScriptName(it.key()), it.value());
         return;
     }
     for (const Entry& e : m_entries)
@@ -219,17 +170,19 @@ void ScriptRunner::runDialogs() {
             if (e.okButton >= 0) fire(m_entries[static_cast<size_t>(e.okButton)], "OnClick"_L1);
         }
     const QString run = m_root->Prop(report::attr::OnRunDialogs);
-    if (const script::Routine* r = m_program->routinesByKey.value(fold(run)))
+    if (const script::Routine* r = m_program->routinesByKey.value(foldScriptName(run)))
         runHandler(*r, report::attr::OnRunDialogs, {true});
 }
 
 std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QString& key) const {
-    if (const auto it = m_controlValues.constFind(fold(e.name) + u'.' + key); it != m_controlValues.cend())
+    if (const auto it = m_controlValues.constFind(foldScriptName(e.name) + u'.' + key);
+        it != m_controlValues.cend())
         return *it;
     // Given for the property (ComboBox1.ItemIndex) or for the control's main value (Edit1).
-    if (const auto it = m_givenVariables.constFind(fold(e.name) + u'.' + key); it != m_givenVariables.cend())
+    if (const auto it = m_givenVariables.constFind(foldScriptName(e.name) + u'.' + key);
+        it != m_givenVariables.cend())
         return *it;
-    const auto given = m_givenVariables.constFind(fold(e.name));
+    const auto given = m_givenVariables.constFind(foldScriptName(e.name));
     const bool hasGiven = given != m_givenVariables.cend();
     if (key == "text"_L1 || key == "caption"_L1) {
         if (hasGiven && key == "text"_L1) return given->toString();
@@ -260,7 +213,8 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
 void ScriptRunner::addEntry(Entry entry) {
     const qint64 id = static_cast<qint64>(m_entries.size());
     entry.id = id;
-    if (!entry.name.isEmpty() && !m_byName.contains(fold(entry.name))) m_byName.insert(fold(entry.name), id);
+    if (!entry.name.isEmpty() && !m_byName.contains(foldScriptName(entry.name)))
+        m_byName.insert(foldScriptName(entry.name), id);
     m_byPointer.insert(entry.key, id);
     m_refs.push_back(QVariant::fromValue(ObjectRef{id, {}, entry.className}));
     entry.senderArgs = {m_refs.back()};
@@ -328,17 +282,17 @@ void ScriptRunner::startPass() {
     }
     runDialogs();
     const QString start = m_root->Prop(report::attr::OnStartReport);
-    if (const script::Routine* r = m_program->routinesByKey.value(fold(start)))
+    if (const script::Routine* r = m_program->routinesByKey.value(foldScriptName(start)))
         runHandler(*r, report::attr::OnStartReport,
-                   r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
+                   r->params.empty() ? QVariantList() : QVariantList{ref(kScriptReportId)});
 }
 
 void ScriptRunner::finishPass() {
     if (!isActive()) return;
     const QString stop = m_root->Prop(report::attr::OnStopReport);
-    if (const script::Routine* r = m_program->routinesByKey.value(fold(stop)))
+    if (const script::Routine* r = m_program->routinesByKey.value(foldScriptName(stop)))
         runHandler(*r, report::attr::OnStopReport,
-                   r->params.empty() ? QVariantList() : QVariantList{ref(kReport)});
+                   r->params.empty() ? QVariantList() : QVariantList{ref(kScriptReportId)});
 }
 
 void ScriptRunner::pageStarted(const TemplatePage& page) {
@@ -508,7 +462,7 @@ const TemplateBand& ScriptRunner::effective(const TemplateBand& band) {
 
 std::optional<QVariant> ScriptRunner::global(const QString& name) const {
     if (!m_interpreter) return std::nullopt;
-    std::optional<QVariant> v = m_interpreter->global(fold(name));
+    std::optional<QVariant> v = m_interpreter->global(foldScriptName(name));
     if (v && (script::isObjectRef(*v) || script::isArray(*v))) return std::nullopt;
     return v;
 }
@@ -526,7 +480,7 @@ QVariant ScriptRunner::variableValue(const QVariant& stored) {
 }
 
 std::optional<QVariant> ScriptRunner::variable(const QString& name) {
-    const QString key = fold(name);
+    const QString key = foldScriptName(name);
     if (const auto it = m_variables.constFind(key); it != m_variables.cend()) return variableValue(*it);
     if (const auto it = m_givenVariables.constFind(key); it != m_givenVariables.cend()) return *it;
     return std::nullopt;
@@ -534,7 +488,7 @@ std::optional<QVariant> ScriptRunner::variable(const QString& name) {
 
 std::optional<QVariant> ScriptRunner::function(const QString& name, const QVariantList& args) {
     if (!isActive()) return std::nullopt;
-    const script::Routine* r = m_program->routinesByKey.value(fold(name));
+    const script::Routine* r = m_program->routinesByKey.value(foldScriptName(name));
     if (!r || !r->isFunction) return std::nullopt;
     try {
         return m_interpreter->call(*r, args);
@@ -545,10 +499,10 @@ std::optional<QVariant> ScriptRunner::function(const QString& name, const QVaria
 }
 
 std::optional<QVariant> ScriptRunner::member(const QString& object, const QString& propertyName) {
-    const auto it = m_byName.constFind(fold(object));
+    const auto it = m_byName.constFind(foldScriptName(object));
     if (it == m_byName.cend()) return std::nullopt;
     try {
-        std::optional<QVariant> v = property(script::toObjectRef(ref(*it)), fold(propertyName));
+        std::optional<QVariant> v = property(script::toObjectRef(ref(*it)), foldScriptName(propertyName));
         if (v && script::isObjectRef(*v)) return std::nullopt;
         return v;
     } catch (const script::HostError&) {
@@ -559,8 +513,8 @@ std::optional<QVariant> ScriptRunner::member(const QString& object, const QStrin
 // ---- script::Host -------------------------------------------------------------------------------
 
 std::optional<QVariant> ScriptRunner::name(const QString& key) {
-    if (key == "engine"_L1) return ref(kEngine);
-    if (key == "report"_L1) return ref(kReport);
+    if (key == "engine"_L1) return ref(kScriptEngineId);
+    if (key == "report"_L1) return ref(kScriptReportId);
     if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
     // Report variables (also those the host program fills in), fields, Page# and the like.
     try {
@@ -572,8 +526,8 @@ std::optional<QVariant> ScriptRunner::name(const QString& key) {
 
 std::optional<QVariant> ScriptRunner::constantName(const QString& key) {
     // The report's objects: report variables and fields change, so they are asked each time.
-    if (key == "engine"_L1) return ref(kEngine);
-    if (key == "report"_L1) return ref(kReport);
+    if (key == "engine"_L1) return ref(kScriptEngineId);
+    if (key == "report"_L1) return ref(kScriptReportId);
     if (const auto it = m_byName.constFind(key); it != m_byName.cend()) return ref(*it);
     return std::nullopt;
 }
@@ -616,7 +570,7 @@ QVariant ScriptRunner::fieldValue(const Expression& e) {
 std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& args) {
     EvalContext& context = m_services.evalContext();
     if (key == "set"_L1 && args.size() == 2) {
-        m_variables.insert(fold(text(args[0])), args[1]);
+        m_variables.insert(foldScriptName(text(args[0])), args[1]);
         return QVariant();
     }
     if (key == "get"_L1 && args.size() == 1) return variable(text(args[0])).value_or(QVariant());
@@ -640,214 +594,6 @@ std::optional<QVariant> ScriptRunner::call(const QString& key, QVariantList& arg
     } catch (const EvalError& e) {
         throw script::HostError{e.message};
     }
-}
-
-std::optional<QVariant> ScriptRunner::property(const ObjectRef& object, const QString& key) {
-    if (object.id == kEngine) {
-        if (key == "cury"_L1) return m_services.currentY();
-        if (key == "freespace"_L1) return m_services.freeSpace();
-        if (key == "pageheight"_L1) return m_services.pageHeight();
-        if (key == "pagewidth"_L1) return m_services.pageWidth();
-        if (key == "finalpass"_L1) return m_services.isFinalPass();
-        return std::nullopt;
-    }
-    if (object.id == kReport) {
-        if (key == "variables"_L1) return ref(kReport, QStringLiteral("variables"));
-        if (key == "engine"_L1) return ref(kEngine);
-        return std::nullopt;
-    }
-    if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return std::nullopt;
-    const Entry& e = m_entries[static_cast<size_t>(object.id)];
-    const ObjectState* s = stateIf(e.key);
-    if (key == "name"_L1) return e.name;
-    if (e.kind == Entry::Kind::Page) {
-        if (key == "visible"_L1) return pageVisible(*e.page);
-        return std::nullopt;
-    }
-    if (e.kind == Entry::Kind::Dialog || e.kind == Entry::Kind::Control) return controlProperty(e, key);
-    if (e.kind == Entry::Kind::Band) {
-        const TemplateBand& b = *e.band;
-        if (key == "visible"_L1) return bandVisible(b);
-        if (key == "height"_L1) return bandHeight(b);
-        if (key == "startnewpage"_L1) return bandStartsNewPage(b);
-        if (key == "top"_L1) return b.designTop;
-        if (key == "left"_L1) return b.left;
-        if (key == "width"_L1) return b.width;
-        return std::nullopt;
-    }
-    const TemplateObject& o = *e.object;
-    if (object.path == "font"_L1) {
-        const QFont font = o.textStyle ? o.textStyle->font : QFont();
-        if (key == "style"_L1) return s && s->fontStyle ? *s->fontStyle : fontStyleBits(font);
-        if (key == "color"_L1)
-            return colorValue(s && s->fontColor ? *s->fontColor
-                              : o.textStyle     ? o.textStyle->color
-                                                : QColor(Qt::black));
-        if (key == "size"_L1)
-            return s && s->fontSize
-                       ? *s->fontSize
-                       : qRound(font.pixelSize() > 0 ? font.pixelSize() * 72.0 / 96.0 : font.pointSizeF());
-        if (key == "name"_L1) return s && s->fontName ? *s->fontName : font.family();
-        return std::nullopt;
-    }
-    if (object.path == "memo"_L1) {
-        if (key == "text"_L1) return s && s->text ? *s->text : o.text;
-        if (key == "count"_L1) {
-            const QString t = s && s->text ? *s->text : o.text;
-            return qlonglong(t.isEmpty() ? 0 : t.count(u'\n') + 1);
-        }
-        return std::nullopt;
-    }
-    if (!object.path.isEmpty()) return std::nullopt;
-    if (key == "visible"_L1) return s && s->visible ? *s->visible : o.visible;
-    if (key == "printable"_L1) return s && s->printable ? *s->printable : true;
-    if (key == "text"_L1) return s && s->text ? *s->text : o.text;
-    if (key == "memo"_L1 || key == "lines"_L1) return ref(object.id, QStringLiteral("memo"));
-    if (key == "font"_L1) return ref(object.id, QStringLiteral("font"));
-    if (key == "left"_L1) return s && s->left ? *s->left : o.rect.left();
-    if (key == "top"_L1) return s && s->top ? *s->top : o.rect.top();
-    if (key == "width"_L1) return s && s->width ? *s->width : o.rect.width();
-    if (key == "height"_L1) return s && s->height ? *s->height : o.rect.height();
-    if (key == "color"_L1)
-        return colorValue(s && s->fill ? *s->fill : o.boxStyle ? o.boxStyle->fill : QColor());
-    if (key == "halign"_L1)
-        return s && s->hAlign ? *s->hAlign
-               : o.textStyle  ? hAlignOf(o.textStyle->alignment, o.textStyle->justify)
-                              : 0;
-    if (key == "valign"_L1)
-        return s && s->vAlign ? *s->vAlign : o.textStyle ? vAlignOf(o.textStyle->alignment) : 0;
-    return std::nullopt;
-}
-
-bool ScriptRunner::setProperty(const ObjectRef& object, const QString& key, const QVariant& value) {
-    if (object.id == kEngine) {
-        if (key == "cury"_L1) {
-            m_services.setCurrentY(numberOf(value, QStringLiteral("Engine.CurY")));
-            return true;
-        }
-        return false;
-    }
-    if (object.id < 0 || static_cast<size_t>(object.id) >= m_entries.size()) return false;
-    const Entry& e = m_entries[static_cast<size_t>(object.id)];
-    if (e.kind == Entry::Kind::Dialog || e.kind == Entry::Kind::Control) {
-        if (!controlProperty(e, key)) return false;
-        m_controlValues.insert(fold(e.name) + u'.' + key, value);
-        return true;
-    }
-    ObjectState& s = stateOf(e);
-    auto changed = [&](auto& field, auto v) {
-        if (field && *field == v) return true;
-        field = v;
-        ++s.generation;
-        ++m_stateChanges;
-        return true;
-    };
-    auto flag = [&](const QVariant& v) {
-        try {
-            return script::truthOf(v);
-        } catch (const script::ValueError& err) {
-            throw script::HostError{err.message};
-        }
-    };
-    if (e.kind == Entry::Kind::Page) {
-        if (key == "visible"_L1) return changed(s.visible, flag(value));
-        return false;
-    }
-    if (e.kind == Entry::Kind::Band) {
-        if (key == "visible"_L1) return changed(s.visible, flag(value));
-        if (key == "height"_L1) return changed(s.height, numberOf(value, QStringLiteral("Height")));
-        if (key == "startnewpage"_L1) return changed(s.startNewPage, flag(value));
-        return false;
-    }
-    if (object.path == "font"_L1) {
-        if (key == "style"_L1) return changed(s.fontStyle, setBits(value));
-        if (key == "color"_L1) return changed(s.fontColor, colorOf(value));
-        if (key == "size"_L1) return changed(s.fontSize, numberOf(value, QStringLiteral("Font.Size")));
-        if (key == "name"_L1) return changed(s.fontName, text(value));
-        return false;
-    }
-    if (object.path == "memo"_L1) {
-        if (key == "text"_L1) return changed(s.text, text(value));
-        return false;
-    }
-    if (!object.path.isEmpty()) return false;
-    if (key == "visible"_L1) return changed(s.visible, flag(value));
-    if (key == "printable"_L1) return changed(s.printable, flag(value));
-    // Memo1.Memo := 'x' sets the lines as one text.
-    if (key == "text"_L1 || key == "memo"_L1 || key == "lines"_L1) return changed(s.text, text(value));
-    if (key == "left"_L1) return changed(s.left, numberOf(value, QStringLiteral("Left")));
-    if (key == "top"_L1) return changed(s.top, numberOf(value, QStringLiteral("Top")));
-    if (key == "width"_L1) return changed(s.width, numberOf(value, QStringLiteral("Width")));
-    if (key == "height"_L1) return changed(s.height, numberOf(value, QStringLiteral("Height")));
-    if (key == "color"_L1) return changed(s.fill, colorOf(value));
-    if (key == "halign"_L1)
-        return changed(s.hAlign, static_cast<int>(numberOf(value, QStringLiteral("HAlign"))));
-    if (key == "valign"_L1)
-        return changed(s.vAlign, static_cast<int>(numberOf(value, QStringLiteral("VAlign"))));
-    return false;
-}
-
-std::optional<QVariant> ScriptRunner::method(const ObjectRef& object, const QString& key,
-                                             const QVariantList& args) {
-    if (object.id == kEngine) {
-        if (key == "newpage"_L1 && args.isEmpty()) {
-            m_services.breakPage();
-            return QVariant();
-        }
-        if (key == "newcolumn"_L1 && args.isEmpty()) {
-            m_services.breakColumn();
-            return QVariant();
-        }
-        if (key == "showband"_L1 && args.size() == 1 && script::isObjectRef(args[0])) {
-            const qint64 id = script::toObjectRef(args[0]).id;
-            if (id >= 0 && static_cast<size_t>(id) < m_entries.size() &&
-                m_entries[static_cast<size_t>(id)].kind == Entry::Kind::Band) {
-                m_services.showBand(*m_entries[static_cast<size_t>(id)].band);
-                return QVariant();
-            }
-            throw script::HostError{QStringLiteral("Engine.ShowBand needs a band")};
-        }
-        return std::nullopt;
-    }
-    if (object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size() &&
-        m_entries[static_cast<size_t>(object.id)].kind == Entry::Kind::Dialog && key == "showmodal"_L1)
-        return qlonglong(1); // confirmed: nobody is there to answer
-    if (object.path == "memo"_L1 && object.id >= 0 && static_cast<size_t>(object.id) < m_entries.size()) {
-        const Entry& e = m_entries[static_cast<size_t>(object.id)];
-        if (e.kind != Entry::Kind::Object) return std::nullopt;
-        const QString current = property(object, QStringLiteral("text")).value_or(QString()).toString();
-        if (key == "clear"_L1 && args.isEmpty()) {
-            setProperty(object, QStringLiteral("text"), QString());
-            return QVariant();
-        }
-        if (key == "add"_L1 && args.size() == 1) {
-            setProperty(object, QStringLiteral("text"),
-                        current.isEmpty() ? text(args[0]) : current + QStringLiteral("\r\n") + text(args[0]));
-            return QVariant();
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QVariant> ScriptRunner::indexed(const ObjectRef& object, const QVariantList& index) {
-    if (object.id == kReport && object.path == "variables"_L1 && index.size() == 1) {
-        const QString name = text(index[0]);
-        if (std::optional<QVariant> v = variable(name)) return v;
-        try {
-            return m_services.evalContext().name(name);
-        } catch (const EvalError& e) {
-            throw script::HostError{e.message};
-        }
-    }
-    return std::nullopt;
-}
-
-bool ScriptRunner::setIndexed(const ObjectRef& object, const QVariantList& index, const QVariant& value) {
-    if (object.id == kReport && object.path == "variables"_L1 && index.size() == 1) {
-        m_variables.insert(fold(text(index[0])), value);
-        return true;
-    }
-    return false;
 }
 
 } // namespace render

@@ -7,6 +7,15 @@
 
 namespace render {
 
+// Ids of the objects every script sees besides the template's.
+inline constexpr qint64 kScriptEngineId = -1;
+inline constexpr qint64 kScriptReportId = -2;
+
+// Names in report code are matched without regard to case.
+inline QString foldScriptName(const QString& s) {
+    return s.toLower();
+}
+
 // What the runner knows of one object, band, page or dialog control the code can name.
 struct ScriptRunner::Entry {
     enum class Kind { Object, Band, Page, Dialog, Control };
