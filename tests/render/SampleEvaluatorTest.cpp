@@ -1,5 +1,5 @@
-#include "RenderFixture.h"
 #include "render/SampleEvaluator.h"
+#include "RenderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ std::unique_ptr<render::DataProvider> orders() {
 // parameters; what cannot be read says why instead of a value.
 TEST(SampleEvaluator, ExpressionsOverTheFirstRecord) {
     const std::unique_ptr<TfrxReport> report = ordersReport();
-    render::SampleEvaluator sample(*report, orders(), {{QStringLiteral("Title"), QStringLiteral("Sales")}}, {},
-                                   QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
+    render::SampleEvaluator sample(*report, orders(), {{QStringLiteral("Title"), QStringLiteral("Sales")}},
+                                   {}, QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
     sample.setCurrentTable(QStringLiteral("Orders"));
     struct Case {
         const char* expression;
@@ -94,7 +94,8 @@ TEST(SampleEvaluator, TextsAsPrinted) {
         {"[Orders.\"AMOUNT\"]", &twoDecimals, "120.50", nullptr},
         {"[Orders.\"AMOUNT\" #n%2.1f] EUR", nullptr, "120.5 EUR", nullptr},
         {"No expressions [here", nullptr, "No expressions [here", nullptr},
-        {"[Orders.\"ID\"] and [Orders.\"X\"]", nullptr, nullptr, "[Orders.\"X\"]: the table Orders has no field X"},
+        {"[Orders.\"ID\"] and [Orders.\"X\"]", nullptr, nullptr,
+         "[Orders.\"X\"]: the table Orders has no field X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
