@@ -71,6 +71,17 @@ TEST_F(OrlindeRender, UsageErrorsExitWithTwo) {
     const ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, kRenderExitClean);
     EXPECT_TRUE(help.out.startsWith("Usage: orlinde-render"));
+    // Each option is explained once (an option may take several kinds of argument, each
+    // explained on its own line).
+    QStringList explained;
+    static const QRegularExpression option(QStringLiteral("^  (?:-o, )?(--[a-z-]+ ?[^ ]*)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto it = option.globalMatch(help.out); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        EXPECT_FALSE(explained.contains(name)) << name.toStdString() << " is explained twice";
+        explained << name;
+    }
+    EXPECT_TRUE(explained.contains(QStringLiteral("--set NAME=VALUE")));
 }
 
 TEST_F(OrlindeRender, CsvDataToPdfText) {
