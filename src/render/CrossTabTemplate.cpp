@@ -1,4 +1,5 @@
 #include "CrossTabTemplate.h"
+#include "report/AttributeNames.h"
 
 #include "ObjectStyle.h"
 #include "TextLook.h"
@@ -20,7 +21,8 @@ constexpr int kMaxLevels = 32;
 
 // The Memos property of the view's PropData: an XML document of the grid's memos.
 QByteArray memosDocument(const TfrxComponent* view) {
-    const std::optional<QByteArray> stream = TfrxPropData::FromHex(view->Prop(u"PropData").toLatin1());
+    const std::optional<QByteArray> stream =
+        TfrxPropData::FromHex(view->Prop(report::attr::PropData).toLatin1());
     if (!stream) return {};
     static const QByteArray key = QByteArrayLiteral("\x05Memos\x0a");
     const qsizetype at = stream->indexOf(key);
@@ -55,11 +57,11 @@ CrossTabMemo memoOf(const QString& element) {
     box->frame = style.frame;
     memo.box = box;
     memo.format = DisplayFormat::of(&c);
-    memo.text = c.HasProp(u"Text") ? c.Prop(u"Text") : c.Prop(u"Memo.Text");
+    memo.text = c.HasProp(report::attr::Text) ? c.Prop(report::attr::Text) : c.Prop(report::attr::MemoText);
     memo.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (memo.text.endsWith(u'\n')) memo.text.chop(1);
     memo.size = QSizeF(std::max(0.0, c.Width()), std::max(0.0, c.Height()));
-    memo.visible = c.PropBool(u"Visible", true);
+    memo.visible = c.PropBool(report::attr::Visible, true);
     return memo;
 }
 
@@ -74,26 +76,26 @@ std::optional<CrossTabTemplate> CrossTabTemplate::read(const TfrxComponent* view
     t.name = view->Name();
     t.boundToData = view->RawElementName() == "TfrxDBCrossView";
     if (t.boundToData) t.dataSetName = view->DataSetName();
-    t.rowFields = linesOf(view->Prop(u"RowFields.Text"));
-    t.columnFields = linesOf(view->Prop(u"ColumnFields.Text"));
-    t.cellFields = linesOf(view->Prop(u"CellFields.Text"));
-    t.rowLevels =
-        std::clamp(view->PropInt(u"RowLevels", std::max<int>(1, t.rowFields.size())), 1, kMaxLevels);
-    t.columnLevels =
-        std::clamp(view->PropInt(u"ColumnLevels", std::max<int>(1, t.columnFields.size())), 1, kMaxLevels);
-    t.cellLevels =
-        std::clamp(view->PropInt(u"CellLevels", std::max<int>(1, t.cellFields.size())), 1, kMaxLevels);
+    t.rowFields = linesOf(view->Prop(report::attr::RowFieldsText));
+    t.columnFields = linesOf(view->Prop(report::attr::ColumnFieldsText));
+    t.cellFields = linesOf(view->Prop(report::attr::CellFieldsText));
+    t.rowLevels = std::clamp(view->PropInt(report::attr::RowLevels, std::max<int>(1, t.rowFields.size())), 1,
+                             kMaxLevels);
+    t.columnLevels = std::clamp(
+        view->PropInt(report::attr::ColumnLevels, std::max<int>(1, t.columnFields.size())), 1, kMaxLevels);
+    t.cellLevels = std::clamp(view->PropInt(report::attr::CellLevels, std::max<int>(1, t.cellFields.size())),
+                              1, kMaxLevels);
     if (t.boundToData) {
         t.rowLevels = std::max<int>(1, std::min<int>(kMaxLevels, t.rowFields.size()));
         t.columnLevels = std::max<int>(1, std::min<int>(kMaxLevels, t.columnFields.size()));
         t.cellLevels = std::max<int>(1, std::min<int>(kMaxLevels, t.cellFields.size()));
     }
-    t.showRowTotal = view->PropBool(u"ShowRowTotal", true);
-    t.showColumnTotal = view->PropBool(u"ShowColumnTotal", true);
-    t.plainCells = view->PropBool(u"PlainCells");
-    t.downThenAcross = view->PropBool(u"DownThenAcross");
-    t.nextCross = view->Prop(u"NextCross").trimmed();
-    const double gap = view->PropDouble(u"NextCrossGap", 0);
+    t.showRowTotal = view->PropBool(report::attr::ShowRowTotal, true);
+    t.showColumnTotal = view->PropBool(report::attr::ShowColumnTotal, true);
+    t.plainCells = view->PropBool(report::attr::PlainCells);
+    t.downThenAcross = view->PropBool(report::attr::DownThenAcross);
+    t.nextCross = view->Prop(report::attr::NextCross).trimmed();
+    const double gap = view->PropDouble(report::attr::NextCrossGap, 0);
     t.nextCrossGap = std::isfinite(gap) ? std::clamp(gap, 0.0, 10000.0) : 0.0;
 
     const QByteArray bytes = memosDocument(view);

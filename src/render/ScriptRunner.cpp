@@ -143,9 +143,9 @@ void ScriptRunner::addDialogs(const TfrxComponent* root) {
             e.name = c->Name();
             e.className = QString::fromLatin1(c->RawElementName());
             if (const script::Routine* r =
-                    m_program->routinesByKey.value(foldScriptName(c->Prop(u"OnClick")))) {
+                    m_program->routinesByKey.value(foldScriptName(c->Prop(report::attr::OnClick)))) {
                 e.handlers.emplace_back("OnClick"_L1, r);
-                if (m_entries[dialogId].okButton < 0 && c->PropInt(u"ModalResult") == kModalOk)
+                if (m_entries[dialogId].okButton < 0 && c->PropInt(report::attr::ModalResult) == kModalOk)
                     m_entries[dialogId].okButton = static_cast<qint64>(m_entries.size());
             }
             addEntry(std::move(e));
@@ -197,7 +197,8 @@ std::optional<QVariant> ScriptRunner::controlProperty(const Entry& e, const QStr
     }
     if (key == "date"_L1 || key == "time"_L1) {
         const QVariant stored =
-            hasGiven ? QVariant(*given) : QVariant(e.source->Prop(key == "date"_L1 ? u"Date" : u"Time"));
+            hasGiven ? QVariant(*given)
+                     : QVariant(e.source->Prop(key == "date"_L1 ? report::attr::Date : report::attr::Time));
         if (const std::optional<double> serial = toNumber(stored)) return serialToDateTime(*serial);
         if (std::optional<QDateTime> d = toDateTime(stored)) return *d;
         return m_services.evalContext().now();

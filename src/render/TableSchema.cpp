@@ -146,8 +146,8 @@ void forEachCrossTabField(const TfrxReport& report,
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
         if (c->RawElementName() != "TfrxDBCrossView" || c->DataSetName().isEmpty()) return true;
         for (auto [attribute, cell] :
-             {std::pair{u"RowFields.Text", false}, std::pair{u"ColumnFields.Text", false},
-              std::pair{u"CellFields.Text", true}})
+             {std::pair{report::attr::RowFieldsText, false}, std::pair{report::attr::ColumnFieldsText, false},
+              std::pair{report::attr::CellFieldsText, true}})
             for (const QString& line : c->Prop(attribute).split(u'\n'))
                 if (!line.trimmed().isEmpty()) visit(c->DataSetName(), line.trimmed(), cell);
         return true;
@@ -175,8 +175,8 @@ void addFieldHints(QList<TableSchema>& tables, const TfrxReport& report) {
     // The fields bar codes show.
     report.Root()->ForEachDescendant([&](TfrxComponent* c) {
         const QByteArray& cls = c->RawElementName();
-        if (cls == "TfrxPictureView" && c->HasProp(u"DataField")) {
-            const QString field = c->Prop(u"DataField");
+        if (cls == "TfrxPictureView" && c->HasProp(report::attr::DataField)) {
+            const QString field = c->Prop(report::attr::DataField);
             for (TableSchema& t : tables)
                 if (t.name.compare(c->DataSetName(), Qt::CaseInsensitive) == 0 &&
                     !t.pictureFields.contains(field))

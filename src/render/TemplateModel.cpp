@@ -340,7 +340,7 @@ private:
         o.type = isCrossTabElement(c->RawElementName()) ? ObjectType::CrossTab : objectTypeOf(c);
         o.rect = rect;
         o.visible = c->PropBool(report::attr::Visible, true);
-        o.shiftsDown = c->Prop(u"ShiftMode") != u"smDontShift";
+        o.shiftsDown = c->Prop(report::attr::ShiftMode) != u"smDontShift";
         // Code may show an object hidden at design time.
         if (!o.visible && !m_template->hasScript) return std::nullopt;
         const ObjectStyle style = styleOf(c);

@@ -153,7 +153,7 @@ void paintPicture(QPainter& p, const ObjectAppearance& a, const QRectF& r, const
     if (pic.image.isNull()) {
         if (o.design) {
             // A picture from data shows where its pictures come from.
-            const QString field = a.object->Prop(u"DataField");
+            const QString field = a.object->Prop(report::attr::DataField);
             const QString source = field.isEmpty()
                                        ? QString()
                                        : QStringLiteral("\n%1.\"%2\"").arg(a.object->DataSetName(), field);

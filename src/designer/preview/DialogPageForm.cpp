@@ -1,4 +1,5 @@
 #include "DialogPageForm.h"
+#include "report/AttributeNames.h"
 
 #include "report/ReportComponent.h"
 
@@ -35,10 +36,10 @@ bool confirms(int modalResult) {
 
 DialogPageForm::DialogPageForm(const TfrxComponent& page, QWidget* parent) : QDialog(parent), m_page(page) {
     setObjectName(page.Name());
-    const QString caption = page.Prop(u"Caption");
+    const QString caption = page.Prop(report::attr::Caption);
     setWindowTitle(caption.isEmpty() ? page.Name() : caption);
-    const int width = page.PropInt(u"ClientWidth", page.PropInt(u"Width", 300));
-    const int height = page.PropInt(u"ClientHeight", page.PropInt(u"Height", 200));
+    const int width = page.PropInt(report::attr::ClientWidth, page.PropInt(report::attr::Width, 300));
+    const int height = page.PropInt(report::attr::ClientHeight, page.PropInt(report::attr::Height, 200));
     setFixedSize(std::max(width, 120), std::max(height, 60));
     page.ForEachDescendant([this](TfrxComponent* c) {
         addControl(*c);
@@ -50,48 +51,48 @@ void DialogPageForm::addControl(const TfrxComponent& c) {
     const QByteArray cls = c.RawElementName();
     QWidget* w = nullptr;
     if (cls == "TfrxLabelControl") {
-        auto* label = new QLabel(c.Prop(u"Caption"), this);
-        label->setWordWrap(c.PropBool(u"WordWrap"));
+        auto* label = new QLabel(c.Prop(report::attr::Caption), this);
+        label->setWordWrap(c.PropBool(report::attr::WordWrap));
         w = label;
     } else if (cls == "TfrxEditControl") {
-        auto* edit = new QLineEdit(c.Prop(u"Text"), this);
-        const int maxLength = c.PropInt(u"MaxLength");
+        auto* edit = new QLineEdit(c.Prop(report::attr::Text), this);
+        const int maxLength = c.PropInt(report::attr::MaxLength);
         if (maxLength > 0) edit->setMaxLength(maxLength);
-        const QString password = c.Prop(u"PasswordChar");
+        const QString password = c.Prop(report::attr::PasswordChar);
         if (!password.isEmpty() && password != u"0" && password != u"#0")
             edit->setEchoMode(QLineEdit::Password);
         w = edit;
     } else if (cls == "TfrxMemoControl") {
         auto* memo = new QPlainTextEdit(this);
-        memo->setPlainText(c.Prop(u"Lines.Text", c.Prop(u"Text")));
+        memo->setPlainText(c.Prop(report::attr::LinesText, c.Prop(report::attr::Text)));
         w = memo;
     } else if (cls == "TfrxComboBoxControl") {
         auto* combo = new QComboBox(this);
-        combo->setEditable(c.Prop(u"Style") != u"csDropDownList");
-        QString items = c.Prop(u"Items.Text");
+        combo->setEditable(c.Prop(report::attr::Style) != u"csDropDownList");
+        QString items = c.Prop(report::attr::ItemsText);
         items.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QStringList lines = items.split(u'\n');
         while (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         combo->addItems(lines);
-        const int index = c.PropInt(u"ItemIndex", -1);
+        const int index = c.PropInt(report::attr::ItemIndex, -1);
         combo->setCurrentIndex(index < combo->count() ? index : -1);
-        if (combo->isEditable() && index < 0) combo->setEditText(c.Prop(u"Text"));
+        if (combo->isEditable() && index < 0) combo->setEditText(c.Prop(report::attr::Text));
         w = combo;
     } else if (cls == "TfrxCheckBoxControl") {
-        auto* box = new QCheckBox(c.Prop(u"Caption"), this);
-        box->setChecked(c.PropBool(u"Checked"));
+        auto* box = new QCheckBox(c.Prop(report::attr::Caption), this);
+        box->setChecked(c.PropBool(report::attr::Checked));
         w = box;
     } else if (cls == "TfrxDateEditControl") {
         auto* date = new QDateEdit(this);
         date->setCalendarPopup(true);
-        const QDateTime stored = fromSerial(c.Prop(u"Date"));
+        const QDateTime stored = fromSerial(c.Prop(report::attr::Date));
         date->setDate(stored.isValid() ? stored.date() : QDate::currentDate());
         w = date;
     } else if (isButton(cls)) {
-        auto* button = new QPushButton(c.Prop(u"Caption"), this);
-        const int modalResult = c.PropInt(u"ModalResult");
-        const bool hasHandler = !c.Prop(u"OnClick").isEmpty();
+        auto* button = new QPushButton(c.Prop(report::attr::Caption), this);
+        const int modalResult = c.PropInt(report::attr::ModalResult);
+        const bool hasHandler = !c.Prop(report::attr::OnClick).isEmpty();
         button->setDefault(modalResult == 1);
         connect(button, &QPushButton::clicked, this, [this, &c, modalResult, hasHandler] {
             if (hasHandler) emit clicked(&c);
@@ -109,15 +110,16 @@ void DialogPageForm::addControl(const TfrxComponent& c) {
     if (!w) return;
     w->setObjectName(c.Name());
     // Controls of a group box sit inside it in the template: their place is relative to it.
-    int left = c.PropInt(u"Left"), top = c.PropInt(u"Top");
+    int left = c.PropInt(report::attr::Left), top = c.PropInt(report::attr::Top);
     for (const TfrxComponent* p = c.Parent(); p && p != &m_page; p = p->Parent()) {
-        left += p->PropInt(u"Left");
-        top += p->PropInt(u"Top");
+        left += p->PropInt(report::attr::Left);
+        top += p->PropInt(report::attr::Top);
     }
-    w->setGeometry(left, top, std::max(c.PropInt(u"Width", 80), 8), std::max(c.PropInt(u"Height", 21), 8));
-    w->setVisible(c.PropBool(u"Visible", true));
-    w->setEnabled(c.PropBool(u"Enabled", true));
-    const QString hint = c.Prop(u"Hint");
+    w->setGeometry(left, top, std::max(c.PropInt(report::attr::Width, 80), 8),
+                   std::max(c.PropInt(report::attr::Height, 21), 8));
+    w->setVisible(c.PropBool(report::attr::Visible, true));
+    w->setEnabled(c.PropBool(report::attr::Enabled, true));
+    const QString hint = c.Prop(report::attr::Hint);
     if (!hint.isEmpty()) w->setToolTip(hint);
     m_widgets.insert(c.Name().toLower(), w);
     m_names.insert(c.Name().toLower(), c.Name());

@@ -1,4 +1,5 @@
 #include "ReportDialogs.h"
+#include "report/AttributeNames.h"
 
 #include "DialogPageForm.h"
 #include "render/Expression.h"
@@ -69,10 +70,10 @@ ReportDialogs::ReportDialogs(const TfrxReport& report, QWidget* parent)
         });
     }
     if (m_pages.empty()) return;
-    const QString language = m_root->Prop(u"ScriptLanguage");
+    const QString language = m_root->Prop(report::attr::ScriptLanguage);
     if (!language.isEmpty() && language.compare(u"PascalScript", Qt::CaseInsensitive) != 0) return;
     script::ScriptError error;
-    m_program = script::Parser::parseProgram(m_root->Prop(u"ScriptText.Text"), &error);
+    m_program = script::Parser::parseProgram(m_root->Prop(report::attr::ScriptTextText), &error);
     // Code that does not parse is reported by the run; the dialogs still ask.
     if (!m_program) return;
     m_interpreter = std::make_unique<script::Interpreter>(*m_program, *this);
@@ -96,7 +97,7 @@ bool ReportDialogs::run() {
     m_answers.clear();
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const TfrxComponent& page = m_pages[i]->page();
-        if (!page.PropBool(u"Visible", true)) continue;
+        if (!page.PropBool(report::attr::Visible, true)) continue;
         if (showPage(static_cast<int>(i)) != QDialog::Accepted) return false;
     }
     for (const auto& page : m_pages) {
@@ -212,7 +213,7 @@ std::optional<QVariant> ReportDialogs::property(const ObjectRef& object, const Q
         if (key == u"visible") return form->isVisible();
         return std::nullopt;
     }
-    if (key == u"modalresult") return qlonglong(c.source->PropInt(u"ModalResult"));
+    if (key == u"modalresult") return qlonglong(c.source->PropInt(report::attr::ModalResult));
     const QVariant v = form->value(fold(c.source->Name()), key);
     if (v.isValid()) return v;
     return std::nullopt;
