@@ -298,7 +298,7 @@ int TfrxReport::AnsiCodePage() const {
         if (const int guessed = guessCodePage(bytes, frxAnsiCodePage()))
             found = guessed;
         else if (!bytes.isEmpty())
-            if (const int byLetters = CodePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
+            if (const int byLetters = codePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
     }
     FCodePage.store(found, std::memory_order_relaxed);
     return found;

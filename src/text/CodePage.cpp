@@ -319,7 +319,7 @@ const ReverseTable& reverseFor(int codePage) {
 } // namespace
 
 bool isSupportedCodePage(int CodePage) {
-    return highHalf(CodePage) != nullptr || IsDoubleByteCodePage(CodePage);
+    return highHalf(CodePage) != nullptr || isDoubleByteCodePage(CodePage);
 }
 
 int codePageOfFontCharset(int Charset) {
@@ -377,7 +377,7 @@ int utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
 }
 
 QString decodeCodePage(QByteArrayView Bytes, int CodePage) {
-    if (IsDoubleByteCodePage(CodePage)) return DecodeDoubleByte(Bytes, CodePage);
+    if (isDoubleByteCodePage(CodePage)) return decodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     QString out(Bytes.size(), Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(out.data());
@@ -389,8 +389,8 @@ QString decodeCodePage(QByteArrayView Bytes, int CodePage) {
 
 QString decodeTolerant(QByteArrayView Bytes, int CodePage) {
     // Lead and trail bytes of a double-byte code page do not mix with UTF-8 byte by byte.
-    if (IsDoubleByteCodePage(CodePage))
-        return isValidUtf8(Bytes) ? QString::fromUtf8(Bytes) : DecodeDoubleByte(Bytes, CodePage);
+    if (isDoubleByteCodePage(CodePage))
+        return isValidUtf8(Bytes) ? QString::fromUtf8(Bytes) : decodeDoubleByte(Bytes, CodePage);
     const char16_t* high = highHalfOrDefault(CodePage);
     // Never more UTF-16 units than bytes: a 4-byte sequence gives two units.
     QString out(Bytes.size(), Qt::Uninitialized);
@@ -444,7 +444,7 @@ QString decodeTolerant(QByteArrayView Bytes, int CodePage) {
 }
 
 QByteArray encodeCodePage(const QString& Text, int CodePage, bool* AllFit) {
-    if (IsDoubleByteCodePage(CodePage)) return EncodeDoubleByte(Text, CodePage, AllFit);
+    if (isDoubleByteCodePage(CodePage)) return encodeDoubleByte(Text, CodePage, AllFit);
     const ReverseTable& rev = reverseFor(CodePage);
     QByteArray out(Text.size(), Qt::Uninitialized);
     bool fit = true;

@@ -129,7 +129,7 @@ int guessCodePage(QByteArrayView Bytes, int Fallback) {
     return detectorPick(sample, near);
 }
 
-int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
+int codePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
     constexpr int kMinLetters = 10;
     struct Script {
         QChar::Script script;
@@ -150,11 +150,11 @@ int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
     return 0;
 }
 
-bool IsDoubleByteCodePage(int CodePage) {
+bool isDoubleByteCodePage(int CodePage) {
     return converterName(CodePage) != nullptr;
 }
 
-QString DecodeDoubleByte(QByteArrayView Bytes, int CodePage) {
+QString decodeDoubleByte(QByteArrayView Bytes, int CodePage) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterClose> conv(ucnv_open(converterName(CodePage), &status));
     if (U_FAILURE(status)) return QString::fromLatin1(Bytes);
@@ -167,7 +167,7 @@ QString DecodeDoubleByte(QByteArrayView Bytes, int CodePage) {
     return out;
 }
 
-QByteArray EncodeDoubleByte(const QString& Text, int CodePage, bool* AllFit) {
+QByteArray encodeDoubleByte(const QString& Text, int CodePage, bool* AllFit) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterClose> conv(ucnv_open(converterName(CodePage), &status));
     bool fit = !U_FAILURE(status);

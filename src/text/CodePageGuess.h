@@ -20,10 +20,10 @@ int guessCodePage(QByteArrayView Bytes, int Fallback = kDefaultAnsiCodePage);
 // When the bytes are too few to tell: the code page of the script that the same file's UTF-8
 // text is written in (Cyrillic, Greek, Arabic), if every byte is a character there; else 0.
 // A file's ANSI strings come from the machine its author writes on.
-int CodePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes);
+int codePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes);
 
-bool IsDoubleByteCodePage(int CodePage);
+bool isDoubleByteCodePage(int CodePage);
 // Bytes that have no character become U+FFFD.
-QString DecodeDoubleByte(QByteArrayView Bytes, int CodePage);
+QString decodeDoubleByte(QByteArrayView Bytes, int CodePage);
 // Characters that do not fit become '?' and clear *AllFit.
-QByteArray EncodeDoubleByte(const QString& Text, int CodePage, bool* AllFit);
+QByteArray encodeDoubleByte(const QString& Text, int CodePage, bool* AllFit);

@@ -238,13 +238,13 @@ CodePageReading::CodePageReading(QByteArrayView sample, int codePage) : m_codePa
 bool CodePageReading::isPlausible() const {
     // Real text has its oddities too: a misspelled word, a name in rare Chinese characters.
     // Double-byte readings whose pairs all hold are rare by chance, so they may have more.
-    const int oddities = IsDoubleByteCodePage(m_codePage) ? 3 : 5;
+    const int oddities = isDoubleByteCodePage(m_codePage) ? 3 : 5;
     return m_possible && m_goodBytes >= 3 && m_badBytes * oddities <= m_goodBytes;
 }
 
 bool CodePageReading::decode(QByteArrayView sample) {
     m_units.reserve(sample.size());
-    const char* const name = IsDoubleByteCodePage(m_codePage) ? readingConverterName(m_codePage) : nullptr;
+    const char* const name = isDoubleByteCodePage(m_codePage) ? readingConverterName(m_codePage) : nullptr;
     if (!name) {
         if (!isSupportedCodePage(m_codePage)) return false;
         m_text = decodeCodePage(sample, m_codePage);
@@ -385,7 +385,7 @@ void CodePageReading::judgeWord(qsizetype begin, qsizetype end) {
         family == Family::Latin && m_codePage != 1258 && letters >= 3 && accented * 2 > letters;
     // A rare letter makes a whole word of a single-byte code page suspect; a run of
     // Chinese characters is a sentence, judged a character at a time.
-    const bool rareLetter = rareBytes > 0 && !IsDoubleByteCodePage(m_codePage);
+    const bool rareLetter = rareBytes > 0 && !isDoubleByteCodePage(m_codePage);
     if (mixed || caseBroken || misspelled || markFirst || accentsOnly || rareLetter) {
         m_badBytes += highBytes;
         return;
