@@ -25,7 +25,8 @@ using Matches = std::vector<std::pair<std::string, std::string>>;
 void checkTextPasses(std::string_view bytes) {
     const scan::ReportText text = scan::ReportText::decode(bytes);
     const std::string_view view = text.view();
-    if (!isValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size())))) __builtin_trap();
+    if (!text::isValidUtf8(QByteArrayView(view.data(), static_cast<qsizetype>(view.size()))))
+        __builtin_trap();
     const auto& patterns = scan::ScanPatterns::instance();
     Matches fast, plain;
     patterns.forEachFieldReference(view,

@@ -105,7 +105,7 @@ std::optional<CrossTabTemplate> CrossTabTemplate::read(const TfrxComponent* view
     }
     // Older files write the document in the code page although it says UTF-8.
     const QString doc =
-        isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeCodePage(bytes, view->CodePage());
+        text::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : text::decodeCodePage(bytes, view->CodePage());
     static const QRegularExpression section(QStringLiteral("<(\\w+)>(.*?)</\\1>"),
                                             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression memoElement(QStringLiteral("<TfrxMemoView\\b[^>]*/>"));

@@ -54,8 +54,8 @@ QString MetafileRecord::codePage(qsizetype at, qsizetype count, int charset) con
     if (!fits(at, count)) return {};
     QByteArrayView b = m_bytes.sliced(at, count);
     if (const qsizetype nul = b.indexOf('\0'); nul >= 0) b = b.first(nul);
-    const int page = codePageOfFontCharset(charset);
-    return decodeCodePage(b, page ? page : 1252);
+    const int page = text::codePageOfFontCharset(charset);
+    return text::decodeCodePage(b, page ? page : 1252);
 }
 
 } // namespace render

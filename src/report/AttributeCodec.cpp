@@ -87,7 +87,7 @@ QString frxResolveReferences(const QString& Text) {
 }
 
 QString frxDecodeAttribute(QByteArrayView Raw, int CodePage) {
-    QString text = allAscii(Raw) ? QString::fromLatin1(Raw) : decodeTolerant(Raw, CodePage);
+    QString text = allAscii(Raw) ? QString::fromLatin1(Raw) : text::decodeTolerant(Raw, CodePage);
     return frxResolveReferences(text);
 }
 
@@ -120,7 +120,7 @@ QByteArray frxEncodeAttribute(const QString& Value, bool Ansi, int CodePage) {
     }
     if (Ansi) {
         bool allFit = true;
-        QByteArray bytes = encodeCodePage(escaped, CodePage, &allFit);
+        QByteArray bytes = text::encodeCodePage(escaped, CodePage, &allFit);
         if (allFit) return bytes;
     }
     return escaped.toUtf8();

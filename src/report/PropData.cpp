@@ -73,13 +73,13 @@ bool readString(Cursor& c, unsigned char tag, int codePage, QString& out) {
     case vaString:
     case vaIdent: {
         const QByteArrayView v = c.take(c.u8());
-        out = decodeTolerant(v, codePage);
+        out = text::decodeTolerant(v, codePage);
         return c.ok;
     }
     case vaLString:
     case vaUTF8String: {
         const QByteArrayView v = c.take(c.u32());
-        out = decodeTolerant(v, codePage);
+        out = text::decodeTolerant(v, codePage);
         return c.ok;
     }
     case vaWString: {
@@ -382,7 +382,7 @@ std::optional<QByteArray> TfrxPropData::WriteDataSets(QByteArrayView Stream, con
             }
             putShort(value, "DataSetName");
             bool fits = Ansi;
-            QByteArray name = Ansi ? encodeCodePage(e.DataSetName, CodePage, &fits) : QByteArray();
+            QByteArray name = Ansi ? text::encodeCodePage(e.DataSetName, CodePage, &fits) : QByteArray();
             if (!fits) name = e.DataSetName.toUtf8();
             if (name.size() < 256) {
                 value += static_cast<char>(vaString);

@@ -247,7 +247,7 @@ QByteArray codePageBytes(const TfrxComponent& root) {
     QByteArray bytes;
     auto collect = [&bytes](const TfrxComponent* o) {
         o->ForEachAttribute([&bytes](const TfrxAttribute& a) {
-            if (!a.Modified && !isValidUtf8(a.Raw)) bytes += a.Raw + '\n';
+            if (!a.Modified && !text::isValidUtf8(a.Raw)) bytes += a.Raw + '\n';
             return bytes.size() < kEnough;
         });
         return bytes.size() < kEnough;
@@ -265,7 +265,8 @@ QString utf8Letters(const TfrxComponent& root) {
         o->ForEachAttribute([&text](const TfrxAttribute& a) {
             const bool beyondAscii = std::any_of(
                 a.Raw.cbegin(), a.Raw.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-            if (!a.Modified && beyondAscii && isValidUtf8(a.Raw)) text += QString::fromUtf8(a.Raw) + u'\n';
+            if (!a.Modified && beyondAscii && text::isValidUtf8(a.Raw))
+                text += QString::fromUtf8(a.Raw) + u'\n';
             return text.size() < kEnough;
         });
         return text.size() < kEnough;
@@ -295,10 +296,10 @@ int TfrxReport::AnsiCodePage() const {
     // No font names one: the bytes tell, when one code page reads them clearly best.
     if (counts.empty()) {
         const QByteArray bytes = codePageBytes(*FRoot);
-        if (const int guessed = guessCodePage(bytes, frxAnsiCodePage()))
+        if (const int guessed = text::guessCodePage(bytes, frxAnsiCodePage()))
             found = guessed;
         else if (!bytes.isEmpty())
-            if (const int byLetters = codePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
+            if (const int byLetters = text::codePageOfLetters(utf8Letters(*FRoot), bytes)) found = byLetters;
     }
     FCodePage.store(found, std::memory_order_relaxed);
     return found;
@@ -350,8 +351,8 @@ void TfrxReport::BindAll() {
             if (a.Name.compare("DataSetName", Qt::CaseInsensitive) == 0) {
                 // The same bytes name another data set in an object of another code page.
                 QByteArray key(a.Raw.constData(), a.Raw.size());
-                int codePage = kDefaultAnsiCodePage;
-                if (!isValidUtf8(a.Raw)) {
+                int codePage = text::kDefaultAnsiCodePage;
+                if (!text::isValidUtf8(a.Raw)) {
                     codePage = o->CodePage();
                     key += '\0' + QByteArray::number(codePage);
                 }

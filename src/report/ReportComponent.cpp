@@ -85,17 +85,17 @@ void TfrxComponent::MakeAttributeList() {
 QString TfrxComponent::ValueOf(const TfrxAttribute& a) const {
     if (a.Modified) return a.Value;
     // The code page matters only for bytes that are not UTF-8; finding it costs look-ups.
-    if (isValidUtf8(a.Raw)) return frxDecodeAttribute(a.Raw, kDefaultAnsiCodePage);
+    if (text::isValidUtf8(a.Raw)) return frxDecodeAttribute(a.Raw, text::kDefaultAnsiCodePage);
     // A value that is not wholly UTF-8 is wholly in the code page: code-page byte pairs are
     // often valid UTF-8 by accident (Windows-1256 C7 81 reads as UTF-8 U+01C1).
-    return frxResolveReferences(decodeCodePage(a.Raw, CodePage()));
+    return frxResolveReferences(text::decodeCodePage(a.Raw, CodePage()));
 }
 
 int TfrxComponent::CharsetCodePage() const {
     const auto a = Attribute(u"Font.Charset");
     if (!a) return 0;
     const auto n = frxParseNumber(a->Modified ? a->Value : QString::fromLatin1(a->Raw));
-    return n && *n >= 0 && *n <= 255 ? codePageOfFontCharset(static_cast<int>(*n)) : 0;
+    return n && *n >= 0 && *n <= 255 ? text::codePageOfFontCharset(static_cast<int>(*n)) : 0;
 }
 
 int TfrxComponent::CodePage() const {

@@ -4,7 +4,7 @@
 
 namespace {
 int& ansiCodePage() {
-    static int codePage = kDefaultAnsiCodePage;
+    static int codePage = text::kDefaultAnsiCodePage;
     return codePage;
 }
 } // namespace
@@ -19,5 +19,5 @@ int frxAnsiCodePage() {
 }
 
 void frxSetAnsiCodePage(int CodePage) {
-    if (isSupportedCodePage(CodePage)) ansiCodePage() = CodePage;
+    if (text::isSupportedCodePage(CodePage)) ansiCodePage() = CodePage;
 }

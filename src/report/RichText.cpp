@@ -148,7 +148,7 @@ private:
         CharFormat& f = m_stack.back();
         if (word == "ansicpg" && hasParam) {
             flush();
-            if (isSupportedCodePage(param)) m_codePage = param;
+            if (text::isSupportedCodePage(param)) m_codePage = param;
             return;
         }
         if (word == "colortbl") {
@@ -222,7 +222,7 @@ private:
     // Bytes gathered so far, decoded in the document's code page.
     void flush() {
         if (m_bytes.isEmpty()) return;
-        const QString text = decodeCodePage(m_bytes, m_codePage);
+        const QString text = text::decodeCodePage(m_bytes, m_codePage);
         m_bytes.clear();
         emitText(text);
     }
@@ -231,7 +231,7 @@ private:
         if (text.isEmpty()) return;
         if (!m_bytes.isEmpty()) {
             const QByteArray pending = std::exchange(m_bytes, {});
-            emitText(decodeCodePage(pending, m_codePage));
+            emitText(text::decodeCodePage(pending, m_codePage));
         }
         if (m_html) openFormat();
         m_out += m_html ? escaped(text) : text;

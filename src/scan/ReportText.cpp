@@ -24,7 +24,7 @@ const std::array<HighByte, 128>& highBytes() {
         std::array<HighByte, 128> t{};
         for (int b = 0x80; b < 0x100; ++b) {
             const char byte = static_cast<char>(b);
-            const QString s = decodeCodePage(QByteArrayView(&byte, 1), 1250);
+            const QString s = text::decodeCodePage(QByteArrayView(&byte, 1), 1250);
             const QByteArray u = s.toUtf8();
             HighByte& h = t[static_cast<std::size_t>(b - 0x80)];
             h.character = s.at(0).unicode();
@@ -62,7 +62,7 @@ struct Decoded {
 Decoded decodeAt(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = *p;
     if (c < 0x80) return {c, 1, true};
-    switch (utf8SequenceLength(p, end)) {
+    switch (text::utf8SequenceLength(p, end)) {
     case 2:
         return {static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F)), 2, true};
     case 3:

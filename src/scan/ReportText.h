@@ -9,7 +9,7 @@ namespace scan {
 // A report's saved bytes as the scanner's patterns read them: decoded tolerantly (valid UTF-8
 // as UTF-8, every other byte as Windows-1250), repaired as FixReportText does, and held as
 // UTF-8. One pass over the bytes; the result equals
-// FixReportText(decodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
+// FixReportText(text::decodeTolerant(Bytes)).toUtf8() and is always valid UTF-8.
 class ReportText {
 public:
     static ReportText decode(std::string_view Bytes);

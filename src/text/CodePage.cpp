@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+namespace text {
+
 namespace {
 
 // Bytes 0x80-0xFF of Windows-1250; bytes without a character map to their own code point.
@@ -480,3 +482,5 @@ bool isValidUtf8(QByteArrayView Bytes) {
     }
     return true;
 }
+
+} // namespace text

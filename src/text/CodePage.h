@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+namespace text {
+
 // Single-byte ANSI code pages that real templates were written in. Bytes that have no
 // character in a code page decode to their own code point (a C1 control) and encode back.
 inline constexpr int kDefaultAnsiCodePage = 1250;
@@ -31,3 +33,5 @@ bool isValidUtf8(QByteArrayView Bytes);
 // Length of the valid UTF-8 sequence starting at P (1 for ASCII), or 0 when the bytes
 // there do not begin a complete, valid sequence.
 int utf8SequenceLength(const unsigned char* P, const unsigned char* End);
+
+} // namespace text

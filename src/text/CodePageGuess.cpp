@@ -10,6 +10,8 @@
 #include <unicode/ucsdet.h>
 #include <vector>
 
+namespace text {
+
 namespace {
 
 // Below this the detector's pick is right too rarely to trust over the setting.
@@ -196,3 +198,5 @@ QByteArray encodeDoubleByte(const QString& Text, int CodePage, bool* AllFit) {
     if (AllFit) *AllFit = fit;
     return out;
 }
+
+} // namespace text

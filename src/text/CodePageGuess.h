@@ -6,6 +6,8 @@
 
 #include "CodePage.h"
 
+namespace text {
+
 // Text in a code page no font names: guessed from how its bytes read in each code page, and
 // the double-byte code pages (936 GBK, 932 Shift-JIS, 949 Korean, 950 Big5) read and written
 // through ICU's converters.
@@ -27,3 +29,5 @@ bool isDoubleByteCodePage(int CodePage);
 QString decodeDoubleByte(QByteArrayView Bytes, int CodePage);
 // Characters that do not fit become '?' and clear *AllFit.
 QByteArray encodeDoubleByte(const QString& Text, int CodePage, bool* AllFit);
+
+} // namespace text

@@ -10,6 +10,8 @@
 #include <unicode/ucnv.h>
 #include <vector>
 
+namespace text {
+
 namespace {
 
 struct ReadingConverterClose {
@@ -429,3 +431,5 @@ void CodePageReading::judgeAlphabet() {
     m_goodBytes -= std::min(fewestStrays, m_goodBytes);
     m_badBytes += fewestStrays;
 }
+
+} // namespace text

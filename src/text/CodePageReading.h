@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace text {
+
 // How bytes that are not UTF-8 read in one code page. Each byte beyond ASCII is judged by the
 // word it falls in: good when the word is what a writer of that code page types (letters of one
 // script, sensible letter case, common characters), bad when it is nonsense (scripts mixed in a
@@ -48,3 +50,5 @@ private:
     // Accented Latin letters of the good words, small, with how often each occurs.
     QHash<char32_t, int> m_accented;
 };
+
+} // namespace text

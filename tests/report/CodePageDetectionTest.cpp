@@ -51,7 +51,7 @@ TEST(CodePageDetection, TextInACodePageNoFontNamesIsReadInTheOneItsBytesSpell) {
         QByteArray memos;
         for (qsizetype i = 0; i < c.texts.size(); ++i)
             memos += memo(QByteArray("M" + QByteArray::number(i)).constData(),
-                          encodeCodePage(c.texts.at(i), c.codePage));
+                          text::encodeCodePage(c.texts.at(i), c.codePage));
         const QByteArray file = reportWith(memos);
         TfrxReport report;
         ASSERT_TRUE(reportbytes::load(report, file));
@@ -85,7 +85,7 @@ TEST(CodePageDetection, AFewCodePageBytesAreReadInTheScriptOfTheFilesUtf8Text) {
             memo("Title", c.memoText.toUtf8()) +
             "    <TfrxDBCrossView Name=\"Cross\" Left=\"0\" Top=\"30\" Width=\"100\" Height=\"20\" "
             "RowFields.Text=\"" +
-            encodeCodePage(c.fieldNames, c.codePage).replace("\n", "&#13;&#10;") + "\"/>\n");
+            text::encodeCodePage(c.fieldNames, c.codePage).replace("\n", "&#13;&#10;") + "\"/>\n");
         TfrxReport report;
         ASSERT_TRUE(reportbytes::load(report, file));
         if (c.expected) {
@@ -234,9 +234,9 @@ TEST(CodePageDetection, RealTemplatesWithoutACodePageReadAsTheirScript) {
         for (const TfrxComponent* o : all) {
             fontNamesOne = fontNamesOne || o->CharsetCodePage() != 0;
             for (const TfrxAttribute& a : o->Attributes())
-                if (!a.Modified && !isValidUtf8(a.Raw)) {
+                if (!a.Modified && !text::isValidUtf8(a.Raw)) {
                     read += o->Prop(QString::fromLatin1(a.Name)) + u'\n';
-                    asDefault += decodeCodePage(a.Raw, kDefaultAnsiCodePage) + u'\n';
+                    asDefault += text::decodeCodePage(a.Raw, text::kDefaultAnsiCodePage) + u'\n';
                 }
         }
         if (read.isEmpty()) continue;

@@ -163,7 +163,7 @@ TEST(ReportFixtures, FontCharsetsNameTheirCodePagesAndTheDefaultOnesLeaveItToThe
         SCOPED_TRACE(c.charset ? c.charset : "none");
         const QString text = QString::fromUtf16(c.text);
         bool fits = false;
-        const QByteArray bytes = encodeCodePage(text, c.codePage, &fits);
+        const QByteArray bytes = text::encodeCodePage(text, c.codePage, &fits);
         ASSERT_TRUE(fits);
         const QByteArray charset =
             c.charset ? QByteArray(" Font.Charset=\"") + c.charset + "\"" : QByteArray();

@@ -95,7 +95,7 @@ QByteArray bytesOf(const scan::ReportText& t) {
 }
 
 QByteArray expectedText(const QByteArray& bytes) {
-    return FixReportText(decodeTolerant(bytes)).toUtf8();
+    return FixReportText(text::decodeTolerant(bytes)).toUtf8();
 }
 
 // The byte-level decoder the scanner reads must give exactly the decoded and repaired text.
@@ -136,8 +136,8 @@ void expectFilesAgreeWithTheReference(const QStringList& files) {
     for (const QString& path : files) {
         const QByteArray bytes = testfiles::readAll(path);
         const scan::ReportText text = scan::ReportText::decode(view(bytes));
-        EXPECT_TRUE(
-            isValidUtf8(QByteArrayView(text.view().data(), static_cast<qsizetype>(text.view().size()))));
+        EXPECT_TRUE(text::isValidUtf8(
+            QByteArrayView(text.view().data(), static_cast<qsizetype>(text.view().size()))));
         EXPECT_TRUE(bytesOf(text) == expectedText(bytes)) << path.toStdString();
     }
 }

@@ -248,8 +248,8 @@ TEST_F(Scanner, ListedNamesInAnUnnamedCodePageReadAsTheReportReadsThem) {
         SCOPED_TRACE(c.codePage);
         tables.Clear();
         const QString name = QString::fromUtf8(c.name);
-        const QByteArray listed = encodeCodePage(name, c.codePage);
-        const QByteArray label = encodeCodePage(QString::fromUtf8(c.label), c.codePage);
+        const QByteArray listed = text::encodeCodePage(name, c.codePage);
+        const QByteArray label = text::encodeCodePage(QString::fromUtf8(c.label), c.codePage);
         const QByteArray bytes =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.5\">\n  <Datasets>\n"
             "    <item DataSet=\"" +

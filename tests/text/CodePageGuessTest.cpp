@@ -21,16 +21,16 @@ TEST(CodePageGuess, DoubleByteCodePagesReadAndWriteThroughTheirConverters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
-        EXPECT_TRUE(isSupportedCodePage(c.codePage));
-        EXPECT_EQ(decodeCodePage(c.bytes, c.codePage), u(c.text));
+        EXPECT_TRUE(text::isSupportedCodePage(c.codePage));
+        EXPECT_EQ(text::decodeCodePage(c.bytes, c.codePage), u(c.text));
         // Never a byte at a time: a trail byte is no character of its own.
-        EXPECT_EQ(decodeTolerant(c.bytes, c.codePage), u(c.text));
+        EXPECT_EQ(text::decodeTolerant(c.bytes, c.codePage), u(c.text));
         bool fit = false;
-        EXPECT_EQ(encodeCodePage(u(c.text), c.codePage, &fit), c.bytes);
+        EXPECT_EQ(text::encodeCodePage(u(c.text), c.codePage, &fit), c.bytes);
         EXPECT_TRUE(fit);
     }
     bool fit = true;
-    EXPECT_EQ(encodeCodePage(u("中ğ1"), 936, &fit), QByteArray("\xD6\xD0?1"));
+    EXPECT_EQ(text::encodeCodePage(u("中ğ1"), 936, &fit), QByteArray("\xD6\xD0?1"));
     EXPECT_FALSE(fit);
 }
 
@@ -51,13 +51,13 @@ TEST(CodePageGuess, EnoughTextNamesItsCodePageAndOneWordNamesNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
         bool fit = false;
-        const QByteArray bytes = encodeCodePage(c.text, c.codePage, &fit);
+        const QByteArray bytes = text::encodeCodePage(c.text, c.codePage, &fit);
         ASSERT_TRUE(fit);
-        EXPECT_EQ(guessCodePage(bytes), c.guessed);
+        EXPECT_EQ(text::guessCodePage(bytes), c.guessed);
     }
     // GBK text is not taken for the Arabic code page, whose letters its bytes also spell.
-    EXPECT_NE(guessCodePage(encodeCodePage(chinese, 936)), 1256);
-    EXPECT_EQ(guessCodePage({}), 0);
+    EXPECT_NE(text::guessCodePage(text::encodeCodePage(chinese, 936)), 1256);
+    EXPECT_EQ(text::guessCodePage({}), 0);
 }
 
 TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
@@ -84,13 +84,14 @@ TEST(CodePageGuess, ShortCyrillicAmongMarkupIsNotTakenForALatinCodePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(12).toStdString());
         bool fit = false;
-        const QByteArray bytes = encodeCodePage(c.text, c.codePage, &fit);
+        const QByteArray bytes = text::encodeCodePage(c.text, c.codePage, &fit);
         ASSERT_TRUE(fit);
-        const int guessed = guessCodePage(bytes, kDefaultAnsiCodePage);
+        const int guessed = text::guessCodePage(bytes, text::kDefaultAnsiCodePage);
         if (c.guessed)
             EXPECT_EQ(guessed, c.guessed);
         else // never taken for another script: the guess, or the setting, reads it right
-            EXPECT_EQ(decodeCodePage(bytes, guessed ? guessed : kDefaultAnsiCodePage), c.text) << guessed;
+            EXPECT_EQ(text::decodeCodePage(bytes, guessed ? guessed : text::kDefaultAnsiCodePage), c.text)
+                << guessed;
     }
 }
 
@@ -121,20 +122,20 @@ TEST(CodePageGuess, ShortTextIsNotTakenForAnotherScriptThatItsBytesAlsoSpell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         bool fit = false;
-        const QByteArray bytes = encodeCodePage(u(c.text), c.codePage, &fit);
+        const QByteArray bytes = text::encodeCodePage(u(c.text), c.codePage, &fit);
         ASSERT_TRUE(fit);
-        EXPECT_EQ(guessCodePage(bytes, kDefaultAnsiCodePage), c.guessed);
+        EXPECT_EQ(text::guessCodePage(bytes, text::kDefaultAnsiCodePage), c.guessed);
     }
 }
 
 // Readings that tie need a tie-break: the one the setting gives when it is among them.
 TEST(CodePageGuess, ABestReadingThatTheSettingGivesTooKeepsTheSetting) {
     // Umlauts are the same bytes in Windows-1250 and 1252.
-    const QByteArray bytes = encodeCodePage(u("Größe der Lieferung für Käufer"), 1252);
-    EXPECT_EQ(guessCodePage(bytes, 1250), 1250);
-    EXPECT_EQ(guessCodePage(bytes, 1252), 1252);
+    const QByteArray bytes = text::encodeCodePage(u("Größe der Lieferung für Käufer"), 1252);
+    EXPECT_EQ(text::guessCodePage(bytes, 1250), 1250);
+    EXPECT_EQ(text::guessCodePage(bytes, 1252), 1252);
     // Nothing beyond ASCII: nothing to tell.
-    EXPECT_EQ(guessCodePage("plain text", 1250), 0);
+    EXPECT_EQ(text::guessCodePage("plain text", 1250), 0);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(CodePage, Windows1250HighHalf) {
     // clang-format on
     for (const auto& c : cases) {
         const char b = static_cast<char>(c.byte);
-        const QString s = decodeCodePage(QByteArrayView(&b, 1), 1250);
+        const QString s = text::decodeCodePage(QByteArrayView(&b, 1), 1250);
         ASSERT_EQ(s.size(), 1);
         EXPECT_EQ(s.at(0).unicode(), c.expected) << std::hex << int(c.byte);
     }
@@ -31,7 +31,7 @@ TEST(CodePage, Windows1250HighHalf) {
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<char>(i);
-    const QString s = decodeCodePage(all, 1250);
+    const QString s = text::decodeCodePage(all, 1250);
     ASSERT_EQ(s.size(), 256);
     for (int i = 0; i < 128; ++i)
         EXPECT_EQ(s.at(i).unicode(), i);
@@ -61,7 +61,7 @@ TEST(CodePage, TolerantDecoderMixesUtf8AndAnsi) {
     };
     // clang-format on
     for (const auto& c : cases)
-        EXPECT_EQ(decodeTolerant(c.bytes), c.expected) << c.bytes.toHex().constData();
+        EXPECT_EQ(text::decodeTolerant(c.bytes), c.expected) << c.bytes.toHex().constData();
 }
 
 TEST(CodePage, TolerantDecoderLongInputsAcrossTheAsciiFastPath) {
@@ -72,34 +72,34 @@ TEST(CodePage, TolerantDecoderLongInputsAcrossTheAsciiFastPath) {
         b.insert(pos + 2, "\x9A"); // š in Windows-1250
         QString expected(24, u'x');
         expected.insert(pos, u("čš"));
-        EXPECT_EQ(decodeTolerant(b), expected) << pos;
+        EXPECT_EQ(text::decodeTolerant(b), expected) << pos;
     }
 }
 
 TEST(CodePage, ValidUtf8) {
-    EXPECT_TRUE(isValidUtf8(""));
-    EXPECT_TRUE(isValidUtf8("\xC4\x8D\xF0\x9F\x98\x80"));
-    EXPECT_FALSE(isValidUtf8("\xC4"));
-    EXPECT_FALSE(isValidUtf8("\xED\xBF\xBF"));
-    EXPECT_FALSE(isValidUtf8("\x8A"));
+    EXPECT_TRUE(text::isValidUtf8(""));
+    EXPECT_TRUE(text::isValidUtf8("\xC4\x8D\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(text::isValidUtf8("\xC4"));
+    EXPECT_FALSE(text::isValidUtf8("\xED\xBF\xBF"));
+    EXPECT_FALSE(text::isValidUtf8("\x8A"));
 }
 
 TEST(CodePage, EncodeRoundTripsAndReportsMisfits) {
     bool fit = false;
-    EXPECT_EQ(encodeCodePage(u("Šifra čćžđ"), 1250, &fit), QByteArray("\x8A"
-                                                                      "ifra \xE8\xE6\x9E\xF0"));
+    EXPECT_EQ(text::encodeCodePage(u("Šifra čćžđ"), 1250, &fit), QByteArray("\x8A"
+                                                                            "ifra \xE8\xE6\x9E\xF0"));
     EXPECT_TRUE(fit);
-    EXPECT_EQ(encodeCodePage(u("Дні"), 1251, &fit), QByteArray("\xC4\xED\xB3"));
+    EXPECT_EQ(text::encodeCodePage(u("Дні"), 1251, &fit), QByteArray("\xC4\xED\xB3"));
     EXPECT_TRUE(fit);
-    EXPECT_EQ(encodeCodePage(u("a宋b"), 1250, &fit), QByteArray("a?b"));
+    EXPECT_EQ(text::encodeCodePage(u("a宋b"), 1250, &fit), QByteArray("a?b"));
     EXPECT_FALSE(fit);
-    EXPECT_EQ(encodeCodePage(u("😀"), 1250, &fit), QByteArray("?"));
+    EXPECT_EQ(text::encodeCodePage(u("😀"), 1250, &fit), QByteArray("?"));
     EXPECT_FALSE(fit);
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<char>(i);
     for (int cp : {1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 874}) {
-        EXPECT_EQ(encodeCodePage(decodeCodePage(all, cp), cp, &fit), all) << cp;
+        EXPECT_EQ(text::encodeCodePage(text::decodeCodePage(all, cp), cp, &fit), all) << cp;
         EXPECT_TRUE(fit);
     }
 }
@@ -116,9 +116,9 @@ TEST(CodePage, HebrewVietnameseAndThaiAreReadAndNamedByTheirFontCharsets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
-        EXPECT_EQ(codePageOfFontCharset(c.charset), c.codePage);
-        EXPECT_TRUE(isSupportedCodePage(c.codePage));
-        EXPECT_EQ(decodeCodePage(c.bytes, c.codePage), u(c.text));
+        EXPECT_EQ(text::codePageOfFontCharset(c.charset), c.codePage);
+        EXPECT_TRUE(text::isSupportedCodePage(c.codePage));
+        EXPECT_EQ(text::decodeCodePage(c.bytes, c.codePage), u(c.text));
     }
 }
 
