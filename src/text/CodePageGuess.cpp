@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CodePageReading.h"
+#include "IcuConverter.h"
 
 #include <QList>
 #include <algorithm>
@@ -24,7 +25,9 @@ bool everyByteIsACharacter(QByteArrayView bytes, int codePage) {
     return true;
 }
 
-const char* converterName(int codePage) {
+} // namespace
+
+const char* doubleByteConverterName(int codePage) {
     switch (codePage) {
     case 932:
         return "windows-31j";
@@ -38,6 +41,8 @@ const char* converterName(int codePage) {
         return nullptr;
     }
 }
+
+namespace {
 
 int codePageOfCharset(const char* name) {
     struct Entry {
@@ -58,10 +63,6 @@ int codePageOfCharset(const char* name) {
 
 struct DetectorClose {
     void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
-};
-
-struct ConverterClose {
-    void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
 // ICU's most confident pick among the given code pages, or 0. Its statistics of letter
@@ -153,12 +154,12 @@ int codePageOfLetters(const QString& Utf8Text, QByteArrayView Bytes) {
 }
 
 bool isDoubleByteCodePage(int CodePage) {
-    return converterName(CodePage) != nullptr;
+    return doubleByteConverterName(CodePage) != nullptr;
 }
 
 QString decodeDoubleByte(QByteArrayView Bytes, int CodePage) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterClose> conv(ucnv_open(converterName(CodePage), &status));
+    IcuConverter conv(ucnv_open(doubleByteConverterName(CodePage), &status));
     if (U_FAILURE(status)) return QString::fromLatin1(Bytes);
     QString out(Bytes.size() + 1, Qt::Uninitialized);
     const int32_t n =
@@ -171,7 +172,7 @@ QString decodeDoubleByte(QByteArrayView Bytes, int CodePage) {
 
 QByteArray encodeDoubleByte(const QString& Text, int CodePage, bool* AllFit) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterClose> conv(ucnv_open(converterName(CodePage), &status));
+    IcuConverter conv(ucnv_open(doubleByteConverterName(CodePage), &status));
     bool fit = !U_FAILURE(status);
     QByteArray out;
     if (fit) {

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CodePageGuess.h"
+#include "IcuConverter.h"
 
 #include <algorithm>
 #include <array>
@@ -13,26 +14,6 @@
 namespace text {
 
 namespace {
-
-struct ReadingConverterClose {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using ReadingConverter = std::unique_ptr<UConverter, ReadingConverterClose>;
-
-const char* readingConverterName(int codePage) {
-    switch (codePage) {
-    case 932:
-        return "windows-31j";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "windows-950";
-    default:
-        return nullptr;
-    }
-}
 
 // Whether a byte is no character of a single-byte code page. Our tables give such bytes
 // their own code point: a C1 control, or from A0 up a Latin-1 character that is real in
@@ -246,7 +227,7 @@ bool CodePageReading::isPlausible() const {
 
 bool CodePageReading::decode(QByteArrayView sample) {
     m_units.reserve(sample.size());
-    const char* const name = isDoubleByteCodePage(m_codePage) ? readingConverterName(m_codePage) : nullptr;
+    const char* const name = doubleByteConverterName(m_codePage);
     if (!name) {
         if (!isSupportedCodePage(m_codePage)) return false;
         m_text = decodeCodePage(sample, m_codePage);
@@ -259,7 +240,7 @@ bool CodePageReading::decode(QByteArrayView sample) {
         return true;
     }
     UErrorCode status = U_ZERO_ERROR;
-    ReadingConverter conv(ucnv_open(name, &status));
+    IcuConverter conv(ucnv_open(name, &status));
     if (U_FAILURE(status)) return false;
     const char* p = sample.data();
     const char* const end = p + sample.size();
